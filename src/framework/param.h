@@ -1,0 +1,257 @@
+#pragma once
+// Parameter objects of the plug-in framework: float, int and bool parameters with a range,
+// a step, a unit, value-to-text and text-to-value functions, flags, and the values the host,
+// the editor and the audio thread share.
+//
+// Values. Each parameter keeps its unmodulated normalised value and a normalised modulation
+// offset as atomics. The current normalised value is their sum clamped into 0..1; the current
+// plain value is that mapped through the range (and snapped to the step). Any thread may read
+// or write them without a lock.
+//
+// Index
+// - [SECTION] Flags and ranges
+// - [SECTION] Text functions
+// - [SECTION] Param (common base)
+// - [SECTION] FloatParam, IntParam, BoolParam
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+// [SECTION] Flags and ranges
+
+enum ParamFlag : std::uint32_t {
+    PARAM_BYPASS = 1,           // the host links it to its own bypass control
+    PARAM_NOT_AUTOMATABLE = 2,  // offered neither for automation nor for modulation
+    PARAM_HIDDEN = 4,           // not shown by the host
+};
+
+enum class RangeKind : std::uint8_t { Linear, Skewed, SymmetricSkewed, Reversed };
+
+// Plain <-> normalised mapping of a float parameter. min <= max.
+//   Linear:          n = (v - min) / (max - min)
+//   Skewed:          n = ((v - min) / (max - min)) ^ factor
+//   SymmetricSkewed: around c = (centre - min) / (max - min), each half skewed by factor
+//   Reversed:        the linear mapping mirrored: min at n = 1, max at n = 0
+// Plain values are clamped into min..max before mapping; normalised values into 0..1.
+struct FloatRange {
+    RangeKind kind = RangeKind::Linear;
+    float min = 0.0f;
+    float max = 1.0f;
+    float factor = 1.0f;  // Skewed, SymmetricSkewed
+    float centre = 0.0f;  // SymmetricSkewed, in plain units
+
+    static constexpr FloatRange linear(float min, float max) { return {RangeKind::Linear, min, max}; }
+    static constexpr FloatRange skewed(float min, float max, float factor) {
+        return {RangeKind::Skewed, min, max, factor};
+    }
+    static constexpr FloatRange symmetric_skewed(float min, float max, float factor, float centre) {
+        return {RangeKind::SymmetricSkewed, min, max, factor, centre};
+    }
+    static constexpr FloatRange reversed(float min, float max) { return {RangeKind::Reversed, min, max}; }
+
+    [[nodiscard]] float normalize(float plain) const noexcept;
+    [[nodiscard]] float unnormalize(float normalized) const noexcept;
+};
+
+// Integer range min..max, linear. n = (v - min) / (max - min); back with rounding of halves
+// away from zero.
+struct IntRange {
+    std::int32_t min = 0;
+    std::int32_t max = 1;
+
+    [[nodiscard]] float normalize(std::int32_t plain) const noexcept;
+    [[nodiscard]] std::int32_t unnormalize(float normalized) const noexcept;
+};
+
+// [SECTION] Text functions
+// Pure functions, callable from any thread. The unit is appended by the parameter, not by the
+// function. A text-to-value function gets the text trimmed of white space at both ends and
+// returns nothing to refuse it.
+
+template <typename T>
+using ValueToText = std::function<std::string(T)>;
+template <typename T>
+using TextToValue = std::function<std::optional<T>(std::string_view)>;
+
+// Value-change callback; called by the setters on the thread that set the value.
+using ValueChanged = std::function<void()>;
+
+enum class ParamKind : std::uint8_t { Float, Int, Bool };
+
+// [SECTION] Param (common base)
+
+// What every parameter kind offers the host adapter, the editor and the audio thread.
+// Parameters are owned by the plug-in's parameter struct and never move after the framework
+// has been handed their addresses.
+class Param {
+public:
+    virtual ~Param() = default;
+
+    [[nodiscard]] virtual ParamKind kind() const noexcept = 0;
+
+    // Display name; may be renamed after construction. [main-thread or editor; not audio]
+    [[nodiscard]] std::string name() const;
+    void set_name(std::string name);
+
+    [[nodiscard]] std::string_view unit() const noexcept { return unit_; }
+    [[nodiscard]] std::uint32_t flags() const noexcept { return flags_; }
+
+    // Host-facing step count: 0 for continuous floats, max - min for ints, 1 for bools.
+    [[nodiscard]] virtual std::uint32_t step_count() const noexcept = 0;
+
+    // Normalised values. [thread-safe]
+    [[nodiscard]] float default_normalized() const noexcept { return default_normalized_; }
+    [[nodiscard]] float normalized() const noexcept;  // with the modulation offset, clamped
+    [[nodiscard]] float unmodulated_normalized() const noexcept {
+        return unmodulated_.load(std::memory_order_relaxed);
+    }
+    [[nodiscard]] float modulation_offset() const noexcept { return offset_.load(std::memory_order_relaxed); }
+
+    // Sets the unmodulated normalised value (clamped into 0..1, snapped as the kind does);
+    // keeps the modulation offset; calls the value-changed callback. [thread-safe]
+    void set_normalized(float normalized) noexcept;
+    // Sets the normalised modulation offset added to the unmodulated value. [thread-safe]
+    void set_modulation_offset(float offset) noexcept;
+
+    // The normalised value snapped as the kind snaps it (step, integer, bool). [thread-safe]
+    [[nodiscard]] virtual float snap_normalized(float normalized) const noexcept = 0;
+
+    // Value text of a normalised value: the kind's text followed by the unit. [main-thread]
+    [[nodiscard]] virtual std::string normalized_to_text(float normalized) const = 0;
+    // Normalised value of a typed text; nothing when refused. [main-thread]
+    [[nodiscard]] virtual std::optional<float> text_to_normalized(std::string_view text) const = 0;
+
+    // Plain value as a float (ints and bools as 0/1 and whole numbers). [thread-safe]
+    [[nodiscard]] virtual float normalized_to_plain(float normalized) const noexcept = 0;
+    [[nodiscard]] virtual float plain_to_normalized(float plain) const noexcept = 0;
+
+    void set_value_changed(ValueChanged callback) { value_changed_ = std::move(callback); }
+
+protected:
+    Param(std::string name, std::string_view unit, std::uint32_t flags, float default_normalized);
+    Param(Param&& other) noexcept;
+
+private:
+    mutable std::mutex name_mutex_;
+    std::string name_;
+    std::string_view unit_;
+    std::uint32_t flags_ = 0;
+    float default_normalized_ = 0.0f;
+    std::atomic<float> unmodulated_{0.0f};
+    std::atomic<float> offset_{0.0f};
+    ValueChanged value_changed_;
+};
+
+// [SECTION] FloatParam, IntParam, BoolParam
+
+// Everything a float parameter is made of; builders return one, tables may edit it before the
+// parameter is made from it.
+struct FloatSpec {
+    std::string name;
+    float default_value = 0.0f;  // plain units
+    FloatRange range;
+    std::optional<float> step;   // snaps plain values (multiples counted from zero, halves
+                                 // away from zero, then clamped); sets the decimals of the text
+    std::string_view unit;       // static text appended to every value text
+    ValueToText<float> to_text;  // optional
+    TextToValue<float> from_text;  // optional
+    std::uint32_t flags = 0;
+};
+
+struct IntSpec {
+    std::string name;
+    std::int32_t default_value = 0;
+    IntRange range;
+    std::string_view unit;
+    ValueToText<std::int32_t> to_text;
+    TextToValue<std::int32_t> from_text;
+    std::uint32_t flags = 0;
+};
+
+struct BoolSpec {
+    std::string name;
+    bool default_value = false;
+    ValueToText<bool> to_text;
+    TextToValue<bool> from_text;
+    std::uint32_t flags = 0;
+};
+
+class FloatParam final : public Param {
+public:
+    explicit FloatParam(FloatSpec spec);
+    FloatParam(FloatParam&&) noexcept;
+
+    ParamKind kind() const noexcept override { return ParamKind::Float; }
+    // Current plain value, modulation included. [thread-safe]
+    [[nodiscard]] float value() const noexcept;
+    [[nodiscard]] float unmodulated_value() const noexcept;
+    [[nodiscard]] float default_value() const noexcept { return spec_.default_value; }
+    [[nodiscard]] const FloatRange& range() const noexcept { return spec_.range; }
+    [[nodiscard]] std::optional<float> step() const noexcept { return spec_.step; }
+    // Plain value as text, without and with the unit. [main-thread]
+    [[nodiscard]] std::string value_text(float plain) const;
+
+    std::uint32_t step_count() const noexcept override { return 0; }
+    float snap_normalized(float normalized) const noexcept override;
+    std::string normalized_to_text(float normalized) const override;
+    std::optional<float> text_to_normalized(std::string_view text) const override;
+    float normalized_to_plain(float normalized) const noexcept override;
+    float plain_to_normalized(float plain) const noexcept override;
+
+private:
+    FloatSpec spec_;
+};
+
+class IntParam final : public Param {
+public:
+    explicit IntParam(IntSpec spec);
+    IntParam(IntParam&&) noexcept;
+
+    ParamKind kind() const noexcept override { return ParamKind::Int; }
+    [[nodiscard]] std::int32_t value() const noexcept;  // modulation included [thread-safe]
+    [[nodiscard]] std::int32_t unmodulated_value() const noexcept;
+    [[nodiscard]] std::int32_t default_value() const noexcept { return spec_.default_value; }
+    [[nodiscard]] const IntRange& range() const noexcept { return spec_.range; }
+    [[nodiscard]] std::string value_text(std::int32_t plain) const;
+
+    std::uint32_t step_count() const noexcept override;
+    float snap_normalized(float normalized) const noexcept override;
+    std::string normalized_to_text(float normalized) const override;
+    std::optional<float> text_to_normalized(std::string_view text) const override;
+    float normalized_to_plain(float normalized) const noexcept override;
+    float plain_to_normalized(float plain) const noexcept override;
+
+private:
+    IntSpec spec_;
+};
+
+class BoolParam final : public Param {
+public:
+    explicit BoolParam(BoolSpec spec);
+    BoolParam(BoolParam&&) noexcept;
+
+    ParamKind kind() const noexcept override { return ParamKind::Bool; }
+    [[nodiscard]] bool value() const noexcept;  // modulation included; on above 0.5 [thread-safe]
+    [[nodiscard]] bool unmodulated_value() const noexcept;
+    [[nodiscard]] bool default_value() const noexcept { return spec_.default_value; }
+    [[nodiscard]] std::string value_text(bool plain) const;
+
+    std::uint32_t step_count() const noexcept override { return 1; }
+    float snap_normalized(float normalized) const noexcept override;
+    std::string normalized_to_text(float normalized) const override;
+    std::optional<float> text_to_normalized(std::string_view text) const override;
+    float normalized_to_plain(float normalized) const noexcept override;
+    float plain_to_normalized(float plain) const noexcept override;
+
+private:
+    BoolSpec spec_;
+};
+
+}  // namespace fw

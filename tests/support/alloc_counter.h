@@ -1,0 +1,22 @@
+#pragma once
+// Counts heap allocations made by the calling thread, to prove that real-time code paths
+// allocate nothing. Linking this file replaces the global operator new of the test program.
+
+#include <cstddef>
+
+namespace test {
+
+// Counts operator new / new[] (every overload) on the constructing thread while it lives.
+// Scopes do not nest. [test-thread]
+class AllocationCounter {
+public:
+    AllocationCounter() noexcept;
+    ~AllocationCounter();
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+    // Allocations since construction.
+    [[nodiscard]] std::size_t count() const noexcept;
+};
+
+}  // namespace test
