@@ -7,13 +7,13 @@ namespace fw {
 // Sets FTZ in the SSE control word when it is clear, and clears it again on destruction;
 // DAZ is left as the host set it. [any thread; the scope lives on one thread]
 class ScopedFlushToZero {
-public:
+  public:
     ScopedFlushToZero() noexcept;
     ~ScopedFlushToZero();
     ScopedFlushToZero(const ScopedFlushToZero&) = delete;
     ScopedFlushToZero& operator=(const ScopedFlushToZero&) = delete;
 
-private:
+  private:
     bool set_here_ = false;
 };
 

@@ -91,7 +91,7 @@ enum class ParamKind : std::uint8_t { Float, Int, Bool };
 // Parameters are owned by the plug-in's parameter struct and never move after the framework
 // has been handed their addresses.
 class Param {
-public:
+  public:
     virtual ~Param() = default;
 
     [[nodiscard]] virtual ParamKind kind() const noexcept = 0;
@@ -134,11 +134,11 @@ public:
 
     void set_value_changed(ValueChanged callback) { value_changed_ = std::move(callback); }
 
-protected:
+  protected:
     Param(std::string name, std::string_view unit, std::uint32_t flags, float default_normalized);
     Param(Param&& other) noexcept;
 
-private:
+  private:
     mutable std::mutex name_mutex_;
     std::string name_;
     std::string_view unit_;
@@ -157,10 +157,10 @@ struct FloatSpec {
     std::string name;
     float default_value = 0.0f;  // plain units
     FloatRange range;
-    std::optional<float> step;   // snaps plain values (multiples counted from zero, halves
-                                 // away from zero, then clamped); sets the decimals of the text
-    std::string_view unit;       // static text appended to every value text
-    ValueToText<float> to_text;  // optional
+    std::optional<float> step;     // snaps plain values (multiples counted from zero, halves
+                                   // away from zero, then clamped); sets the decimals of the text
+    std::string_view unit;         // static text appended to every value text
+    ValueToText<float> to_text;    // optional
     TextToValue<float> from_text;  // optional
     std::uint32_t flags = 0;
 };
@@ -184,7 +184,7 @@ struct BoolSpec {
 };
 
 class FloatParam final : public Param {
-public:
+  public:
     explicit FloatParam(FloatSpec spec);
     FloatParam(FloatParam&&) noexcept;
 
@@ -205,12 +205,12 @@ public:
     float normalized_to_plain(float normalized) const noexcept override;
     float plain_to_normalized(float plain) const noexcept override;
 
-private:
+  private:
     FloatSpec spec_;
 };
 
 class IntParam final : public Param {
-public:
+  public:
     explicit IntParam(IntSpec spec);
     IntParam(IntParam&&) noexcept;
 
@@ -228,12 +228,12 @@ public:
     float normalized_to_plain(float normalized) const noexcept override;
     float plain_to_normalized(float plain) const noexcept override;
 
-private:
+  private:
     IntSpec spec_;
 };
 
 class BoolParam final : public Param {
-public:
+  public:
     explicit BoolParam(BoolSpec spec);
     BoolParam(BoolParam&&) noexcept;
 
@@ -250,7 +250,7 @@ public:
     float normalized_to_plain(float normalized) const noexcept override;
     float plain_to_normalized(float plain) const noexcept override;
 
-private:
+  private:
     BoolSpec spec_;
 };
 

@@ -9,7 +9,7 @@ namespace test {
 // Counts operator new / new[] (every overload) on the constructing thread while it lives.
 // Scopes do not nest. [test-thread]
 class AllocationCounter {
-public:
+  public:
     AllocationCounter() noexcept;
     ~AllocationCounter();
     AllocationCounter(const AllocationCounter&) = delete;
