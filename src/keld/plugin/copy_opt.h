@@ -1,0 +1,23 @@
+#pragma once
+// How a section, or a section copy, is mixed into the chain. Stored in the plug-in state as a JSON
+// object with these eight field names; the engine's section mixing carries the options out.
+
+#include <cstdint>
+
+namespace keld {
+
+struct CopyOpt {
+    bool parallel = false;    // on: output added to the input, scaled by `level`; off: output replaces input
+    float level = 0.5f;       // gain of the added output in parallel mode
+    std::uint8_t chan = 0;    // 0 both channels, 1 mid, 2 side, 3 and 4 one channel each
+    std::uint8_t follow = 0;  // 0 always acts; 1 .. 6 acts only while a level or control crosses `thresh`
+    float thresh = -24.0f;    // threshold of the follow modes (dB for the level modes)
+    bool auto_match = false;  // on: output scaled toward the input's loudness
+    float trim_db = 0.0f;     // gain on the output; within +-0.01 dB counts as 0 dB
+    bool invert = false;      // on: output inverted before mixing
+
+    // Floats compare as numbers: a NaN is never equal, even to itself.
+    bool operator==(const CopyOpt&) const = default;
+};
+
+}  // namespace keld
