@@ -6,7 +6,9 @@
 // Values. Each parameter keeps its unmodulated normalised value and a normalised modulation
 // offset as atomics. The current normalised value is their sum clamped into 0..1; the current
 // plain value is that mapped through the range (and snapped to the step). Any thread may read
-// or write them without a lock.
+// or write them without a lock. The current plain value is cached in a third atomic, refreshed
+// by both setters, so that `value()` on the audio thread is one load (no pow per read); it
+// starts at the default exactly.
 //
 // Index
 // - [SECTION] Flags and ranges
@@ -39,7 +41,8 @@ enum class RangeKind : std::uint8_t { Linear, Skewed, SymmetricSkewed, Reversed 
 //   Skewed:          n = ((v - min) / (max - min)) ^ factor
 //   SymmetricSkewed: around c = (centre - min) / (max - min), each half skewed by factor
 //   Reversed:        the linear mapping mirrored: min at n = 1, max at n = 0
-// Plain values are clamped into min..max before mapping; normalised values into 0..1.
+// Plain values are clamped into min..max before mapping; normalised values into 0..1. NaN
+// counts as min (plain) or 0 (normalised). min == max maps everything to n = 0 and back to min.
 struct FloatRange {
     RangeKind kind = RangeKind::Linear;
     float min = 0.0f;
@@ -114,10 +117,16 @@ class Param {
     }
     [[nodiscard]] float modulation_offset() const noexcept { return offset_.load(std::memory_order_relaxed); }
 
+    // Current plain value as a float, modulation included (ints and bools as whole numbers);
+    // one atomic load. [thread-safe]
+    [[nodiscard]] float plain_value() const noexcept { return plain_.load(std::memory_order_relaxed); }
+
     // Sets the unmodulated normalised value (clamped into 0..1, snapped as the kind does);
-    // keeps the modulation offset; calls the value-changed callback. [thread-safe]
+    // keeps the modulation offset; calls the value-changed callback. NaN is ignored.
+    // [thread-safe]
     void set_normalized(float normalized) noexcept;
-    // Sets the normalised modulation offset added to the unmodulated value. [thread-safe]
+    // Sets the normalised modulation offset added to the unmodulated value; NaN counts as 0.
+    // [thread-safe]
     void set_modulation_offset(float offset) noexcept;
 
     // The normalised value snapped as the kind snaps it (step, integer, bool). [thread-safe]
@@ -132,13 +141,19 @@ class Param {
     [[nodiscard]] virtual float normalized_to_plain(float normalized) const noexcept = 0;
     [[nodiscard]] virtual float plain_to_normalized(float plain) const noexcept = 0;
 
+    // Set before the parameter is shared with other threads. [main-thread]
     void set_value_changed(ValueChanged callback) { value_changed_ = std::move(callback); }
 
   protected:
-    Param(std::string name, std::string_view unit, std::uint32_t flags, float default_normalized);
+    Param(std::string name, std::string_view unit, std::uint32_t flags, float default_normalized,
+          float default_plain);
     Param(Param&& other) noexcept;
 
   private:
+    // Recomputes the cached plain value until it matches the two stored values, so that racing
+    // setters on two threads cannot leave a stale cache behind.
+    void refresh_plain() noexcept;
+
     mutable std::mutex name_mutex_;
     std::string name_;
     std::string_view unit_;
@@ -146,6 +161,7 @@ class Param {
     float default_normalized_ = 0.0f;
     std::atomic<float> unmodulated_{0.0f};
     std::atomic<float> offset_{0.0f};
+    std::atomic<float> plain_{0.0f};
     ValueChanged value_changed_;
 };
 
@@ -195,8 +211,11 @@ class FloatParam final : public Param {
     [[nodiscard]] float default_value() const noexcept { return spec_.default_value; }
     [[nodiscard]] const FloatRange& range() const noexcept { return spec_.range; }
     [[nodiscard]] std::optional<float> step() const noexcept { return spec_.step; }
-    // Plain value as text, without and with the unit. [main-thread]
+    // Value text of a plain value, unit included. [main-thread]
     [[nodiscard]] std::string value_text(float plain) const;
+    // A plain value snapped to the step (multiples counted from zero, halves away from zero)
+    // and clamped into the range. [thread-safe]
+    [[nodiscard]] float snap_plain(float plain) const noexcept;
 
     std::uint32_t step_count() const noexcept override { return 0; }
     float snap_normalized(float normalized) const noexcept override;
@@ -219,6 +238,7 @@ class IntParam final : public Param {
     [[nodiscard]] std::int32_t unmodulated_value() const noexcept;
     [[nodiscard]] std::int32_t default_value() const noexcept { return spec_.default_value; }
     [[nodiscard]] const IntRange& range() const noexcept { return spec_.range; }
+    // Value text of a plain value, unit included. [main-thread]
     [[nodiscard]] std::string value_text(std::int32_t plain) const;
 
     std::uint32_t step_count() const noexcept override;
@@ -241,6 +261,7 @@ class BoolParam final : public Param {
     [[nodiscard]] bool value() const noexcept;  // modulation included; on above 0.5 [thread-safe]
     [[nodiscard]] bool unmodulated_value() const noexcept;
     [[nodiscard]] bool default_value() const noexcept { return spec_.default_value; }
+    // Value text of a plain value: the function's text, or "On" / "Off". [main-thread]
     [[nodiscard]] std::string value_text(bool plain) const;
 
     std::uint32_t step_count() const noexcept override { return 1; }
