@@ -1,0 +1,53 @@
+#include "keld/engine/stereo_spreader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "keld/engine/float_convert.h"
+
+namespace keld {
+namespace {
+
+constexpr float ALLPASS_GAIN = 0.6f;
+
+// Schroeder all-pass of exactly `delay` samples.
+float allpass(DelayRing& ring, std::uint64_t delay, float in) noexcept {
+    const float u = delay_ring_at(ring, delay);
+    const float v = in - ALLPASS_GAIN * u;
+    delay_ring_push(ring, v);
+    return u + ALLPASS_GAIN * v;
+}
+
+}  // namespace
+
+StereoSpreader spreader_new(float rate) {
+    const auto d1 = saturating_cast<std::uint64_t>(std::floor(0.0029f * rate));
+    const auto d2 = saturating_cast<std::uint64_t>(std::floor(0.0043f * rate));
+    const auto d3 = saturating_cast<std::uint64_t>(std::floor(0.0067f * rate));
+    return StereoSpreader{
+        .ring1 = delay_ring_new(d1 + 4),
+        .ring2 = delay_ring_new(d2 + 4),
+        .ring3 = delay_ring_new(d3 + 4),
+        .side_lp = {.a = one_pole_coeff(rate, 150.0f)},
+        .mid_lp = {.a = one_pole_coeff(rate, 180.0f)},
+        .d1 = d1,
+        .d2 = d2,
+        .d3 = d3,
+    };
+}
+
+StereoSample spreader_tick(StereoSpreader& sp, float left, float right, float width, float balance) noexcept {
+    const float m = (left + right) / 2.0f;
+    const float s = (left - right) / 2.0f;
+    const float s_lp = one_pole_process(sp.side_lp, s);
+    const float m_lp = one_pole_process(sp.mid_lp, m);
+    const float h = m - m_lp;
+    const float d = allpass(sp.ring3, sp.d3, allpass(sp.ring2, sp.d2, allpass(sp.ring1, sp.d1, h)));
+
+    const float w = std::clamp(width, 0.0f, 3.0f);
+    const float s2 = w < 1.0f ? s * w : s + (w - 1.0f) * (0.45f * d + 0.9f * (s - s_lp));
+    const float b = std::clamp(balance, -1.0f, 1.0f);
+    return {(m + s2) * std::min(1.0f - b, 1.0f), (m - s2) * std::min(1.0f + b, 1.0f)};
+}
+
+}  // namespace keld

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "keld/engine/stereo_spreader.h"
+#include "keld/engine/voice_bus.h"
+#include "keld/engine/voice_panner.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+
+float noise(int n) {
+    return std::sin(0.37f * n) * 0.5f + std::sin(2.9f * n + 1.0f) * 0.3f;
+}
+
+TEST(VoicePanner, FlatPanIsConstantPower) {
+    VoicePanner hard_left = voice_panner_new(RATE);
+    VoicePanner hard_right = voice_panner_new(RATE);
+    for (int n = 0; n < 200; ++n) {
+        const float x = noise(n);
+        const auto l = voice_panner_tick(hard_left, x, -1.0f, 0.0f, false, 0.0f);
+        EXPECT_EQ(l.left, x);
+        EXPECT_EQ(l.right, 0.0f);
+        const auto r = voice_panner_tick(hard_right, x, 1.0f, 0.0f, false, 0.0f);
+        EXPECT_NEAR(r.left, 0.0f, 1e-6f);
+        EXPECT_NEAR(r.right, x, 1e-6f);
+    }
+}
+
+TEST(VoicePanner, ThreeDHardRightSilencesTheFarEar) {
+    VoicePanner p = voice_panner_new(RATE);
+    for (int n = 0; n < 500; ++n) {
+        const float x = noise(n);
+        const auto y = voice_panner_tick(p, x, 1.0f, 0.0f, true, 0.0f);
+        EXPECT_NEAR(y.left, 0.0f, 1e-5f);
+        if (n > 200) {
+            EXPECT_NEAR(y.right, x, 0.02f);  // near ear: unit gain, filters about flat
+        }
+    }
+    EXPECT_NEAR(p.interaural_delay, 0.00063f * RATE, 1e-3f);
+    EXPECT_EQ(p.placement_active, 1);
+}
+
+TEST(VoiceBus, AllZeroIsAPassThrough) {
+    VoiceBus b = voice_bus_new(RATE);
+    b.gain_reduction_db = -3.0f;
+    const auto y = voice_bus_tick(b, 0.3f, -0.2f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(y.left, 0.3f);
+    EXPECT_EQ(y.right, -0.2f);
+    EXPECT_EQ(b.gain_reduction_db, 0.0f);
+}
+
+TEST(VoiceBus, GlueReducesLoudSignals) {
+    VoiceBus b = voice_bus_new(RATE);
+    for (int n = 0; n < 48000; ++n)
+        voice_bus_tick(b, 0.9f * std::sin(0.05f * n), 0.9f * std::sin(0.05f * n), 0, 0, 1);
+    EXPECT_LT(b.gain_reduction_db, -1.0f);
+    EXPECT_TRUE(std::isfinite(b.gain_reduction_db));
+}
+
+TEST(StereoSpreader, UnitWidthKeepsMonoCollapsesBalanceMutes) {
+    StereoSpreader unit = spreader_new(RATE), mono = spreader_new(RATE), right_only = spreader_new(RATE);
+    for (int n = 0; n < 1000; ++n) {
+        const float l = noise(n), r = noise(n + 17);
+        const auto u = spreader_tick(unit, l, r, 1.0f, 0.0f);
+        EXPECT_NEAR(u.left, l, 1e-6f);
+        EXPECT_NEAR(u.right, r, 1e-6f);
+        const auto m = spreader_tick(mono, l, r, 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(m.left, (l + r) / 2);
+        EXPECT_FLOAT_EQ(m.right, (l + r) / 2);
+        const auto b = spreader_tick(right_only, l, r, 1.0f, 1.0f);
+        EXPECT_EQ(b.left, 0.0f);
+        EXPECT_NEAR(b.right, r, 1e-6f);
+    }
+}
+
+TEST(StereoSpreader, WideningAddsSideFromMidOnly) {
+    StereoSpreader s = spreader_new(RATE);
+    float side_energy = 0.0f;
+    for (int n = 0; n < 4800; ++n) {
+        const float x = noise(n);
+        const auto y = spreader_tick(s, x, x, 3.0f, 0.0f);
+        EXPECT_NEAR(y.left + y.right, 2 * x, 1e-5f);  // the mid is untouched
+        side_energy += (y.left - y.right) * (y.left - y.right);
+    }
+    EXPECT_GT(side_energy, 1.0f);
+}
+
+}  // namespace
+}  // namespace keld
