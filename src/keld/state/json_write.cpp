@@ -1,0 +1,226 @@
+#include "keld/state/json_write.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+namespace keld {
+
+// [SECTION] Numbers
+
+std::string f32_json_text(float v) {
+    if (v == 0.0f) return std::signbit(v) ? "-0.0" : "0.0";
+    // The shortest round-trip digits come from to_chars in scientific form, "d.ddde+XX"; the
+    // layout below is ours.
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+    std::string out;
+    if (sci.front() == '-') {
+        out += '-';
+        sci.remove_prefix(1);
+    }
+    const auto e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c != '.') digits += c;
+    const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+    const int n = static_cast<int>(digits.size());
+    const int kk = exponent + 1;  // 10^(kk-1) <= |v| < 10^kk
+    const int k = kk - n;         // |v| = digits x 10^k
+
+    constexpr int MAX_PLAIN_DIGITS = 13;  // up to 1e13 without exponent
+    constexpr int MIN_PLAIN_KK = -5;      // down to 1e-6 without exponent
+    if (k >= 0 && kk <= MAX_PLAIN_DIGITS) {
+        out += digits;
+        out.append(static_cast<std::size_t>(kk - n), '0');
+        out += ".0";
+    } else if (kk > 0 && kk <= MAX_PLAIN_DIGITS) {
+        out += std::string_view(digits).substr(0, static_cast<std::size_t>(kk));
+        out += '.';
+        out += std::string_view(digits).substr(static_cast<std::size_t>(kk));
+    } else if (kk >= MIN_PLAIN_KK && kk <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-kk), '0');
+        out += digits;
+    } else {
+        out += digits.front();
+        if (n > 1) {
+            out += '.';
+            out += std::string_view(digits).substr(1);
+        }
+        out += 'e';
+        out += std::to_string(kk - 1);
+    }
+    return out;
+}
+
+// [SECTION] Writer
+
+JsonWriter::JsonWriter(JsonLayout layout, std::size_t depth) : layout_(layout), base_depth_(depth) {}
+
+void JsonWriter::new_line(std::size_t depth) {
+    if (layout_ != JsonLayout::pretty) return;
+    out_ += '\n';
+    out_.append(2 * depth, ' ');
+}
+
+void JsonWriter::before_value() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (has_items_.empty()) return;
+    if (has_items_.back()) out_ += ',';
+    has_items_.back() = true;
+    new_line(base_depth_ + has_items_.size());
+}
+
+void JsonWriter::open(char bracket) {
+    before_value();
+    out_ += bracket;
+    has_items_.push_back(false);
+}
+
+void JsonWriter::close(char bracket) {
+    const bool had_items = has_items_.back();
+    has_items_.pop_back();
+    if (had_items) new_line(base_depth_ + has_items_.size());
+    out_ += bracket;
+}
+
+void JsonWriter::begin_object() {
+    open('{');
+}
+void JsonWriter::end_object() {
+    close('}');
+}
+void JsonWriter::begin_array() {
+    open('[');
+}
+void JsonWriter::end_array() {
+    close(']');
+}
+
+void JsonWriter::key(std::string_view name) {
+    before_value();
+    quoted(name);
+    out_ += layout_ == JsonLayout::pretty ? ": " : ":";
+    after_key_ = true;
+}
+
+void JsonWriter::null() {
+    before_value();
+    out_ += "null";
+}
+
+void JsonWriter::boolean(bool value) {
+    before_value();
+    out_ += value ? "true" : "false";
+}
+
+void JsonWriter::integer(std::uint64_t value) {
+    before_value();
+    out_ += std::to_string(value);
+}
+
+void JsonWriter::integer(std::int64_t value) {
+    before_value();
+    out_ += std::to_string(value);
+}
+
+void JsonWriter::f32(float value, float if_not_finite) {
+    before_value();
+    if (!std::isfinite(value)) value = std::isfinite(if_not_finite) ? if_not_finite : 0.0f;
+    out_ += f32_json_text(value);
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
+std::size_t utf8_sequence_length(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        len = 2;
+    else if (lead == 0xE0)
+        len = 3, lo = 0xA0;
+    else if (lead >= 0xE1 && lead <= 0xEC)
+        len = 3;
+    else if (lead == 0xED)
+        len = 3, hi = 0x9F;  // no UTF-16 surrogates
+    else if (lead >= 0xEE && lead <= 0xEF)
+        len = 3;
+    else if (lead == 0xF0)
+        len = 4, lo = 0x90;
+    else if (lead >= 0xF1 && lead <= 0xF3)
+        len = 4;
+    else if (lead == 0xF4)
+        len = 4, hi = 0x8F;  // nothing above U+10FFFF
+    else
+        return 0;
+    if (s.size() < len) return 0;
+    if (byte(1) < lo || byte(1) > hi) return 0;
+    for (std::size_t i = 2; i < len; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return len;
+}
+
+}  // namespace
+
+void JsonWriter::text(std::string_view value) {
+    before_value();
+    quoted(value);
+}
+
+void JsonWriter::quoted(std::string_view value) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    out_ += '"';
+    while (!value.empty()) {
+        const auto c = static_cast<unsigned char>(value.front());
+        std::size_t len = 1;
+        switch (c) {
+            case '"':
+                out_ += "\\\"";
+                break;
+            case '\\':
+                out_ += "\\\\";
+                break;
+            case '\b':
+                out_ += "\\b";
+                break;
+            case '\f':
+                out_ += "\\f";
+                break;
+            case '\n':
+                out_ += "\\n";
+                break;
+            case '\r':
+                out_ += "\\r";
+                break;
+            case '\t':
+                out_ += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    out_ += "\\u00";
+                    out_ += HEX[c >> 4];
+                    out_ += HEX[c & 0xF];
+                } else if (len = utf8_sequence_length(value); len == 0) {
+                    out_ += "\xEF\xBF\xBD";  // U+FFFD
+                    len = 1;
+                } else {
+                    out_ += value.substr(0, len);
+                }
+        }
+        value.remove_prefix(len);
+    }
+    out_ += '"';
+}
+
+}  // namespace keld

@@ -1,0 +1,42 @@
+// Fuzz entry for the stored-record JSON module: any input either fails to read or reads into a
+// record that writes back, in both layouts, to a text that reads to the same record.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keld/state/json_codec.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, std::string_view text) {
+    std::fprintf(stderr, "%s:\n%.*s\n", what, static_cast<int>(text.size()), text.data());
+    std::abort();
+}
+
+template <class T>
+void check_round_trip(std::string_view text) {
+    const auto value = keld::json_read_text<T>(text);
+    if (!value) return;
+    for (const auto layout : {keld::JsonLayout::compact, keld::JsonLayout::pretty}) {
+        const std::string written = keld::json_write_text(*value, layout);
+        const auto back = keld::json_read_text<T>(written);
+        if (!back) fail("a written record does not read back", written);
+        if (keld::json_write_text(*back, layout) != written)
+            fail("a record changed on its way back", written);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (const auto node = keld::json_parse(text); !node) return 0;
+    using Pair = std::tuple<std::string, float>;
+    check_round_trip<std::vector<std::optional<std::vector<Pair>>>>(text);
+    return 0;
+}
