@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keld/state/copy_opt_json.h"
 #include "keld/state/json_codec.h"
 
 namespace {
@@ -38,5 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto node = keld::json_parse(text); !node) return 0;
     using Pair = std::tuple<std::string, float>;
     check_round_trip<std::vector<std::optional<std::vector<Pair>>>>(text);
+    check_round_trip<keld::CopyOpt>(text);
+    check_round_trip<std::vector<keld::SectionOpt>>(text);
+    check_round_trip<std::vector<keld::SectionCopyOpt>>(text);
     return 0;
 }

@@ -1,0 +1,27 @@
+#pragma once
+// JSON form of `CopyOpt` and of the two persisted lists built from it:
+//   "section-copies-opts"  [[a, b, {CopyOpt}], ...]   the two numbers that name a copy, its options
+//   "section-opts"         [[section, {CopyOpt}], ...]
+// A `CopyOpt` is written as an object with all eight members; it reads from an object (members
+// in any order, missing ones at their defaults) or from an array of up to eight members in
+// order. [thread-safe]
+
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "keld/plugin/copy_opt.h"
+#include "keld/state/json_codec.h"
+
+namespace keld {
+
+using SectionCopyOpt = std::tuple<std::uint8_t, std::uint8_t, CopyOpt>;
+using SectionOpt = std::tuple<std::uint8_t, CopyOpt>;
+
+template <>
+struct JsonCodec<CopyOpt> {
+    static void write(JsonWriter& w, const CopyOpt& opt);
+    static JsonResult<CopyOpt> read(const JsonNode& n);
+};
+
+}  // namespace keld
