@@ -1,0 +1,91 @@
+#include "host/render.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace testhost {
+namespace {
+
+// One port's channel storage and the clap_audio_buffer pointing into it.
+struct PortBuffers {
+    std::vector<std::vector<float>> channels;
+    std::vector<float*> pointers;
+
+    PortBuffers(std::uint32_t channel_count, std::uint32_t frames)
+        : channels(channel_count, std::vector<float>(frames, 0.0f)) {
+        for (auto& c : channels) pointers.push_back(c.data());
+    }
+    clap::clap_audio_buffer buffer() {
+        return {pointers.data(), nullptr, static_cast<std::uint32_t>(channels.size()), 0, 0};
+    }
+};
+
+std::size_t main_port(const std::vector<AudioPortInfo>& ports) {
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        if ((ports[i].flags & clap::AUDIO_PORT_IS_MAIN) != 0) return i;
+    return 0;
+}
+
+}  // namespace
+
+std::expected<Audio, std::string> render(PluginHost& host, const Audio& input, std::uint64_t frames,
+                                         std::span<const ParamChange> changes) {
+    if (!host.active()) return std::unexpected("render needs an active plug-in");
+    const auto in_ports = host.audio_ports(true);
+    const auto out_ports = host.audio_ports(false);
+    if (out_ports.empty()) return std::unexpected("the plug-in has no audio output port");
+    const std::uint32_t block = host.max_frames();
+
+    std::vector<PortBuffers> in_storage, out_storage;
+    for (const auto& p : in_ports) in_storage.emplace_back(p.channel_count, block);
+    for (const auto& p : out_ports) out_storage.emplace_back(p.channel_count, block);
+    std::vector<clap::clap_audio_buffer> ins, outs;
+    for (auto& s : in_storage) ins.push_back(s.buffer());
+    for (auto& s : out_storage) outs.push_back(s.buffer());
+    const std::size_t main_in = main_port(in_ports), main_out = main_port(out_ports);
+
+    std::vector<ParamChange> sorted{changes.begin(), changes.end()};
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.sample < b.sample; });
+
+    Audio out = audio_silence(host.sample_rate(), out_ports[main_out].channel_count, frames);
+    std::vector<ParamChange> in_block;
+    std::size_t next_change = 0;
+    for (std::uint64_t pos = 0; pos < frames; pos += block) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(block, frames - pos));
+        if (!in_storage.empty() && !input.channels.empty()) {
+            auto& port = in_storage[main_in].channels;
+            for (std::size_t c = 0; c < port.size(); ++c) {
+                const auto& src = input.channels[std::min(c, input.channels.size() - 1)];
+                for (std::uint32_t i = 0; i < n; ++i) port[c][i] = pos + i < src.size() ? src[pos + i] : 0.0f;
+            }
+        }
+        in_block.clear();
+        for (; next_change < sorted.size() && sorted[next_change].sample < pos + n; ++next_change) {
+            auto c = sorted[next_change];
+            c.sample = c.sample > pos ? c.sample - pos : 0;  // a change before the start lands on sample 0
+            in_block.push_back(c);
+        }
+
+        auto status = host.process(ins, outs, n, in_block);
+        if (!status) return std::unexpected(status.error());
+        if (*status == clap::PROCESS_ERROR)
+            return std::unexpected(fmt::format("process returned an error in the block at sample {}", pos));
+
+        const auto& port = out_storage[main_out].channels;
+        for (std::size_t c = 0; c < port.size(); ++c)
+            for (std::uint32_t i = 0; i < n; ++i) {
+                if (!std::isfinite(port[c][i]))
+                    return std::unexpected(
+                        fmt::format("non-finite output at sample {} of channel {}", pos + i, c));
+                out.channels[c][pos + i] = port[c][i];
+            }
+        if (auto p = host.pump(); !p) return std::unexpected(p.error());
+    }
+    return out;
+}
+
+}  // namespace testhost

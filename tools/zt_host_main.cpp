@@ -1,0 +1,384 @@
+// zt-host: a small CLAP host on the command line. See usage() or run `zt-host --help`.
+//
+// Index
+// - [SECTION] Usage and options
+// - [SECTION] Helpers
+// - [SECTION] Commands
+// - [SECTION] main
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "host/plugin_host.h"
+#include "host/render.h"
+#include "host/signal.h"
+#include "host/wav_file.h"
+
+namespace {
+
+using namespace testhost;
+using Result = std::expected<void, std::string>;
+
+// [SECTION] Usage and options
+
+constexpr std::string_view USAGE = R"(zt-host: loads a CLAP plug-in (.clap) as a host does.
+
+usage:
+  zt-host info <plugin.clap> [--rate R] [--block N] [--config I]
+      Descriptor, audio port configurations, audio and note ports, latency and tail after
+      activation, and every parameter: index, CLAP id, module path, name, min, max, default
+      and the text of the default.
+  zt-host render <plugin.clap> (--in in.wav | --signal noise|sine:<hz>|silence)
+                 --out out.wav [--seconds S] [--rate R] [--block N] [--config I]
+                 [--offline] [--set <id|name|module>=<value>@<sample> ...]
+      Renders through the plug-in into a 32-bit float WAV of the main output. Input WAV:
+      16/24-bit PCM or 32-bit float; --rate must match it (no resampling). Each --set sends
+      a parameter-value event at that sample (value: plain number or the plug-in's text).
+  zt-host state-save <plugin.clap> <out.bin> [--set <param>=<value> ...] [--chunk N]
+      Applies the changes through params.flush, then saves the state.
+  zt-host state-load <plugin.clap> <in.bin> [--save-after <out.bin>] [--chunk N]
+      Loads the state; with --save-after saves it again.
+
+common options:
+  --plugin-id ID   plug-in to create (default: the factory's first)
+  --chunk N        state streams move at most N bytes per call (proves short reads/writes)
+  --rate R         sample rate in Hz (default 48000, or the input file's)
+  --block N        maximum block size (default 256)
+  --seconds S      length of the render (default: the input file's, or 1)
+
+Threads: plug-in calls run on the main thread, except start/stop_processing, process and
+reset, which run on a second (audio) thread; thread-check answers accordingly. Any call the
+plug-in makes from a wrong thread or stage is reported and fails the command.
+Exit status: 0 on success, 1 on failure, 2 on a usage error.
+)";
+
+struct Options {
+    std::string command;
+    std::vector<std::string> positional;
+    std::string plugin_id, in, signal, out, save_after;
+    std::vector<std::string> sets;
+    std::optional<double> rate, seconds;
+    std::uint32_t block = 256;
+    std::optional<std::uint32_t> config;
+    std::size_t chunk = 0;
+    bool offline = false;
+};
+
+template <typename T>
+std::optional<T> parse_number(std::string_view text) {
+    T v{};
+    const auto* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc{} || p != end) return std::nullopt;
+    return v;
+}
+
+std::expected<Options, std::string> parse_options(int argc, char** argv) {
+    Options o;
+    if (argc < 2) return std::unexpected("missing command");
+    o.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!arg.starts_with("--")) {
+            o.positional.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--offline") {
+            o.offline = true;
+            continue;
+        }
+        if (i + 1 >= argc) return std::unexpected(fmt::format("{} needs a value", arg));
+        const std::string_view value = argv[++i];
+        const auto bad = [&] { return std::unexpected(fmt::format("{}: bad value \"{}\"", arg, value)); };
+        if (arg == "--plugin-id")
+            o.plugin_id = value;
+        else if (arg == "--in")
+            o.in = value;
+        else if (arg == "--signal")
+            o.signal = value;
+        else if (arg == "--out")
+            o.out = value;
+        else if (arg == "--save-after")
+            o.save_after = value;
+        else if (arg == "--set")
+            o.sets.emplace_back(value);
+        else if (arg == "--rate") {
+            if (!(o.rate = parse_number<double>(value)) || !(*o.rate >= 1000 && *o.rate <= 1536000))
+                return bad();
+        } else if (arg == "--seconds") {
+            if (!(o.seconds = parse_number<double>(value)) || !(*o.seconds > 0 && *o.seconds <= 3600))
+                return bad();
+        } else if (arg == "--block") {
+            auto v = parse_number<std::uint32_t>(value);
+            if (!v || *v == 0 || *v > 65536) return bad();
+            o.block = *v;
+        } else if (arg == "--config") {
+            if (!(o.config = parse_number<std::uint32_t>(value))) return bad();
+        } else if (arg == "--chunk") {
+            auto v = parse_number<std::size_t>(value);
+            if (!v) return bad();
+            o.chunk = *v;
+        } else {
+            return std::unexpected(fmt::format("unknown option {}", arg));
+        }
+    }
+    return o;
+}
+
+// [SECTION] Helpers
+
+std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::unexpected(fmt::format("{}: cannot open for reading", path));
+    return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Temporary file beside the target, then rename: a failed run never leaves half a file.
+Result write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) return std::unexpected(fmt::format("{}: cannot write", tmp));
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) return std::unexpected(fmt::format("{}: cannot rename into place: {}", path, ec.message()));
+    return {};
+}
+
+// "<param>=<value>[@<sample>]" resolved against the plug-in's parameters.
+std::expected<ParamChange, std::string> parse_set(const PluginHost& host, std::string_view text) {
+    const auto eq = text.find('=');
+    if (eq == std::string_view::npos || eq == 0)
+        return std::unexpected(fmt::format("--set \"{}\": expected <param>=<value>[@<sample>]", text));
+    const auto key = text.substr(0, eq);
+    auto value_text = text.substr(eq + 1);
+    std::uint64_t sample = 0;
+    if (const auto at = value_text.rfind('@'); at != std::string_view::npos) {
+        const auto s = parse_number<std::uint64_t>(value_text.substr(at + 1));
+        if (!s) return std::unexpected(fmt::format("--set \"{}\": bad sample position", text));
+        sample = *s;
+        value_text = value_text.substr(0, at);
+    }
+    const auto param = host.find_param(key);
+    if (!param)
+        return std::unexpected(
+            fmt::format("--set \"{}\": no parameter with id, name or module \"{}\"", text, key));
+    auto value = parse_number<double>(value_text);
+    if (!value) value = host.text_to_value(param->id, value_text);
+    if (!value)
+        return std::unexpected(fmt::format(
+            "--set \"{}\": \"{}\" is neither a number nor a text the plug-in accepts", text, value_text));
+    return ParamChange{param->id, *value, sample};
+}
+
+std::expected<std::vector<ParamChange>, std::string> parse_sets(const PluginHost& host,
+                                                                const std::vector<std::string>& sets) {
+    std::vector<ParamChange> out;
+    for (const auto& s : sets) {
+        auto c = parse_set(host, s);
+        if (!c) return std::unexpected(c.error());
+        out.push_back(*c);
+    }
+    return out;
+}
+
+// Selects the configuration, if asked, and activates.
+Result prepare(PluginHost& host, const Options& o, double rate) {
+    if (o.config)
+        if (auto r = host.select_config(*o.config); !r) return r;
+    return host.activate(rate, o.block);
+}
+
+std::string flag_names(std::uint32_t flags) {
+    constexpr std::pair<std::uint32_t, std::string_view> NAMES[] = {
+        {clap::PARAM_IS_STEPPED, "stepped"},
+        {clap::PARAM_IS_PERIODIC, "periodic"},
+        {clap::PARAM_IS_HIDDEN, "hidden"},
+        {clap::PARAM_IS_READONLY, "readonly"},
+        {clap::PARAM_IS_BYPASS, "bypass"},
+        {clap::PARAM_IS_AUTOMATABLE, "automatable"},
+        {clap::PARAM_IS_MODULATABLE, "modulatable"},
+        {clap::PARAM_REQUIRES_PROCESS, "requires-process"},
+        {clap::PARAM_IS_ENUM, "enum"},
+    };
+    std::string out;
+    for (const auto& [bit, name] : NAMES)
+        if ((flags & bit) != 0) out += fmt::format("{}{}", out.empty() ? "" : ",", name);
+    return out.empty() ? "-" : out;
+}
+
+Result check_behaviour(const PluginHost& host) {
+    const auto faults = host.misbehaviour();
+    if (faults.empty()) return {};
+    return std::unexpected(
+        fmt::format("the plug-in broke the protocol {} time(s), first: {}", faults.size(), faults[0]));
+}
+
+// [SECTION] Commands
+
+Result cmd_info(PluginHost& host, const Options& o) {
+    const auto& d = host.descriptor();
+    const auto s = [](const char* p) { return p != nullptr ? p : ""; };
+    fmt::print("plug-in: {}\n  name: {}\n  vendor: {}\n  version: {}\n  url: {}\n  description: {}\n",
+               s(d.id), s(d.name), s(d.vendor), s(d.version), s(d.url), s(d.description));
+    std::string features;
+    for (auto f = d.features; f != nullptr && *f != nullptr; ++f)
+        features += fmt::format("{}{}", features.empty() ? "" : ", ", *f);
+    fmt::print("  features: {}\n", features);
+
+    const auto configs = host.ports_configs();
+    fmt::print("audio port configurations: {}\n", configs.size());
+    for (std::size_t i = 0; i < configs.size(); ++i) {
+        const auto& c = configs[i];
+        fmt::print(
+            "  [{}] id {} \"{}\": inputs {} (main: {}), outputs {} (main: {})\n", i, c.id, c.name,
+            c.input_port_count,
+            c.has_main_input ? fmt::format("{} ch {}", c.main_input_channel_count, c.main_input_port_type)
+                             : "none",
+            c.output_port_count,
+            c.has_main_output ? fmt::format("{} ch {}", c.main_output_channel_count, c.main_output_port_type)
+                              : "none");
+    }
+    if (auto r = prepare(host, o, o.rate.value_or(48000)); !r) return r;
+    for (const bool input : {true, false}) {
+        const auto ports = host.audio_ports(input);
+        fmt::print("audio {}: {}\n", input ? "inputs" : "outputs", ports.size());
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            fmt::print("  [{}] id {} \"{}\": {} ch {}{}\n", i, ports[i].id, ports[i].name,
+                       ports[i].channel_count, ports[i].port_type,
+                       (ports[i].flags & clap::AUDIO_PORT_IS_MAIN) ? ", main" : "");
+    }
+    for (const bool input : {true, false}) {
+        const auto ports = host.note_ports(input);
+        fmt::print("note {}: {}\n", input ? "inputs" : "outputs", ports.size());
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            fmt::print("  [{}] id {} \"{}\": dialects {:#x}, preferred {:#x}\n", i, ports[i].id,
+                       ports[i].name, ports[i].supported_dialects, ports[i].preferred_dialect);
+    }
+    const auto latency = host.latency(), tail = host.tail();
+    fmt::print("latency: {} (at {} Hz)\n", latency ? fmt::format("{} samples", *latency) : "no extension",
+               host.sample_rate());
+    fmt::print("tail: {}\n", tail ? fmt::format("{} samples", *tail) : "no extension");
+
+    const auto params = host.params();
+    fmt::print("parameters: {}\n", params.size());
+    fmt::print("  index\tid\tmodule\tname\tmin\tmax\tdefault\tdefault text\tflags\n");
+    for (const auto& p : params) {
+        const auto text = host.value_to_text(p.id, p.default_value);
+        fmt::print("  {}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\n", p.index, p.id, p.module, p.name, p.min, p.max,
+                   p.default_value, text ? fmt::format("\"{}\"", *text) : "(no text)", flag_names(p.flags));
+    }
+    host.deactivate();
+    return {};
+}
+
+Result cmd_render(PluginHost& host, const Options& o) {
+    if (o.out.empty()) return std::unexpected("render needs --out");
+    if (o.in.empty() == o.signal.empty())
+        return std::unexpected("render needs exactly one of --in and --signal");
+    Audio input;
+    if (!o.in.empty()) {
+        auto wav = wav_read(o.in);
+        if (!wav) return std::unexpected(wav.error());
+        if (o.rate && *o.rate != wav->rate)
+            return std::unexpected(fmt::format("{}: sample rate {} Hz, --rate asks {} Hz (no resampling)",
+                                               o.in, wav->rate, *o.rate));
+        input = std::move(*wav);
+    }
+    const double rate = o.in.empty() ? o.rate.value_or(48000) : input.rate;
+    const auto frames = static_cast<std::uint64_t>(o.seconds      ? *o.seconds * rate
+                                                   : o.in.empty() ? rate
+                                                                  : input.frames());
+    if (!o.signal.empty()) {
+        auto sig = signal_generate(o.signal, rate, 2, frames);
+        if (!sig) return std::unexpected(sig.error());
+        input = std::move(*sig);
+    }
+    if (o.offline) host.set_render_offline(true);
+    if (auto r = prepare(host, o, rate); !r) return r;
+    auto changes = parse_sets(host, o.sets);
+    if (!changes) return std::unexpected(changes.error());
+    auto out = render(host, input, frames, *changes);
+    if (!out) return std::unexpected(out.error());
+    host.deactivate();
+    if (auto w = wav_write(o.out, *out); !w) return w;
+    fmt::print("rendered {} samples of {} channel(s) at {} Hz into {}\n", out->frames(), out->channels.size(),
+               rate, o.out);
+    return {};
+}
+
+Result cmd_state_save(PluginHost& host, const Options& o) {
+    if (o.positional.size() != 2) return std::unexpected("state-save needs <plugin.clap> <out.bin>");
+    auto changes = parse_sets(host, o.sets);
+    if (!changes) return std::unexpected(changes.error());
+    if (!changes->empty())
+        if (auto f = host.flush(*changes); !f) return f;
+    auto bytes = host.save_state(o.chunk);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (auto w = write_file(o.positional[1], *bytes); !w) return w;
+    fmt::print("saved {} bytes into {}\n", bytes->size(), o.positional[1]);
+    return {};
+}
+
+Result cmd_state_load(PluginHost& host, const Options& o) {
+    if (o.positional.size() != 2) return std::unexpected("state-load needs <plugin.clap> <in.bin>");
+    auto bytes = read_file(o.positional[1]);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (auto l = host.load_state(*bytes, o.chunk); !l)
+        return std::unexpected(fmt::format("{}: {}", o.positional[1], l.error()));
+    fmt::print("loaded {} bytes from {}\n", bytes->size(), o.positional[1]);
+    if (o.save_after.empty()) return {};
+    auto again = host.save_state(o.chunk);
+    if (!again) return std::unexpected(again.error());
+    if (auto w = write_file(o.save_after, *again); !w) return w;
+    fmt::print("saved {} bytes into {}\n", again->size(), o.save_after);
+    return {};
+}
+
+}  // namespace
+
+// [SECTION] main
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && (std::string_view{argv[1]} == "--help" || std::string_view{argv[1]} == "-h")) {
+        fmt::print("{}", USAGE);
+        return 0;
+    }
+    auto options = parse_options(argc, argv);
+    using Command = Result (*)(PluginHost&, const Options&);
+    const std::map<std::string_view, Command> commands{{"info", cmd_info},
+                                                       {"render", cmd_render},
+                                                       {"state-save", cmd_state_save},
+                                                       {"state-load", cmd_state_load}};
+    if (!options || !commands.contains(options->command) || options->positional.empty()) {
+        fmt::print(stderr, "zt-host: {}\n\n{}", options ? fmt::format("bad command line") : options.error(),
+                   USAGE);
+        return 2;
+    }
+    auto host = PluginHost::load(options->positional[0], options->plugin_id);
+    if (!host) {
+        fmt::print(stderr, "zt-host: {}\n", host.error());
+        return 1;
+    }
+    Result result = commands.at(options->command)(**host, *options);
+    if (result) result = check_behaviour(**host);
+    if (!result) {
+        fmt::print(stderr, "zt-host: {}\n", result.error());
+        return 1;
+    }
+    return 0;
+}
