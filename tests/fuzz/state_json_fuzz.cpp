@@ -11,6 +11,7 @@
 
 #include "keld/state/copy_opt_json.h"
 #include "keld/state/json_codec.h"
+#include "keld/state/mod_config_json.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using Pair = std::tuple<std::string, float>;
     check_round_trip<std::vector<std::optional<std::vector<Pair>>>>(text);
     check_round_trip<keld::CopyOpt>(text);
+    check_round_trip<keld::ModConfig>(text);
+    check_round_trip<std::optional<keld::ModConfig>>(text);
+    check_round_trip<std::vector<keld::ArpStep>>(text);
     check_round_trip<std::vector<keld::SectionOpt>>(text);
     check_round_trip<std::vector<keld::SectionCopyOpt>>(text);
     return 0;
