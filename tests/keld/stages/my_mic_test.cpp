@@ -1,0 +1,105 @@
+#include "keld/stages/my_mic.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <fmt/format.h>
+
+namespace keld {
+namespace {
+
+struct ParseCase {
+    const char* text;
+    std::optional<MicChoice> want;
+};
+
+TEST(MyMic, ParseReadsGenericTypesAndDatabaseMicrophones) {
+    constexpr std::uint64_t SM7B = 817;
+    const std::array cases{
+        ParseCase{"generic:5", MicChoice{.type = 5}},
+        ParseCase{"  generic: +7 \n", MicChoice{.type = 7}},
+        ParseCase{"generic:0", MicChoice{.type = 0}},
+        ParseCase{"generic:8", std::nullopt},
+        ParseCase{"generic:-1", std::nullopt},
+        ParseCase{"generic:", std::nullopt},
+        ParseCase{"generic:5x", std::nullopt},
+        ParseCase{"generic:99999999999999999999999", std::nullopt},
+        ParseCase{"mic:Shure|SM7B|0", MicChoice{.db = SM7B}},
+        ParseCase{"mic:shure|sm7b", MicChoice{.db = SM7B}},
+        // The variant is kept only below the row's variant count; no row has variant lists yet.
+        ParseCase{"mic:Shure|SM7B| 3 ", MicChoice{.db = SM7B, .sw = 0}},
+        ParseCase{"mic:Shure|SM7B|x", std::nullopt},  // "SM7B|x" is then the model
+        ParseCase{"mic:Shure SM7B", std::nullopt},
+        ParseCase{"mic:Nobody|SM7B|1", std::nullopt},
+        ParseCase{"mic:Shure|SM7B |1", std::nullopt},
+        ParseCase{"MIC:Shure|SM7B", std::nullopt},
+        ParseCase{"garbage", std::nullopt},
+        ParseCase{"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("\"{}\"", c.text));
+        EXPECT_EQ(parse_my_mic(c.text), c.want);
+    }
+}
+
+// HOME and APPDATA set for one test and restored afterwards.
+class UserFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"HOME", "APPDATA"})
+            if (const char* v = std::getenv(name)) saved_[name] = v;
+        root_ = std::filesystem::temp_directory_path() / fmt::format("keld_my_mic_test_{}", ::getpid());
+        std::filesystem::create_directories(root_);
+        ::setenv("HOME", (root_ / "home").c_str(), 1);
+        ::unsetenv("APPDATA");
+    }
+    void TearDown() override {
+        for (const char* name : {"HOME", "APPDATA"}) {
+            if (const auto it = saved_.find(name); it != saved_.end())
+                ::setenv(name, it->second.c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    static void write(const std::filesystem::path& file, std::string_view text) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    std::filesystem::path root_;
+    std::map<std::string, std::string> saved_;
+};
+
+TEST_F(UserFolder, PathFollowsAppDataThenHome) {
+    EXPECT_EQ(my_mic_path(), root_ / "home" / ".config" / "Quillmoor" / "ZT KELD" / "my_mic.txt");
+    ::setenv("APPDATA", (root_ / "roaming").c_str(), 1);
+    EXPECT_EQ(my_mic_path(), root_ / "roaming" / "Quillmoor" / "ZT KELD" / "my_mic.txt");
+    ::unsetenv("HOME");
+    ::unsetenv("APPDATA");
+    EXPECT_EQ(my_mic_path(), std::filesystem::path(".") / "Quillmoor" / "ZT KELD" / "my_mic.txt");
+}
+
+TEST_F(UserFolder, LoadReadsTheSavedFileAndCreatesNothing) {
+    EXPECT_EQ(load_my_mic(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "home" / ".config"));
+    write(my_mic_path(), "generic:3\n");
+    EXPECT_EQ(load_my_mic(), (MicChoice{.type = 3}));
+    write(my_mic_path(), "mic:AEA|KU4|2");
+    EXPECT_EQ(load_my_mic(), (MicChoice{.db = 8}));
+    write(my_mic_path(), "nonsense");
+    EXPECT_EQ(load_my_mic(), std::nullopt);
+    // A folder in place of the file is a read error, not a crash.
+    std::filesystem::remove(my_mic_path());
+    std::filesystem::create_directories(my_mic_path());
+    EXPECT_EQ(load_my_mic(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace keld
