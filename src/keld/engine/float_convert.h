@@ -9,12 +9,12 @@
 namespace keld {
 
 // Truncates toward zero, clamps to the range of `Int` and maps NaN to 0. [thread-safe]
-template <std::integral Int>
-constexpr Int saturating_cast(float x) noexcept {
+template <std::integral Int, std::floating_point Float>
+constexpr Int saturating_cast(Float x) noexcept {
     if (std::isnan(x)) return 0;
-    constexpr auto lo = static_cast<float>(std::numeric_limits<Int>::min());
-    // The largest float strictly below 2^bits: Int's max itself is not representable as a float.
-    constexpr float hi = static_cast<float>(std::numeric_limits<Int>::max());
+    // Int's max rounds up to a power of two in Float; anything at or above it saturates.
+    constexpr auto lo = static_cast<Float>(std::numeric_limits<Int>::min());
+    constexpr auto hi = static_cast<Float>(std::numeric_limits<Int>::max());
     if (x <= lo) return std::numeric_limits<Int>::min();
     if (x >= hi) return std::numeric_limits<Int>::max();
     return static_cast<Int>(x);

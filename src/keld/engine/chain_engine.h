@@ -1,0 +1,114 @@
+#pragma once
+// The whole DSP state of the vocal chain for one sample rate and one quality mode. Built once
+// (allocates), then used by one thread at a time; the block process keeps no buffers of its own.
+// Each section copy is itself a ChainEngine (copy_index 1 .. 4) run from inside the main engine.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "keld/engine/lanes.h"
+#include "keld/engine/oversampling.h"
+#include "keld/engine/pitch_history.h"
+#include "keld/engine/section_order.h"
+#include "keld/engine/stereo_spreader.h"
+#include "keld/plugin/copy_opt.h"
+#include "keld/plugin/settings.h"
+
+namespace keld {
+
+inline constexpr std::size_t COPY_COUNT = 4;  // section copies, parameter prefixes "x2_" .. "x5_"
+inline constexpr std::size_t COPY_SLOTS = 7;  // EQ, dynamics, tone, FX, rack, delay, reverb
+inline constexpr std::size_t OVERSAMPLER_COUNT = 8;
+inline constexpr std::size_t PEAK_FRAME_VALUES = 54;
+
+// Sections a copy can run, in slot order.
+inline constexpr std::array<SectionId, COPY_SLOTS> COPY_SLOT_SECTIONS{
+    section::EQ,   section::DYNAMICS, section::TONE,  section::FX,
+    section::RACK, section::DELAY,    section::REVERB};
+
+// Tap bytes of a copy slot: a SectionId means "directly after that section".
+inline constexpr std::uint8_t TAP_BEFORE_FIRST = 0xFD;
+inline constexpr std::uint8_t TAP_OFF = 0xFE;
+inline constexpr std::uint8_t TAP_AFTER_LAST = 0xFF;
+
+struct ChainEngine {
+    // [SECTION] Identity, fixed at construction
+    float sample_rate = 0.0f;
+    std::uint64_t quality_mode = 0;
+    std::uint64_t copy_index = 0;  // 0 main engine, 1 .. 4 section copies
+    bool tuner_bypassed = false;
+    std::uint64_t oversampling_latency = 0;  // per oversampled place (tone, FX, output)
+    // Look-ahead of the engine-rate limiter and of the one at twice the rate, in samples.
+    std::uint64_t limiter_lookahead = 0;
+    std::uint64_t limiter_lookahead_2x = 0;
+
+    // [SECTION] Lanes, each in its own heap box
+    std::unique_ptr<ControlLanes> control;
+    std::unique_ptr<AuxLanes> aux;
+
+    // [SECTION] Section copies (main engine only; a sub-engine's list is empty)
+    std::vector<std::unique_ptr<ChainEngine>> copies;
+    std::shared_ptr<PitchHistory> history_handle;  // set by the plug-in core for sub-engines
+    // Written by the plug-in core before each block.
+    std::array<std::optional<Settings>, COPY_COUNT> copy_settings{};  // absent while a copy is off
+    std::array<std::array<std::uint8_t, COPY_SLOTS>, COPY_COUNT> copy_anchor{};
+    std::array<std::array<CopyOpt, COPY_SLOTS>, COPY_COUNT> copy_opts{};
+    bool stem_outputs_on = false;  // the host connected the stem outputs
+    bool simple_chain = false;     // SAFE: no copy runs and no stage option applies
+
+    // [SECTION] Shared stage states
+    std::array<StereoSpreader, SECTION_COUNT> spreaders;  // per-section width and balance
+    std::array<Oversampler, OVERSAMPLER_COUNT> oversamplers;
+
+    // [SECTION] Block-to-block state
+    bool linear_eq_active = false;
+    bool tone_4x = false;
+    bool fx_4x = false;
+    bool pitch_edit_separate = false;
+    bool arp_was_on = false;
+    std::uint64_t restore_latency = 0;
+    std::uint64_t arp_latency = 0;
+    Settings previous_settings{};  // built with a marker no real snapshot holds
+    std::uint64_t block_counter = 0;
+    bool asleep = false;
+    std::uint64_t silent_samples = 0;
+    std::uint64_t sleep_blocks = 0;
+    double cpu_load = 0.0;  // percent of real time, smoothed over blocks
+    double beat_position = 0.0;
+    double free_beat_clock = 0.0;
+    std::array<double, SECTION_COUNT> section_seconds{};  // profiled blocks only
+
+    // [SECTION] Input stage memories
+    float input_gain = 1.0f;
+    std::array<float, SECTION_COUNT> section_pan{};
+    std::array<float, SECTION_COUNT> section_width{};
+
+    // [SECTION] Meters read after each block
+    std::array<float, PEAK_FRAME_VALUES> peak_frame{};  // 0 input, 39 + id per section (53 keld arp)
+    float block_input_peak = 0.0f;
+    float block_output_peak = 0.0f;
+};
+
+// Whole engine for this rate and mode, silent; with copy index 0 also its four sub-engines (quality
+// mode 4, copy index 1 .. 4). Rate at least 23 Hz. Allocates. [main-thread, or audio-thread on a
+// quality-mode change]
+ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std::uint64_t copy_index);
+
+// Fresh engine for the same rate, mode and copy index in place of this one, keeping only the shared
+// history handles (its own and its sub-engines'). Allocates. [the thread that owns the engine]
+void chain_engine_rebuild(ChainEngine& engine);
+
+// Sets `pitch_edit_separate` from the stored order: pitch edit not directly behind tune needs its
+// own tuner. Always false while the tuner is bypassed. [the thread that owns the engine]
+void update_pitch_edit_flag(ChainEngine& engine, std::span<const std::uint8_t> stored_order) noexcept;
+
+// Peak frame entry of a section's output peak. [thread-safe]
+constexpr std::size_t section_peak_index(SectionId id) noexcept {
+    return id == section::ARP ? 53 : 39 + id;
+}
+
+}  // namespace keld

@@ -1,0 +1,390 @@
+#pragma once
+// The block process, generic over the routine that runs one section on one sample, so that tests
+// can stand in for the sections. chain_process() instantiates it with dispatch_section().
+//
+// Index
+// - [SECTION] Chunking
+// - [SECTION] Prologue
+// - [SECTION] Input stage
+// - [SECTION] Positions and the common step
+// - [SECTION] Epilogue, sleep and CPU load
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <span>
+
+#include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_process.h"
+#include "keld/engine/float_convert.h"
+#include "keld/engine/quality_mode.h"
+#include "keld/engine/sample_record.h"
+#include "keld/engine/segments.h"
+#include "keld/engine/stereo_spreader.h"
+
+namespace keld {
+namespace frame {
+
+using Clock = std::chrono::steady_clock;
+
+inline constexpr float SILENCE = 0.00001f;
+inline constexpr std::uint64_t WAKE_EVERY = 16;    // a sleeping engine still runs every 16th block
+inline constexpr std::uint64_t PROFILE_EVERY = 8;  // blocks between profiled blocks
+inline constexpr double SLEEP_AFTER_S = 0.5;
+inline constexpr double SLEEP_AFTER_TAILS_S = 6.5;  // space, rack and throws ring on after the input
+inline constexpr float DB_TO_GAIN = 0.115129255f;   // ln(10) / 20
+inline constexpr float GAIN_SMOOTHING_S = 0.02f;
+inline constexpr float SNAP = 0.0001f;
+inline constexpr std::int32_t MAX_GRID_STEP = 65535;
+
+// Sections that carry a pan and width of their own.
+constexpr bool has_placement(SectionId id) noexcept {
+    switch (id) {
+        case section::CLEANUP:
+        case section::EQ:
+        case section::DYNAMICS:
+        case section::TONE:
+        case section::FX:
+        case section::RACK:
+        case section::IMAGER:
+        case section::ARP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+constexpr bool is_space(SectionId id) noexcept {
+    return id == section::DOUBLER || id == section::DELAY || id == section::REVERB;
+}
+
+// Largest |x| of the first n samples; a NaN never raises it.
+inline float peak_of(std::span<const float> x, std::size_t n) noexcept {
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float a = std::fabs(x[i]);
+        if (a > peak) peak = a;
+    }
+    return peak;
+}
+
+// 1/16-beat step of `beat`, -1 when negative, at most MAX_GRID_STEP.
+inline std::int32_t grid_step(double beat) noexcept {
+    const double step = std::floor(16.0 * beat);
+    if (!(step >= 0.0)) return -1;
+    return std::min(saturating_cast<std::int32_t>(step), MAX_GRID_STEP);
+}
+
+inline void store(ControlLanes& lanes, std::size_t i, const SampleRecord& r) noexcept {
+    lanes.left[i] = r.left;
+    lanes.right[i] = r.right;
+    lanes.stereo[i] = r.stereo;
+    lanes.capture[i] = r.capture;
+    lanes.mono_at_tap[i] = r.mono_at_tap;
+    lanes.space_l[i] = r.space_l;
+    lanes.space_r[i] = r.space_r;
+    lanes.space_active[i] = r.space_active;
+    lanes.space_send[i] = r.space_send;
+    lanes.duck_level[i] = r.duck_level;
+    lanes.harmony_pending[i] = r.harmony_pending;
+    lanes.harmony_l[i] = r.harmony_pending ? r.harmony_l : 0.0f;
+    lanes.harmony_r[i] = r.harmony_pending ? r.harmony_r : 0.0f;
+    lanes.beat[i] = r.beat;
+    lanes.fx_beat[i] = r.fx_beat;
+    lanes.step[i] = r.step;
+    lanes.step_aligned[i] = r.step_aligned;
+}
+
+inline SampleRecord load(const ControlLanes& lanes, std::size_t i) noexcept {
+    return SampleRecord{
+        .left = lanes.left[i],
+        .right = lanes.right[i],
+        .stereo = lanes.stereo[i] != 0,
+        .capture = lanes.capture[i],
+        .mono_at_tap = lanes.mono_at_tap[i],
+        .space_l = lanes.space_l[i],
+        .space_r = lanes.space_r[i],
+        .space_active = lanes.space_active[i] != 0,
+        .space_send = lanes.space_send[i],
+        .duck_level = lanes.duck_level[i],
+        .harmony_pending = lanes.harmony_pending[i] != 0,
+        .harmony_l = lanes.harmony_l[i],
+        .harmony_r = lanes.harmony_r[i],
+        .beat = lanes.beat[i],
+        .fx_beat = lanes.fx_beat[i],
+        .step = lanes.step[i],
+        .step_aligned = lanes.step_aligned[i],
+    };
+}
+
+inline void store(AuxLanes& lanes, std::size_t i, const SampleRecord& r, float input) noexcept {
+    lanes.left[i] = r.left;
+    lanes.right[i] = r.right;
+    lanes.scope_before[i] = r.capture;
+    lanes.scope_after[i] = r.mono_at_tap;
+    lanes.beat[i] = r.beat;
+    lanes.fx_beat[i] = r.fx_beat;
+    lanes.input[i] = input;
+    lanes.note[i] = r.step;
+}
+
+// Per-call values of the prologue that the sample loop reads.
+struct BlockValues {
+    float gain_coef = 0.0f;
+    float input_gain_target = 1.0f;
+    double host_step = 0.0;  // beats per sample
+    double fx_step = 0.0;
+    double beat0 = 0.0;
+    double fx_beat0 = 0.0;
+    bool has_position = false;
+    double grid_delay_beats = 0.0;          // tune section output
+    double grid_delay_aligned_beats = 0.0;  // pitch-edit section input
+    bool profiled = false;
+};
+
+inline void update_cpu_load(ChainEngine& e, Clock::time_point start, std::size_t n) noexcept {
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const double block_s = static_cast<double>(n) / e.sample_rate;
+    e.cpu_load = 0.9 * e.cpu_load + 0.1 * (elapsed / block_s * 100.0);
+}
+
+// [SECTION] Prologue
+
+// Effects beat clock: its own tempo when `fx_tempo` is above 1, else the host's.
+inline double effects_beat_step(const Settings& s, double host_step, float rate) noexcept {
+    return s.fx_tempo > 1.0 ? std::clamp(s.fx_tempo, 20.0, 400.0) / 60.0 / rate : host_step;
+}
+
+// [SECTION] Input stage
+
+// Smooths the gains, reads the host pair and starts the sample's record.
+inline SampleRecord input_stage(ChainEngine& e, const Settings& s, const BlockValues& b, std::size_t i,
+                                float in_l, float in_r) noexcept {
+    e.input_gain += (b.input_gain_target - e.input_gain) * b.gain_coef;
+    // Only the first 12 entries are smoothed; pitch edit and keld arp keep pan 0, width 1.
+    for (std::size_t k = 0; k < 12; ++k) {
+        e.section_pan[k] += (s.sec_pan[k] - e.section_pan[k]) * b.gain_coef;
+        if (std::fabs(e.section_pan[k] - s.sec_pan[k]) < SNAP) e.section_pan[k] = s.sec_pan[k];
+        e.section_width[k] += (s.sec_width[k] - e.section_width[k]) * b.gain_coef;
+    }
+
+    SampleRecord r;
+    const double t = static_cast<double>(i);
+    r.beat = b.beat0 + t * b.host_step;
+    r.fx_beat = b.fx_beat0 + t * b.fx_step;
+    if (b.has_position) {
+        r.step = grid_step(r.beat - b.grid_delay_beats);
+        r.step_aligned = grid_step(r.beat - b.grid_delay_aligned_beats);
+    }
+    const float l = in_l * e.input_gain;
+    const float rr = in_r * e.input_gain;
+    if (e.copy_index == 0) {
+        const float mono = (l + rr) / 2.0f;
+        r.left = r.right = mono;
+        r.stereo = false;
+    } else {
+        r.left = l;
+        r.right = rr;
+        r.stereo = true;
+    }
+    return r;
+}
+
+// [SECTION] Positions and the common step
+
+// Section pan and width act on what the section added: its output minus its input.
+inline void section_pan_width(ChainEngine& e, SectionId id, float in_l, float in_r,
+                              SampleRecord& r) noexcept {
+    const float pan = e.section_pan[id];
+    const float width = e.section_width[id];
+    if (std::fabs(pan) <= SNAP && std::fabs(width - 1.0f) <= SNAP) return;
+    const StereoSample c = spreader_tick(e.spreaders[id], r.left - in_l, r.right - in_r, width, 0.0f);
+    r.left = in_l + c.left * (1.0f - std::max(pan, 0.0f));
+    r.right = in_r + c.right * (1.0f + std::min(pan, 0.0f));
+    r.stereo = true;
+}
+
+template <class RunSection>
+void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionContext& ctx,
+                  RunSection& run_section, bool placement_on, Clock::time_point* mark) noexcept {
+    if (is_space(id) || id == section::IMAGER) {
+        if (r.harmony_pending) {
+            r.left += r.harmony_l;
+            r.right += r.harmony_r;
+            r.stereo = true;
+            r.harmony_pending = false;
+        }
+    }
+    // Adjacent doubler, delay and reverb form one parallel group fed by the same signal.
+    if (r.space_active && !is_space(id)) {
+        r.space_l = r.space_r = r.space_send = 0.0f;
+        r.space_active = false;
+    }
+    const float in_l = r.left, in_r = r.right;
+    run_section(e, id, r, ctx);
+
+    if (placement_on) section_pan_width(e, id, in_l, in_r, r);
+    auto& peak = e.peak_frame[section_peak_index(id)];
+    peak = std::max({peak, std::fabs(r.left), std::fabs(r.right)});
+    if (mark) {
+        const auto now = Clock::now();
+        e.section_seconds[id] += std::chrono::duration<double>(now - *mark).count();
+        *mark = now;
+    }
+}
+
+// One chunk of at most MAX_CHUNK samples.
+template <class RunSection>
+void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right, std::optional<Sidechain> sc,
+                   const Settings& s, double tempo, std::optional<double> position,
+                   RunSection& run_section) noexcept {
+    const std::size_t n = left.size();
+    const auto start = Clock::now();
+    const float rate = e.sample_rate;
+    const QualityMode& mode = quality_mode_row(e.quality_mode);
+
+    e.linear_eq_active = s.eq_linear && mode.latency_features;
+    e.tone_4x = s.os_tone == 3;
+    e.fx_4x = s.os_fx == 3;
+
+    const float in_peak = std::max(peak_of(left, n), peak_of(right, n));
+    e.block_input_peak = in_peak;
+
+    BlockValues b;
+    b.host_step = tempo / 60.0 / rate;
+    b.fx_step = effects_beat_step(s, b.host_step, rate);
+
+    // Sleep check.
+    if (e.asleep) {
+        ++e.sleep_blocks;
+        if (e.sleep_blocks % WAKE_EVERY != 0 && in_peak < SILENCE && !s.capture_on) {
+            std::fill_n(left.begin(), n, 0.0f);
+            std::fill_n(right.begin(), n, 0.0f);
+            if (s.fx_tempo > 1.0) e.free_beat_clock += static_cast<double>(n) * b.fx_step;
+            e.block_output_peak = 0.0f;
+            update_cpu_load(e, start, n);
+            return;
+        }
+        if (in_peak >= SILENCE || s.capture_on) {
+            e.asleep = false;
+            e.silent_samples = 0;
+        }
+    }
+
+    ++e.block_counter;
+    b.profiled = s.cpu_probe && e.block_counter % PROFILE_EVERY == 0;
+    if (b.profiled) e.section_seconds.fill(0.0);
+
+    // The pitch grid is aligned to the latency ahead of the tune and pitch-edit sections.
+    const std::uint64_t before_tune =
+        eq_latency_before(e.linear_eq_active, s.order, section::TUNE) + e.restore_latency;
+    const std::uint64_t before_edit =
+        e.restore_latency + eq_latency_before(e.linear_eq_active, s.order, section::PITCH_EDIT);
+    b.grid_delay_beats = static_cast<double>(before_tune) * b.host_step;
+    b.grid_delay_aligned_beats = static_cast<double>(before_edit) * b.host_step;
+
+    b.has_position = position.has_value();
+    b.beat0 = position.value_or(0.0);
+    if (s.fx_tempo > 1.0) {
+        b.fx_beat0 = e.free_beat_clock;
+        e.free_beat_clock += static_cast<double>(n) * b.fx_step;
+    } else {
+        b.fx_beat0 = b.beat0;
+    }
+    e.beat_position += static_cast<double>(n) * b.fx_step;
+
+    e.previous_settings = s;
+    b.gain_coef = 1.0f - std::exp(-1.0f / (GAIN_SMOOTHING_S * rate));
+    b.input_gain_target = std::exp(s.input_db * DB_TO_GAIN);
+    e.pitch_edit_separate = pitch_edit_apart(e.tuner_bypassed, s.order);
+
+    const PositionList positions = chain_positions(e, s);
+    const Segments segments = chain_segments(e, positions);
+
+    std::array<bool, SECTION_COUNT> placement_on{};
+    for (SectionId id = 0; id < SECTION_COUNT; ++id)
+        placement_on[id] = has_placement(id) && section_on(s, id);
+
+    ControlLanes& lanes = *e.control;
+    AuxLanes& aux = *e.aux;
+    auto mark = Clock::now();
+    for (std::size_t k = 0; k < segments.count; ++k) {
+        const bool first = k == 0;
+        const bool last = k + 1 == segments.count;
+        const auto ids =
+            positions.view().subspan(segments.bounds[k], segments.bounds[k + 1] - segments.bounds[k]);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float side = sc ? (sc->left[i] + sc->right[i]) * 0.5f : 0.0f;
+            SampleRecord r = first ? input_stage(e, s, b, i, left[i], right[i]) : load(lanes, i);
+            const SectionContext ctx{.settings = s, .index = i, .sidechain = side};
+            for (SectionId id : ids)
+                run_position(e, id, r, ctx, run_section, placement_on[id], b.profiled ? &mark : nullptr);
+            if (last) {
+                if (r.harmony_pending) {
+                    r.left += r.harmony_l;
+                    r.right += r.harmony_r;
+                    r.harmony_pending = false;
+                }
+                store(aux, i, r, (left[i] + right[i]) * 0.5f);
+            } else {
+                store(lanes, i, r);
+            }
+        }
+    }
+
+    // [SECTION] Epilogue, sleep and CPU load
+    // The output stage is not in the chain yet: the hand-over is the output, with non-finite samples
+    // silenced so that nothing but numbers reaches the host.
+    float out_peak = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        left[i] = std::isfinite(aux.left[i]) ? aux.left[i] : 0.0f;
+        right[i] = std::isfinite(aux.right[i]) ? aux.right[i] : 0.0f;
+        out_peak = std::max({out_peak, std::fabs(left[i]), std::fabs(right[i])});
+    }
+    e.block_output_peak = out_peak;
+
+    if (!e.asleep) {
+        if (in_peak < SILENCE && out_peak < SILENCE && !s.capture_on) {
+            e.silent_samples += n;
+        } else {
+            e.silent_samples = 0;
+        }
+        const bool tails = s.space_on || s.rack_on || s.athrow_mode != 0;
+        const double limit = (tails ? SLEEP_AFTER_TAILS_S : SLEEP_AFTER_S) * rate;
+        if (static_cast<double>(e.silent_samples) > limit) {
+            e.asleep = true;
+            e.sleep_blocks = 0;
+        }
+    } else if (in_peak >= SILENCE || out_peak >= SILENCE) {
+        e.asleep = false;
+        e.silent_samples = 0;
+    }
+    update_cpu_load(e, start, n);
+}
+
+}  // namespace frame
+
+// [SECTION] Chunking
+
+// The block process with `run_section` in place of the stages. [audio-thread]
+template <class RunSection>
+void chain_process_with(ChainEngine& engine, std::span<float> left, std::span<float> right,
+                        std::optional<Sidechain> sidechain, const Settings& settings, double tempo,
+                        std::optional<double> position, RunSection&& run_section) noexcept {
+    // A buffer shorter than `left` shortens the block instead of being read past its end.
+    std::size_t n = std::min(left.size(), right.size());
+    if (sidechain) n = std::min({n, sidechain->left.size(), sidechain->right.size()});
+    for (std::size_t start = 0; start < n; start += MAX_CHUNK) {
+        const std::size_t len = std::min(MAX_CHUNK, n - start);
+        std::optional<Sidechain> sc;
+        if (sidechain)
+            sc = Sidechain{sidechain->left.subspan(start, len), sidechain->right.subspan(start, len)};
+        std::optional<double> pos;
+        if (position) pos = *position + static_cast<double>(start) * tempo / 60.0 / engine.sample_rate;
+        frame::process_chunk(engine, left.subspan(start, len), right.subspan(start, len), sc, settings, tempo,
+                             pos, run_section);
+    }
+}
+
+}  // namespace keld

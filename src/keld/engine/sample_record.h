@@ -1,0 +1,35 @@
+#pragma once
+// What travels with one sample through the positions of a segment, and what a section sees of its
+// block. ControlLanes store the record between segments.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "keld/plugin/settings.h"
+
+namespace keld {
+
+struct SampleRecord {
+    float left = 0.0f, right = 0.0f;
+    bool stereo = false;                   // channels may differ; sections that widen the signal set it
+    float capture = 0.0f;                  // signal entering the take's tap section
+    float mono_at_tap = 0.0f;              // signal leaving it
+    float space_l = 0.0f, space_r = 0.0f;  // wet output of the current group of space sections
+    bool space_active = false;             // a space section ran since the last other section
+    float space_send = 0.0f;
+    float duck_level = -1.0f;      // -1: not yet computed for this sample
+    bool harmony_pending = false;  // harmony voices wait to be added
+    float harmony_l = 0.0f, harmony_r = 0.0f;
+    double beat = 0.0;               // transport position of this sample, beats
+    double fx_beat = 0.0;            // position on the effects' beat clock
+    std::int32_t step = -1;          // 1/16-beat grid step at the tune section's output, -1 none
+    std::int32_t step_aligned = -1;  // the same at the pitch-edit section's input
+};
+
+struct SectionContext {
+    const Settings& settings;
+    std::size_t index = 0;   // sample within the chunk
+    float sidechain = 0.0f;  // mono sidechain, 0 without one
+};
+
+}  // namespace keld

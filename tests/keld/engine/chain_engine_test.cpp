@@ -1,0 +1,99 @@
+#include "keld/engine/chain_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace keld {
+namespace {
+
+TEST(ChainEngineNew, QualityModesSetLookAheadAndOversamplingLatency) {
+    struct Case {
+        std::uint64_t mode, lookahead, lookahead_2x, os_latency;
+        bool tuner_bypassed;
+    };
+    constexpr std::array cases{Case{0, 72, 144, 16, false}, Case{1, 72, 144, 16, false},
+                               Case{2, 72, 144, 16, false}, Case{3, 0, 0, 0, false}, Case{4, 0, 0, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ChainEngine e = chain_engine_new(48000.0f, c.mode, 0);
+        EXPECT_EQ(e.quality_mode, c.mode);
+        EXPECT_EQ(e.limiter_lookahead, c.lookahead);
+        EXPECT_EQ(e.limiter_lookahead_2x, c.lookahead_2x);
+        EXPECT_EQ(e.oversampling_latency, c.os_latency);
+        EXPECT_EQ(e.tuner_bypassed, c.tuner_bypassed);
+    }
+    // Look-ahead is never below one sample.
+    EXPECT_EQ(chain_engine_new(300.0f, 0, 1).limiter_lookahead, 1u);
+    EXPECT_EQ(chain_engine_new(44100.0f, 1, 1).limiter_lookahead, 66u);  // 66.15 rounds down
+}
+
+TEST(ChainEngineNew, MainEngineBuildsFourLatencyFreeCopies) {
+    const ChainEngine e = chain_engine_new(48000.0f, 0, 0);
+    ASSERT_EQ(e.copies.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const ChainEngine& c = *e.copies[i];
+        EXPECT_EQ(c.copy_index, i + 1);
+        EXPECT_EQ(c.quality_mode, 4u);
+        EXPECT_TRUE(c.tuner_bypassed);
+        EXPECT_EQ(c.oversampling_latency, 0u);
+        EXPECT_TRUE(c.copies.empty());
+        EXPECT_FALSE(c.history_handle);
+    }
+    EXPECT_TRUE(chain_engine_new(48000.0f, 0, 2).copies.empty());
+    for (const auto& anchors : e.copy_anchor)
+        for (auto tap : anchors) EXPECT_EQ(tap, TAP_OFF);
+    EXPECT_EQ(e.input_gain, 1.0f);
+    EXPECT_EQ(e.section_width[13], 1.0f);
+}
+
+TEST(ChainEngineRebuild, KeepsIdentityAndHistoriesResetsTheRest) {
+    ChainEngine e = chain_engine_new(44100.0f, 2, 0);
+    std::array<std::shared_ptr<PitchHistory>, 4> histories;
+    for (std::size_t i = 0; i < 4; ++i) e.copies[i]->history_handle = histories[i] = pitch_history_new();
+    e.block_counter = 99;
+    e.asleep = true;
+    e.pitch_edit_separate = true;
+    e.copy_anchor[1][3] = section::EQ;
+    e.input_gain = 0.25f;
+    const ChainEngine* copy_before = e.copies[0].get();
+
+    chain_engine_rebuild(e);
+    EXPECT_EQ(e.sample_rate, 44100.0f);
+    EXPECT_EQ(e.quality_mode, 2u);
+    EXPECT_EQ(e.copy_index, 0u);
+    EXPECT_EQ(e.block_counter, 0u);
+    EXPECT_FALSE(e.asleep);
+    EXPECT_FALSE(e.pitch_edit_separate);
+    EXPECT_EQ(e.copy_anchor[1][3], TAP_OFF);
+    EXPECT_EQ(e.input_gain, 1.0f);
+    ASSERT_EQ(e.copies.size(), 4u);
+    EXPECT_NE(e.copies[0].get(), copy_before);  // fresh sub-engines ...
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(e.copies[i]->history_handle, histories[i]) << i;  // ... same histories
+}
+
+TEST(UpdatePitchEditFlag, FollowsTheOrderUnlessTheTunerIsBypassed) {
+    ChainEngine e = chain_engine_new(48000.0f, 1, 1);
+    update_pitch_edit_flag(e, DEFAULT_ORDER);
+    EXPECT_FALSE(e.pitch_edit_separate);
+    const ChainOrder apart{0, 1, 2, 3, 4, 12, 13, 5, 6, 7, 8, 9, 10};
+    update_pitch_edit_flag(e, apart);
+    EXPECT_TRUE(e.pitch_edit_separate);
+    ChainEngine tracking = chain_engine_new(48000.0f, 4, 1);
+    update_pitch_edit_flag(tracking, apart);
+    EXPECT_FALSE(tracking.pitch_edit_separate);
+}
+
+TEST(PitchHistoryNew, StartsUnwritten) {
+    const auto h = pitch_history_new();
+    ASSERT_EQ(h->frames.size(), 55296u);
+    EXPECT_TRUE(std::isnan(h->frames.front()) && std::isnan(h->frames.back()));
+    ASSERT_EQ(h->ring.size(), 4096u);
+    EXPECT_EQ(h->ring[17], 0.0f);
+    EXPECT_EQ(h->frame_writes.load(), 0u);
+}
+
+}  // namespace
+}  // namespace keld

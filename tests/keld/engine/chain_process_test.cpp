@@ -1,0 +1,272 @@
+#include "keld/engine/chain_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "keld/engine/chain_frame.h"
+#include "keld/engine/segments.h"
+#include "support/alloc_counter.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+
+// Stands in for the sections: records every call and can add to the signal.
+struct Recorder {
+    struct Call {
+        SectionId id;
+        std::size_t index;
+        double beat;
+    };
+    std::vector<Call> calls;
+    SectionId add_at = 0xFF;  // section that adds `add` to both channels
+    float add = 0.0f;
+    void operator()(ChainEngine&, SectionId id, SampleRecord& r, const SectionContext& ctx) {
+        calls.push_back({id, ctx.index, r.beat});
+        if (id == add_at) r.left += add, r.right += add;
+    }
+};
+
+std::vector<float> ramp(std::size_t n, float scale = 0.001f) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = scale * static_cast<float>(i % 500);
+    return v;
+}
+
+TEST(ChainProcess, LongBlocksRunAsChunksWithAdvancedPositions) {
+    struct Case {
+        std::size_t n;
+        std::vector<std::size_t> chunks;
+    };
+    const std::vector<Case> cases{{5000, {2048, 2048, 904}}, {2048, {2048}}, {1, {1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        ChainEngine e = chain_engine_new(RATE, 1, 0);
+        auto l = ramp(c.n), r = ramp(c.n);
+        Recorder rec;
+        const double tempo = 120.0, position = 8.0;
+        chain_process_with(e, l, r, std::nullopt, Settings{}, tempo, position, rec);
+        // The first position (cleanup) sees every sample once per chunk, indices restarting at 0.
+        std::vector<std::size_t> chunks;
+        std::vector<double> starts;
+        for (const auto& call : rec.calls) {
+            if (call.id != section::CLEANUP) continue;
+            if (call.index == 0) chunks.push_back(0), starts.push_back(call.beat);
+            ++chunks.back();
+        }
+        EXPECT_EQ(chunks, c.chunks);
+        double start = 0;
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            EXPECT_DOUBLE_EQ(starts[k], position + start * tempo / 60.0 / RATE) << "chunk " << k;
+            start += static_cast<double>(chunks[k]);
+        }
+        EXPECT_EQ(e.block_counter, c.chunks.size());
+    }
+}
+
+TEST(ChainProcess, RunsSectionsInStoredOrder) {
+    ChainEngine e = chain_engine_new(RATE, 1, 0);
+    Settings s;
+    s.order = {10, 9, 8, 7, 6, 5, 13, 4, 12, 3, 2, 1, 0};
+    std::vector<float> l(1, 0.5f), r(1, 0.5f);
+    Recorder rec;
+    chain_process_with(e, l, r, std::nullopt, s, 120.0, std::nullopt, rec);
+    ASSERT_EQ(rec.calls.size(), 13u);
+    for (std::size_t k = 0; k < 13; ++k) EXPECT_EQ(rec.calls[k].id, s.order[k]) << k;
+}
+
+TEST(Segments, CopyTapsCutTheOrder) {
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    const Settings s;
+    auto bounds = [&] {
+        const Segments seg = chain_segments(e, chain_positions(e, s));
+        return std::vector<int>(seg.bounds.begin(), seg.bounds.begin() + seg.count + 1);
+    };
+    EXPECT_EQ(bounds(), (std::vector<int>{0, 13}));
+    e.copy_anchor[0][0] = section::EQ;  // a tap but no settings: the copy is off
+    EXPECT_EQ(bounds(), (std::vector<int>{0, 13}));
+    e.copy_settings[0] = Settings{};
+    EXPECT_EQ(bounds(), (std::vector<int>{0, 2, 13}));
+    e.copy_settings[2] = Settings{};
+    e.copy_anchor[2] = {TAP_BEFORE_FIRST, section::EQ, section::IMAGER, TAP_AFTER_LAST,
+                        section::HARMONY, TAP_OFF,     section::TONE};
+    EXPECT_EQ(bounds(), (std::vector<int>{0, 0, 2, 6, 13, 13}));
+}
+
+TEST(Segments, CopyEngineRunsOnlyItsSwitchedOnCopyableSections) {
+    ChainEngine copy = chain_engine_new(RATE, 4, 1);
+    Settings s;
+    s.clean_on = s.img_on = true;  // not copyable
+    EXPECT_EQ(chain_positions(copy, s).count, 0u);
+    s.rev_on = s.tone_on = true;
+    s.sm_on = true;  // dynamics counts any of its units
+    const PositionList p = chain_positions(copy, s);
+    EXPECT_EQ(std::vector<int>(p.view().begin(), p.view().end()), (std::vector<int>{2, 4, 9}));
+    const Segments seg = chain_segments(copy, p);
+    EXPECT_EQ(seg.count, 1u);
+}
+
+TEST(ChainProcess, SegmentsEachCompleteTheChunkBeforeTheNext) {
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    e.copy_settings[1] = Settings{};
+    e.copy_anchor[1][0] = section::EQ;
+    auto l = ramp(300), r = ramp(300);
+    Recorder rec;
+    chain_process_with(e, l, r, std::nullopt, Settings{}, 120.0, 0.0, rec);
+    ASSERT_EQ(rec.calls.size(), 300u * 13);
+    for (std::size_t k = 0; k < 600; ++k) EXPECT_LE(rec.calls[k].id, section::EQ) << k;
+    EXPECT_EQ(rec.calls[600].id, section::DYNAMICS);
+    EXPECT_EQ(rec.calls[600].index, 0u);
+    // The record crosses the boundary intact: sample 1 has the same beat in both segments.
+    EXPECT_DOUBLE_EQ(rec.calls[600 + 11].beat, rec.calls[2].beat);
+}
+
+TEST(ChainProcess, MainEngineSumsToMonoCopyKeepsStereo) {
+    ChainEngine main = chain_engine_new(RATE, 1, 0);
+    ChainEngine copy = chain_engine_new(RATE, 4, 3);
+    std::vector<float> l{0.5f, -0.25f, 1.0f}, r{0.1f, 0.25f, 0.0f};
+    auto l2 = l, r2 = r;
+    chain_process(main, l, r, std::nullopt, Settings{}, 120.0, std::nullopt);
+    chain_process(copy, l2, r2, std::nullopt, Settings{}, 120.0, std::nullopt);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(l[i], (l2[i] + r2[i]) / 2) << i;
+        EXPECT_EQ(l[i], r[i]);
+    }
+    EXPECT_EQ(l2, (std::vector<float>{0.5f, -0.25f, 1.0f}));
+    EXPECT_EQ(r2, (std::vector<float>{0.1f, 0.25f, 0.0f}));
+}
+
+TEST(ChainProcess, ShortBuffersShortenTheBlock) {
+    ChainEngine e = chain_engine_new(RATE, 1, 0);
+    std::vector<float> l(3000, 0.5f), r(2500, 0.5f), sl(2200, 0.0f), sr(2600, 0.0f);
+    Recorder rec;
+    chain_process_with(e, l, r, Sidechain{sl, sr}, Settings{}, 120.0, std::nullopt, rec);
+    EXPECT_EQ(rec.calls.size(), 2200u * 13);
+    EXPECT_EQ(l[2199], 0.5f);
+    EXPECT_EQ(l[2200], 0.5f);  // untouched beyond the shortest buffer
+}
+
+TEST(ChainProcess, CommonStepPansWhatTheSectionAdded) {
+    ChainEngine e = chain_engine_new(RATE, 1, 0);
+    Settings s;
+    s.eq_on = true;
+    s.sec_pan[section::EQ] = 1.0f;  // all of the EQ's contribution to the right
+    s.sec_width.fill(1.0f);
+    Recorder rec{.add_at = section::EQ, .add = 0.1f};
+    std::vector<float> l(9600, 0.2f), r(9600, 0.2f);
+    chain_process_with(e, l, r, std::nullopt, s, 120.0, std::nullopt, rec);
+    // Once the 20 ms pan smoothing has settled the left keeps the input, the right gets input + 0.1.
+    EXPECT_NEAR(l.back(), 0.2f, 1e-4f);
+    EXPECT_NEAR(r.back(), 0.3f, 1e-3f);
+    EXPECT_NEAR(e.peak_frame[section_peak_index(section::EQ)], 0.3f, 1e-3f);
+    // Switched off, the same pan does nothing.
+    s.eq_on = false;
+    std::vector<float> l2(64, 0.2f), r2(64, 0.2f);
+    chain_process_with(e, l2, r2, std::nullopt, s, 120.0, std::nullopt, rec);
+    EXPECT_FLOAT_EQ(l2.back(), 0.3f);
+    EXPECT_FLOAT_EQ(r2.back(), 0.3f);
+}
+
+TEST(ChainProcess, NonFiniteInputNeverReachesTheOutput) {
+    ChainEngine e = chain_engine_new(RATE, 1, 0);
+    std::vector<float> l{std::numeric_limits<float>::quiet_NaN(), 0.5f,
+                         std::numeric_limits<float>::infinity()};
+    std::vector<float> r{0.0f, 0.5f, 0.0f};
+    chain_process(e, l, r, std::nullopt, Settings{}, 120.0, std::nullopt);
+    for (float x : l) EXPECT_TRUE(std::isfinite(x));
+    for (float x : r) EXPECT_TRUE(std::isfinite(x));
+    EXPECT_EQ(l[1], 0.5f);
+}
+
+TEST(ChainProcess, SleepsAfterHalfASecondOfSilenceAndStillRunsEvery16th) {
+    ChainEngine e = chain_engine_new(RATE, 1, 0);
+    const Settings quiet;  // no space, rack or throw tails
+    std::vector<float> l(512), r(512);
+    Recorder rec;
+    int blocks = 0;
+    while (!e.asleep && blocks < 1000) {
+        std::fill(l.begin(), l.end(), 0.0f), std::fill(r.begin(), r.end(), 0.0f);
+        chain_process_with(e, l, r, std::nullopt, quiet, 120.0, std::nullopt, rec);
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 47);  // 47 x 512 = 24064 > 0.5 s x 48000
+
+    std::vector<int> ran;
+    for (int b = 1; b <= 48; ++b) {
+        rec.calls.clear();
+        std::fill(l.begin(), l.end(), 0.5f * 0.00001f);  // below the wake level
+        chain_process_with(e, l, r, std::nullopt, quiet, 120.0, std::nullopt, rec);
+        if (!rec.calls.empty()) ran.push_back(b);
+        if (rec.calls.empty()) {
+            EXPECT_EQ(l[0], 0.0f);  // a sleeping block returns zeros
+        }
+        EXPECT_TRUE(e.asleep);
+    }
+    EXPECT_EQ(ran, (std::vector<int>{16, 32, 48}));
+
+    std::fill(l.begin(), l.end(), 0.01f);
+    std::fill(r.begin(), r.end(), 0.0f);
+    rec.calls.clear();
+    chain_process_with(e, l, r, std::nullopt, quiet, 120.0, std::nullopt, rec);
+    EXPECT_FALSE(e.asleep);
+    EXPECT_FALSE(rec.calls.empty());
+    EXPECT_NEAR(l[0], 0.005f, 1e-7f);
+}
+
+TEST(ChainProcess, TailSectionsDelaySleepTo6Point5Seconds) {
+    ChainEngine e = chain_engine_new(RATE, 1, 0);
+    Settings s;
+    s.space_on = true;
+    std::vector<float> l(2048), r(2048);
+    int blocks = 0;
+    while (!e.asleep && blocks < 1000) {
+        chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 153);  // first count above 6.5 x 48000 = 312000
+}
+
+TEST(ChainProcess, CpuLoadIsMeasured) {
+    ChainEngine e = chain_engine_new(RATE, 1, 0);
+    auto l = ramp(512), r = ramp(512);
+    for (int i = 0; i < 20; ++i) chain_process(e, l, r, std::nullopt, Settings{}, 120.0, std::nullopt);
+    EXPECT_GT(e.cpu_load, 0.0);
+    EXPECT_TRUE(std::isfinite(e.cpu_load));
+}
+
+TEST(ChainProcess, SteadyStateAllocatesNothing) {
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    e.copy_settings[0] = Settings{};
+    e.copy_anchor[0] = {section::EQ, TAP_OFF, section::TONE, TAP_OFF, TAP_OFF, TAP_AFTER_LAST, TAP_OFF};
+    std::vector<float> l(5000), r(5000), sl(5000), sr(5000);
+    constexpr std::array sizes{512, 64, 5000, 1, 2048, 333};
+    const std::array orders{DEFAULT_ORDER, ChainOrder{10, 9, 8, 7, 6, 5, 13, 4, 12, 3, 2, 1, 0}};
+
+    test::AllocationCounter counter;
+    for (int block = 0; block < 300; ++block) {
+        Settings s;
+        s.order = orders[block % 2];
+        s.input_db = static_cast<float>(block % 7) - 3.0f;
+        s.sec_pan[block % 12] = 0.5f;
+        s.sec_width.fill(1.0f + 0.1f * static_cast<float>(block % 3));
+        s.eq_on = s.tone_on = s.img_on = block % 3 != 0;
+        s.eq_linear = block % 5 == 0;
+        s.fx_tempo = block % 4 == 0 ? 100.0 : 0.0;
+        s.cpu_probe = true;
+        const auto n = static_cast<std::size_t>(sizes[block % sizes.size()]);
+        for (std::size_t i = 0; i < n; ++i)
+            l[i] = r[i] = sl[i] = 0.1f * std::sin(0.01f * static_cast<float>(i + block));
+        const auto sc =
+            block % 2 ? std::optional<Sidechain>{Sidechain{{sl.data(), n}, {sr.data(), n}}} : std::nullopt;
+        chain_process(e, {l.data(), n}, {r.data(), n}, sc, s, 90.0 + block,
+                      block % 3 ? std::optional<double>{block * 0.5} : std::nullopt);
+    }
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+}  // namespace
+}  // namespace keld
