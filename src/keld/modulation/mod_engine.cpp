@@ -113,6 +113,8 @@ bool follower_pass(ModEngineState& s, const ModConfig& c, const ModInput& in, st
     const float beat_release = coefficient(c.beat_release, sr);
     const float onset_rise = 1.0f / (std::max(c.onset_attack, 0.5f) * 0.001f * sr);
     const float onset_fall = coefficient(std::max(c.onset_decay, 5.0f) / LN_100, sr);
+    const float fire_level = std::pow(10.0f, c.onset_sens / 20.0f);
+    const float rearm_level = std::pow(10.0f, (c.onset_sens - ONSET_HYSTERESIS_DB) / 20.0f);
 
     bool fired = false;
     const std::size_t count = std::min({n, in.vocal_left.size(), in.vocal_right.size()});
@@ -125,12 +127,13 @@ bool follower_pass(ModEngineState& s, const ModConfig& c, const ModInput& in, st
             s.beat_env = follow(s.beat_env, y, beat_attack, beat_release);
         }
 
-        const float level_db = 20.0f * std::log10(std::max(s.onset_env, LEVEL_FLOOR));
-        if (s.onset_armed && level_db > c.onset_sens) {
+        // compared as amplitudes: the same test as in dB without a logarithm per sample
+        const float level = std::max(s.onset_env, LEVEL_FLOOR);
+        if (s.onset_armed && level > fire_level) {
             s.onset_rising = true;
             s.onset_armed = false;
             fired = true;
-        } else if (level_db < c.onset_sens - ONSET_HYSTERESIS_DB) {
+        } else if (level < rearm_level) {
             s.onset_armed = true;
         }
         if (s.onset_rising) {

@@ -51,8 +51,12 @@ bool rebuild_mod_routes(const fw::Persisted<ModConfig>& config, std::span<const 
         if (!index || *index >= params.size() || params[*index].param == nullptr) continue;
         if (!route_target_allowed(route.target, *params[*index].param)) continue;
 
-        table.routes[table.route_count++] = {*index, r, std::clamp(route.depth, -1.0f, 1.0f), route.src};
-        if (!contains(table.modulated(), *index)) table.params[table.param_count++] = *index;
+        const auto modulated = table.modulated();
+        auto slot = static_cast<std::size_t>(std::find(modulated.begin(), modulated.end(), *index) -
+                                             modulated.begin());
+        if (slot == table.param_count) table.params[table.param_count++] = *index;
+        table.routes[table.route_count++] = {*index, r, std::clamp(route.depth, -1.0f, 1.0f), route.src,
+                                             static_cast<std::uint8_t>(slot)};
     }
 
     for (std::size_t i = 0; i < old_count; ++i) {
@@ -72,22 +76,21 @@ std::array<bool, MOD_SOURCE_COUNT> mod_sources_in_use(const ModRouteTable& table
 void apply_mod_offsets(const ModRouteTable& table, const ModConfig& config,
                        std::span<const float, MOD_SOURCE_COUNT> values,
                        std::span<const fw::ParamEntry> params, std::span<const std::uint8_t> held) noexcept {
-    for (const std::size_t index : table.modulated()) {
+    std::array<float, MAX_MOD_ROUTES> offsets{};
+    for (const auto& r : table.active()) {
+        const std::uint8_t src = std::min(r.src, MOD_SOURCE_MAX_ID);
+        float v = values[src];
+        // the configuration may have changed since the rebuild: a route that moved or changed
+        // source plays without curve until the next rebuild
+        if (r.route < config.routes.size() && config.routes[r.route].src == r.src)
+            v = apply_mod_curve(config.routes[r.route], v);
+        offsets[r.slot] += v * r.depth;
+    }
+    for (std::size_t slot = 0; slot < table.param_count; ++slot) {
+        const std::size_t index = table.params[slot];
         if (index >= params.size() || params[index].param == nullptr) continue;
-        float offset = 0.0f;
-        if (index >= held.size() || held[index] == 0) {
-            for (const auto& r : table.active()) {
-                if (r.param != index) continue;
-                const std::uint8_t src = std::min(r.src, MOD_SOURCE_MAX_ID);
-                float v = values[src];
-                // the configuration may have changed since the rebuild: a route that moved
-                // or changed source plays without curve until the next rebuild
-                if (r.route < config.routes.size() && config.routes[r.route].src == r.src)
-                    v = apply_mod_curve(config.routes[r.route], v);
-                offset += v * r.depth;
-            }
-        }
-        params[index].param->set_modulation_offset(offset);
+        const bool frozen = index < held.size() && held[index] != 0;
+        params[index].param->set_modulation_offset(frozen ? 0.0f : offsets[slot]);
     }
 }
 

@@ -23,6 +23,7 @@ struct ActiveRoute {
     std::size_t route = 0;  // position in `ModConfig::routes`, to find the curve again
     float depth = 0.0f;     // -1..1
     std::uint8_t src = 0;   // 0..52
+    std::uint8_t slot = 0;  // position of `param` in the modulated list, to sum without a search
 };
 
 struct ModRouteTable {
