@@ -193,5 +193,20 @@ TEST(ValueText, AutoMsParseReadsAutoAndStripsMs) {
     }
 }
 
+TEST(ValueText, ReadersTakeBackWhatTheirTextsShow) {
+    for (float v : {-100.0f, -30.0f, -1.0f, 0.0f, 0.4f, 12.0f, 100.0f}) {
+        SCOPED_TRACE(fmt::format("pan {}", v));
+        const auto back = pan_parse(pan_text(v));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_NEAR(*back, v, 0.5f);
+    }
+    for (float v : {0.0f, 0.4f, 1.0f, 120.0f, 500.0f}) {
+        SCOPED_TRACE(fmt::format("auto ms {}", v));
+        const auto back = auto_ms_parse(auto_ms_text(v));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_NEAR(*back, v, 0.5f);
+    }
+}
+
 }  // namespace
 }  // namespace keld
