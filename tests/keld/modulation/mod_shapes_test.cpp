@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "keld/modulation/mod_plot.h"
 #include "keld/modulation/mod_sources.h"
 #include "keld/modulation/shape_library.h"
 
@@ -170,6 +171,23 @@ TEST(ShapeLibrary, SteppedSineTakesTheMiddleOfEachStep) {
     ASSERT_EQ(wrapped.size(), 4u);
     EXPECT_EQ(wrapped.front(), lead[0]);
     EXPECT_EQ(wrapped.back(), lead[0]);
+}
+
+TEST(ModPlot, WaveAndCurvePreviewMapIntoTheRect) {
+    const PlotRect rect{.left = 10, .top = 100, .right = 130, .bottom = 200};
+    const LfoDef ramp{.shape = SHAPE_RAMP_UP, .phase = 0.5f};
+    const auto wave = lfo_wave_points(ramp, rect, 0, 120);
+    ASSERT_EQ(wave.size(), 121u);
+    EXPECT_EQ(wave[0], (PlotPoint{10, 150})) << "phase offset 0.5 starts the ramp in its middle";
+    EXPECT_FLOAT_EQ(wave[30].x, 40.0f);
+    EXPECT_NEAR(wave[59].y, 150.0f - 42.0f * (2.0f * (0.5f + 59.0f / 120) - 1.0f), 1e-3f);
+
+    const auto straight = curve_preview_points(std::nullopt, {}, rect, 0, 4, 4);
+    ASSERT_EQ(straight.size(), 5u);
+    EXPECT_EQ(straight[1], (PlotPoint{40, 175}));
+    const auto square = curve_preview_points(SHAPE_SQUARE, {}, rect, 3, 4, 4);
+    EXPECT_EQ(square[0], (PlotPoint{100, 200})) << "low half of the square";
+    EXPECT_EQ(square[1], (PlotPoint{130, 200})) << "the end reads just before the wrap";
 }
 
 }  // namespace
