@@ -1,0 +1,344 @@
+#include "framework/clap_adapter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "support/alloc_counter.h"
+#include "test_host.h"
+
+namespace {
+
+using fw::EventKind;
+
+struct Piece {
+    std::uint32_t frames = 0;
+    float a = 0.0f;
+    std::optional<double> tempo;
+    std::size_t event_count = 0;
+    std::array<std::pair<EventKind, std::uint32_t>, 8> events{};
+};
+
+class TestEditor final : public fw::Editor {
+  public:
+    std::uint32_t width() const noexcept override { return 300; }
+    std::uint32_t height() const noexcept override { return 200; }
+    bool set_scale(double) noexcept override { return false; }
+    bool can_resize() const noexcept override { return false; }
+    bool set_size(std::uint32_t, std::uint32_t) noexcept override { return false; }
+    bool open(unsigned long) noexcept override { return true; }
+    void close() noexcept override {}
+    bool show() noexcept override { return true; }
+    bool hide() noexcept override { return true; }
+    std::uint32_t timer_period_ms() const noexcept override { return 0; }
+    void on_timer() noexcept override {}
+};
+
+// Records what each piece sees; echoes note events to the output.
+class TestPlugin final : public fw::Plugin {
+  public:
+    explicit TestPlugin(bool sample_accurate, bool with_editor = false)
+        : sample_accurate_(sample_accurate), with_editor_(with_editor) {}
+
+    std::span<const fw::AudioPortConfig> audio_port_configs() const noexcept override {
+        static const std::array CONFIGS{fw::AudioPortConfig{.main_input = {"", 2}, .main_output = {"", 2}}};
+        return CONFIGS;
+    }
+    fw::PluginOptions options() const noexcept override {
+        return {.sample_accurate_automation = sample_accurate_};
+    }
+    fw::ParamList param_list() override {
+        return {{"a", &a, ""}, {"mode", &mode, "Group/Sub"}, {"byp", &bypass, ""}, {"hid", &hidden, ""}};
+    }
+    std::unique_ptr<fw::Editor> create_editor(fw::EditorHost& host) override {
+        editor_host = &host;
+        return with_editor_ ? std::make_unique<TestEditor>() : nullptr;
+    }
+    bool initialize(const fw::AudioLayout&, const fw::BufferConfig& config, fw::InitContext& init) override {
+        last_config = config;
+        init.set_latency(initial_latency);
+        ++initializes;
+        return true;
+    }
+    void reset() noexcept override { ++resets; }
+    fw::ProcessStatus process(const fw::Buffer& main, const fw::AuxBuffers&,
+                              fw::ProcessContext& ctx) noexcept override {
+        if (piece_count < pieces.size()) {
+            Piece& p = pieces[piece_count++];
+            p.frames = main.frames;
+            p.a = a.value();
+            p.tempo = ctx.transport.tempo;
+            p.event_count = ctx.events.size();
+            for (std::size_t i = 0; i < std::min(ctx.events.size(), p.events.size()); ++i)
+                p.events[i] = {ctx.events[i].kind, ctx.events[i].time};
+        }
+        for (const fw::Event& e : ctx.events)
+            if (e.kind == EventKind::NoteOn) ctx.output.push(e);
+        for (std::size_t c = 0; c < main.channel_count(); ++c)
+            for (float& s : main.channel(c)) s *= 2.0f;
+        ctx.latency.report(process_latency);
+        return fw::ProcessStatus::tail_of(7);
+    }
+    std::vector<std::uint8_t> save_state() override { return {1, 2, 3}; }
+    bool load_state(std::span<const std::uint8_t> bytes) override { return bytes.size() == 3; }
+
+    fw::FloatParam a{{.name = "A", .range = fw::FloatRange::linear(0, 1)}};
+    fw::IntParam mode{
+        {.name = "Mode", .default_value = 1, .range = {-2, 5}, .flags = fw::PARAM_NOT_AUTOMATABLE}};
+    fw::BoolParam bypass{{.name = "Bypass", .flags = fw::PARAM_BYPASS}};
+    fw::FloatParam hidden{{.name = "Hidden",
+                           .range = fw::FloatRange::skewed(20, 20000, 0.25f),
+                           .unit = " Hz",
+                           .flags = fw::PARAM_HIDDEN}};
+    std::array<Piece, 16> pieces{};
+    std::size_t piece_count = 0;
+    fw::BufferConfig last_config;
+    fw::EditorHost* editor_host = nullptr;
+    std::uint32_t initial_latency = 0, process_latency = 0;
+    int initializes = 0, resets = 0;
+
+  private:
+    bool sample_accurate_;
+    bool with_editor_;
+};
+
+struct Instance {
+    explicit Instance(bool sample_accurate, bool with_editor = false) {
+        auto owned = std::make_unique<TestPlugin>(sample_accurate, with_editor);
+        plugin = owned.get();
+        clap = fw::clap_adapter_create(host.host(), &descriptor->clap, std::move(owned));
+        EXPECT_TRUE(clap->init(clap));
+    }
+    ~Instance() { clap->destroy(clap); }
+    template <typename T>
+    const T* ext(const char* id) const {
+        return static_cast<const T*>(clap->get_extension(clap, id));
+    }
+    void activate(std::uint32_t max_frames = 256) {
+        ASSERT_TRUE(clap->activate(clap, 48000.0, 1, max_frames));
+        ASSERT_TRUE(clap->start_processing(clap));
+    }
+
+    inline static const std::unique_ptr<fw::OwnedDescriptor> descriptor =
+        fw::make_owned_descriptor({.id = "test.plugin", .name = "Test", .features = {"audio-effect"}});
+    test::TestHost host;
+    TestPlugin* plugin = nullptr;
+    const clap::clap_plugin* clap = nullptr;
+};
+
+const clap::clap_id A_ID = fw::param_clap_id("a");
+
+// One block of 64 frames with a parameter change at 10 and 40, a note at 20 and a transport
+// event at 50: sample-accurate mode cuts at every change, the default only at the transport.
+TEST(ClapAdapter, EventsArriveInSampleOrderAndSplitAsConfigured) {
+    struct Want {
+        std::uint32_t frames;
+        float a;
+        std::vector<std::pair<EventKind, std::uint32_t>> events;
+    };
+    struct Case {
+        std::string_view name;
+        bool sample_accurate;
+        std::vector<Want> pieces;
+    };
+    const std::array cases{
+        Case{"sample accurate",
+             true,
+             {{10, 0.0f, {}},
+              {30, 0.25f, {{EventKind::ParamValue, 0}, {EventKind::NoteOn, 10}}},
+              {10, 0.75f, {{EventKind::ParamValue, 0}}},
+              {14, 0.75f, {}}}},
+        Case{
+            "transport only",
+            false,
+            {{50, 0.75f, {{EventKind::ParamValue, 10}, {EventKind::NoteOn, 20}, {EventKind::ParamValue, 40}}},
+             {14, 0.75f, {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance inst{c.sample_accurate};
+        inst.activate();
+        const auto p1 = test::param_event(10, A_ID, 0.25);
+        const auto note = test::note_event(20, clap::EVENT_NOTE_ON, 60);
+        const auto p2 = test::param_event(40, A_ID, 0.75);
+        const auto transport = test::transport_event(50, 90.0);
+        inst.host.input = {&p1.header, &note.header, &p2.header, &transport.header};
+        test::StereoBlock block{64};
+        const auto process = block.process(inst.host);
+        EXPECT_EQ(inst.clap->process(inst.clap, &process), clap::PROCESS_TAIL);
+
+        ASSERT_EQ(inst.plugin->piece_count, c.pieces.size());
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Piece& got = inst.plugin->pieces[i];
+            EXPECT_EQ(got.frames, c.pieces[i].frames);
+            EXPECT_FLOAT_EQ(got.a, c.pieces[i].a);
+            ASSERT_EQ(got.event_count, c.pieces[i].events.size());
+            for (std::size_t e = 0; e < got.event_count; ++e) EXPECT_EQ(got.events[e], c.pieces[i].events[e]);
+        }
+        EXPECT_EQ(inst.plugin->pieces[c.pieces.size() - 1].tempo, 90.0);
+        // The echoed note leaves at its block time.
+        ASSERT_EQ(inst.host.out_events().size(), 1u);
+        EXPECT_EQ(inst.host.out_events()[0].time, 20u);
+        EXPECT_EQ(inst.host.out_events()[0].key, 60);
+    }
+}
+
+TEST(ClapAdapter, BlocksLongerThanTheMaximumAreCut) {
+    Instance inst{false};
+    inst.activate(32);
+    test::StereoBlock block{80};
+    block.in_data[0].assign(80, 0.5f);
+    const auto process = block.process(inst.host);
+    inst.clap->process(inst.clap, &process);
+    ASSERT_EQ(inst.plugin->piece_count, 3u);
+    EXPECT_EQ(inst.plugin->pieces[2].frames, 16u);
+    EXPECT_EQ(block.out_data[0][79], 1.0f);  // input copied to the output, then processed in place
+    EXPECT_EQ(block.out_data[1][79], 0.0f);
+}
+
+TEST(ClapAdapter, SteadyStateProcessingAllocatesNothing) {
+    for (const bool sample_accurate : {false, true}) {
+        Instance inst{sample_accurate};
+        inst.activate();
+        const auto p1 = test::param_event(3, A_ID, 0.3);
+        const auto note = test::note_event(5, clap::EVENT_NOTE_ON, 64);
+        const auto transport = test::transport_event(100, 128.0);
+        inst.host.input = {&p1.header, &note.header, &transport.header};
+        test::StereoBlock block{256};
+        const auto process = block.process(inst.host);
+        inst.clap->process(inst.clap, &process);  // warm-up
+        test::AllocationCounter counter;
+        for (int i = 0; i < 100; ++i) {
+            inst.host.recorded_count = 0;
+            inst.plugin->piece_count = 0;
+            inst.clap->process(inst.clap, &process);
+        }
+        EXPECT_EQ(counter.count(), 0u) << "sample accurate: " << sample_accurate;
+    }
+}
+
+TEST(ClapAdapter, ParamsAsTheHostSeesThem) {
+    Instance inst{false};
+    const auto* params = inst.ext<clap::clap_plugin_params>(clap::EXT_PARAMS);
+    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params->count(inst.clap), 4u);
+    clap::clap_param_info info{};
+    ASSERT_TRUE(params->get_info(inst.clap, 1, &info));
+    EXPECT_EQ(info.id, fw::param_clap_id("mode"));
+    EXPECT_STREQ(info.name, "Mode");
+    EXPECT_STREQ(info.module, "Group/Sub");
+    EXPECT_EQ(info.min_value, -2.0);
+    EXPECT_EQ(info.max_value, 5.0);
+    EXPECT_EQ(info.default_value, 1.0);
+    EXPECT_EQ(info.flags, clap::PARAM_IS_STEPPED);  // not automatable, never modulatable
+    ASSERT_TRUE(params->get_info(inst.clap, 2, &info));
+    EXPECT_EQ(info.flags, clap::PARAM_IS_STEPPED | clap::PARAM_IS_AUTOMATABLE | clap::PARAM_IS_BYPASS);
+    ASSERT_TRUE(params->get_info(inst.clap, 3, &info));
+    EXPECT_EQ(info.flags, clap::PARAM_IS_AUTOMATABLE | clap::PARAM_IS_HIDDEN);
+    EXPECT_EQ(info.min_value, 0.0);  // floats travel normalised
+    EXPECT_EQ(info.max_value, 1.0);
+    EXPECT_FALSE(params->get_info(inst.clap, 4, &info));
+
+    const clap::clap_id hid = fw::param_clap_id("hid");
+    std::array<char, 64> text{};
+    ASSERT_TRUE(params->value_to_text(inst.clap, hid, 1.0, text.data(), text.size()));
+    EXPECT_STREQ(text.data(), "20000 Hz");
+    double value = 0;
+    ASSERT_TRUE(params->text_to_value(inst.clap, hid, "20000 Hz", &value));
+    EXPECT_EQ(value, 1.0);
+    EXPECT_FALSE(params->text_to_value(inst.clap, hid, "loud", &value));
+    EXPECT_FALSE(params->text_to_value(inst.clap, 12345, "1", &value));
+    std::array<char, 4> small{};
+    ASSERT_TRUE(params->value_to_text(inst.clap, hid, 1.0, small.data(), small.size()));
+    EXPECT_STREQ(small.data(), "200");
+
+    // flush applies values outside process; ints travel as plain values.
+    const auto set_mode = test::param_event(0, fw::param_clap_id("mode"), 4.0);
+    inst.host.input = {&set_mode.header};
+    params->flush(inst.clap, inst.host.in(), inst.host.out());
+    EXPECT_EQ(inst.plugin->mode.value(), 4);
+    ASSERT_TRUE(params->get_value(inst.clap, fw::param_clap_id("mode"), &value));
+    EXPECT_EQ(value, 4.0);
+}
+
+TEST(ClapAdapter, EditorGesturesReachTheHostAndGuiIsOfferedOnlyWithAnEditor) {
+    EXPECT_EQ(Instance{false}.ext<clap::clap_plugin_gui>(clap::EXT_GUI), nullptr);
+    Instance inst{false, true};
+    ASSERT_NE(inst.ext<clap::clap_plugin_gui>(clap::EXT_GUI), nullptr);
+    fw::EditorHost& editor = *inst.plugin->editor_host;
+    editor.begin_gesture(0);
+    editor.set_parameter(0, 0.5f);
+    editor.end_gesture(0);
+    EXPECT_EQ(inst.plugin->a.value(), 0.5f);
+    EXPECT_EQ(inst.host.flush_requests, 3);
+    const auto* params = inst.ext<clap::clap_plugin_params>(clap::EXT_PARAMS);
+    inst.host.input.clear();
+    params->flush(inst.clap, inst.host.in(), inst.host.out());
+    const auto out = inst.host.out_events();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].type, clap::EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(out[1].type, clap::EVENT_PARAM_VALUE);
+    EXPECT_EQ(out[1].value, 0.5);
+    EXPECT_EQ(out[2].type, clap::EVENT_PARAM_GESTURE_END);
+    EXPECT_EQ(out[2].param_id, A_ID);
+}
+
+// The latency asked for in process reaches the host on the main thread: a restart while
+// active, then clap_host_latency.changed during the next activation.
+TEST(ClapAdapter, LatencyChangeReachesTheHost) {
+    Instance inst{false};
+    inst.plugin->initial_latency = 5;
+    inst.activate();
+    EXPECT_EQ(inst.host.latency_changes, 1);
+    const auto* latency = inst.ext<clap::clap_plugin_latency>(clap::EXT_LATENCY);
+    EXPECT_EQ(latency->get(inst.clap), 5u);
+
+    inst.plugin->process_latency = 9;
+    test::StereoBlock block{16};
+    const auto process = block.process(inst.host);
+    inst.clap->process(inst.clap, &process);
+    inst.clap->process(inst.clap, &process);
+    EXPECT_EQ(inst.host.callbacks, 1);  // requested once per change
+    inst.clap->on_main_thread(inst.clap);
+    EXPECT_EQ(inst.host.restarts, 1);
+    EXPECT_EQ(inst.ext<clap::clap_plugin_tail>(clap::EXT_TAIL)->get(inst.clap), 7u);
+    EXPECT_EQ(inst.host.tail_changes, 1);
+
+    inst.clap->deactivate(inst.clap);
+    inst.plugin->initial_latency = 9;
+    inst.activate();
+    EXPECT_EQ(inst.host.latency_changes, 2);
+    EXPECT_EQ(latency->get(inst.clap), 9u);
+}
+
+TEST(ClapAdapter, RenderModeIsSeenAtTheNextActivationAndStateLoadReinitialises) {
+    Instance inst{false};
+    inst.activate();
+    const auto* render = inst.ext<clap::clap_plugin_render>(clap::EXT_RENDER);
+    ASSERT_TRUE(render->set(inst.clap, clap::RENDER_OFFLINE));
+    EXPECT_EQ(inst.plugin->last_config.process_mode, fw::ProcessMode::Realtime);
+
+    const auto* state = inst.ext<clap::clap_plugin_state>(clap::EXT_STATE);
+    test::ByteStreams streams;
+    const auto out = streams.ostream();
+    ASSERT_TRUE(state->save(inst.clap, &out));
+    EXPECT_EQ(streams.bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+    const auto in = streams.istream();
+    ASSERT_TRUE(state->load(inst.clap, &in));
+    EXPECT_EQ(inst.plugin->initializes, 2);  // active: initialize and reset again
+    EXPECT_EQ(inst.plugin->resets, 2);
+    EXPECT_EQ(inst.plugin->last_config.process_mode, fw::ProcessMode::Realtime);  // the activation's config
+    EXPECT_EQ(inst.host.rescans, 1);
+    streams.bytes.push_back(4);
+    const auto longer = streams.istream();
+    EXPECT_FALSE(state->load(inst.clap, &longer));
+
+    inst.clap->deactivate(inst.clap);
+    inst.activate();
+    EXPECT_EQ(inst.plugin->last_config.process_mode, fw::ProcessMode::Offline);
+}
+
+}  // namespace
