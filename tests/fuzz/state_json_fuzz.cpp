@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keld/state/chain_records_json.h"
 #include "keld/state/copy_opt_json.h"
 #include "keld/state/json_codec.h"
 #include "keld/state/mod_config_json.h"
@@ -44,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_round_trip<keld::ModConfig>(text);
     check_round_trip<std::optional<keld::ModConfig>>(text);
     check_round_trip<std::vector<keld::ArpStep>>(text);
+    check_round_trip<keld::ChainMorph>(text);
+    check_round_trip<std::vector<std::optional<keld::ChainSide>>>(text);
+    check_round_trip<std::vector<keld::PadConfig>>(text);
+    check_round_trip<std::vector<keld::MacroDef>>(text);
     check_round_trip<std::vector<keld::SectionOpt>>(text);
     check_round_trip<std::vector<keld::SectionCopyOpt>>(text);
     return 0;

@@ -6,17 +6,11 @@
 // in any order, missing ones at their defaults) or from an array of up to eight members in
 // order. [thread-safe]
 
-#include <cstdint>
-#include <tuple>
-#include <vector>
-
 #include "keld/plugin/copy_opt.h"
+#include "keld/state/chain_side.h"  // SectionCopyOpt, SectionOpt
 #include "keld/state/json_codec.h"
 
 namespace keld {
-
-using SectionCopyOpt = std::tuple<std::uint8_t, std::uint8_t, CopyOpt>;
-using SectionOpt = std::tuple<std::uint8_t, CopyOpt>;
 
 template <>
 struct JsonCodec<CopyOpt> {
