@@ -163,7 +163,7 @@ struct ByteStreams {
                     auto& self = *static_cast<ByteStreams*>(s->ctx);
                     const std::size_t n = std::min(
                         {static_cast<std::size_t>(size), self.chunk, self.bytes.size() - self.read_pos});
-                    std::memcpy(data, self.bytes.data() + self.read_pos, n);
+                    if (n > 0) std::memcpy(data, self.bytes.data() + self.read_pos, n);
                     self.read_pos += n;
                     return static_cast<std::int64_t>(n);
                 }};
