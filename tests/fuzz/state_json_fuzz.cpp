@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keld/state/ab_state_json.h"
 #include "keld/state/chain_records_json.h"
 #include "keld/state/copy_opt_json.h"
 #include "keld/state/json_codec.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_round_trip<keld::ModConfig>(text);
     check_round_trip<std::optional<keld::ModConfig>>(text);
     check_round_trip<std::vector<keld::ArpStep>>(text);
+    check_round_trip<keld::AbState>(text);
     check_round_trip<keld::ChainMorph>(text);
     check_round_trip<std::vector<std::optional<keld::ChainSide>>>(text);
     check_round_trip<std::vector<keld::PadConfig>>(text);
