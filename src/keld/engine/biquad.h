@@ -60,7 +60,8 @@ BiquadCoeffs high_shelf_coeffs(float rate, float freq, float gain_db) noexcept;
 struct ButterworthQs {
     std::array<float, 4> q{};
     std::size_t count = 0;
-    std::span<const float> values() const noexcept { return {q.data(), count}; }
+    std::span<const float> values() const& noexcept { return {q.data(), count}; }
+    std::span<const float> values() const&& = delete;  // would point into a temporary
 };
 
 // Empty for any slope outside 1 .. 3; the last Q is raised by 1 + 4 x clamp(resonance, 0, 1). [thread-safe]

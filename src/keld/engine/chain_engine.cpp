@@ -36,9 +36,13 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
         e.limiter_lookahead_2x = 2 * e.limiter_lookahead;
     }
 
-    e.control = std::make_unique<ControlLanes>();
+    // A copy runs one segment over its copyable sections: it never parks a record between
+    // segments and only those sections' spreaders can run.
+    if (copy_index == 0) e.control = std::make_unique<ControlLanes>();
     e.aux = std::make_unique<AuxLanes>();
-    for (auto& s : e.spreaders) s = spreader_new(sample_rate);
+    for (SectionId id = 0; id < SECTION_COUNT; ++id) {
+        if (copy_index == 0 || copy_runs(id)) e.spreaders[id] = spreader_new(sample_rate);
+    }
     for (auto& os : e.oversamplers) os = oversampler_new();
     for (auto& anchors : e.copy_anchor) anchors.fill(TAP_OFF);
     e.section_width.fill(1.0f);

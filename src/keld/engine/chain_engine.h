@@ -30,6 +30,14 @@ inline constexpr std::array<SectionId, COPY_SLOTS> COPY_SLOT_SECTIONS{
     section::EQ,   section::DYNAMICS, section::TONE,  section::FX,
     section::RACK, section::DELAY,    section::REVERB};
 
+// Whether a section copy can run this section. [thread-safe]
+constexpr bool copy_runs(SectionId id) noexcept {
+    for (SectionId s : COPY_SLOT_SECTIONS) {
+        if (s == id) return true;
+    }
+    return false;
+}
+
 // Tap bytes of a copy slot: a SectionId means "directly after that section".
 inline constexpr std::uint8_t TAP_BEFORE_FIRST = 0xFD;
 inline constexpr std::uint8_t TAP_OFF = 0xFE;
@@ -47,7 +55,7 @@ struct ChainEngine {
     std::uint64_t limiter_lookahead_2x = 0;
 
     // [SECTION] Lanes, each in its own heap box
-    std::unique_ptr<ControlLanes> control;
+    std::unique_ptr<ControlLanes> control;  // main engine only: copies run a single segment
     std::unique_ptr<AuxLanes> aux;
 
     // [SECTION] Section copies (main engine only; a sub-engine's list is empty)
@@ -61,7 +69,8 @@ struct ChainEngine {
     bool simple_chain = false;     // SAFE: no copy runs and no stage option applies
 
     // [SECTION] Shared stage states
-    std::array<StereoSpreader, SECTION_COUNT> spreaders;  // per-section width and balance
+    // Per-section width and balance; a copy builds only those of the sections it can run.
+    std::array<StereoSpreader, SECTION_COUNT> spreaders;
     std::array<Oversampler, OVERSAMPLER_COUNT> oversamplers;
 
     // [SECTION] Block-to-block state

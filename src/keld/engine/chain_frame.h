@@ -306,7 +306,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     for (SectionId id = 0; id < SECTION_COUNT; ++id)
         placement_on[id] = has_placement(id) && section_on(s, id);
 
-    ControlLanes& lanes = *e.control;
+    // Only the main engine has more than one segment, and only it owns control lanes.
+    ControlLanes* lanes = e.control.get();
     AuxLanes& aux = *e.aux;
     auto mark = Clock::now();
     for (std::size_t k = 0; k < segments.count; ++k) {
@@ -316,7 +317,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             positions.view().subspan(segments.bounds[k], segments.bounds[k + 1] - segments.bounds[k]);
         for (std::size_t i = 0; i < n; ++i) {
             const float side = sc ? (sc->left[i] + sc->right[i]) * 0.5f : 0.0f;
-            SampleRecord r = first ? input_stage(e, s, b, i, left[i], right[i]) : load(lanes, i);
+            SampleRecord r = first ? input_stage(e, s, b, i, left[i], right[i]) : load(*lanes, i);
             const SectionContext ctx{.settings = s, .index = i, .sidechain = side};
             for (SectionId id : ids)
                 run_position(e, id, r, ctx, run_section, placement_on[id], b.profiled ? &mark : nullptr);
@@ -328,7 +329,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 }
                 store(aux, i, r, (left[i] + right[i]) * 0.5f);
             } else {
-                store(lanes, i, r);
+                store(*lanes, i, r);
             }
         }
     }

@@ -58,11 +58,7 @@ bool section_on(const Settings& s, SectionId id) noexcept {
 PositionList chain_positions(const ChainEngine& engine, const Settings& settings) noexcept {
     PositionList list;
     for (SectionId id : settings.order) {
-        if (engine.copy_index != 0) {
-            const bool copyable = std::find(COPY_SLOT_SECTIONS.begin(), COPY_SLOT_SECTIONS.end(), id) !=
-                                  COPY_SLOT_SECTIONS.end();
-            if (!copyable || !section_on(settings, id)) continue;
-        }
+        if (engine.copy_index != 0 && !(copy_runs(id) && section_on(settings, id))) continue;
         list.ids[list.count++] = id;
     }
     return list;

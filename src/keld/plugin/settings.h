@@ -263,7 +263,8 @@ struct Settings {
     // Section placement, arpeggiator, section options, pads, auto throw, restore, bus and profiling
     std::array<float, 14> sec_pan{};  // by SectionId, -1 .. 1
     ArpSettings arp{};
-    std::array<float, 14> sec_width{};     // by SectionId, 0 .. 3, 1 = unchanged
+    // By SectionId, 0 .. 3; starts at 1 (unchanged) like a section without a width control.
+    std::array<float, 14> sec_width{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     std::array<CopyOpt, 14> stage_opts{};  // by SectionId
     std::array<bool, 8> pads{};
     std::array<PadFx, 8> pad_fx{};

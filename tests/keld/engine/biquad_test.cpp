@@ -100,16 +100,17 @@ TEST(OnePole, SettlesAtInputAndUsesTheDocumentedCoefficient) {
 }
 
 TEST(ButterworthQs, TableAndResonance) {
-    const auto three = butterworth_qs(3, 1.0f).values();
-    ASSERT_EQ(three.size(), 4u);
+    const ButterworthQs three = butterworth_qs(3, 1.0f);
+    ASSERT_EQ(three.values().size(), 4u);
     const std::array want{0.5098f, 0.6013f, 0.9f, 12.8145f};
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(three[i], want[i], 1e-4f) << i;
-    const auto one = butterworth_qs(1, 0.0f).values();
-    ASSERT_EQ(one.size(), 1u);
-    EXPECT_FLOAT_EQ(one[0], 0.7071f);
-    EXPECT_EQ(butterworth_qs(2, -3.0f).values()[1], 1.3066f);  // resonance clamped to 0
-    EXPECT_TRUE(butterworth_qs(0, 1.0f).values().empty());
-    EXPECT_TRUE(butterworth_qs(4, 1.0f).values().empty());
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(three.values()[i], want[i], 1e-4f) << i;
+    const ButterworthQs one = butterworth_qs(1, 0.0f);
+    ASSERT_EQ(one.values().size(), 1u);
+    EXPECT_FLOAT_EQ(one.values()[0], 0.7071f);
+    const ButterworthQs two = butterworth_qs(2, -3.0f);
+    EXPECT_EQ(two.values()[1], 1.3066f);  // resonance clamped to 0
+    EXPECT_EQ(butterworth_qs(0, 1.0f).count, 0u);
+    EXPECT_EQ(butterworth_qs(4, 1.0f).count, 0u);
 }
 
 }  // namespace

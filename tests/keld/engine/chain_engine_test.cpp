@@ -40,7 +40,15 @@ TEST(ChainEngineNew, MainEngineBuildsFourLatencyFreeCopies) {
         EXPECT_EQ(c.oversampling_latency, 0u);
         EXPECT_TRUE(c.copies.empty());
         EXPECT_FALSE(c.history_handle);
+        // State only for what a copy runs.
+        EXPECT_FALSE(c.control);
+        EXPECT_TRUE(c.aux);
+        EXPECT_TRUE(c.spreaders[section::CLEANUP].ring1.buffer.empty());
+        EXPECT_TRUE(c.spreaders[section::IMAGER].ring1.buffer.empty());
+        EXPECT_FALSE(c.spreaders[section::RACK].ring1.buffer.empty());
     }
+    EXPECT_TRUE(e.control);
+    EXPECT_FALSE(e.spreaders[section::IMAGER].ring1.buffer.empty());
     EXPECT_TRUE(chain_engine_new(48000.0f, 0, 2).copies.empty());
     for (const auto& anchors : e.copy_anchor)
         for (auto tap : anchors) EXPECT_EQ(tap, TAP_OFF);
