@@ -44,7 +44,8 @@ usage:
                  [--offline] [--set <id|name|module>=<value>@<sample> ...]
       Renders through the plug-in into a 32-bit float WAV of the main output. Input WAV:
       16/24-bit PCM or 32-bit float; --rate must match it (no resampling). Each --set sends
-      a parameter-value event at that sample (value: plain number or the plug-in's text).
+      a parameter-value event at that sample. The value is read by the plug-in as its own
+      text ("-6 dB"); only a text it refuses is taken as a plain CLAP value.
   zt-host state-save <plugin.clap> <out.bin> [--set <param>=<value> ...] [--chunk N]
       Applies the changes through params.flush, then saves the state.
   zt-host state-load <plugin.clap> <in.bin> [--save-after <out.bin>] [--chunk N]
@@ -177,8 +178,9 @@ std::expected<ParamChange, std::string> parse_set(const PluginHost& host, std::s
     if (!param)
         return std::unexpected(
             fmt::format("--set \"{}\": no parameter with id, name or module \"{}\"", text, key));
-    auto value = parse_number<double>(value_text);
-    if (!value) value = host.text_to_value(param->id, value_text);
+    // The plug-in's own text first ("-6", "-6 dB"): plain CLAP values are often normalised.
+    auto value = host.text_to_value(param->id, value_text);
+    if (!value) value = parse_number<double>(value_text);
     if (!value)
         return std::unexpected(fmt::format(
             "--set \"{}\": \"{}\" is neither a number nor a text the plug-in accepts", text, value_text));
@@ -235,6 +237,11 @@ Result cmd_info(PluginHost& host, const Options& o) {
     const auto s = [](const char* p) { return p != nullptr ? p : ""; };
     fmt::print("plug-in: {}\n  name: {}\n  vendor: {}\n  version: {}\n  url: {}\n  description: {}\n",
                s(d.id), s(d.name), s(d.vendor), s(d.version), s(d.url), s(d.description));
+    if (host.descriptors().size() > 1) {
+        fmt::print("  (the file holds {} plug-ins:", host.descriptors().size());
+        for (const auto* other : host.descriptors()) fmt::print(" {}", other->id);
+        fmt::print("; choose with --plugin-id)\n");
+    }
     std::string features;
     for (auto f = d.features; f != nullptr && *f != nullptr; ++f)
         features += fmt::format("{}{}", features.empty() ? "" : ", ", *f);

@@ -17,6 +17,7 @@ grep -q '^parameters: ' info.txt || fail "info prints no parameter list"
 "$host" render "$plugin" --signal sine:440 --seconds 0.5 --rate 44100 --block 100 --out sine.wav || fail "render"
 [ "$(head -c 4 sine.wav)" = "RIFF" ] || fail "render wrote no WAV file"
 "$host" render "$plugin" --in sine.wav --block 64 --offline --out again.wav || fail "render from a WAV file"
+"$host" render "$plugin" --signal noise --seconds 0.2 --config 1 --out config.wav || fail "render with port configuration 1"
 
 "$host" state-save "$plugin" a.bin || fail "state-save"
 for chunk in 0 1; do

@@ -1,5 +1,6 @@
 // The fixture plug-in through the CLAP boundary, driven by the test host as a host would:
 // lifecycle, sample-accurate automation, state round trips, refused state and latency.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/plugin_host.h"
@@ -131,6 +133,30 @@ void change_all_params(PluginHost& host) {
     ASSERT_TRUE(host.flush(changes));
 }
 
+// The fixture's state with its persisted field ("points", JSON text under "fields", as
+// fixture_gain.h documents) replaced; a host cannot set that field any other way.
+std::vector<std::uint8_t> with_points(const std::vector<std::uint8_t>& state, std::string_view points) {
+    std::string text(state.begin(), state.end());
+    const std::string empty = R"("points":"[]")";
+    const auto at = text.find(empty);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "the fixture's state no longer holds " << empty << ": " << text;
+        return state;
+    }
+    text.replace(at, empty.size(), fmt::format(R"("points":"{}")", points));
+    return {text.begin(), text.end()};
+}
+
+TEST(FixtureState, PersistedFieldTravelsWithTheState) {
+    auto host = load_fixture();
+    ASSERT_TRUE(host);
+    const auto defaults = host->save_state();
+    ASSERT_TRUE(defaults) << defaults.error();
+    const auto crafted = with_points(*defaults, "[0.5,2.25]");
+    ASSERT_TRUE(host->load_state(crafted, 1));
+    EXPECT_EQ(host->save_state(1).value_or(std::vector<std::uint8_t>{}), crafted);
+}
+
 TEST(FixtureState, SaveLoadSaveGivesIdenticalBytes) {
     for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
         SCOPED_TRACE(::testing::Message() << "stream chunk " << chunk);
@@ -175,6 +201,10 @@ TEST(FixtureState, RefusesGarbageAndTruncatedStateAndChangesNothing) {
         std::vector<std::uint8_t> bytes;
     };
     const std::string text = "not a state at all";
+    auto other = load_fixture();
+    ASSERT_TRUE(other);
+    const auto defaults = other->save_state();
+    ASSERT_TRUE(defaults) << defaults.error();
     std::vector<std::uint8_t> flipped = *before;
     flipped[flipped.size() / 2] ^= 0xFF;
     const std::vector<Case> cases{
@@ -185,6 +215,8 @@ TEST(FixtureState, RefusesGarbageAndTruncatedStateAndChangesNothing) {
         {"all but the last byte", {before->begin(), before->end() - 1}},
         {"one byte", {before->begin(), before->begin() + 1}},
         {"byte flipped mid-way", flipped},
+        // Valid parameters but a bad field: refusing late must not leave the parameters set.
+        {"bad persisted field", with_points(*defaults, R"([\"x\"])")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
