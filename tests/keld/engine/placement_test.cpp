@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "keld/engine/stereo_spreader.h"
 #include "keld/engine/voice_bus.h"
@@ -41,6 +42,28 @@ TEST(VoicePanner, ThreeDHardRightSilencesTheFarEar) {
     }
     EXPECT_NEAR(p.interaural_delay, 0.00063f * RATE, 1e-3f);
     EXPECT_EQ(p.placement_active, 1);
+}
+
+TEST(VoicePanner, ThreeDDelaysAndShadowsTheFarEar) {
+    VoicePanner p = voice_panner_new(RATE);
+    std::vector<StereoSample> out;
+    for (int n = 0; n < 64; ++n)
+        out.push_back(voice_panner_tick(p, n == 0 ? 1.0f : 0.0f, 0.5f, 0.0f, true, 0.0f));
+    // Far ear (left for a pan to the right) lags by sin(pi/4) x 0.63 ms.
+    const float lag = std::sin(3.1415927f / 4.0f) * 0.00063f * RATE;
+    auto centre = [&](bool left) {
+        double moment = 0, energy = 0;
+        for (std::size_t n = 0; n < out.size(); ++n) {
+            const double v = left ? out[n].left : out[n].right;
+            moment += n * v * v, energy += v * v;
+        }
+        return moment / energy;
+    };
+    EXPECT_NEAR(centre(true) - centre(false), lag, 1.0);
+    // The head shadow takes 10 x |side| dB off the top of the far ear: its gain at Nyquist (z = -1).
+    const BiquadCoeffs& c = p.head_shadow.c;
+    const float nyquist = (c.b0 - c.b1 + c.b2) / (1.0f - c.a1 + c.a2);
+    EXPECT_NEAR(20.0f * std::log10(std::fabs(nyquist)), -10.0f * std::sin(3.1415927f / 4.0f), 0.3f);
 }
 
 TEST(VoiceBus, AllZeroIsAPassThrough) {
