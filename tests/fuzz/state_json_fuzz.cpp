@@ -1,12 +1,15 @@
-// Fuzz entry for the stored-record JSON module: any input either fails to read or reads into a
-// record that writes back, in both layouts, to a text that reads to the same record.
+// Fuzz entry for the stored-record JSON module: any input, written as a JSON string, reads back;
+// read as any stored record, it either fails or gives a record that writes back, in both
+// layouts, to a text that reads to the same record.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "keld/state/ab_state_json.h"
@@ -39,6 +42,9 @@ void check_round_trip(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // Any bytes written as a text read back (invalid UTF-8 as U+FFFD).
+    const std::string as_text = keld::json_write_text(std::string(text));
+    if (!keld::json_read_text<std::string>(as_text)) fail("a written text does not read back", as_text);
     if (const auto node = keld::json_parse(text); !node) return 0;
     using Pair = std::tuple<std::string, float>;
     check_round_trip<std::vector<std::optional<std::vector<Pair>>>>(text);
