@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -234,6 +236,38 @@ TEST(FixtureState, RefusesGarbageAndTruncatedStateAndChangesNothing) {
                 EXPECT_EQ(host->param_value(p.id).value_or(-1), values[i++]) << p.name;
         }
     }
+    expect_well_behaved(*host);
+}
+
+TEST(FixtureRealtime, SteadyStateProcessingAllocatesNothing) {
+    auto host = load_fixture();
+    ASSERT_TRUE(host);
+    const auto gain = param(*host, GAIN);
+    ASSERT_TRUE(host->activate(RATE, 128));
+    const std::size_t frames = 4096;
+    const std::array changes{ParamChange{gain.id, other_value(gain), 1000},
+                             ParamChange{gain.id, gain.max, 3000}};
+    ASSERT_TRUE(render(*host, constant(0.5f, frames), frames, changes));  // warm-up
+
+    // The counter counts the thread that makes it: make it on the audio thread.
+    std::optional<test::AllocationCounter> counter;
+    std::size_t probe = 0;
+    host->run_on_audio_thread([&] {
+        counter.emplace();
+        ::operator delete(::operator new(16));  // proves the counter sees this thread
+        probe = counter->count();
+        counter.reset();
+        counter.emplace();
+    });
+    ASSERT_EQ(probe, 1u);
+    const auto out = render(*host, constant(0.5f, frames), frames, changes);
+    ASSERT_TRUE(out) << out.error();
+    std::size_t allocations = 0;
+    host->run_on_audio_thread([&] {
+        allocations = counter->count();
+        counter.reset();
+    });
+    EXPECT_EQ(allocations, 0u) << "process, with parameter events, allocated on the audio thread";
     expect_well_behaved(*host);
 }
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -158,6 +159,9 @@ class PluginHost {
                                                                   std::span<const ParamChange> changes);
     // Sends parameter changes outside processing through params.flush. [main-thread]
     std::expected<void, std::string> flush(std::span<const ParamChange> changes);
+    // Runs job on the audio thread between plug-in calls, for tests that watch that thread.
+    // [main-thread]
+    void run_on_audio_thread(const std::function<void()>& job) { audio_thread_.run(job); }
     // Events the plug-in pushed in the last process or flush call.
     [[nodiscard]] const OutputEvents& output_events() const noexcept { return out_events_; }
 
