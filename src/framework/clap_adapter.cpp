@@ -295,9 +295,10 @@ Adapter::Adapter(const clap::clap_host* host, const clap::clap_plugin_descriptor
 
 Adapter::~Adapter() {
     if (gui_created_) gui_destroy();
-    editor_.reset();
-    plugin_.reset();  // the editor and the plug-in may have posted tasks that reference them
+    // Posted tasks may reference the editor or the plug-in: let them finish while both live.
     tasks_.reset();
+    editor_.reset();
+    plugin_.reset();
 }
 
 bool Adapter::init() {
@@ -322,7 +323,7 @@ bool Adapter::init() {
 }
 
 bool Adapter::activate(double sample_rate, std::uint32_t min_frames, std::uint32_t max_frames) {
-    if (active_ || !(sample_rate > 0.0) || max_frames == 0) return false;
+    if (active_ || configs_.empty() || !(sample_rate > 0.0) || max_frames == 0) return false;
     config_ = BufferConfig{
         .sample_rate = static_cast<float>(sample_rate),
         .min_block = min_frames > 0 ? std::optional(min_frames) : std::nullopt,

@@ -238,8 +238,9 @@ IntParam::IntParam(IntSpec spec)
 
 IntParam::IntParam(IntParam&& other) noexcept : Param(std::move(other)), spec_(std::move(other.spec_)) {}
 
+// From the normalised value, not the f32 cache: f32 holds whole numbers exactly only to 2^24.
 std::int32_t IntParam::value() const noexcept {
-    return static_cast<std::int32_t>(plain_value());
+    return spec_.range.unnormalize(normalized());
 }
 
 std::int32_t IntParam::unmodulated_value() const noexcept {
