@@ -97,9 +97,9 @@ TEST(UpdatePitchEditFlag, FollowsTheOrderUnlessTheTunerIsBypassed) {
 TEST(PitchHistoryNew, StartsUnwritten) {
     const auto h = pitch_history_new();
     ASSERT_EQ(h->frames.size(), 55296u);
-    EXPECT_TRUE(std::isnan(h->frames.front()) && std::isnan(h->frames.back()));
+    EXPECT_TRUE(std::isnan(h->frames.front().load()) && std::isnan(h->frames.back().load()));
     ASSERT_EQ(h->ring.size(), 4096u);
-    EXPECT_EQ(h->ring[17], 0.0f);
+    EXPECT_EQ(h->ring[17].load(), 0.0f);
     EXPECT_EQ(h->frame_writes.load(), 0u);
 }
 
