@@ -13,7 +13,7 @@ struct clap_plugin_descriptor {
     clap::clap_version clap_version;
     const char* id;  // reverse-domain, unique and stable: "com.vendor.product"
     const char* name;
-    const char* vendor;  // may be null or empty from here on
+    const char* vendor;  // this and every field below may be null or empty
     const char* url;
     const char* manual_url;
     const char* support_url;

@@ -307,7 +307,9 @@ TEST(ClapAbi, FieldOffsets) {
         ZT_FIELD(clap_plugin_render, set, 8),
 
         ZT_FIELD(clap_window, api, 0),
+        ZT_FIELD(clap_window, cocoa, 8),
         ZT_FIELD(clap_window, x11, 8),
+        ZT_FIELD(clap_window, win32, 8),
         ZT_FIELD(clap_window, ptr, 8),
         ZT_FIELD(clap_gui_resize_hints, can_resize_horizontally, 0),
         ZT_FIELD(clap_gui_resize_hints, can_resize_vertically, 1),
