@@ -55,8 +55,8 @@ TEST(RwLock, TryLocksUnderContention) {
                 }
             }
         });
-    // The main thread's blocking paths get through too.
-    for (int i = 0; i < 200; ++i) {
+    // The main thread's blocking paths get through too; it goes on until every thread got in.
+    for (int i = 0; i < 200 || reads == 0 || writes == 0; ++i) {
         if (auto w = lock.write()) {
             ++a;
             ++b;
