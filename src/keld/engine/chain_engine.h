@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "keld/engine/copy_mix.h"
 #include "keld/engine/lanes.h"
 #include "keld/engine/oversampling.h"
 #include "keld/engine/pitch_history.h"
@@ -43,6 +44,11 @@ inline constexpr std::uint8_t TAP_BEFORE_FIRST = 0xFD;
 inline constexpr std::uint8_t TAP_OFF = 0xFE;
 inline constexpr std::uint8_t TAP_AFTER_LAST = 0xFF;
 
+// The chain signal at a copy's tap, before the copy ran.
+struct CopyDry {
+    Lane<float> left{}, right{};
+};
+
 struct ChainEngine {
     // [SECTION] Identity, fixed at construction
     float sample_rate = 0.0f;
@@ -67,6 +73,16 @@ struct ChainEngine {
     std::array<std::array<CopyOpt, COPY_SLOTS>, COPY_COUNT> copy_opts{};
     bool stem_outputs_on = false;  // the host connected the stem outputs
     bool simple_chain = false;     // SAFE: no copy runs and no stage option applies
+    std::array<std::array<CopyMixState, COPY_SLOTS>, COPY_COUNT> copy_mix{};
+    std::unique_ptr<CopyDry> copy_dry;  // a copy's input, kept for mixing its output back
+
+    // [SECTION] Section options
+    std::array<CopyMixState, SECTION_COUNT> stage_mix{};
+    CopyCoefs copy_coefs{};  // for the engine's rate, shared by copies and section options
+
+    // [SECTION] Tuner readout (the tune section writes it)
+    float tuner_note = 0.0f;  // detected note, MIDI number
+    bool tuner_voiced = false;
 
     // [SECTION] Shared stage states
     // Per-section width and balance; a copy builds only those of the sections it can run.

@@ -17,9 +17,11 @@
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_process.h"
+#include "keld/engine/copy_mix.h"
 #include "keld/engine/float_convert.h"
 #include "keld/engine/quality_mode.h"
 #include "keld/engine/sample_record.h"
+#include "keld/engine/section_copies.h"
 #include "keld/engine/segments.h"
 #include "keld/engine/stereo_spreader.h"
 
@@ -53,6 +55,11 @@ constexpr bool has_placement(SectionId id) noexcept {
         default:
             return false;
     }
+}
+
+// Sections whose own options never apply: tune carries harmony and pitch edit, keld arp its notes.
+constexpr bool takes_stage_options(SectionId id) noexcept {
+    return id != section::TUNE && id != section::HARMONY && id != section::PITCH_EDIT && id != section::ARP;
 }
 
 constexpr bool is_space(SectionId id) noexcept {
@@ -205,9 +212,16 @@ inline void section_pan_width(ChainEngine& e, SectionId id, float in_l, float in
     r.stereo = true;
 }
 
+// What the common step does after one section this block.
+struct PositionSteps {
+    bool placement = false;  // section pan and width
+    bool options = false;    // the section's own CopyOpt
+};
+
 template <class RunSection>
 void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionContext& ctx,
-                  RunSection& run_section, bool placement_on, Clock::time_point* mark) noexcept {
+                  RunSection& run_section, PositionSteps steps, float note,
+                  Clock::time_point* mark) noexcept {
     if (is_space(id) || id == section::IMAGER) {
         if (r.harmony_pending) {
             r.left += r.harmony_l;
@@ -224,7 +238,14 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
     const float in_l = r.left, in_r = r.right;
     run_section(e, id, r, ctx);
 
-    if (placement_on) section_pan_width(e, id, in_l, in_r, r);
+    if (steps.placement) section_pan_width(e, id, in_l, in_r, r);
+    if (steps.options) {
+        const StereoSample out = mix_copy(ctx.settings.stage_opts[id], e.stage_mix[id], e.copy_coefs,
+                                          {in_l, in_r}, {r.left, r.right}, note, ctx.sidechain);
+        r.left = out.left;
+        r.right = out.right;
+        r.stereo = true;
+    }
     auto& peak = e.peak_frame[section_peak_index(id)];
     peak = std::max({peak, std::fabs(r.left), std::fabs(r.right)});
     if (mark) {
@@ -302,9 +323,12 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     const PositionList positions = chain_positions(e, s);
     const Segments segments = chain_segments(e, positions);
 
-    std::array<bool, SECTION_COUNT> placement_on{};
-    for (SectionId id = 0; id < SECTION_COUNT; ++id)
-        placement_on[id] = has_placement(id) && section_on(s, id);
+    std::array<PositionSteps, SECTION_COUNT> steps{};
+    for (SectionId id = 0; id < SECTION_COUNT; ++id) {
+        steps[id].placement = has_placement(id) && section_on(s, id);
+        steps[id].options = !e.simple_chain && takes_stage_options(id) && !copy_opt_neutral(s.stage_opts[id]);
+    }
+    const float note = e.tuner_voiced ? e.tuner_note : 0.0f;
 
     // Only the main engine has more than one segment, and only it owns control lanes.
     ControlLanes* lanes = e.control.get();
@@ -320,7 +344,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             SampleRecord r = first ? input_stage(e, s, b, i, left[i], right[i]) : load(*lanes, i);
             const SectionContext ctx{.settings = s, .index = i, .sidechain = side};
             for (SectionId id : ids)
-                run_position(e, id, r, ctx, run_section, placement_on[id], b.profiled ? &mark : nullptr);
+                run_position(e, id, r, ctx, run_section, steps[id], note, b.profiled ? &mark : nullptr);
             if (last) {
                 if (r.harmony_pending) {
                     r.left += r.harmony_l;
@@ -332,6 +356,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 store(*lanes, i, r);
             }
         }
+        // The copies tapping at this boundary see the whole chunk at that point.
+        if (!last) run_copies_at(e, segments.bounds[k + 1], s.order, n, sc, tempo, position);
     }
 
     // [SECTION] Epilogue, sleep and CPU load

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keld/engine/chain_frame.h"
+#include "keld/engine/section_copies.h"
 #include "keld/engine/segments.h"
 #include "support/alloc_counter.h"
 
@@ -169,6 +170,62 @@ TEST(ChainProcess, CommonStepPansWhatTheSectionAdded) {
     chain_process_with(e, l2, r2, std::nullopt, s, 120.0, std::nullopt, rec);
     EXPECT_FLOAT_EQ(l2.back(), 0.3f);
     EXPECT_FLOAT_EQ(r2.back(), 0.3f);
+}
+
+TEST(ChainProcess, SectionOptionsMixTheSectionOutput) {
+    ChainEngine e = chain_engine_new(RATE, 1, 0);
+    Settings s;
+    s.stage_opts[section::FX].invert = true;
+    s.stage_opts[section::TUNE].invert = true;  // tune takes no options
+    Recorder rec{.add_at = section::FX, .add = 0.1f};
+    std::vector<float> l(8, 0.2f), r(8, 0.2f);
+    chain_process_with(e, l, r, std::nullopt, s, 120.0, std::nullopt, rec);
+    EXPECT_FLOAT_EQ(l[7], -0.3f);
+    EXPECT_FLOAT_EQ(r[7], -0.3f);
+
+    e.simple_chain = true;  // SAFE switches the options off
+    std::fill(l.begin(), l.end(), 0.2f), std::fill(r.begin(), r.end(), 0.2f);
+    chain_process_with(e, l, r, std::nullopt, s, 120.0, std::nullopt, rec);
+    EXPECT_FLOAT_EQ(l[7], 0.3f);
+}
+
+TEST(ChainProcess, SectionCopiesRunAtTheirTapAndMixBack) {
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    Settings copy;
+    copy.eq_on = copy.tone_on = copy.rev_on = copy.dyn_on = true;
+    e.copy_settings[2] = copy;
+    e.copy_anchor[2][0] = section::EQ;     // EQ slot after EQ
+    e.copy_anchor[2][2] = TAP_AFTER_LAST;  // tone slot at the end
+    e.copy_opts[2][2] = {.parallel = true, .level = 1.0f};
+    Recorder rec{.add_at = section::DYNAMICS, .add = 0.1f};
+    std::vector<float> l(64, 0.2f), r(64, 0.2f);
+    chain_process_with(e, l, r, std::nullopt, Settings{}, 120.0, 4.0, rec);
+    // The copy sub-engine passes its one section through; the parallel tone slot doubles the signal.
+    EXPECT_FLOAT_EQ(l[63], 2 * 0.3f);
+    EXPECT_EQ(e.copies[2]->block_counter, 2u);  // one run per slot
+    EXPECT_EQ(e.copies[0]->block_counter, 0u);
+
+    e.simple_chain = true;
+    std::fill(l.begin(), l.end(), 0.2f), std::fill(r.begin(), r.end(), 0.2f);
+    chain_process_with(e, l, r, std::nullopt, Settings{}, 120.0, 4.0, rec);
+    EXPECT_FLOAT_EQ(l[63], 0.3f);
+    EXPECT_EQ(e.copies[2]->block_counter, 2u);
+}
+
+TEST(CopySlotSettings, KeepsOnlyTheSlotsSection) {
+    Settings all;
+    all.eq_on = all.dyn_on = all.ds_on = all.comp2_on = all.mb_on = all.sm_on = all.tone_on = all.fx_on =
+        true;
+    all.rack_on = all.dly_on = all.rev_on = all.space_on = all.clean_on = true;
+    ChainEngine copy = chain_engine_new(RATE, 4, 1);
+    const std::array<std::vector<int>, 7> want{{{1}, {2}, {4}, {5}, {6}, {8}, {9}}};
+    for (std::size_t slot = 0; slot < 7; ++slot) {
+        SCOPED_TRACE(slot);
+        const Settings s = copy_slot_settings(all, slot);
+        const PositionList p = chain_positions(copy, s);
+        EXPECT_EQ(std::vector<int>(p.view().begin(), p.view().end()), want[slot]);
+        EXPECT_EQ(s.space_on, slot >= 5);
+    }
 }
 
 TEST(ChainProcess, NonFiniteInputNeverReachesTheOutput) {
