@@ -1,0 +1,153 @@
+// The shared block at construction, the MIDI map reset, the byte mutex of the recall slot and
+// the take recorder's initial buffers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+#include "keld/plugin/shared_state.h"
+
+namespace keld {
+namespace {
+
+std::shared_ptr<SharedState> fresh_state() {
+    return shared_state_new(take_recorder_new(), build_pitch_histories());
+}
+
+TEST(SharedState, FreshInstanceHasEveryMidiSlotUnmapped) {
+    const auto shared = fresh_state();
+    for (std::size_t c = 0; c < MIDI_SLOT_COUNT; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(shared->midi_target[c].load(), NO_TARGET);
+        EXPECT_EQ(shared->midi_min[c].load(), 0.0f);
+        EXPECT_EQ(shared->midi_max[c].load(), 1.0f);
+        EXPECT_EQ(shared->midi_mode[c].load(), 0);
+        EXPECT_EQ(shared->midi_fired[c].load(), 0u);
+    }
+    EXPECT_EQ(shared->learn_target.load(), NO_TARGET);
+}
+
+TEST(SharedState, ResetMidiMapUndoesEditsAndCancelsALearn) {
+    const auto shared = fresh_state();
+    shared->midi_target[7] = 42;
+    shared->midi_min[7] = 0.25f;
+    shared->midi_max[200] = 0.5f;
+    shared->midi_mode[255] = 3;
+    shared->learn_target = 12;
+    shared_state_reset_midi_map(*shared);
+    EXPECT_EQ(shared->midi_target[7].load(), NO_TARGET);
+    EXPECT_EQ(shared->midi_min[7].load(), 0.0f);
+    EXPECT_EQ(shared->midi_max[200].load(), 1.0f);
+    EXPECT_EQ(shared->midi_mode[255].load(), 0);
+    EXPECT_EQ(shared->learn_target.load(), NO_TARGET);
+}
+
+TEST(SharedState, InitialValuesThatAreNotZero) {
+    const auto shared = fresh_state();
+    EXPECT_EQ(shared->imager_correlation.load(), 1.0f);
+    EXPECT_EQ(shared->arp_step.load(), 0);
+    EXPECT_EQ(shared->solo_mask.load(), 0u);
+    for (const auto& b : shared->chain_order) EXPECT_EQ(b.load(), 0);
+    EXPECT_FALSE(shared->pending_recall.snapshot.has_value());
+    EXPECT_EQ(shared->take_holder.take, nullptr);
+    ASSERT_NE(shared->take, nullptr);
+    for (const auto& h : shared->pitch_histories) {
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(std::isnan(h->frames.front()));
+    }
+    // Each copy has its own history.
+    EXPECT_NE(shared->pitch_histories[0], shared->pitch_histories[3]);
+}
+
+TEST(TakeRecorder, StartsEmptyWithEditsAndGainsUnset) {
+    const auto take = take_recorder_new();
+    for (const std::size_t step : {std::size_t{0}, PITCH_EDIT_STEPS / 2, PITCH_EDIT_STEPS - 1}) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(std::isnan(take->cells.edit[step].load()));
+        EXPECT_TRUE(std::isnan(take->cells.gain[step].load()));
+        EXPECT_EQ(take->cells.cut[step].load(), 0);
+        EXPECT_EQ(take->cells.word_fx[step].load(), 0);
+        EXPECT_EQ(take->cells.captured[step].load(), 0.0f);
+    }
+    // No take while start >= end; no page exists, and every page is stale for generation 1.
+    EXPECT_GE(take->store.start.load(), take->store.end.load());
+    EXPECT_EQ(take->store.generation.load(), 1u);
+    for (std::size_t p = 0; p < TAKE_PAGE_COUNT; ++p) {
+        EXPECT_EQ(take->store.pages[p].get(), nullptr);
+        EXPECT_NE(take->store.page_generations[p].load(), take->store.generation.load());
+    }
+    EXPECT_EQ(take->store.capture_point.load(), 0xff);
+    EXPECT_EQ(take->visual_selector.load(), -1);
+    EXPECT_EQ(take->editor_open.load(), 1);
+    EXPECT_EQ(take->history_wanted.load(), 1);
+    for (const auto& v : take->pocket_cover) EXPECT_EQ(v.load(), POCKET_COVER_FLOOR_DB);
+    EXPECT_EQ(take->analysis_values.size(), LIVE_ANALYSIS_VALUES);
+}
+
+TEST(TakeRecorder, APageIsMadeOnceAndZeroed) {
+    const auto take = take_recorder_new();
+    auto& cell = take->store.pages[3];
+    int made = 0;
+    std::thread other([&] {
+        (void)cell.get_or_init([&] {
+            ++made;
+            return take_page_new();
+        });
+    });
+    TakePage& page = cell.get_or_init([&] {
+        ++made;
+        return take_page_new();
+    });
+    other.join();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(page[0].load(), 0.0f);
+    EXPECT_EQ(page[TAKE_PAGE_FLOATS - 1].load(), 0.0f);
+}
+
+TEST(ByteMutex, AudioSideTryNeverTakesAHeldOrBrokenMutex) {
+    ByteMutex m;
+    {
+        const ByteLock editor(m, ByteLock::Wait::Block);
+        ASSERT_TRUE(editor);
+        const ByteLock audio(m, ByteLock::Wait::Try);
+        EXPECT_FALSE(audio);
+    }
+    {
+        const ByteLock audio(m, ByteLock::Wait::Try);
+        EXPECT_TRUE(audio);
+    }
+    // A holder that fails while holding breaks it for good.
+    EXPECT_THROW(
+        {
+            const ByteLock failing(m, ByteLock::Wait::Block);
+            throw std::runtime_error("editor failed");
+        },
+        std::runtime_error);
+    EXPECT_TRUE(m.broken());
+    EXPECT_FALSE(ByteLock(m, ByteLock::Wait::Try));
+    EXPECT_FALSE(ByteLock(m, ByteLock::Wait::Block));
+}
+
+TEST(ByteMutex, BlockingLockWaitsForTheHolder) {
+    PendingRecall slot;
+    std::atomic<bool> released{false};
+    ASSERT_TRUE(slot.mutex.try_lock());
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        slot.snapshot = ParamSnapshot{{"rsz", 0.5f}};
+        released = true;
+        slot.mutex.unlock();
+    });
+    {
+        const ByteLock editor(slot.mutex, ByteLock::Wait::Block);
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(released.load());
+        ASSERT_TRUE(slot.snapshot.has_value());
+        EXPECT_EQ(slot.snapshot->front().id, "rsz");
+    }
+    holder.join();
+}
+
+}  // namespace
+}  // namespace keld
