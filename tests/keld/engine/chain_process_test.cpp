@@ -228,6 +228,43 @@ TEST(CopySlotSettings, KeepsOnlyTheSlotsSection) {
     }
 }
 
+TEST(ChainProcess, PrologueFlagsFollowSettingsAndMode) {
+    struct Case {
+        std::uint64_t mode;
+        bool eq_linear;
+        std::uint8_t os_tone, os_fx;
+        bool want_linear, want_tone_4x, want_fx_4x;
+    };
+    constexpr std::array cases{Case{0, true, 3, 0, true, true, false}, Case{2, true, 2, 3, true, false, true},
+                               Case{3, true, 0, 0, false, false, false},
+                               Case{4, true, 3, 3, false, true, true},
+                               Case{1, false, 1, 1, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ChainEngine e = chain_engine_new(RATE, c.mode, 1);
+        Settings s;
+        s.eq_linear = c.eq_linear;
+        s.os_tone = c.os_tone;
+        s.os_fx = c.os_fx;
+        std::vector<float> l(16), r(16);
+        chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+        EXPECT_EQ(e.linear_eq_active, c.want_linear);
+        EXPECT_EQ(e.tone_4x, c.want_tone_4x);
+        EXPECT_EQ(e.fx_4x, c.want_fx_4x);
+    }
+}
+
+TEST(ChainProcess, EffectsClockRunsOnItsOwnTempo) {
+    ChainEngine e = chain_engine_new(RATE, 1, 1);
+    Settings s;
+    s.fx_tempo = 90.0;
+    std::vector<float> l(480), r(480);
+    for (int block = 0; block < 2; ++block) chain_process(e, l, r, std::nullopt, s, 120.0, 10.0);
+    // 90 BPM, not the host's 120, and independent of the host position.
+    EXPECT_DOUBLE_EQ(e.free_beat_clock, 2 * 480 * 90.0 / 60.0 / RATE);
+    EXPECT_DOUBLE_EQ(e.beat_position, 2 * 480 * 90.0 / 60.0 / RATE);
+}
+
 TEST(ChainProcess, NonFiniteInputNeverReachesTheOutput) {
     ChainEngine e = chain_engine_new(RATE, 1, 0);
     std::vector<float> l{std::numeric_limits<float>::quiet_NaN(), 0.5f,
