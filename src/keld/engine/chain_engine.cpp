@@ -37,14 +37,15 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     }
 
     // A copy runs one segment over its copyable sections: it never parks a record between
-    // segments and only those sections' spreaders can run.
+    // segments, and only the spreaders of those sections with a placement of their own can run.
     if (copy_index == 0) {
         e.control = std::make_unique<ControlLanes>();
         e.copy_dry = std::make_unique<CopyDry>();
     }
     e.aux = std::make_unique<AuxLanes>();
     for (SectionId id = 0; id < SECTION_COUNT; ++id) {
-        if (copy_index == 0 || copy_runs(id)) e.spreaders[id] = spreader_new(sample_rate);
+        if (copy_index == 0 || (copy_runs(id) && has_own_placement(id)))
+            e.spreaders[id] = spreader_new(sample_rate);
     }
     for (auto& os : e.oversamplers) os = oversampler_new();
     for (auto& anchors : e.copy_anchor) anchors.fill(TAP_OFF);

@@ -40,23 +40,6 @@ inline constexpr float GAIN_SMOOTHING_S = 0.02f;
 inline constexpr float SNAP = 0.0001f;
 inline constexpr std::int32_t MAX_GRID_STEP = 65535;
 
-// Sections that carry a pan and width of their own.
-constexpr bool has_placement(SectionId id) noexcept {
-    switch (id) {
-        case section::CLEANUP:
-        case section::EQ:
-        case section::DYNAMICS:
-        case section::TONE:
-        case section::FX:
-        case section::RACK:
-        case section::IMAGER:
-        case section::ARP:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Sections whose own options never apply: tune carries harmony and pitch edit, keld arp its notes.
 constexpr bool takes_stage_options(SectionId id) noexcept {
     return id != section::TUNE && id != section::HARMONY && id != section::PITCH_EDIT && id != section::ARP;
@@ -325,7 +308,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
 
     std::array<PositionSteps, SECTION_COUNT> steps{};
     for (SectionId id = 0; id < SECTION_COUNT; ++id) {
-        steps[id].placement = has_placement(id) && section_on(s, id);
+        steps[id].placement = has_own_placement(id) && section_on(s, id);
         steps[id].options = !e.simple_chain && takes_stage_options(id) && !copy_opt_neutral(s.stage_opts[id]);
     }
     const float note = e.tuner_voiced ? e.tuner_note : 0.0f;

@@ -39,6 +39,23 @@ inline constexpr std::array<std::string_view, SECTION_COUNT> SECTION_NAMES{
     "doubler", "delay", "reverb",   "imager",         "harmony", "pitch edit", "keld arp"};
 inline constexpr std::string_view LIMITER_NAME = "limiter";
 
+// Sections with a pan and width control of their own, applied after the section runs.
+constexpr bool has_own_placement(SectionId id) noexcept {
+    switch (id) {
+        case section::CLEANUP:
+        case section::EQ:
+        case section::DYNAMICS:
+        case section::TONE:
+        case section::FX:
+        case section::RACK:
+        case section::IMAGER:
+        case section::ARP:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // A valid order is a permutation of {0..10, 12, 13}.
 using ChainOrder = std::array<SectionId, ORDER_LENGTH>;
 
