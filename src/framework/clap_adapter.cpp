@@ -181,7 +181,7 @@ class Adapter final : public EditorHost {
     void set_parameter(std::uint32_t index, float normalized) noexcept override;
     void end_gesture(std::uint32_t index) noexcept override;
     bool request_resize(std::uint32_t width, std::uint32_t height) noexcept override;
-    TaskExecutor& tasks() noexcept override;
+    TaskExecutor& tasks() override;
 
   private:
     const ParamEntry* entry_of(clap::clap_id id, std::uint32_t* index = nullptr) const noexcept;
@@ -1025,7 +1025,7 @@ bool Adapter::request_resize(std::uint32_t width, std::uint32_t height) noexcept
            host_gui_->request_resize(host_, width, height);
 }
 
-TaskExecutor& Adapter::tasks() noexcept {
+TaskExecutor& Adapter::tasks() {
     // Started on first use: most instances never need it.
     if (!tasks_) tasks_ = std::make_unique<TaskExecutor>(fmt::format("{}-tasks", clap_.desc->name));
     return *tasks_;

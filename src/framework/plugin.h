@@ -135,8 +135,9 @@ class EditorHost : public HostServices {
     virtual void end_gesture(std::uint32_t index) noexcept = 0;
     // Asks the host to resize the embedded window; false when it refuses.
     virtual bool request_resize(std::uint32_t width, std::uint32_t height) noexcept = 0;
-    // The background task thread of the instance.
-    [[nodiscard]] virtual TaskExecutor& tasks() noexcept = 0;
+    // The background task thread of the instance, started on first use (throws when the
+    // thread cannot start).
+    [[nodiscard]] virtual TaskExecutor& tasks() = 0;
 };
 
 // An editor embedded in the host's X11 window. Made once per instance, right after

@@ -132,7 +132,7 @@ class LatencyReport {
 struct ProcessContext {
     const Transport& transport;
     std::span<const Event> events;  // this piece's input events, in sample order
-    OutputEvents& output;           // times relative to the piece, like the input events
+    OutputEvents& output;           // pushed in time order, relative to the piece like the input
     LatencyReport& latency;
 };
 
