@@ -131,6 +131,7 @@ struct BlockValues {
     double grid_delay_beats = 0.0;          // tune section output
     double grid_delay_aligned_beats = 0.0;  // pitch-edit section input
     bool profiled = false;
+    bool placement_moving = false;  // some section pan or width is away from its target
 };
 
 inline void update_cpu_load(ChainEngine& e, Clock::time_point start, std::size_t n) noexcept {
@@ -153,7 +154,7 @@ inline SampleRecord input_stage(ChainEngine& e, const Settings& s, const BlockVa
                                 float in_l, float in_r) noexcept {
     e.input_gain += (b.input_gain_target - e.input_gain) * b.gain_coef;
     // Only the first 12 entries are smoothed; pitch edit and keld arp keep pan 0, width 1.
-    for (std::size_t k = 0; k < 12; ++k) {
+    for (std::size_t k = 0; k < (b.placement_moving ? 12 : 0); ++k) {
         e.section_pan[k] += (s.sec_pan[k] - e.section_pan[k]) * b.gain_coef;
         if (std::fabs(e.section_pan[k] - s.sec_pan[k]) < SNAP) e.section_pan[k] = s.sec_pan[k];
         e.section_width[k] += (s.sec_width[k] - e.section_width[k]) * b.gain_coef;
@@ -201,9 +202,13 @@ struct PositionSteps {
     bool options = false;    // the section's own CopyOpt
 };
 
+// Output peaks of one chunk by SectionId, kept apart from the engine, which the sections may
+// write, so that they need no reload around every section call.
+using SectionPeaks = std::array<float, SECTION_COUNT>;
+
 template <class RunSection>
 void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionContext& ctx,
-                  RunSection& run_section, PositionSteps steps, float note,
+                  RunSection& run_section, PositionSteps steps, float note, SectionPeaks& peaks,
                   Clock::time_point* mark) noexcept {
     if (is_space(id) || id == section::IMAGER) {
         if (r.harmony_pending) {
@@ -229,8 +234,7 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
         r.right = out.right;
         r.stereo = true;
     }
-    auto& peak = e.peak_frame[section_peak_index(id)];
-    peak = std::max({peak, std::fabs(r.left), std::fabs(r.right)});
+    peaks[id] = std::max({peaks[id], std::fabs(r.left), std::fabs(r.right)});
     if (mark) {
         const auto now = Clock::now();
         e.section_seconds[id] += std::chrono::duration<double>(now - *mark).count();
@@ -301,6 +305,9 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     e.previous_settings = s;
     b.gain_coef = 1.0f - std::exp(-1.0f / (GAIN_SMOOTHING_S * rate));
     b.input_gain_target = std::exp(s.input_db * DB_TO_GAIN);
+    for (std::size_t k = 0; k < 12; ++k) {
+        b.placement_moving |= e.section_pan[k] != s.sec_pan[k] || e.section_width[k] != s.sec_width[k];
+    }
     e.pitch_edit_separate = pitch_edit_apart(e.tuner_bypassed, s.order);
 
     const PositionList positions = chain_positions(e, s);
@@ -316,6 +323,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     // Only the main engine has more than one segment, and only it owns control lanes.
     ControlLanes* lanes = e.control.get();
     AuxLanes& aux = *e.aux;
+    SectionPeaks peaks{};
     auto mark = Clock::now();
     for (std::size_t k = 0; k < segments.count; ++k) {
         const bool first = k == 0;
@@ -327,7 +335,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             SampleRecord r = first ? input_stage(e, s, b, i, left[i], right[i]) : load(*lanes, i);
             const SectionContext ctx{.settings = s, .index = i, .sidechain = side};
             for (SectionId id : ids)
-                run_position(e, id, r, ctx, run_section, steps[id], note, b.profiled ? &mark : nullptr);
+                run_position(e, id, r, ctx, run_section, steps[id], note, peaks,
+                             b.profiled ? &mark : nullptr);
             if (last) {
                 if (r.harmony_pending) {
                     r.left += r.harmony_l;
@@ -341,6 +350,10 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         }
         // The copies tapping at this boundary see the whole chunk at that point.
         if (!last) run_copies_at(e, segments.bounds[k + 1], s.order, n, sc, tempo, position);
+    }
+    for (SectionId id = 0; id < SECTION_COUNT; ++id) {
+        float& peak = e.peak_frame[section_peak_index(id)];
+        peak = std::max(peak, peaks[id]);
     }
 
     // [SECTION] Epilogue, sleep and CPU load
