@@ -646,7 +646,8 @@ clap::clap_process_status Adapter::process(const clap::clap_process* process) no
         }
     }
 
-    // Input events, in sample order (the host sorts them; a stable insertion keeps it so).
+    // Input events in the host's order, which CLAP requires sorted by time; an event listed
+    // after a later one takes effect at the start of the piece it is met in.
     event_count_ = 0;
     const std::uint32_t event_total =
         process->in_events != nullptr ? process->in_events->size(process->in_events) : 0;
