@@ -1,5 +1,6 @@
 // The fixture plug-in through the CLAP boundary, driven by the test host as a host would:
-// lifecycle, sample-accurate automation, state round trips, refused state and latency.
+// lifecycle, sample-accurate automation, state round trips, refused state, no allocation on
+// the audio thread, and latency.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
