@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "keld/params/param_classifiers.h"
+#include "platform/thread.h"
 
 namespace keld {
 namespace {
@@ -206,6 +207,19 @@ TEST_F(ParamMap, MapIsANewListOnEveryCall) {
         EXPECT_EQ(a[i].id, b[i].id);
         EXPECT_EQ(a[i].param, b[i].param);
     }
+}
+
+// The set is built from tables, not by deep recursion: a stack far below the plug-in's 64 MiB
+// start-up thread holds the whole build, copies included.
+TEST(KeldParamsDefault, BuildsOnASmallStack) {
+    constexpr std::size_t SMALL_STACK_BYTES = 512 * 1024;
+    std::shared_ptr<KeldParams> built;
+    auto thread = platform::NamedThread::start("params-test", SMALL_STACK_BYTES,
+                                               [&] { built = keld_params_default(false); });
+    ASSERT_TRUE(thread.has_value());
+    thread->join();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(param_map(*built).size(), INSTANCE_PARAM_COUNT);
 }
 
 }  // namespace
