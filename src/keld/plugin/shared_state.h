@@ -24,6 +24,9 @@
 
 #include "framework/rw_lock.h"
 #include "keld/engine/pitch_history.h"
+#include "keld/engine/section_order.h"
+#include "keld/modulation/mod_config.h"
+#include "keld/modulation/mod_sources.h"
 #include "keld/plugin/byte_mutex.h"
 #include "keld/stages/take_recorder.h"
 #include "keld/state/param_snapshot.h"
@@ -34,13 +37,9 @@ namespace keld {
 
 inline constexpr std::size_t COPY_SLOT_COUNT = 4;        // section copies x2_ .. x5_
 inline constexpr std::size_t COPY_SECTION_COUNT = 7;     // copyable sections per copy
+inline constexpr std::size_t EQ_DYN_GAIN_COUNT = 12;     // one per EQ band
 inline constexpr std::size_t MIDI_SLOT_COUNT = 256;      // controllers 0..127, then notes 0..127
 inline constexpr std::size_t TIME_SYNC_SLOT_COUNT = 21;  // time parameters that can follow the tempo
-inline constexpr std::size_t CHAIN_ORDER_LENGTH = 13;    // section codes of the live order
-inline constexpr std::size_t EQ_BAND_COUNT = 12;
-inline constexpr std::size_t MOD_SOURCE_COUNT = 53;
-inline constexpr std::size_t LFO_COUNT = 16;
-inline constexpr std::size_t SEQ_COUNT = 8;
 inline constexpr std::size_t VOICE_POSITION_COUNT = 11;  // harmony voices 1..7, doubler voices 1..4
 inline constexpr std::size_t SECTION_CPU_COUNT = 13;
 inline constexpr std::size_t SMOOTH_REGION_COUNT = 20;
@@ -75,9 +74,9 @@ struct SharedState {
     // One per section copy x2_ .. x5_; shared with the copies' sub-engines.
     std::array<std::shared_ptr<PitchHistory>, COPY_SLOT_COUNT> pitch_histories;
 
-    std::atomic<std::uint64_t> solo_mask{0};           // editor; bit 1 << section id; 0 = whole chain
-    std::atomic<std::uint64_t> editor_frame_count{0};  // editor, incremented once per drawn frame
-    AtomicArray<float, EQ_BAND_COUNT> eq_dyn_gains;    // dB, the dynamic EQ's change per band
+    std::atomic<std::uint64_t> solo_mask{0};             // editor; bit 1 << section id; 0 = whole chain
+    std::atomic<std::uint64_t> editor_frame_count{0};    // editor, incremented once per drawn frame
+    AtomicArray<float, EQ_DYN_GAIN_COUNT> eq_dyn_gains;  // dB, the dynamic EQ's change per band
 
     // MIDI map, slot c: controller c for c < 128, note c - 128 above. A target is NO_TARGET, a
     // parameter index, or an editor action code from MIDI_ACTION_BASE.
@@ -169,7 +168,7 @@ struct SharedState {
     std::atomic<std::uint8_t> loudness_reset{0};  // editor sets; the audio thread exchanges with 0
     std::atomic<std::uint8_t> midi_takeover{0};
     std::atomic<std::uint8_t> offline{0};
-    AtomicArray<std::uint8_t, CHAIN_ORDER_LENGTH> chain_order;
+    AtomicArray<std::uint8_t, ORDER_LENGTH> chain_order;
     std::atomic<std::uint8_t> arp_stopped{0};
     std::atomic<std::uint8_t> capture_on{0};
     std::atomic<std::uint8_t> take_listen{0};

@@ -80,7 +80,7 @@ inline constexpr std::size_t TAKE_OUTPUT_RING = 1024;
 inline constexpr std::size_t TAKE_SCOPE_RING = 4096;
 inline constexpr std::size_t LIVE_ANALYSIS_VALUES = 52;
 inline constexpr std::size_t SECTION_ACTIVITY_COUNT = 14;  // one per section id
-inline constexpr std::size_t RACK_SLOT_COUNT = 6;
+inline constexpr std::size_t RACK_ACTIVITY_COUNT = 6;
 inline constexpr std::size_t DYN_METER_COUNT = 8;      // the eight-band de-esser
 inline constexpr std::size_t SMOOTH_METER_COUNT = 20;  // the SMOOTH regions
 inline constexpr std::size_t POCKET_BAND_COUNT = 6;
@@ -116,7 +116,7 @@ struct TakeRecorder {
     std::atomic<std::int64_t> visual_selector{-1};  // editor: tap 0..9, -1 none
 
     AtomicArray<float, SECTION_ACTIVITY_COUNT> section_activity;
-    AtomicArray<float, RACK_SLOT_COUNT> rack_activity;
+    AtomicArray<float, RACK_ACTIVITY_COUNT> rack_activity;
     AtomicArray<float, DYN_METER_COUNT> dyn_meters;
     AtomicArray<float, DYN_METER_COUNT> dyn_meters_held;
     AtomicArray<float, SMOOTH_METER_COUNT> smooth_meters;

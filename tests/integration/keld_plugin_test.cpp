@@ -1,0 +1,161 @@
+// zt_keld.clap through the CLAP boundary, as a host sees it: descriptor, the four port
+// configurations, note ports, the whole parameter list with names, ranges and value texts,
+// pass-through in every configuration, and many instances loaded and destroyed in a row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/plugin_host.h"
+#include "host/render.h"
+#include "host/signal.h"
+
+namespace {
+
+using namespace testhost;
+
+constexpr char KELD[] = ZT_KELD_CLAP;
+constexpr double RATE = 48000;
+constexpr std::size_t PARAM_COUNT = 2179;
+constexpr std::size_t COPY_PARAM_COUNT = 4 * 362;
+
+std::unique_ptr<PluginHost> load_keld() {
+    auto host = PluginHost::load(KELD);
+    if (!host) ADD_FAILURE() << host.error();
+    return host ? std::move(*host) : nullptr;
+}
+
+void expect_well_behaved(const PluginHost& host) {
+    for (const auto& m : host.misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
+    for (const auto& l : host.log())
+        if (l.severity >= clap::LOG_ERROR) ADD_FAILURE() << "plug-in logged an error: " << l.text;
+}
+
+TEST(KeldClap, DescriptorNamesTheProduct) {
+    auto host = load_keld();
+    ASSERT_TRUE(host);
+    ASSERT_EQ(host->descriptors().size(), 1u);
+    const clap::clap_plugin_descriptor& d = host->descriptor();
+    EXPECT_STREQ(d.id, "com.quillmoorrecords.ztkeld");
+    EXPECT_STREQ(d.name, "ZT KELD");
+    EXPECT_STREQ(d.vendor, "Quillmoor Keld");
+    EXPECT_STREQ(d.version, "0.57.0");
+    EXPECT_STREQ(d.description, "Vocal chain: tune, cleanup, tone, dynamics, space, FX");
+    std::vector<std::string> features;
+    for (const char* const* f = d.features; f != nullptr && *f != nullptr; ++f) features.emplace_back(*f);
+    EXPECT_EQ(features, (std::vector<std::string>{"audio-effect", "stereo", "pitch-shifter"}));
+}
+
+TEST(KeldClap, FourPortConfigurationsAndOneNotePortEachWay) {
+    struct Case {
+        std::string_view name;
+        std::uint32_t inputs, outputs, main_in;
+    };
+    constexpr std::array cases{Case{"Stereo + Sidechain + Stems", 2, 9, 2},
+                               Case{"Stereo + Sidechain", 2, 1, 2}, Case{"Mono + Sidechain", 2, 1, 1},
+                               Case{"", 1, 1, 2}};
+    auto host = load_keld();
+    ASSERT_TRUE(host);
+    const auto configs = host->ports_configs();
+    ASSERT_EQ(configs.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& c = configs[i];
+        if (!cases[i].name.empty()) {
+            EXPECT_EQ(c.name, cases[i].name);
+        }
+        EXPECT_EQ(c.input_port_count, cases[i].inputs);
+        EXPECT_EQ(c.output_port_count, cases[i].outputs);
+        EXPECT_EQ(c.main_input_channel_count, cases[i].main_in);
+        EXPECT_EQ(c.main_output_channel_count, 2u);
+    }
+    ASSERT_TRUE(host->select_config(0));
+    const auto ins = host->audio_ports(true), outs = host->audio_ports(false);
+    ASSERT_EQ(ins.size(), 2u);
+    EXPECT_EQ(ins[0].name, "Vocal");
+    EXPECT_EQ(ins[1].name, "Sidechain (Beat)");
+    ASSERT_EQ(outs.size(), 9u);
+    EXPECT_EQ(outs[0].name, "Output");
+    EXPECT_EQ(outs[1].name, "Harmony 1");
+    EXPECT_EQ(outs[8].name, "Keld Arp");
+
+    const auto note_in = host->note_ports(true), note_out = host->note_ports(false);
+    ASSERT_EQ(note_in.size(), 1u);
+    ASSERT_EQ(note_out.size(), 1u);
+    EXPECT_EQ(note_in[0].name, "Note Input");
+    EXPECT_EQ(note_out[0].name, "Note Output");
+    for (const auto& p : {note_in[0], note_out[0]}) {
+        EXPECT_EQ(p.id, 0u);
+        EXPECT_EQ(p.supported_dialects, clap::NOTE_DIALECT_CLAP | clap::NOTE_DIALECT_MIDI);
+        EXPECT_EQ(p.preferred_dialect, clap::NOTE_DIALECT_CLAP);
+    }
+    expect_well_behaved(*host);
+}
+
+TEST(KeldClap, EveryParameterHasANameARangeAndValueTexts) {
+    auto host = load_keld();
+    ASSERT_TRUE(host);
+    const auto params = host->params();
+    ASSERT_EQ(params.size(), PARAM_COUNT);
+    std::set<clap::clap_id> ids;
+    std::size_t copies = 0;
+    for (const auto& p : params) {
+        SCOPED_TRACE(p.name);
+        EXPECT_TRUE(ids.insert(p.id).second) << "duplicate id";
+        EXPECT_FALSE(p.name.empty());
+        EXPECT_LT(p.min, p.max);
+        EXPECT_GE(p.default_value, p.min);
+        EXPECT_LE(p.default_value, p.max);
+        for (const double v : {p.min, p.default_value, p.max}) {
+            const auto text = host->value_to_text(p.id, v);
+            ASSERT_TRUE(text) << "no value text at " << v;
+            EXPECT_FALSE(text->empty());
+        }
+        if (p.module.starts_with("Section Copies")) ++copies;
+    }
+    EXPECT_EQ(copies, COPY_PARAM_COUNT);
+    EXPECT_EQ(params.front().name, "Input");
+    const auto in_group = [&](std::string_view group) {
+        return std::count_if(params.begin(), params.end(),
+                             [&](const ParamInfo& p) { return p.module == group; });
+    };
+    EXPECT_EQ(in_group("Rack Slot 1"), 10);
+    EXPECT_EQ(in_group("EQ Band 12"), 8);
+}
+
+TEST(KeldClap, PassesAudioThroughUntouchedInEveryConfiguration) {
+    for (std::uint32_t config = 0; config < 4; ++config) {
+        SCOPED_TRACE(::testing::Message() << "configuration " << config);
+        auto host = load_keld();
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(host->select_config(config));
+        ASSERT_TRUE(host->activate(RATE, 256));
+        const auto input = signal_generate("sine:440", RATE, 2, 3000);
+        ASSERT_TRUE(input);
+        const auto out = render(*host, *input, 3000, {});
+        ASSERT_TRUE(out) << out.error();
+        const bool mono = config == 2;
+        EXPECT_EQ(out->channels[0], input->channels[0]);
+        if (!mono) {
+            EXPECT_EQ(out->channels[1], input->channels[1]);
+        }
+        host->deactivate();
+        expect_well_behaved(*host);
+    }
+}
+
+TEST(KeldClap, FiftyInstancesLoadAndGo) {
+    for (int i = 0; i < 50; ++i) {
+        auto host = load_keld();
+        ASSERT_TRUE(host) << "instance " << i;
+        ASSERT_EQ(host->params().size(), PARAM_COUNT);
+        expect_well_behaved(*host);
+    }
+}
+
+}  // namespace
