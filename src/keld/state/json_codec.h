@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <concepts>
@@ -80,12 +81,11 @@ struct JsonCodec<bool> {
 
 template <std::integral I>
 requires(!std::same_as<I, bool>) struct JsonCodec<I> {
-    static constexpr std::string_view NAMES[2][4] = {{"u8", "u16", "u32", "u64"},
-                                                     {"i8", "i16", "i32", "i64"}};
-    static constexpr std::string_view NAME = NAMES[std::is_signed_v<I>][sizeof(I) == 1   ? 0
-                                                                        : sizeof(I) == 2 ? 1
-                                                                        : sizeof(I) == 4 ? 2
-                                                                                         : 3];
+    // Bytes 1, 2, 4, 8 give the names' index 0..3.
+    static constexpr std::size_t WIDTH_INDEX = std::bit_width(sizeof(I)) - 1;
+    static constexpr std::string_view NAME =
+        std::is_signed_v<I> ? std::array<std::string_view, 4>{"i8", "i16", "i32", "i64"}[WIDTH_INDEX]
+                            : std::array<std::string_view, 4>{"u8", "u16", "u32", "u64"}[WIDTH_INDEX];
 
     static void write(JsonWriter& w, I v) {
         if constexpr (std::is_signed_v<I>)
