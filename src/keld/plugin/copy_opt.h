@@ -2,6 +2,7 @@
 // How a section, or a section copy, is mixed into the chain. Stored in the plug-in state as a JSON
 // object with these eight field names; the engine's section mixing carries the options out.
 
+#include <cmath>
 #include <cstdint>
 
 namespace keld {
@@ -19,5 +20,21 @@ struct CopyOpt {
     // Floats compare as numbers: a NaN is never equal, even to itself.
     bool operator==(const CopyOpt&) const = default;
 };
+
+inline constexpr std::uint8_t COPY_OPT_CHAN_MAX = 4;    // 3 and 4: one channel each
+inline constexpr std::uint8_t COPY_OPT_FOLLOW_MAX = 6;  // follow modes 1 .. 6
+
+// Options as stored in a host's project may be anything: an unknown channel or follow mode reads
+// as the default (0), a non-finite number as its field's default, so no corrupt project can push
+// NaN or an invalid mode into the section mixing. Finite numbers pass unchanged. [thread-safe]
+inline CopyOpt copy_opt_checked(CopyOpt opt) noexcept {
+    constexpr CopyOpt def{};
+    if (opt.chan > COPY_OPT_CHAN_MAX) opt.chan = def.chan;
+    if (opt.follow > COPY_OPT_FOLLOW_MAX) opt.follow = def.follow;
+    if (!std::isfinite(opt.level)) opt.level = def.level;
+    if (!std::isfinite(opt.thresh)) opt.thresh = def.thresh;
+    if (!std::isfinite(opt.trim_db)) opt.trim_db = def.trim_db;
+    return opt;
+}
 
 }  // namespace keld
