@@ -41,7 +41,7 @@ usage:
       and the text of the default.
   zt-host render <plugin.clap> (--in in.wav | --signal noise|sine:<hz>|silence)
                  --out out.wav [--seconds S] [--rate R] [--block N] [--config I]
-                 [--offline] [--set <id|name|module>=<value>@<sample> ...]
+                 [--offline] [--set <param>=<value>@<sample> ...]
       Renders through the plug-in into a 32-bit float WAV of the main output. Input WAV:
       16/24-bit PCM or 32-bit float; --rate must match it (no resampling). Each --set sends
       a parameter-value event at that sample. The value is read by the plug-in as its own
@@ -50,6 +50,8 @@ usage:
       Applies the changes through params.flush, then saves the state.
   zt-host state-load <plugin.clap> <in.bin> [--save-after <out.bin>] [--chunk N]
       Loads the state; with --save-after saves it again.
+
+<param> is a CLAP id number, a parameter name, a module path, or one of our text ids ("gain").
 
 common options:
   --plugin-id ID   plug-in to create (default: the factory's first)
@@ -177,7 +179,7 @@ std::expected<ParamChange, std::string> parse_set(const PluginHost& host, std::s
     const auto param = host.find_param(key);
     if (!param)
         return std::unexpected(
-            fmt::format("--set \"{}\": no parameter with id, name or module \"{}\"", text, key));
+            fmt::format("--set \"{}\": no parameter with number, name, module or text id \"{}\"", text, key));
     // The plug-in's own text first ("-6", "-6 dB"): plain CLAP values are often normalised.
     auto value = host.text_to_value(param->id, value_text);
     if (!value) value = parse_number<double>(value_text);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/param_list.h"
 #include "host/memory_streams.h"
 
 // Index
@@ -374,6 +375,10 @@ std::optional<ParamInfo> PluginHost::find_param(std::string_view id_or_name) con
         if (p.name == id_or_name) return p;
     for (const auto& p : all)
         if (p.module == id_or_name) return p;
+    // Our plug-ins derive each CLAP id from the parameter's text id.
+    const clap::clap_id hashed = fw::param_clap_id(id_or_name);
+    for (const auto& p : all)
+        if (p.id == hashed) return p;
     return std::nullopt;
 }
 
