@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,7 +19,7 @@ class StrictBuilder {
   public:
     using string_t = std::string;
 
-    explicit StrictBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+    StrictBuilder(std::size_t max_depth, JsonRepeats repeats) : max_depth_(max_depth), repeats_(repeats) {}
 
     bool null() { return put(JsonNode{}); }
     bool boolean(bool value) { return put(JsonNode{.kind = JsonNode::Kind::boolean, .flag = value}); }
@@ -49,7 +51,7 @@ class StrictBuilder {
     bool start_object(std::size_t) { return open(JsonNode::Kind::object); }
     bool key(std::string& name) {
         JsonNode& object = open_.back();
-        if (std::ranges::find(object.keys, name) != object.keys.end())
+        if (repeats_ == JsonRepeats::refused && named_before(object, name))
             return fail(fmt::format("duplicate field `{}`", name));
         object.keys.push_back(std::move(name));
         return true;
@@ -78,12 +80,25 @@ class StrictBuilder {
         if (open_.size() >= max_depth_)
             return fail(fmt::format("nesting deeper than {} levels of arrays and objects", max_depth_));
         open_.push_back(JsonNode{.kind = kind});
+        names_.emplace_back();
         return true;
     }
     bool close() {
         JsonNode done = std::move(open_.back());
         open_.pop_back();
+        names_.pop_back();
         return put(std::move(done));
+    }
+    // A short object is searched in place; a long one (a state record's parameters) gets a hash
+    // set, so that a text of many members costs linear time, not quadratic.
+    bool named_before(const JsonNode& object, const std::string& name) {
+        constexpr std::size_t SEARCHED_IN_PLACE = 16;
+        std::unique_ptr<std::unordered_set<std::string>>& names = names_.back();
+        if (!names && object.keys.size() < SEARCHED_IN_PLACE)
+            return std::ranges::find(object.keys, name) != object.keys.end();
+        if (!names)
+            names = std::make_unique<std::unordered_set<std::string>>(object.keys.begin(), object.keys.end());
+        return !names->insert(name).second;
     }
     bool put(JsonNode node) {
         if (open_.empty())
@@ -94,15 +109,18 @@ class StrictBuilder {
     }
 
     std::size_t max_depth_;
+    JsonRepeats repeats_;
     std::vector<JsonNode> open_;  // the arrays and objects being filled, innermost last
+    std::vector<std::unique_ptr<std::unordered_set<std::string>>> names_;  // per open value, when long
     JsonNode root_;
     std::string error_;
 };
 
 }  // namespace
 
-std::expected<JsonNode, std::string> json_parse(std::string_view text, std::size_t max_depth) {
-    StrictBuilder builder(max_depth);
+std::expected<JsonNode, std::string> json_parse(std::string_view text, std::size_t max_depth,
+                                                JsonRepeats repeats) {
+    StrictBuilder builder(max_depth, repeats);
     // Strict: only white space may follow the value. Comments are not JSON.
     const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                               nlohmann::json::input_format_t::json, true, false);

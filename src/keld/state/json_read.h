@@ -5,6 +5,7 @@
 // number too large for a double. All functions are pure. [thread-safe]
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -18,9 +19,14 @@ namespace keld {
 inline constexpr std::size_t FIELD_NESTING_BUDGET = 128;
 inline constexpr std::size_t FIELD_MAX_DEPTH = FIELD_NESTING_BUDGET - 1;
 
+// Whether one object may name a member twice. Only readers that skip unknown members whatever
+// they hold take repeats; they check the names they read themselves.
+enum class JsonRepeats : std::uint8_t { refused, allowed };
+
 // The whole of `text` as one value, with at most `max_depth` levels of arrays and objects.
 // Fails with a text that says what was wrong and, for syntax errors, where.
 [[nodiscard]] std::expected<JsonNode, std::string> json_parse(std::string_view text,
-                                                              std::size_t max_depth = FIELD_MAX_DEPTH);
+                                                              std::size_t max_depth = FIELD_MAX_DEPTH,
+                                                              JsonRepeats repeats = JsonRepeats::refused);
 
 }  // namespace keld

@@ -10,11 +10,16 @@ namespace keld {
 
 // [SECTION] Numbers
 
-std::string f32_json_text(float v) {
-    if (v == 0.0f) return std::signbit(v) ? "-0.0" : "0.0";
+namespace {
+
+// Shortest round-trip digits of `v` laid out as plain decimals between 10^min_kk-1 and
+// 10^max_kk, with an exponent outside; a whole value keeps ".0".
+template <class F>
+std::string shortest_json_text(F v, int max_plain_kk, int min_plain_kk) {
+    if (v == F{0}) return std::signbit(v) ? "-0.0" : "0.0";
     // The shortest round-trip digits come from to_chars in scientific form, "d.ddde+XX"; the
     // layout below is ours.
-    char buf[32];
+    char buf[40];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     std::string_view sci(buf, static_cast<std::size_t>(end - buf));
     std::string out;
@@ -31,17 +36,15 @@ std::string f32_json_text(float v) {
     const int kk = exponent + 1;  // 10^(kk-1) <= |v| < 10^kk
     const int k = kk - n;         // |v| = digits x 10^k
 
-    constexpr int MAX_PLAIN_DIGITS = 13;  // up to 1e13 without exponent
-    constexpr int MIN_PLAIN_KK = -5;      // down to 1e-6 without exponent
-    if (k >= 0 && kk <= MAX_PLAIN_DIGITS) {
+    if (k >= 0 && kk <= max_plain_kk) {
         out += digits;
         out.append(static_cast<std::size_t>(kk - n), '0');
         out += ".0";
-    } else if (kk > 0 && kk <= MAX_PLAIN_DIGITS) {
+    } else if (kk > 0 && kk <= max_plain_kk) {
         out += std::string_view(digits).substr(0, static_cast<std::size_t>(kk));
         out += '.';
         out += std::string_view(digits).substr(static_cast<std::size_t>(kk));
-    } else if (kk >= MIN_PLAIN_KK && kk <= 0) {
+    } else if (kk >= min_plain_kk && kk <= 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-kk), '0');
         out += digits;
@@ -55,6 +58,20 @@ std::string f32_json_text(float v) {
         out += std::to_string(kk - 1);
     }
     return out;
+}
+
+}  // namespace
+
+std::string f32_json_text(float v) {
+    constexpr int MAX_PLAIN_DIGITS = 13;  // up to 1e13 without exponent
+    constexpr int MIN_PLAIN_KK = -5;      // down to 1e-6 without exponent
+    return shortest_json_text(v, MAX_PLAIN_DIGITS, MIN_PLAIN_KK);
+}
+
+std::string f64_json_text(double v) {
+    constexpr int MAX_PLAIN_DIGITS = 16;  // up to 1e16 without exponent
+    constexpr int MIN_PLAIN_KK = -4;      // down to 1e-5 without exponent
+    return shortest_json_text(v, MAX_PLAIN_DIGITS, MIN_PLAIN_KK);
 }
 
 // [SECTION] Writer
@@ -135,6 +152,11 @@ void JsonWriter::f32(float value, float if_not_finite) {
     before_value();
     if (!std::isfinite(value)) value = std::isfinite(if_not_finite) ? if_not_finite : 0.0f;
     out_ += f32_json_text(value);
+}
+
+void JsonWriter::f64(double value) {
+    before_value();
+    out_ += f64_json_text(std::isfinite(value) ? value : 0.0);
 }
 
 namespace {

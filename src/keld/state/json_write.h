@@ -18,6 +18,8 @@ enum class JsonLayout : std::uint8_t { compact, pretty };
 // magnitudes of 1e13 and above or below 1e-6 use an exponent ("1e-7", "1.5e20"). `v` must be
 // finite.
 [[nodiscard]] std::string f32_json_text(float v);
+// The same for f64: an exponent from 1e16 up and below 1e-5. `v` must be finite.
+[[nodiscard]] std::string f64_json_text(double v);
 
 class JsonWriter {
   public:
@@ -39,6 +41,8 @@ class JsonWriter {
     // A non-finite value has no JSON form: `if_not_finite` is written in its place, so that the
     // text always reads back.
     void f32(float value, float if_not_finite);
+    // A finite f64 in its shortest form; a non-finite one as 0.0.
+    void f64(double value);
     // UTF-8 text as a JSON string: quote, backslash and control characters escaped; a byte that
     // is not valid UTF-8 becomes U+FFFD, so that the text always reads back.
     void text(std::string_view value);

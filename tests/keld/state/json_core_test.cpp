@@ -50,6 +50,43 @@ TEST(JsonParse, RefusesWhatALenientParserAccepts) {
     }
 }
 
+// Long objects take a hash set for the repeat check: the result must not change with length.
+TEST(JsonParse, RepeatedNamesAreFoundInLongObjects) {
+    for (const std::size_t members : {3u, 15u, 16u, 17u, 3000u}) {
+        SCOPED_TRACE(members);
+        std::string distinct = "{";
+        for (std::size_t i = 0; i < members; ++i) distinct += fmt::format("{}\"k{}\":{}", i ? "," : "", i, i);
+        const std::string repeated = distinct + fmt::format(",\"k{}\":0}}", members / 2);
+        distinct += '}';
+        EXPECT_TRUE(json_parse(distinct).has_value());
+        const auto refused = json_parse(repeated);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_NE(refused.error().find(fmt::format("duplicate field `k{}`", members / 2)), std::string::npos);
+        const auto allowed = json_parse(repeated, FIELD_MAX_DEPTH, JsonRepeats::allowed);
+        ASSERT_TRUE(allowed.has_value());
+        EXPECT_EQ(allowed->keys.size(), members + 1);
+    }
+}
+
+TEST(JsonWrite, F64TextIsShortestWithTheF64Layout) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    constexpr std::array cases{Case{0.4375, "0.4375"},
+                               Case{static_cast<double>(0.1f), "0.10000000149011612"},
+                               Case{1.0, "1.0"},
+                               Case{-0.0, "-0.0"},
+                               Case{1e15, "1000000000000000.0"},
+                               Case{1e16, "1e16"},
+                               Case{1e-5, "0.00001"},
+                               Case{1.5e-6, "1.5e-6"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(f64_json_text(c.v), c.text);
+    }
+}
+
 TEST(JsonParse, NumbersKeepWhatTheTextSaid) {
     const auto node = json_parse("[10, 10.0, -3, 18446744073709551615, -9223372036854775808]");
     ASSERT_TRUE(node.has_value());

@@ -1,0 +1,129 @@
+#include "keld/state/editor_window_state.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace keld {
+namespace {
+
+TEST(EditorWindowState, ScaleIsClampedOnEveryStore) {
+    struct Case {
+        float set, want;
+    };
+    constexpr std::array cases{Case{0.3f, 0.5f},  Case{3.0f, 2.0f}, Case{0.9f, 0.9f},
+                               Case{-1.0f, 0.5f}, Case{NAN, 1.0f},  Case{INFINITY, 2.0f}};
+    const auto state = window_state_from_size(1240, 954);
+    EXPECT_EQ(window_state_scale(*state), 1.0f);
+    EXPECT_FALSE(window_state_is_open(*state));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        window_state_set_scale(*state, c.set);
+        EXPECT_EQ(window_state_scale(*state), c.want);
+    }
+}
+
+TEST(EditorWindowState, ReaderTakesObjectAndArrayFormsAndRestoresOnlyTheSize) {
+    struct Case {
+        std::string_view text;
+        WindowSize want;
+    };
+    constexpr std::array cases{
+        Case{R"({"size":[1240,954],"scale":2})", {1240, 954}},
+        Case{"[[800,600]]", {800, 600}},
+        Case{R"({"scale":1,"scale":2,"size":[800,600]})", {800, 600}},
+        Case{R"({"x":{"a":1,"a":2},"size":[0,4294967295]})", {0, 4294967295u}},
+        Case{" {\"size\" : [ 7 , 9 ] }\r\n\t", {7, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EditorWindowStateField field("editor-state", window_state_from_size(1, 1));
+        window_state_set_scale(*field.state(), 0.7f);
+        window_state_set_open(*field.state(), true);
+        ASSERT_TRUE(field.load(c.text).has_value());
+        EXPECT_EQ(window_state_size(*field.state()), c.want);
+        EXPECT_EQ(window_state_scale(*field.state()), 0.7f);
+        EXPECT_TRUE(window_state_is_open(*field.state()));
+    }
+}
+
+TEST(EditorWindowState, RefusedTextsLeaveTheSize) {
+    constexpr std::array<std::string_view, 16> texts{
+        "{}",
+        R"({"size":[1240]})",
+        R"({"size":[800,600],"size":[800,600]})",
+        R"({"Size":[800,600]})",
+        R"({"size":[800,600,1]})",
+        R"({"size":[800.0,600]})",
+        R"({"size":[8e2,600]})",
+        R"({"size":[-1,600]})",
+        R"({"size":[4294967296,600]})",
+        "[]",
+        "[[800,600],1]",
+        "null",
+        "12",
+        R"("size")",
+        R"({"size":[800,600]} x)",
+        R"({"size":[800,600])",
+    };
+    for (const auto text : texts) {
+        SCOPED_TRACE(text);
+        EditorWindowStateField field("editor-state", window_state_from_size(1240, 954));
+        const auto loaded = field.load(text);
+        ASSERT_FALSE(loaded.has_value());
+        EXPECT_TRUE(loaded.error().starts_with("editor-state: ")) << loaded.error();
+        EXPECT_EQ(window_state_size(*field.state()), (WindowSize{1240, 954}));
+    }
+}
+
+TEST(EditorWindowState, SavedTextReadsBack) {
+    EditorWindowStateField field("editor-state", window_state_from_size(1240, 954));
+    EXPECT_EQ(field.save(), R"({"size":[1240,954]})");
+    window_state_set_size(*field.state(), {4294967295u, 0});
+    const auto text = field.save();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(window_state_read(*text), (WindowSize{4294967295u, 0}));
+}
+
+TEST(ScaleFit, LowersTheWantedScaleOnlyToAUsableFit) {
+    struct Case {
+        const char* name;
+        std::optional<float> host;
+        float user;
+        std::uint32_t height;
+        ScreenMetrics screen;
+        float want;
+    };
+    const std::array cases{
+        // wanted 0.9 x 144/96 = 1.35; fit (1040 - 90 x 1.5) / 954
+        Case{"fits the work area", {}, 0.9f, 954, {144, 1040}, (1040.0f - 135.0f) / 954.0f},
+        Case{"fit above wanted", {}, 0.9f, 954, {144, 1440}, 1.35f},
+        Case{"tiny work area", {}, 0.9f, 954, {144, 200}, 1.35f},
+        Case{"tiny work area, tiny window", {}, 0.9f, 1, {144, 200}, 1.35f},
+        Case{"no work area", {}, 0.9f, 954, {144, std::nullopt}, 1.35f},
+        Case{"DPI 40 counts as 96", {}, 1.0f, 954, {40, 3000}, 1.0f},
+        Case{"host scale wins over DPI", 2.0f, 1.0f, 954, {96, 5000}, 2.0f},
+        Case{"fit of 0.3 or less is not used", {}, 1.0f, 954, {96, 376}, 1.0f},
+        Case{"NaN host scale counts as none", NAN, 1.0f, 954, {96, 5000}, 1.0f},
+        Case{"zero window height", {}, 1.0f, 0, {96, 1000}, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(fit_scale_to_work_area(c.host, c.user, c.height, c.screen), c.want);
+    }
+    EXPECT_NEAR(fit_scale_to_work_area({}, 0.9f, 954, {144, 1040}), 0.9486f, 1e-4f);
+}
+
+TEST(ScaleFit, HostSizeRoundsAndHolds) {
+    EXPECT_EQ(window_size_for_host({1240, 954}, 0.9f, std::nullopt), (WindowSize{1116, 859}));
+    EXPECT_EQ(window_size_for_host({1240, 954}, 1.8f, 2.0f), (WindowSize{1116, 859}));
+    EXPECT_EQ(window_size_for_host({3, 1}, 0.5f, std::nullopt), (WindowSize{2, 1}));  // halves away from zero
+    EXPECT_EQ(window_size_for_host({4294967295u, 10}, 2.0f, std::nullopt), (WindowSize{4294967295u, 20}));
+    EXPECT_EQ(window_size_for_host({100, 100}, NAN, std::nullopt), (WindowSize{0, 0}));
+}
+
+}  // namespace
+}  // namespace keld
