@@ -278,6 +278,9 @@ struct Settings {
     float bus_lead = 0.0f;       // linear
     float bus_lead_pres = 0.0f;  // linear
     bool cpu_probe = false;
+
+    // Field by field, floats as numbers (a NaN is never equal): padding never counts.
+    bool operator==(const Settings&) const = default;
 };
 
 // Copied on the audio thread every block: no member may own memory.

@@ -3,7 +3,7 @@
 // per-block `Settings` snapshot. Plain values, copied with the snapshot; the engine only reads them.
 // Units are given per field; "fraction" means a percent parameter divided by 100. Fields start at
 // zero except where a record has a documented default (ArpStep, CopyOpt); the snapshot builder
-// fills every field.
+// fills every field. Records compare field by field, floats as numbers (a NaN is never equal).
 
 #include <array>
 #include <cstdint>
@@ -30,6 +30,8 @@ struct HarmVoice {
     float formant = 0.0f;                       // semitones, gender shift included
     float level = 0.0f;                         // linear gain (0 at -39.9 dB and below)
     OptionalBool scale = OptionalBool::Absent;  // absent: follows `harm_scale_mode`
+
+    bool operator==(const HarmVoice&) const = default;
 };
 
 // Tuner, pitch shift, octave voices, vibrato and harmony.
@@ -59,6 +61,8 @@ struct TuneSettings {
     float transition = 0.0f;  // ms
     std::array<float, 7> arp_notes{};
     bool force_voices = false;
+
+    bool operator==(const TuneSettings&) const = default;
 };
 
 // One step of the arpeggiator grid.
@@ -69,6 +73,8 @@ struct ArpStep {
     std::int8_t semi = 0;  // semitone offset
     bool tie = false;
     bool glide = false;
+
+    bool operator==(const ArpStep&) const = default;
 };
 
 // The arpeggiator.
@@ -108,6 +114,8 @@ struct ArpSettings {
     std::uint8_t engine = 0;
     bool hold = false;
     std::uint8_t bars = 0;  // 0 .. 3
+
+    bool operator==(const ArpSettings&) const = default;
 };
 
 // Kinds of an EQ band; any value above BAND_HIGH_CUT designs a notch.
@@ -130,6 +138,8 @@ struct Band {
     bool dyn_on = false;
     float dyn_thr = 0.0f;    // dB
     float dyn_range = 0.0f;  // dB
+
+    bool operator==(const Band&) const = default;
 };
 
 // One voice of the doubler.
@@ -146,6 +156,8 @@ struct DblVoice {
     float behind = 0.0f;  // 0 .. 1
     float front = 0.0f;   // -1 when pushed back
     float z = 0.0f;       // height -1 .. 1
+
+    bool operator==(const DblVoice&) const = default;
 };
 
 // One tap of the multi-tap delay.
@@ -155,6 +167,8 @@ struct Tap {
     float level = 0.0f;       // fraction
     float pan = 0.0f;         // -1 .. 1
     float high_cut = 0.0f;    // Hz
+
+    bool operator==(const Tap&) const = default;
 };
 
 // One of the two extra reverb layers.
@@ -171,6 +185,8 @@ struct RevLayer {
     float duck = 0.0f;   // fraction
     float shimmer = 0.0f;
     float reverse = 0.0f;
+
+    bool operator==(const RevLayer&) const = default;
 };
 
 // One of the six rack slots.
@@ -180,6 +196,8 @@ struct SlotSettings {
     float mix = 0.0f;                                                  // fraction
     float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f, e = 0.0f, f = 0.0f;  // the effect's knobs, 0 .. 1
     float dly_ms = 0.0f;                                               // below 0.5 ms: automatic
+
+    bool operator==(const SlotSettings&) const = default;
 };
 
 // One band of the three-band compressor.
@@ -187,6 +205,8 @@ struct MbBand {
     float thresh = 0.0f;  // dB
     float ratio = 0.0f;
     float gain = 0.0f;  // dB
+
+    bool operator==(const MbBand&) const = default;
 };
 
 // The smoothing unit of the dynamics section.
@@ -196,6 +216,8 @@ struct SmoothSettings {
     std::array<float, 3> regions{};  // low, mid, high, each 0 .. 2
     float xlo = 0.0f;                // Hz
     float xhi = 0.0f;                // Hz, at least 1.25 x xlo
+
+    bool operator==(const SmoothSettings&) const = default;
 };
 
 // Noise and room removal at the input.
@@ -207,6 +229,8 @@ struct RestoreSettings {
     float room_size = 0.0f;  // seconds
     bool fast = false;
     bool listen = false;  // hear what is removed
+
+    bool operator==(const RestoreSettings&) const = default;
 };
 
 // The effect of one perform pad.
@@ -214,6 +238,8 @@ struct PadFx {
     std::uint64_t effect = 0;            // pad effect index, at most 40
     float a = 0.0f, b = 0.0f, c = 0.0f;  // knobs 0 .. 1
     float mix = 0.0f;                    // 0 .. 1
+
+    bool operator==(const PadFx&) const = default;
 };
 
 static_assert(std::is_trivially_copyable_v<TuneSettings>);
