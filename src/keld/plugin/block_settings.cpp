@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "keld/plugin/shared_state.h"
 #include "keld/plugin/synced_times.h"
 
 namespace keld {
@@ -16,6 +17,33 @@ constexpr bool bit(std::uint64_t mask, SectionId id) noexcept {
 constexpr float MS_SIDE_LC_NEUTRAL_HZ = 20.0f;
 
 }  // namespace
+
+namespace {
+
+template <typename T, std::size_t N, typename Out>
+void load_all(const std::array<std::atomic<T>, N>& from, std::array<Out, N>& to) noexcept {
+    for (std::size_t i = 0; i < N; ++i) to[i] = static_cast<Out>(from[i].load(std::memory_order_relaxed));
+}
+
+}  // namespace
+
+BlockShared block_shared_read(const SharedState& shared) noexcept {
+    constexpr auto relaxed = std::memory_order_relaxed;
+    BlockShared b;
+    b.solo_mask = shared.solo_mask.load(relaxed);
+    b.mb_solo = shared.mb_solo.load(relaxed);
+    b.img_solo = shared.img_solo.load(relaxed);
+    b.compare_mask = shared.compare_mask.load(relaxed);
+    b.level_match = shared.level_match.load(relaxed);
+    b.offline = shared.offline.load(relaxed) != 0;
+    b.arp_stopped = shared.arp_stopped.load(relaxed) != 0;
+    load_all(shared.chain_order, b.chain_order);
+    load_all(shared.time_sync, b.time_sync);
+    for (std::size_t k = 0; k < COPY_COUNT && k < shared.copy_time_sync.size(); ++k) {
+        load_all(shared.copy_time_sync[k], b.copy_time_sync[k]);
+    }
+    return b;
+}
 
 void apply_solo_mask(Settings& s, std::uint64_t mask) noexcept {
     if (!bit(mask, section::CLEANUP)) s.clean_on = false;

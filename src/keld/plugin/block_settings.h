@@ -61,6 +61,11 @@ struct BlockShared {
     std::array<MsSyncSlots, COPY_COUNT> copy_time_sync{ALL_MS, ALL_MS, ALL_MS, ALL_MS};
 };
 
+struct SharedState;
+
+// The block settings' values of the shared state, each one relaxed load. [audio-thread]
+BlockShared block_shared_read(const SharedState& shared) noexcept;
+
 // Switches off every section whose bit is clear; tune, harmony and pitch edit as the solo rules
 // say (harmony soloed alone keeps the tuner running as its pitch source). [audio-thread]
 void apply_solo_mask(Settings& s, std::uint64_t mask) noexcept;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "keld/plugin/settings_snapshot.h"
+#include "keld/plugin/shared_state.h"
 #include "keld/plugin/synced_times.h"
 #include "snapshot_fixture.h"
 #include "support/alloc_counter.h"
@@ -151,6 +152,24 @@ TEST_F(BlockSettingsTest, BlockValuesAndTheLeadsBusValues) {
     const Settings alone = block_settings(ctx, src(), shared_);
     EXPECT_EQ(alone.bus_duck_db, 0.0f);
     EXPECT_EQ(alone.tune.key, build_settings(src()).tune.key);
+}
+
+TEST(BlockShared, ReadsTheEditorsCellsAndTheSyncSlots) {
+    const auto shared = shared_state_new(take_recorder_new(), build_pitch_histories());
+    shared->solo_mask.store(1u << section::REVERB);
+    shared->compare_mask.store(3);
+    shared->offline.store(1);
+    const ChainOrder order{3, 0, 1, 2, 12, 4, 13, 5, 6, 7, 8, 9, 10};
+    for (std::size_t i = 0; i < order.size(); ++i) shared->chain_order[i].store(order[i]);
+    shared->time_sync[SLOT_REL].store(9);
+    shared->copy_time_sync[3][0].store(20);
+    const BlockShared b = block_shared_read(*shared);
+    EXPECT_EQ(b.solo_mask, 1u << section::REVERB);
+    EXPECT_EQ(b.compare_mask, 3);
+    EXPECT_TRUE(b.offline);
+    EXPECT_EQ(b.chain_order, order);
+    EXPECT_EQ(b.time_sync[SLOT_REL], 9);
+    EXPECT_EQ(b.copy_time_sync[3][0], 20);
 }
 
 TEST(SoloMask, SectionsOffUnlessSoloed) {
