@@ -35,7 +35,7 @@ inline float delay_ring_at(const DelayRing& ring, std::uint64_t delay) noexcept 
     return ring.buffer[(ring.pos + 1 - delay) & ring.mask];
 }
 
-// Catmull-Rom read between whole delays; the delay is clamped to [1, length - 3]. [audio-thread]
+// Catmull-Rom read between whole delays; the delay is clamped to [1, length - 4]. [audio-thread]
 float delay_read_cubic(const DelayRing& ring, float delay) noexcept;
 
 }  // namespace keld

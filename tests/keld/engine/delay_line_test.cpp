@@ -27,7 +27,7 @@ TEST(DelayReadCubic, WholeDelaysAreExactAndShortOnesReadTheNewest) {
     const auto pushed = [](int k) { return static_cast<float>(41 - k) * 1.5f - 3.0f; };  // k pushes back
     for (int d = 1; d <= 12; ++d) EXPECT_EQ(delay_read_cubic(r, static_cast<float>(d)), pushed(d)) << d;
     EXPECT_EQ(delay_read_cubic(r, 0.3f), pushed(1));
-    EXPECT_EQ(delay_read_cubic(r, 500.0f), pushed(12));  // clamped to length - 3 = 13 .. mask - 3 = 12
+    EXPECT_EQ(delay_read_cubic(r, 500.0f), pushed(12));  // clamped to length - 4 = 12
     // A linear ramp is reproduced exactly between samples by the cubic.
     EXPECT_NEAR(delay_read_cubic(r, 4.25f), pushed(4) - 0.25f * 1.5f, 1e-5f);
     // A NaN delay reads inside the ring instead of indexing out of it.
