@@ -24,7 +24,11 @@ namespace keld {
 inline constexpr std::size_t COPY_COUNT = 4;  // section copies, parameter prefixes "x2_" .. "x5_"
 inline constexpr std::size_t COPY_SLOTS = 7;  // EQ, dynamics, tone, FX, rack, delay, reverb
 inline constexpr std::size_t OVERSAMPLER_COUNT = 8;
+// Frame of held peaks, 54 values; the section output peaks sit at 39 + SectionId for sections 0 .. 12,
+// keld arp's in the last value.
 inline constexpr std::size_t PEAK_FRAME_VALUES = 54;
+inline constexpr std::size_t FRAME_SECTION_OUTPUT = 39;
+inline constexpr std::size_t FRAME_ARP_OUTPUT = PEAK_FRAME_VALUES - 1;
 
 // Sections a copy can run, in slot order.
 inline constexpr std::array<SectionId, COPY_SLOTS> COPY_SLOT_SECTIONS{
@@ -113,7 +117,7 @@ struct ChainEngine {
     std::array<float, SECTION_COUNT> section_width{};
 
     // [SECTION] Meters read after each block
-    std::array<float, PEAK_FRAME_VALUES> peak_frame{};  // 0 input, 39 + id per section (53 keld arp)
+    std::array<float, PEAK_FRAME_VALUES> peak_frame{};  // 0 input; section outputs by section_peak_index
     float block_input_peak = 0.0f;
     float block_output_peak = 0.0f;
 };
@@ -133,7 +137,7 @@ void update_pitch_edit_flag(ChainEngine& engine, std::span<const std::uint8_t> s
 
 // Peak frame entry of a section's output peak. [thread-safe]
 constexpr std::size_t section_peak_index(SectionId id) noexcept {
-    return id == section::ARP ? 53 : 39 + id;
+    return id == section::ARP ? FRAME_ARP_OUTPUT : FRAME_SECTION_OUTPUT + id;
 }
 
 }  // namespace keld

@@ -30,7 +30,8 @@ namespace frame {
 
 using Clock = std::chrono::steady_clock;
 
-inline constexpr float SILENCE = 0.00001f;
+// A block whose peaks stay below -100 dBFS (10^(-100 / 20)) counts as silent for sleeping and waking.
+inline constexpr float SILENCE = 1e-5f;
 inline constexpr std::uint64_t WAKE_EVERY = 16;    // a sleeping engine still runs every 16th block
 inline constexpr std::uint64_t PROFILE_EVERY = 8;  // blocks between profiled blocks
 inline constexpr double SLEEP_AFTER_S = 0.5;
@@ -39,6 +40,9 @@ inline constexpr float DB_TO_GAIN = 0.115129255f;   // ln(10) / 20
 inline constexpr float GAIN_SMOOTHING_S = 0.02f;
 inline constexpr float SNAP = 0.0001f;
 inline constexpr std::int32_t MAX_GRID_STEP = 65535;
+// Section pans and widths smoothed towards their settings: sections 0 .. 11. Pitch edit and keld arp,
+// the ids from PITCH_EDIT on, keep pan 0 and width 1.
+inline constexpr std::size_t SMOOTHED_PLACEMENTS = section::PITCH_EDIT;
 
 // Sections whose own options never apply: tune carries harmony and pitch edit, keld arp its notes.
 constexpr bool takes_stage_options(SectionId id) noexcept {
@@ -153,8 +157,7 @@ inline double effects_beat_step(const Settings& s, double host_step, float rate)
 inline SampleRecord input_stage(ChainEngine& e, const Settings& s, const BlockValues& b, std::size_t i,
                                 float in_l, float in_r) noexcept {
     e.input_gain += (b.input_gain_target - e.input_gain) * b.gain_coef;
-    // Only the first 12 entries are smoothed; pitch edit and keld arp keep pan 0, width 1.
-    for (std::size_t k = 0; k < (b.placement_moving ? 12 : 0); ++k) {
+    for (std::size_t k = 0; k < (b.placement_moving ? SMOOTHED_PLACEMENTS : 0); ++k) {
         e.section_pan[k] += (s.sec_pan[k] - e.section_pan[k]) * b.gain_coef;
         if (std::fabs(e.section_pan[k] - s.sec_pan[k]) < SNAP) e.section_pan[k] = s.sec_pan[k];
         e.section_width[k] += (s.sec_width[k] - e.section_width[k]) * b.gain_coef;
@@ -305,7 +308,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     e.previous_settings = s;
     b.gain_coef = 1.0f - std::exp(-1.0f / (GAIN_SMOOTHING_S * rate));
     b.input_gain_target = std::exp(s.input_db * DB_TO_GAIN);
-    for (std::size_t k = 0; k < 12; ++k) {
+    for (std::size_t k = 0; k < SMOOTHED_PLACEMENTS; ++k) {
         b.placement_moving |= e.section_pan[k] != s.sec_pan[k] || e.section_width[k] != s.sec_width[k];
     }
     e.pitch_edit_separate = pitch_edit_apart(e.tuner_bypassed, s.order);

@@ -95,6 +95,17 @@ TEST(UpdatePitchEditFlag, FollowsTheOrderUnlessTheTunerIsBypassed) {
     EXPECT_FALSE(tracking.pitch_edit_separate);
 }
 
+TEST(SectionPeakIndex, FollowsTheEditorsFrameLayout) {
+    struct Case {
+        SectionId id;
+        std::size_t index;
+    };
+    constexpr std::array cases{Case{section::CLEANUP, 39}, Case{section::IMAGER, 49},
+                               Case{section::PITCH_EDIT, 51}, Case{section::ARP, 53}};
+    for (const auto& c : cases) EXPECT_EQ(section_peak_index(c.id), c.index) << int{c.id};
+    EXPECT_EQ(PEAK_FRAME_VALUES, 54u);
+}
+
 TEST(PitchHistoryNew, StartsUnwritten) {
     const auto h = pitch_history_new();
     ASSERT_EQ(h->frames.size(), 55296u);
