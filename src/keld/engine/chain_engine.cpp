@@ -28,7 +28,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.sample_rate = sample_rate;
     e.quality_mode = quality_mode;
     e.copy_index = copy_index;
-    e.tuner_bypassed = quality_mode >= 4;
+    e.tuner_bypassed = mode.tuner_bypassed;
     e.oversampling_latency = mode.oversampling_latency;
     if (mode.lookahead) {
         const auto ms = saturating_cast<std::uint64_t>(std::round(sample_rate * LOOKAHEAD_MS / 1000.0f));

@@ -57,8 +57,8 @@ struct ChainEngine {
     // [SECTION] Identity, fixed at construction
     float sample_rate = 0.0f;
     std::uint64_t quality_mode = 0;
-    std::uint64_t copy_index = 0;  // 0 main engine, 1 .. 4 section copies
-    bool tuner_bypassed = false;
+    std::uint64_t copy_index = 0;            // 0 main engine, 1 .. 4 section copies
+    bool tuner_bypassed = false;             // from the quality mode's row
     std::uint64_t oversampling_latency = 0;  // per oversampled place (tone, FX, output)
     // Look-ahead of the engine-rate limiter and of the one at twice the rate, in samples.
     std::uint64_t limiter_lookahead = 0;

@@ -48,8 +48,28 @@ struct MidiParams {
     const fw::Param* midifb = nullptr;     // "MIDI Feedback"
     const fw::Param* midikey = nullptr;    // "MIDI Out In Key"
     std::int32_t throw_index = NO_TARGET;  // "throw": a note bound to it is a momentary switch
-    std::array<std::int32_t, QUICK_TARGET_COUNT> quick_index{};  // NO_TARGET when missing
+    std::array<std::int32_t, QUICK_TARGET_COUNT> quick_index{NO_TARGET, NO_TARGET, NO_TARGET, NO_TARGET,
+                                                             NO_TARGET, NO_TARGET, NO_TARGET, NO_TARGET};
 };
+
+// A switch that may be missing from the list: off then. [thread-safe]
+[[nodiscard]] inline bool param_on(const fw::Param* p) noexcept {
+    return p != nullptr && p->plain_value() > 0.5f;
+}
+
+// The instant layout's parameter index for controller c: 21..28 and 70..77 each give "qk1".."mac2";
+// NO_TARGET for other controllers or a missing parameter. [thread-safe]
+[[nodiscard]] constexpr std::int32_t instant_target(const MidiParams& p, std::size_t c) noexcept {
+    constexpr std::size_t FIRST_ROW = 21, SECOND_ROW = 70;
+    if (c >= FIRST_ROW && c < FIRST_ROW + QUICK_TARGET_COUNT) return p.quick_index[c - FIRST_ROW];
+    if (c >= SECOND_ROW && c < SECOND_ROW + QUICK_TARGET_COUNT) return p.quick_index[c - SECOND_ROW];
+    return NO_TARGET;
+}
+
+// A map target that names a parameter of a list of `count` entries. [thread-safe]
+[[nodiscard]] constexpr bool is_param_target(std::int32_t target, std::size_t count) noexcept {
+    return target >= 0 && static_cast<std::size_t>(target) < count;
+}
 
 // Handles and indices from the parameter list (first entry of each id). Allocates nothing but
 // walks the list. [main-thread]

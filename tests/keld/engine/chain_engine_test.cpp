@@ -12,8 +12,10 @@ TEST(ChainEngineNew, QualityModesSetLookAheadAndOversamplingLatency) {
         std::uint64_t mode, lookahead, lookahead_2x, os_latency;
         bool tuner_bypassed;
     };
-    constexpr std::array cases{Case{0, 72, 144, 16, false}, Case{1, 72, 144, 16, false},
-                               Case{2, 72, 144, 16, false}, Case{3, 0, 0, 0, false}, Case{4, 0, 0, 0, true}};
+    constexpr std::array cases{
+        Case{0, 72, 144, 16, false}, Case{1, 72, 144, 16, false},
+        Case{2, 72, 144, 16, false}, Case{3, 0, 0, 0, false},
+        Case{4, 0, 0, 0, true},      Case{7, 0, 0, 0, true}};  // modes above 4 behave as 4
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const ChainEngine e = chain_engine_new(48000.0f, c.mode, 0);
