@@ -411,6 +411,9 @@ void chain_process_with(ChainEngine& engine, std::span<float> left, std::span<fl
         frame::process_chunk(engine, left.subspan(start, len), right.subspan(start, len), sc, settings, tempo,
                              pos, run_section);
     }
+    // Past the block the input was never processed: silence it rather than let it out as dry audio.
+    std::ranges::fill(left.subspan(n), 0.0f);
+    std::ranges::fill(right.subspan(n), 0.0f);
 }
 
 }  // namespace keld

@@ -141,14 +141,29 @@ TEST(ChainProcess, MainEngineSumsToMonoCopyKeepsStereo) {
     EXPECT_EQ(r2, (std::vector<float>{0.1f, 0.25f, 0.0f}));
 }
 
-TEST(ChainProcess, ShortBuffersShortenTheBlock) {
-    ChainEngine e = chain_engine_new(RATE, 1, 0);
-    std::vector<float> l(3000, 0.5f), r(2500, 0.5f), sl(2200, 0.0f), sr(2600, 0.0f);
-    Recorder rec;
-    chain_process_with(e, l, r, Sidechain{sl, sr}, Settings{}, 120.0, std::nullopt, rec);
-    EXPECT_EQ(rec.calls.size(), 2200u * 13);
-    EXPECT_EQ(l[2199], 0.5f);
-    EXPECT_EQ(l[2200], 0.5f);  // untouched beyond the shortest buffer
+TEST(ChainProcess, ShortBuffersShortenTheBlockAndSilenceTheRest) {
+    struct Case {
+        const char* name;
+        std::size_t left, right, sidechain;  // sidechain 0: none
+        std::size_t processed;
+    };
+    constexpr std::array cases{Case{"short right", 3000, 2500, 0, 2500},
+                               Case{"short sidechain", 3000, 2500, 2200, 2200},
+                               Case{"short left", 100, 300, 300, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChainEngine e = chain_engine_new(RATE, 1, 0);
+        std::vector<float> l(c.left, 0.5f), r(c.right, 0.5f), sc(c.sidechain, 0.0f);
+        Recorder rec;
+        const auto side = c.sidechain ? std::optional<Sidechain>{Sidechain{sc, sc}} : std::nullopt;
+        chain_process_with(e, l, r, side, Settings{}, 120.0, std::nullopt, rec);
+        EXPECT_EQ(rec.calls.size(), c.processed * ORDER_LENGTH);
+        EXPECT_EQ(l[c.processed - 1], 0.5f);
+        EXPECT_EQ(r[c.processed - 1], 0.5f);
+        // Nothing past the processed samples leaves as unprocessed input.
+        for (std::size_t i = c.processed; i < l.size(); ++i) ASSERT_EQ(l[i], 0.0f) << i;
+        for (std::size_t i = c.processed; i < r.size(); ++i) ASSERT_EQ(r[i], 0.0f) << i;
+    }
 }
 
 TEST(ChainProcess, CommonStepPansWhatTheSectionAdded) {
