@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "framework/number_text.h"
+#include "framework/text.h"
 
 namespace fw {
 
@@ -32,15 +33,6 @@ std::string_view strip_units(std::string_view text, std::string_view unit) {
     if (unit.empty()) return text;
     while (text.ends_with(unit)) text.remove_suffix(unit.size());
     return text;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -122,8 +114,7 @@ Param::Param(Param&& other) noexcept
       default_normalized_(other.default_normalized_),
       unmodulated_(other.unmodulated_.load()),
       offset_(other.offset_.load()),
-      plain_(other.plain_.load()),
-      value_changed_(std::move(other.value_changed_)) {
+      plain_(other.plain_.load()) {
     const std::lock_guard lock{other.name_mutex_};
     name_ = std::move(other.name_);
 }
@@ -146,7 +137,6 @@ void Param::set_normalized(float normalized) noexcept {
     if (std::isnan(normalized)) return;
     unmodulated_.store(snap_normalized(clamp01(normalized)), std::memory_order_relaxed);
     refresh_plain();
-    if (value_changed_) value_changed_();
 }
 
 void Param::set_modulation_offset(float offset) noexcept {
@@ -238,7 +228,9 @@ IntParam::IntParam(IntSpec spec)
 
 IntParam::IntParam(IntParam&& other) noexcept : Param(std::move(other)), spec_(std::move(other.spec_)) {}
 
-// From the normalised value, not the f32 cache: f32 holds whole numbers exactly only to 2^24.
+// From the normalised value rather than the f32 plain cache, which loses whole numbers above
+// 2^24 in magnitude. The normalised value is an f32 as well: exact for ranges up to 2^24 steps
+// wide, wider ranges land on a nearby number.
 std::int32_t IntParam::value() const noexcept {
     return spec_.range.unnormalize(normalized());
 }
@@ -323,7 +315,7 @@ std::optional<float> BoolParam::text_to_normalized(std::string_view text) const 
         if (!on) return std::nullopt;
         return *on ? 1.0f : 0.0f;
     }
-    return equals_ignoring_case(trimmed, "on") || equals_ignoring_case(trimmed, "true") ? 1.0f : 0.0f;
+    return ascii_iequals(trimmed, "on") || ascii_iequals(trimmed, "true") ? 1.0f : 0.0f;
 }
 
 float BoolParam::normalized_to_plain(float normalized) const noexcept {

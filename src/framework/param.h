@@ -64,7 +64,7 @@ struct FloatRange {
 };
 
 // Integer range min..max, linear. n = (v - min) / (max - min); back with rounding of halves
-// away from zero.
+// away from zero. n is an f32: every value survives the round trip while max - min <= 2^24.
 struct IntRange {
     std::int32_t min = 0;
     std::int32_t max = 1;
@@ -82,9 +82,6 @@ template <typename T>
 using ValueToText = std::function<std::string(T)>;
 template <typename T>
 using TextToValue = std::function<std::optional<T>(std::string_view)>;
-
-// Value-change callback; called by the setters on the thread that set the value.
-using ValueChanged = std::function<void()>;
 
 enum class ParamKind : std::uint8_t { Float, Int, Bool };
 
@@ -122,8 +119,7 @@ class Param {
     [[nodiscard]] float plain_value() const noexcept { return plain_.load(std::memory_order_relaxed); }
 
     // Sets the unmodulated normalised value (clamped into 0..1, snapped as the kind does);
-    // keeps the modulation offset; calls the value-changed callback. NaN is ignored.
-    // [thread-safe]
+    // keeps the modulation offset. NaN is ignored. [thread-safe]
     void set_normalized(float normalized) noexcept;
     // Sets the normalised modulation offset added to the unmodulated value; NaN counts as 0.
     // [thread-safe]
@@ -140,9 +136,6 @@ class Param {
     // Plain value as a float (ints and bools as 0/1 and whole numbers). [thread-safe]
     [[nodiscard]] virtual float normalized_to_plain(float normalized) const noexcept = 0;
     [[nodiscard]] virtual float plain_to_normalized(float plain) const noexcept = 0;
-
-    // Set before the parameter is shared with other threads. [main-thread]
-    void set_value_changed(ValueChanged callback) { value_changed_ = std::move(callback); }
 
   protected:
     Param(std::string name, std::string_view unit, std::uint32_t flags, float default_normalized,
@@ -162,7 +155,6 @@ class Param {
     std::atomic<float> unmodulated_{0.0f};
     std::atomic<float> offset_{0.0f};
     std::atomic<float> plain_{0.0f};
-    ValueChanged value_changed_;
 };
 
 // [SECTION] FloatParam, IntParam, BoolParam

@@ -220,10 +220,6 @@ TEST(Param, NormalizedSetterKeepsModulationOffset) {
     EXPECT_FLOAT_EQ(p.value(), 10.0f);
     p.set_normalized(std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(p.unmodulated_normalized(), 0.9f);
-    int calls = 0;
-    p.set_value_changed([&calls] { ++calls; });
-    p.set_normalized(0.1f);
-    EXPECT_EQ(calls, 1);
     p.set_name("Level");
     EXPECT_EQ(p.name(), "Level");
     fw::BoolParam b{{.default_value = true}};
