@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/number_text.h"
+#include "framework/text.h"
 #include "keld/params/tempo_divisions.h"
 #include "keld/stages/mic_models.h"
 
@@ -173,24 +174,20 @@ fw::ValueToText<float> match_band_text(float band_hz) {
 // [SECTION] Text-to-value
 
 std::optional<float> pan_parse(std::string_view text) {
-    std::string upper(fw::trim_text(text));
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (upper == "C") return 0.0f;
+    const std::string lower = fw::ascii_lower(fw::trim_text(text));
+    if (lower == "c") return 0.0f;
     // The number after the letter is not trimmed again: "L 25" is refused.
-    if (upper.starts_with('R')) return fw::parse_float(std::string_view(upper).substr(1));
-    if (upper.starts_with('L')) {
-        const auto magnitude = fw::parse_float(std::string_view(upper).substr(1));
+    if (lower.starts_with('r')) return fw::parse_float(std::string_view(lower).substr(1));
+    if (lower.starts_with('l')) {
+        const auto magnitude = fw::parse_float(std::string_view(lower).substr(1));
         if (!magnitude) return std::nullopt;
         return -*magnitude;
     }
-    return fw::parse_float(upper);
+    return fw::parse_float(lower);
 }
 
 std::optional<float> auto_ms_parse(std::string_view text) {
-    std::string lower(fw::trim_text(text));
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = fw::ascii_lower(fw::trim_text(text));
     if (lower == "a" || lower == "auto") return 0.0f;
     std::string_view rest = lower;
     while (rest.ends_with("ms")) rest.remove_suffix(2);

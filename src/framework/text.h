@@ -1,0 +1,24 @@
+#pragma once
+// Small text checks shared by the framework, the platform layer and the products: UTF-8
+// validity and ASCII case folding. Pure functions. [thread-safe]
+
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+// Strict UTF-8: no overlong forms, no UTF-16 surrogates, nothing above U+10FFFF, no cut-off
+// sequence at the end.
+[[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;
+
+// 'A'..'Z' to 'a'..'z'; every other byte, UTF-8 included, unchanged.
+[[nodiscard]] constexpr char ascii_lower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// The text with ASCII letters lower-cased. Allocates.
+[[nodiscard]] std::string ascii_lower(std::string_view text);
+
+// Equal once ASCII letters are folded; other bytes must match exactly.
+[[nodiscard]] bool ascii_iequals(std::string_view a, std::string_view b) noexcept;
+
+}  // namespace fw

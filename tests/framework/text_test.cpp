@@ -1,0 +1,47 @@
+#include "framework/text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+TEST(Text, Utf8ValidityIsStrict) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        bool valid;
+    };
+    const std::array cases{
+        Case{"ASCII and empty", "", true},
+        Case{"two to four bytes", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", true},
+        Case{"largest code point", "\xF4\x8F\xBF\xBF", true},
+        Case{"NUL inside", "a\0b"sv, true},
+        Case{"overlong slash", "\xC0\xAF", false},
+        Case{"overlong three bytes", "\xE0\x80\xAF", false},
+        Case{"surrogate", "\xED\xA0\x80", false},
+        Case{"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        Case{"cut off at the end", "ok\xE2\x82", false},
+        Case{"lone continuation", "\x80", false},
+        Case{"five-byte lead", "\xF8\x88\x80\x80\x80", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fw::is_valid_utf8(c.text), c.valid);
+    }
+}
+
+TEST(Text, AsciiFoldingLeavesOtherBytesAlone) {
+    EXPECT_EQ(fw::ascii_lower("AuTo 12 MS \xC3\x89"), "auto 12 ms \xC3\x89");
+    EXPECT_TRUE(fw::ascii_iequals("On", "oN"));
+    EXPECT_TRUE(fw::ascii_iequals("", ""));
+    EXPECT_FALSE(fw::ascii_iequals("on", "one"));
+    EXPECT_FALSE(fw::ascii_iequals("\xC3\x89", "\xC3\xA9"));  // É and é differ outside ASCII
+    EXPECT_FALSE(fw::ascii_iequals("@", "`"));                // neighbours of the letters
+    EXPECT_FALSE(fw::ascii_iequals("[", "{"));
+}
+
+}  // namespace
