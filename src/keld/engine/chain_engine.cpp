@@ -43,6 +43,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
         e.copy_dry = std::make_unique<CopyDry>();
     }
     e.aux = std::make_unique<AuxLanes>();
+    e.sidechain_in = std::make_unique<SidechainLanes>();
     for (SectionId id = 0; id < SECTION_COUNT; ++id) {
         if (copy_index == 0 || (copy_runs(id) && has_own_placement(id)))
             e.spreaders[id] = spreader_new(sample_rate);

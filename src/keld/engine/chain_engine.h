@@ -67,6 +67,7 @@ struct ChainEngine {
     // [SECTION] Lanes, each in its own heap box
     std::unique_ptr<ControlLanes> control;  // main engine only: copies run a single segment
     std::unique_ptr<AuxLanes> aux;
+    std::unique_ptr<SidechainLanes> sidechain_in;
 
     // [SECTION] Section copies (main engine only; a sub-engine's list is empty)
     std::vector<std::unique_ptr<ChainEngine>> copies;

@@ -53,6 +53,10 @@ constexpr bool is_space(SectionId id) noexcept {
     return id == section::DOUBLER || id == section::DELAY || id == section::REVERB;
 }
 
+inline float finite_or_zero(float x) noexcept {
+    return std::isfinite(x) ? x : 0.0f;
+}
+
 // Largest |x| of the first n samples; a NaN never raises it.
 inline float peak_of(std::span<const float> x, std::size_t n) noexcept {
     float peak = 0.0f;
@@ -245,6 +249,20 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
     }
 }
 
+// The host's samples enter the chain here, once. A NaN or infinity becomes 0: kept by a recursive
+// state (spreader, section option or copy follower) it would silence that section until a reset.
+inline void take_input(ChainEngine& e, std::span<float> left, std::span<float> right,
+                       std::optional<Sidechain>& sc) noexcept {
+    for (float& x : left) x = finite_or_zero(x);
+    for (float& x : right) x = finite_or_zero(x);
+    if (!sc) return;
+    SidechainLanes& lanes = *e.sidechain_in;
+    const std::size_t n = sc->left.size();
+    std::ranges::transform(sc->left, lanes.left.begin(), finite_or_zero);
+    std::ranges::transform(sc->right, lanes.right.begin(), finite_or_zero);
+    sc = Sidechain{{lanes.left.data(), n}, {lanes.right.data(), n}};
+}
+
 // One chunk of at most MAX_CHUNK samples.
 template <class RunSection>
 void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right, std::optional<Sidechain> sc,
@@ -252,6 +270,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                    RunSection& run_section) noexcept {
     const std::size_t n = left.size();
     const auto start = Clock::now();
+    take_input(e, left, right, sc);
     const float rate = e.sample_rate;
     const QualityMode& mode = quality_mode_row(e.quality_mode);
 
@@ -364,8 +383,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     // silenced so that nothing but numbers reaches the host.
     float out_peak = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
-        left[i] = std::isfinite(aux.left[i]) ? aux.left[i] : 0.0f;
-        right[i] = std::isfinite(aux.right[i]) ? aux.right[i] : 0.0f;
+        left[i] = finite_or_zero(aux.left[i]);
+        right[i] = finite_or_zero(aux.right[i]);
         out_peak = std::max({out_peak, std::fabs(left[i]), std::fabs(right[i])});
     }
     e.block_output_peak = out_peak;

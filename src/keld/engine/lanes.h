@@ -1,6 +1,7 @@
 #pragma once
 // Per-sample carries of one chunk: ControlLanes hold a sample's record between segments, AuxLanes
-// hand each sample from the last segment to the block's epilogue. Their length bounds a chunk.
+// hand each sample from the last segment to the block's epilogue, SidechainLanes hold the checked
+// sidechain. Their length bounds a chunk.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,11 @@ struct ControlLanes {
     Lane<double> beat{}, fx_beat{};
     Lane<std::int32_t> step, step_aligned;  // -1: no grid step
     ControlLanes() noexcept { step.fill(-1), step_aligned.fill(-1); }
+};
+
+// The chunk's sidechain pair as the chain reads it: the host's samples, a non-finite one as 0.
+struct SidechainLanes {
+    Lane<float> left{}, right{};
 };
 
 struct AuxLanes {

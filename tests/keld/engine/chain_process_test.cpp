@@ -291,6 +291,60 @@ TEST(ChainProcess, NonFiniteInputNeverReachesTheOutput) {
     EXPECT_EQ(l[1], 0.5f);
 }
 
+// One non-finite sample, in the main input or in the sidechain, must not lodge in a recursive state
+// (section spreader, section option or copy followers and matcher) and silence the chain from then on:
+// the engine behaves exactly as if that sample had been 0.
+TEST(ChainProcess, NonFiniteInputActsAsSilenceAndLeavesNoStateBroken) {
+    constexpr float NAN_ = std::numeric_limits<float>::quiet_NaN();
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float left, sidechain;  // the bad sample of each, or 0
+    };
+    constexpr std::array cases{Case{"NaN input", NAN_, 0.0f}, Case{"infinite input", -INF, 0.0f},
+                               Case{"NaN sidechain", 0.0f, NAN_}, Case{"infinite sidechain", 0.0f, INF}};
+    constexpr std::size_t BLOCK = 512, BAD_AT = 100;
+
+    Settings s;
+    s.eq_on = s.fx_on = true;
+    s.sec_width.fill(1.0f);
+    s.sec_width[section::EQ] = 2.0f;  // the EQ's spreader runs
+    s.stage_opts[section::FX] = {.follow = 1, .thresh = -60.0f, .auto_match = true};
+    auto engine = [] {
+        ChainEngine e = chain_engine_new(RATE, 1, 0);
+        Settings copy;
+        copy.eq_on = true;
+        e.copy_settings[0] = copy;
+        e.copy_anchor[0][0] = section::EQ;
+        // Parallel, open while the sidechain stays quiet, level-matched.
+        e.copy_opts[0][0] = {
+            .parallel = true, .level = 1.0f, .follow = 6, .thresh = -24.0f, .auto_match = true};
+        return e;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChainEngine bad = engine(), good = engine();
+        float last_peak = 0.0f;
+        for (std::size_t block = 0; block < 8; ++block) {
+            auto l = ramp(BLOCK, 0.0005f), r = ramp(BLOCK, 0.0005f);
+            std::vector<float> sc(BLOCK, 0.0f);
+            auto l2 = l, r2 = r, sc2 = sc;
+            if (block == 0) l[BAD_AT] = c.left, sc[BAD_AT] = c.sidechain, l2[BAD_AT] = 0.0f;
+            chain_process(bad, l, r, Sidechain{sc, sc}, s, 120.0, std::nullopt);
+            chain_process(good, l2, r2, Sidechain{sc2, sc2}, s, 120.0, std::nullopt);
+            if (l != l2 || r != r2) {
+                ADD_FAILURE() << "output differs from a 0 in the bad sample's place, block " << block;
+                break;
+            }
+            last_peak = frame::peak_of(l, BLOCK);
+        }
+        EXPECT_GT(last_peak, 0.2f);  // audible again, not silenced
+        const CopyMixState& mix = bad.copy_mix[0][0];
+        EXPECT_TRUE(std::isfinite(mix.dry_pow) && std::isfinite(mix.dry_env) &&
+                    std::isfinite(mix.match_gain) && std::isfinite(mix.sc_env));
+    }
+}
+
 TEST(ChainProcess, SleepsAfterHalfASecondOfSilenceAndStillRunsEvery16th) {
     ChainEngine e = chain_engine_new(RATE, 1, 0);
     const Settings quiet;  // no space, rack or throw tails
