@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <thread>
 
 namespace keld {
 namespace {
@@ -86,6 +88,25 @@ TEST(EditorWindowState, SavedTextReadsBack) {
     const auto text = field.save();
     ASSERT_TRUE(text);
     EXPECT_EQ(window_state_read(*text), (WindowSize{4294967295u, 0}));
+}
+
+// The window shell stores sizes while the audio thread and the state save read them: a reader
+// must never see the width of one store with the height of another.
+TEST(EditorWindowState, ReadersSeeWholePairs) {
+    const auto state = window_state_from_size(0, 0);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (std::uint32_t i = 1; !stop.load(std::memory_order_relaxed); ++i)
+            window_state_set_size(*state, {i, i});
+    });
+    std::size_t torn = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const WindowSize size = window_state_size(*state);
+        torn += size.width != size.height;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(torn, 0u);
 }
 
 TEST(ScaleFit, LowersTheWantedScaleOnlyToAUsableFit) {
