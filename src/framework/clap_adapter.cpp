@@ -17,9 +17,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "clap/ext/audio_ports.h"
 #include "clap/ext/audio_ports_config.h"
@@ -52,6 +54,8 @@ constexpr std::uint64_t MAX_STATE_BYTES = std::uint64_t{256} << 20;  // 256 MiB
 constexpr std::size_t STREAM_CHUNK = 64 * 1024;
 // A tail at or above this is infinite for CLAP.
 constexpr std::uint32_t INFINITE_TAIL = INT32_MAX;
+// The main thread's pause between tries for the instance while a block is being processed.
+constexpr std::chrono::microseconds HOLD_RETRY{100};
 
 // Copies text into a fixed CLAP char array, cut at a UTF-8 character boundary.
 void copy_text(std::string_view text, char* out, std::size_t capacity) {
@@ -118,6 +122,42 @@ class GestureQueue {
     std::array<Gesture, GESTURE_QUEUE_CAPACITY> slots_{};
     std::atomic<std::size_t> head_{0};
     std::atomic<std::size_t> tail_{0};
+};
+
+// Exclusive hold of the plug-in instance for one lifecycle or process call. The guard lets go
+// on every exit, exceptions included, so a failed call never locks the instance out.
+class InstanceHold {
+  public:
+    class Guard {
+      public:
+        Guard() noexcept = default;
+        Guard(Guard&& other) noexcept : flag_(std::exchange(other.flag_, nullptr)) {}
+        Guard& operator=(Guard&&) = delete;
+        ~Guard() {
+            if (flag_ != nullptr) flag_->clear(std::memory_order_release);
+        }
+        explicit operator bool() const noexcept { return flag_ != nullptr; }
+
+      private:
+        friend class InstanceHold;
+        explicit Guard(std::atomic_flag* flag) noexcept : flag_(flag) {}
+        std::atomic_flag* flag_ = nullptr;
+    };
+
+    // One try, never waits; empty when held elsewhere. [audio-thread]
+    [[nodiscard]] Guard try_hold() noexcept {
+        return flag_.test_and_set(std::memory_order_acquire) ? Guard{} : Guard{&flag_};
+    }
+    // Waits, sleeping between tries, until the block in process lets go. [main-thread]
+    [[nodiscard]] Guard hold() noexcept {
+        for (;;) {
+            if (Guard g = try_hold()) return g;
+            std::this_thread::sleep_for(HOLD_RETRY);
+        }
+    }
+
+  private:
+    std::atomic_flag flag_;  // clear
 };
 
 // [SECTION] Adapter state
@@ -197,6 +237,7 @@ class Adapter final : public EditorHost {
     void tell_latency() noexcept;
     void size_buffers();
     void silence_outputs(const clap::clap_process* process) const noexcept;
+    bool prepare() noexcept;
 
     clap::clap_plugin clap_{};
     const clap::clap_host* host_;
@@ -235,7 +276,9 @@ class Adapter final : public EditorHost {
     std::atomic<bool> latency_pending_{false};
     std::atomic<std::uint32_t> tail_{0};
     // Held by each lifecycle call of the plug-in: process tries, the main thread waits.
-    RwLock instance_lock_;
+    InstanceHold instance_hold_;
+    // The last initialize succeeded; false keeps process silent. Written and read under the hold.
+    bool prepared_ = false;
 
     // Process scratch, sized at activation.
     std::vector<Event> events_;
@@ -245,6 +288,10 @@ class Adapter final : public EditorHost {
     std::vector<float*> aux_channels_;
     std::vector<Buffer> aux_inputs_;
     std::vector<Buffer> aux_outputs_;
+    // Stand-ins for aux channels the host gives without memory: inputs read silence, outputs
+    // write where nobody listens.
+    std::vector<float> aux_silence_;
+    std::vector<float> aux_discard_;
     Transport block_transport_;
     std::uint32_t block_transport_time_ = 0;
 };
@@ -312,6 +359,9 @@ bool Adapter::init() {
     host_timer_ = host_extension<clap::clap_host_timer_support>(host_, clap::EXT_TIMER_SUPPORT);
 
     params_ = plugin_->param_list();
+    // A broken list still loads (the first of two equal ids wins), but the developer hears of it.
+    if (const auto checked = check_param_list(params_); !checked)
+        log(LogSeverity::Error, fmt::format("{}: parameter list: {}", clap_.desc->name, checked.error()));
     id_index_.clear();
     for (std::uint32_t i = 0; i < params_.size(); ++i) {
         if (params_[i].param == nullptr) return false;
@@ -330,10 +380,9 @@ bool Adapter::activate(double sample_rate, std::uint32_t min_frames, std::uint32
         .max_block = max_frames,
         .process_mode = offline_requested_.load() ? ProcessMode::Offline : ProcessMode::Realtime};
     size_buffers();
-    InitContext init{latency_, *this};
     {
-        const RwLock::WriteGuard hold = instance_lock_.write();
-        if (!plugin_->initialize(configs_[selected_config_], config_, init)) return false;
+        const InstanceHold::Guard hold = instance_hold_.hold();
+        if (!prepare()) return false;
     }
     tail_.store(0);
     active_ = true;
@@ -347,6 +396,19 @@ bool Adapter::activate(double sample_rate, std::uint32_t min_frames, std::uint32
 
 void Adapter::deactivate() noexcept {
     active_ = false;
+    prepared_ = false;
+}
+
+// Runs initialize with the activation's configuration; an exception counts as failure.
+// [main-thread, holding the instance]
+bool Adapter::prepare() noexcept {
+    try {
+        InitContext init{latency_, *this};
+        prepared_ = plugin_->initialize(configs_[selected_config_], config_, init);
+    } catch (...) {
+        prepared_ = false;
+    }
+    return prepared_;
 }
 
 bool Adapter::start_processing() noexcept {
@@ -357,7 +419,8 @@ bool Adapter::start_processing() noexcept {
 void Adapter::reset() noexcept {
     audio_thread_.store(std::this_thread::get_id());
     // A state load on the main thread resets the plug-in itself.
-    if (RwLock::WriteGuard hold = instance_lock_.try_write()) {
+    const InstanceHold::Guard hold = instance_hold_.try_hold();
+    if (hold && prepared_) {
         const ScopedFlushToZero ftz;
         plugin_->reset();
     }
@@ -390,6 +453,8 @@ void Adapter::size_buffers() {
     aux_channels_.assign(aux_channels, nullptr);
     aux_inputs_.assign(layout.aux_inputs.size(), Buffer{});
     aux_outputs_.assign(layout.aux_outputs.size(), Buffer{});
+    aux_silence_.assign(config_.max_block, 0.0f);
+    aux_discard_.assign(config_.max_block, 0.0f);
 }
 
 // [SECTION] Process: buffers, events, pieces
@@ -613,11 +678,16 @@ clap::clap_process_status Adapter::process(const clap::clap_process* process) no
     if (process == nullptr) return clap::PROCESS_ERROR;
     audio_thread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     if (!active_) return clap::PROCESS_ERROR;
-    const RwLock::WriteGuard hold = instance_lock_.try_write();
+    const InstanceHold::Guard hold = instance_hold_.try_hold();
     if (!hold) {
         // The main thread is loading a state: this block stays silent.
         silence_outputs(process);
         return clap::PROCESS_CONTINUE;
+    }
+    if (!prepared_) {
+        // A state load left the instance unprepared; the host was asked to restart it.
+        silence_outputs(process);
+        return clap::PROCESS_SLEEP;
     }
     const ScopedFlushToZero ftz;
     const std::uint32_t frames = process->frames_count;
@@ -700,22 +770,24 @@ clap::clap_process_status Adapter::process(const clap::clap_process* process) no
             main_channels_[c] = process->audio_outputs[0].data32[c] + start;
         std::size_t next_channel = 0;
         const auto aux_buffer = [&](const clap::clap_audio_buffer* ports, std::uint32_t port_count,
-                                    std::size_t port, std::uint32_t channels) {
+                                    std::size_t port, std::uint32_t channels, float* stand_in) {
             const std::size_t first = next_channel;
             next_channel += channels;
             if (port >= port_count || ports[port].data32 == nullptr) return Buffer{};
             const std::size_t n = std::min<std::size_t>(channels, ports[port].channel_count);
             for (std::size_t c = 0; c < n; ++c)
                 aux_channels_[first + c] =
-                    ports[port].data32[c] != nullptr ? ports[port].data32[c] + start : nullptr;
+                    ports[port].data32[c] != nullptr ? ports[port].data32[c] + start : stand_in;
             return Buffer{{aux_channels_.data() + first, n}, length};
         };
+        // Cleared again in case a plug-in wrote to an input after all.
+        if (!aux_inputs_.empty()) std::fill_n(aux_silence_.data(), length, 0.0f);
         for (std::size_t i = 0; i < aux_inputs_.size(); ++i)
             aux_inputs_[i] = aux_buffer(process->audio_inputs, process->audio_inputs_count, in_base + i,
-                                        layout.aux_inputs[i].channels);
+                                        layout.aux_inputs[i].channels, aux_silence_.data());
         for (std::size_t i = 0; i < aux_outputs_.size(); ++i)
             aux_outputs_[i] = aux_buffer(process->audio_outputs, process->audio_outputs_count, out_base + i,
-                                         layout.aux_outputs[i].channels);
+                                         layout.aux_outputs[i].channels, aux_discard_.data());
 
         const Transport transport = transport_at(start);
         ProcessContext context{
@@ -906,20 +978,22 @@ bool Adapter::load(const clap::clap_istream* stream) {
         bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
     }
     {
-        const RwLock::WriteGuard hold = instance_lock_.write();
+        const InstanceHold::Guard hold = instance_hold_.hold();
         if (!plugin_->load_state(bytes)) return false;
-        if (active_) {
-            InitContext init{latency_, *this};
-            if (plugin_->initialize(configs_[selected_config_], config_, init)) {
-                const ScopedFlushToZero ftz;
-                plugin_->reset();
-            }
+        if (active_ && prepare()) {
+            const ScopedFlushToZero ftz;
+            plugin_->reset();
         }
     }
     latency_.take_request();
     tell_latency();
     if (host_params_ != nullptr && host_params_->rescan != nullptr)
         host_params_->rescan(host_, clap::PARAM_RESCAN_VALUES | clap::PARAM_RESCAN_TEXT);
+    if (active_ && !prepared_) {
+        // The new state is in but cannot run: silent until the host restarts the instance.
+        if (host_->request_restart != nullptr) host_->request_restart(host_);
+        return false;
+    }
     return true;
 }
 

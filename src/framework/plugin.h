@@ -8,11 +8,14 @@
 //   3. start of processing and the host's reset request: `reset()` [audio-thread];
 //   4. `process(...)` once per piece of a host block [audio-thread];
 //   5. state load: `load_state`; when it succeeds on an active instance, `initialize` with the
-//      activation's configuration, then `reset`, run again;
+//      activation's configuration, then `reset`, run again; when that `initialize` fails (or
+//      throws), the load reports failure, the host is asked to restart the instance, and
+//      `process` is not called (the host hears silence) until the next activation;
 //   6. deactivation; 7. destruction.
 // The adapter never runs a main-thread call of this list while `process` runs: the instance
 // is held exclusively around each call (process skips a block, writing silence, while the main
-// thread holds it).
+// thread holds it). An exception from a call of this list fails that call only (activation or
+// load reports false); the instance stays usable.
 // Flush-to-zero is set around `reset` and `process` (ScopedFlushToZero).
 //
 // Index

@@ -30,7 +30,10 @@ struct Buffer {
 };
 
 // Auxiliary ports in the order of the selected port configuration. Inputs are the host's
-// buffers: read them, never write them.
+// buffers: read them, never write them. A port the host leaves out has no channels and holds
+// at most as many as the host gives; every channel it has points at `frames` samples: a
+// channel the host gives without memory reads silence (inputs) or writes to a scratch block
+// nobody reads (outputs).
 struct AuxBuffers {
     std::span<const Buffer> inputs;
     std::span<const Buffer> outputs;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
 #include "support/alloc_counter.h"
@@ -36,35 +39,56 @@ class TestEditor final : public fw::Editor {
     void on_timer() noexcept override {}
 };
 
+struct TestSetup {
+    bool sample_accurate = false;
+    bool with_editor = false;
+    bool with_aux = false;   // one mono aux input and one mono aux output
+    bool repeat_id = false;  // the parameter list names "a" twice
+};
+
 // Records what each piece sees; echoes note events to the output.
 class TestPlugin final : public fw::Plugin {
   public:
-    explicit TestPlugin(bool sample_accurate, bool with_editor = false)
-        : sample_accurate_(sample_accurate), with_editor_(with_editor) {}
+    explicit TestPlugin(TestSetup setup) : setup_(setup) {}
 
     std::span<const fw::AudioPortConfig> audio_port_configs() const noexcept override {
         static const std::array CONFIGS{fw::AudioPortConfig{.main_input = {"", 2}, .main_output = {"", 2}}};
+        static const std::array AUX_CONFIGS{fw::AudioPortConfig{.main_input = {"", 2},
+                                                                .main_output = {"", 2},
+                                                                .aux_inputs = {{"Side", 1}},
+                                                                .aux_outputs = {{"Send", 1}}}};
+        if (setup_.with_aux) return AUX_CONFIGS;
         return CONFIGS;
     }
     fw::PluginOptions options() const noexcept override {
-        return {.sample_accurate_automation = sample_accurate_};
+        return {.sample_accurate_automation = setup_.sample_accurate};
     }
     fw::ParamList param_list() override {
-        return {{"a", &a, ""}, {"mode", &mode, "Group/Sub"}, {"byp", &bypass, ""}, {"hid", &hidden, ""}};
+        return {{"a", &a, ""},
+                {setup_.repeat_id ? "a" : "mode", &mode, "Group/Sub"},
+                {"byp", &bypass, ""},
+                {"hid", &hidden, ""}};
     }
     std::unique_ptr<fw::Editor> create_editor(fw::EditorHost& host) override {
         editor_host = &host;
-        return with_editor_ ? std::make_unique<TestEditor>() : nullptr;
+        return setup_.with_editor ? std::make_unique<TestEditor>() : nullptr;
     }
     bool initialize(const fw::AudioLayout&, const fw::BufferConfig& config, fw::InitContext& init) override {
         last_config = config;
         init.set_latency(initial_latency);
         ++initializes;
-        return true;
+        if (initializes == throw_at_initialize) throw std::runtime_error("initialize failed");
+        return initializes != fail_at_initialize;
     }
     void reset() noexcept override { ++resets; }
-    fw::ProcessStatus process(const fw::Buffer& main, const fw::AuxBuffers&,
+    fw::ProcessStatus process(const fw::Buffer& main, const fw::AuxBuffers& aux,
                               fw::ProcessContext& ctx) noexcept override {
+        ++process_calls;
+        for (const fw::Buffer& in : aux.inputs)
+            for (std::size_t c = 0; c < in.channel_count(); ++c)
+                for (const float s : in.channel(c)) aux_in_sum += std::fabs(s);
+        for (const fw::Buffer& out : aux.outputs)
+            for (std::size_t c = 0; c < out.channel_count(); ++c) std::ranges::fill(out.channel(c), 1.0f);
         if (piece_count < pieces.size()) {
             Piece& p = pieces[piece_count++];
             p.frames = main.frames;
@@ -97,16 +121,19 @@ class TestPlugin final : public fw::Plugin {
     fw::BufferConfig last_config;
     fw::EditorHost* editor_host = nullptr;
     std::uint32_t initial_latency = 0, process_latency = 0;
-    int initializes = 0, resets = 0;
+    int initializes = 0, resets = 0, process_calls = 0;
+    int fail_at_initialize = 0, throw_at_initialize = 0;  // which call fails (1 = the first); 0: none
+    float aux_in_sum = 0.0f;
 
   private:
-    bool sample_accurate_;
-    bool with_editor_;
+    TestSetup setup_;
 };
 
 struct Instance {
-    explicit Instance(bool sample_accurate, bool with_editor = false) {
-        auto owned = std::make_unique<TestPlugin>(sample_accurate, with_editor);
+    explicit Instance(bool sample_accurate, bool with_editor = false)
+        : Instance(TestSetup{.sample_accurate = sample_accurate, .with_editor = with_editor}) {}
+    explicit Instance(TestSetup setup) {
+        auto owned = std::make_unique<TestPlugin>(setup);
         plugin = owned.get();
         clap = fw::clap_adapter_create(host.host(), &descriptor->clap, std::move(owned));
         EXPECT_TRUE(clap->init(clap));
@@ -339,6 +366,95 @@ TEST(ClapAdapter, RenderModeIsSeenAtTheNextActivationAndStateLoadReinitialises) 
     inst.clap->deactivate(inst.clap);
     inst.activate();
     EXPECT_EQ(inst.plugin->last_config.process_mode, fw::ProcessMode::Offline);
+}
+
+// A state load whose re-run initialize fails leaves the new state in but the instance
+// unprepared: load reports failure, the host is asked to restart, and blocks stay silent
+// until the next activation prepares it again.
+TEST(ClapAdapter, FailedReinitialiseAfterStateLoadSilencesUntilRestart) {
+    Instance inst{false};
+    inst.activate();
+    inst.plugin->fail_at_initialize = 2;
+    const auto* state = inst.ext<clap::clap_plugin_state>(clap::EXT_STATE);
+    test::ByteStreams streams;
+    streams.bytes = {1, 2, 3};
+    const auto in = streams.istream();
+    EXPECT_FALSE(state->load(inst.clap, &in));
+    EXPECT_EQ(inst.host.restarts, 1);
+    EXPECT_EQ(inst.host.rescans, 1);  // the values did change
+
+    test::StereoBlock block{16};
+    std::ranges::fill(block.in_data[0], 0.5f);
+    std::ranges::fill(block.out_data[1], 0.5f);
+    const auto process = block.process(inst.host);
+    EXPECT_EQ(inst.clap->process(inst.clap, &process), clap::PROCESS_SLEEP);
+    EXPECT_EQ(inst.plugin->process_calls, 0);
+    for (const auto& channel : block.out_data)
+        EXPECT_TRUE(std::ranges::all_of(channel, [](float s) { return s == 0.0f; }));
+
+    inst.clap->deactivate(inst.clap);
+    inst.activate();
+    EXPECT_EQ(inst.clap->process(inst.clap, &process), clap::PROCESS_TAIL);
+    EXPECT_EQ(inst.plugin->process_calls, 1);
+    EXPECT_EQ(block.out_data[0][0], 1.0f);
+}
+
+// An exception from the plug-in is a failed call, not a dead instance: the next activation
+// and the next state load work.
+TEST(ClapAdapter, ThrowingInitializeFailsOnlyThatCall) {
+    Instance inst{false};
+    inst.plugin->throw_at_initialize = 1;
+    EXPECT_FALSE(inst.clap->activate(inst.clap, 48000.0, 1, 256));
+    inst.activate();
+    test::StereoBlock block{16};
+    std::ranges::fill(block.in_data[0], 0.5f);
+    const auto process = block.process(inst.host);
+    EXPECT_EQ(inst.clap->process(inst.clap, &process), clap::PROCESS_TAIL);
+    EXPECT_EQ(block.out_data[0][0], 1.0f);
+
+    // Throwing during the re-run after a state load: reported, silent, restart asked for.
+    inst.plugin->throw_at_initialize = inst.plugin->initializes + 1;
+    const auto* state = inst.ext<clap::clap_plugin_state>(clap::EXT_STATE);
+    test::ByteStreams streams;
+    streams.bytes = {1, 2, 3};
+    const auto in = streams.istream();
+    EXPECT_FALSE(state->load(inst.clap, &in));
+    EXPECT_EQ(inst.host.restarts, 1);
+    const auto again = streams.istream();
+    EXPECT_TRUE(state->load(inst.clap, &again));  // the instance is not locked out
+    EXPECT_EQ(inst.clap->process(inst.clap, &process), clap::PROCESS_TAIL);
+    EXPECT_EQ(block.out_data[0][0], 1.0f);
+}
+
+// A host may hand an aux port without memory for some channels: the plug-in still gets a
+// pointer for every channel, reading silence and writing where nobody listens.
+TEST(ClapAdapter, AuxChannelsWithoutMemoryReadSilence) {
+    Instance inst{TestSetup{.with_aux = true}};
+    inst.activate(32);
+    test::StereoBlock block{32};
+    std::array<float*, 1> no_memory{nullptr};
+    std::array<clap::clap_audio_buffer, 2> ins{block.in_buffer, {no_memory.data(), nullptr, 1, 0, 0}};
+    std::array<clap::clap_audio_buffer, 2> outs{block.out_buffer, {no_memory.data(), nullptr, 1, 0, 0}};
+    clap::clap_process process = block.process(inst.host);
+    process.audio_inputs = ins.data();
+    process.audio_inputs_count = 2;
+    process.audio_outputs = outs.data();
+    process.audio_outputs_count = 2;
+    for (int i = 0; i < 2; ++i)  // the plug-in's writes to the output scratch never reach the input
+        EXPECT_EQ(inst.clap->process(inst.clap, &process), clap::PROCESS_TAIL);
+    EXPECT_EQ(inst.plugin->process_calls, 2);
+    EXPECT_EQ(inst.plugin->aux_in_sum, 0.0f);
+}
+
+// A parameter list with a repeated id still loads, but the host's log hears of it.
+TEST(ClapAdapter, RepeatedParameterIdsAreLogged) {
+    Instance clean{false};
+    EXPECT_TRUE(clean.host.log_lines.empty());
+    Instance inst{TestSetup{.repeat_id = true}};
+    ASSERT_EQ(inst.host.log_lines.size(), 1u);
+    EXPECT_EQ(inst.host.log_lines[0].first, clap::LOG_ERROR);
+    EXPECT_NE(inst.host.log_lines[0].second.find("\"a\" appears twice"), std::string::npos)
+        << inst.host.log_lines[0].second;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "clap/clap.h"
@@ -34,6 +35,7 @@ class TestHost {
             if (std::strcmp(id, clap::EXT_LATENCY) == 0) return &self(h).latency_;
             if (std::strcmp(id, clap::EXT_PARAMS) == 0) return &self(h).params_;
             if (std::strcmp(id, clap::EXT_TAIL) == 0) return &self(h).tail_;
+            if (std::strcmp(id, clap::EXT_LOG) == 0) return &self(h).log_;
             return nullptr;
         };
         host_.request_restart = [](const clap::clap_host* h) { ++self(h).restarts; };
@@ -44,6 +46,9 @@ class TestHost {
         params_.clear = [](const clap::clap_host*, clap::clap_id, clap::clap_param_clear_flags) {};
         params_.request_flush = [](const clap::clap_host* h) { ++self(h).flush_requests; };
         tail_.changed = [](const clap::clap_host* h) { ++self(h).tail_changes; };
+        log_.log = [](const clap::clap_host* h, clap::clap_log_severity severity, const char* msg) {
+            self(h).log_lines.push_back({severity, msg});
+        };
         out_.ctx = this;
         out_.try_push = [](const clap::clap_output_events* list, const clap::clap_event_header* e) {
             auto& host = *static_cast<TestHost*>(list->ctx);
@@ -84,6 +89,8 @@ class TestHost {
     std::array<RecordedEvent, 256> recorded{};
     std::size_t recorded_count = 0;
 
+    // Main-thread log lines only: recording allocates.
+    std::vector<std::pair<clap::clap_log_severity, std::string>> log_lines;
     int restarts = 0, callbacks = 0, latency_changes = 0, rescans = 0, flush_requests = 0, tail_changes = 0;
 
   private:
@@ -92,6 +99,7 @@ class TestHost {
     clap::clap_host_latency latency_{};
     clap::clap_host_params params_{};
     clap::clap_host_tail tail_{};
+    clap::clap_host_log log_{};
     clap::clap_input_events in_{};
     clap::clap_output_events out_{};
 };
