@@ -21,15 +21,24 @@ template <typename... Types>
 struct ClapLibrary {
     static constexpr std::size_t COUNT = sizeof...(Types);
 
-    // [thread-safe] Built on first use; function-local statics initialise once.
-    static const clap::clap_plugin_descriptor* descriptor(std::size_t index) noexcept {
-        static const auto owned = [] {
+    // [thread-safe] Built on first use; function-local statics initialise once. All or none:
+    // when any type's descriptor cannot be built (it threw), the library offers no plug-in.
+    static const std::array<std::unique_ptr<OwnedDescriptor>, COUNT>& descriptors() noexcept {
+        static const auto owned = []() noexcept {
             std::array<std::unique_ptr<OwnedDescriptor>, COUNT> all;
-            std::size_t i = 0;
-            ((all[i++] = make_owned_descriptor(Types::descriptor())), ...);
+            try {
+                std::size_t i = 0;
+                ((all[i++] = make_owned_descriptor(Types::descriptor())), ...);
+            } catch (...) {
+                for (auto& d : all) d.reset();
+            }
             return all;
         }();
-        return index < COUNT ? &owned[index]->clap : nullptr;
+        return owned;
+    }
+
+    static const clap::clap_plugin_descriptor* descriptor(std::size_t index) noexcept {
+        return index < COUNT && descriptors()[index] ? &descriptors()[index]->clap : nullptr;
     }
 
     static std::unique_ptr<Plugin> make(std::size_t index) {
@@ -39,7 +48,9 @@ struct ClapLibrary {
         return MAKERS[index]();
     }
 
-    static std::uint32_t get_plugin_count(const clap::clap_plugin_factory*) noexcept { return COUNT; }
+    static std::uint32_t get_plugin_count(const clap::clap_plugin_factory*) noexcept {
+        return descriptor(0) != nullptr ? COUNT : 0;
+    }
 
     static const clap::clap_plugin_descriptor* get_plugin_descriptor(const clap::clap_plugin_factory*,
                                                                      std::uint32_t index) noexcept {
