@@ -17,13 +17,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
 #include "host/wav_file.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -147,19 +147,10 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::strin
     return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Temporary file beside the target, then rename: a failed run never leaves half a file.
+// Atomic: a failed run never leaves half a file.
 Result write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) return std::unexpected(fmt::format("{}: cannot write", tmp));
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) return std::unexpected(fmt::format("{}: cannot rename into place: {}", path, ec.message()));
-    return {};
+    return platform::write_file_atomic(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
 }
 
 // "<param>=<value>[@<sample>]" resolved against the plug-in's parameters.

@@ -1,139 +1,141 @@
 #include "host/wav_file.h"
 
 #include <fmt/format.h>
+#include <sndfile.h>
 
-#include <array>
-#include <bit>
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <memory>
 #include <span>
-#include <system_error>
+#include <string_view>
 #include <vector>
+
+#include "platform/atomic_file.h"
 
 namespace testhost {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "WAV fields are read in place as little endian");
-
-constexpr std::uint16_t FORMAT_PCM = 1;
-constexpr std::uint16_t FORMAT_FLOAT = 3;
-constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
 constexpr std::uint32_t MAX_CHANNELS = 64;
-constexpr std::size_t FMT_SIZE = 16;             // the fields every fmt chunk has
-constexpr std::size_t EXTENSIBLE_FMT_SIZE = 40;  // plus cbSize, valid bits, mask, sub-format GUID
+// RIFF sizes are 32 bits.
+constexpr std::size_t MAX_WAV_BYTES = std::size_t{1} << 32;
 
-std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+// One file in memory as libsndfile's virtual I/O sees it: reads from it, writes grow it.
+struct MemoryFile {
+    std::vector<std::uint8_t> bytes;
+    sf_count_t pos = 0;
+
+    static MemoryFile& of(void* user) { return *static_cast<MemoryFile*>(user); }
+    sf_count_t size() const { return static_cast<sf_count_t>(bytes.size()); }
+};
+
+SF_VIRTUAL_IO memory_io() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* user) { return MemoryFile::of(user).size(); };
+    io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
+        MemoryFile& m = MemoryFile::of(user);
+        const sf_count_t base = whence == SEEK_CUR ? m.pos : whence == SEEK_END ? m.size() : 0;
+        if (base + offset < 0) return -1;
+        m.pos = base + offset;
+        return m.pos;
+    };
+    io.read = [](void* ptr, sf_count_t count, void* user) -> sf_count_t {
+        MemoryFile& m = MemoryFile::of(user);
+        const sf_count_t n = std::clamp<sf_count_t>(m.size() - m.pos, 0, count);
+        if (n > 0) std::memcpy(ptr, m.bytes.data() + m.pos, static_cast<std::size_t>(n));
+        m.pos += n;
+        return n;
+    };
+    io.write = [](const void* ptr, sf_count_t count, void* user) -> sf_count_t {
+        MemoryFile& m = MemoryFile::of(user);
+        try {
+            if (m.pos + count > m.size()) m.bytes.resize(static_cast<std::size_t>(m.pos + count));
+        } catch (...) {
+            return 0;  // out of memory: libsndfile reports a short write
+        }
+        std::memcpy(m.bytes.data() + m.pos, ptr, static_cast<std::size_t>(count));
+        m.pos += count;
+        return count;
+    };
+    io.tell = [](void* user) { return MemoryFile::of(user).pos; };
+    return io;
 }
+
+struct SndfileClose {
+    void operator()(SNDFILE* f) const { sf_close(f); }
+};
+using Sndfile = std::unique_ptr<SNDFILE, SndfileClose>;
+
+struct SampleFormat {
+    int subtype;
+    std::size_t bytes;
+};
+constexpr std::array ACCEPTED{SampleFormat{SF_FORMAT_PCM_16, 2}, SampleFormat{SF_FORMAT_PCM_24, 3},
+                              SampleFormat{SF_FORMAT_FLOAT, 4}};
+
 std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
            (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
-bool tag_is(std::span<const std::uint8_t> b, std::size_t at, const char (&tag)[5]) {
-    return std::memcmp(b.data() + at, tag, 4) == 0;
-}
 
-struct Format {
-    std::uint16_t code = 0;  // FORMAT_PCM or FORMAT_FLOAT
-    std::uint32_t channels = 0, rate = 0, bits = 0, block_align = 0;
-};
-
-std::expected<Format, std::string> parse_fmt(std::span<const std::uint8_t> chunk, const std::string& name) {
-    if (chunk.size() < FMT_SIZE)
-        return std::unexpected(
-            fmt::format("{}: fmt chunk has {} bytes, expected at least {}", name, chunk.size(), FMT_SIZE));
-    Format f{u16(chunk, 0), u16(chunk, 2), u32(chunk, 4), u16(chunk, 14), u16(chunk, 12)};
-    if (f.code == FORMAT_EXTENSIBLE) {
-        if (chunk.size() < EXTENSIBLE_FMT_SIZE)
-            return std::unexpected(fmt::format("{}: extensible fmt chunk has {} bytes, expected {}", name,
-                                               chunk.size(), EXTENSIBLE_FMT_SIZE));
-        f.code = u16(chunk, 24);  // first two bytes of the sub-format GUID
+// libsndfile reads whatever a damaged file still holds; the test host refuses a chunk that runs
+// past the end or a data chunk that ends inside a frame, so a cut recording never passes for a
+// short one.
+std::expected<void, std::string> check_chunks(std::span<const std::uint8_t> b, std::size_t frame_bytes,
+                                              const std::string& name) {
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::uint32_t size = u32(b, at + 4);
+        if (size > b.size() - at - 8)
+            return std::unexpected(fmt::format("{}: chunk at byte {} claims {} bytes, only {} remain", name,
+                                               at, size, b.size() - at - 8));
+        if (std::memcmp(b.data() + at, "data", 4) == 0 && size % frame_bytes != 0)
+            return std::unexpected(
+                fmt::format("{}: data chunk of {} bytes is not a whole number of {}-byte frames", name, size,
+                            frame_bytes));
+        at += 8 + size + (size & 1);  // chunks are padded to even sizes
     }
-    if (f.channels == 0 || f.channels > MAX_CHANNELS)
-        return std::unexpected(
-            fmt::format("{}: {} channels, expected 1 to {}", name, f.channels, MAX_CHANNELS));
-    if (f.rate == 0) return std::unexpected(fmt::format("{}: sample rate 0", name));
-    const bool pcm = f.code == FORMAT_PCM && (f.bits == 16 || f.bits == 24);
-    const bool flt = f.code == FORMAT_FLOAT && f.bits == 32;
-    if (!pcm && !flt)
-        return std::unexpected(fmt::format(
-            "{}: format {} with {} bits, expected 16- or 24-bit PCM or 32-bit float", name, f.code, f.bits));
-    if (f.block_align != f.channels * (f.bits / 8))
-        return std::unexpected(fmt::format("{}: block align {}, expected {} for {} channels of {} bits", name,
-                                           f.block_align, f.channels * (f.bits / 8), f.channels, f.bits));
-    return f;
-}
-
-float sample_at(std::span<const std::uint8_t> data, std::size_t at, const Format& f) {
-    if (f.code == FORMAT_FLOAT) return std::bit_cast<float>(u32(data, at));
-    if (f.bits == 16) return static_cast<float>(static_cast<std::int16_t>(u16(data, at))) / 32768.0f;
-    // 24-bit: sign-extend through the top of an int32
-    const auto raw = static_cast<std::int32_t>((static_cast<std::uint32_t>(data[at]) << 8) |
-                                               (static_cast<std::uint32_t>(data[at + 1]) << 16) |
-                                               (static_cast<std::uint32_t>(data[at + 2]) << 24));
-    return static_cast<float>(raw >> 8) / 8388608.0f;
-}
-
-void put_u16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put_u16(out, v & 0xFFFF);
-    put_u16(out, v >> 16);
-}
-void put_tag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
-    out.insert(out.end(), tag, tag + 4);
+    return {};
 }
 
 }  // namespace
 
 std::expected<Audio, std::string> wav_read(const std::filesystem::path& file) {
     const std::string name = file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::unexpected(fmt::format("{}: cannot open for reading", name));
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    const std::span<const std::uint8_t> b{bytes};
-    if (b.size() < 12 || !tag_is(b, 0, "RIFF") || !tag_is(b, 8, "WAVE"))
-        return std::unexpected(fmt::format("{}: not a RIFF/WAVE file", name));
+    auto text = platform::read_file(file, MAX_WAV_BYTES);
+    if (!text) return std::unexpected(text.error());
+    MemoryFile memory{{text->begin(), text->end()}};
+    text->clear();
 
-    std::optional<Format> format;
-    std::span<const std::uint8_t> data;
-    bool have_data = false;
-    for (std::size_t at = 12; at + 8 <= b.size();) {
-        const std::uint32_t size = u32(b, at + 4);
-        if (size > b.size() - at - 8)
-            return std::unexpected(fmt::format("{}: chunk at byte {} claims {} bytes, only {} remain", name,
-                                               at, size, b.size() - at - 8));
-        const auto chunk = b.subspan(at + 8, size);
-        if (tag_is(b, at, "fmt ")) {
-            auto f = parse_fmt(chunk, name);
-            if (!f) return std::unexpected(f.error());
-            format = *f;
-        } else if (tag_is(b, at, "data")) {
-            data = chunk;
-            have_data = true;
-        }
-        at += 8 + size + (size & 1);  // chunks are padded to even sizes
-    }
-    if (!format) return std::unexpected(fmt::format("{}: no fmt chunk", name));
-    if (!have_data) return std::unexpected(fmt::format("{}: no data chunk", name));
-    if (data.size() % format->block_align != 0)
+    SF_VIRTUAL_IO io = memory_io();
+    SF_INFO info{};
+    const Sndfile f{sf_open_virtual(&io, SFM_READ, &info, &memory)};
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    if (!f || (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX))
+        return std::unexpected(fmt::format("{}: not a RIFF/WAVE file{}", name,
+                                           f ? "" : fmt::format(" ({})", sf_strerror(nullptr))));
+    if (info.channels <= 0 || info.channels > static_cast<int>(MAX_CHANNELS))
         return std::unexpected(
-            fmt::format("{}: data chunk of {} bytes is not a whole number of {}-byte frames", name,
-                        data.size(), format->block_align));
+            fmt::format("{}: {} channels, expected 1 to {}", name, info.channels, MAX_CHANNELS));
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    const auto accepted = std::ranges::find(ACCEPTED, subtype, &SampleFormat::subtype);
+    if (accepted == ACCEPTED.end()) {
+        SF_FORMAT_INFO format{.format = subtype};
+        sf_command(nullptr, SFC_GET_FORMAT_INFO, &format, sizeof format);
+        return std::unexpected(fmt::format("{}: {} samples, expected 16- or 24-bit PCM or 32-bit float", name,
+                                           format.name != nullptr ? format.name : "unknown"));
+    }
+    const auto channels = static_cast<std::size_t>(info.channels);
+    if (auto checked = check_chunks(memory.bytes, channels * accepted->bytes, name); !checked)
+        return std::unexpected(checked.error());
 
-    const std::size_t frames = data.size() / format->block_align;
-    const std::size_t width = format->bits / 8;
-    Audio audio = audio_silence(format->rate, format->channels, frames);
+    const auto frames = static_cast<std::size_t>(info.frames);
+    std::vector<float> interleaved(frames * channels);
+    const sf_count_t got = sf_readf_float(f.get(), interleaved.data(), info.frames);
+    if (got != info.frames)
+        return std::unexpected(fmt::format("{}: read {} of {} frames", name, got, info.frames));
+    Audio audio = audio_silence(info.samplerate, channels, frames);
     for (std::size_t i = 0; i < frames; ++i)
-        for (std::size_t c = 0; c < format->channels; ++c)
-            audio.channels[c][i] = sample_at(data, i * format->block_align + c * width, *format);
+        for (std::size_t c = 0; c < channels; ++c) audio.channels[c][i] = interleaved[i * channels + c];
     return audio;
 }
 
@@ -146,39 +148,25 @@ std::expected<void, std::string> wav_write(const std::filesystem::path& file, co
     if (data_bytes > UINT32_MAX - 64)
         return std::unexpected(fmt::format("{}: too long for a WAV file", name));
 
-    std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(data_bytes) + 44);
-    put_tag(out, "RIFF");
-    put_u32(out, static_cast<std::uint32_t>(36 + data_bytes));
-    put_tag(out, "WAVE");
-    put_tag(out, "fmt ");
-    put_u32(out, FMT_SIZE);
-    put_u16(out, FORMAT_FLOAT);
-    put_u16(out, channels);
-    put_u32(out, static_cast<std::uint32_t>(audio.rate));
-    put_u32(out, static_cast<std::uint32_t>(audio.rate) * channels * sizeof(float));
-    put_u16(out, channels * sizeof(float));
-    put_u16(out, 32);
-    put_tag(out, "data");
-    put_u32(out, static_cast<std::uint32_t>(data_bytes));
-    for (std::size_t i = 0; i < audio.frames(); ++i)
-        for (const auto& ch : audio.channels) put_u32(out, std::bit_cast<std::uint32_t>(ch[i]));
-
-    auto tmp = file;
-    tmp += ".tmp";
+    MemoryFile memory;
     {
-        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-        o.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-        o.close();
-        if (!o) return std::unexpected(fmt::format("{}: cannot write", tmp.string()));
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return std::unexpected(fmt::format("{}: cannot rename into place", name));
-    }
-    return {};
+        SF_VIRTUAL_IO io = memory_io();
+        SF_INFO info{.samplerate = static_cast<int>(audio.rate),
+                     .channels = static_cast<int>(channels),
+                     .format = SF_FORMAT_WAV | SF_FORMAT_FLOAT};
+        const Sndfile f{sf_open_virtual(&io, SFM_WRITE, &info, &memory)};
+        if (!f) return std::unexpected(fmt::format("{}: cannot write: {}", name, sf_strerror(nullptr)));
+        // Only the samples: a peak chunk would make the bytes depend on more than the audio.
+        sf_command(f.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+        std::vector<float> interleaved(audio.frames() * channels);
+        for (std::size_t i = 0; i < audio.frames(); ++i)
+            for (std::size_t c = 0; c < channels; ++c) interleaved[i * channels + c] = audio.channels[c][i];
+        const auto frames = static_cast<sf_count_t>(audio.frames());
+        if (sf_writef_float(f.get(), interleaved.data(), frames) != frames)
+            return std::unexpected(fmt::format("{}: cannot write: {}", name, sf_strerror(f.get())));
+    }  // closing writes the final chunk sizes
+    const std::string_view bytes{reinterpret_cast<const char*>(memory.bytes.data()), memory.bytes.size()};
+    return platform::write_file_atomic(file, bytes, false);
 }
 
 }  // namespace testhost

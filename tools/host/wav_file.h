@@ -1,7 +1,7 @@
 #pragma once
-// WAV files: reads 16- and 24-bit PCM and 32-bit float (plain or WAVE_FORMAT_EXTENSIBLE),
-// writes 32-bit float. Malformed files are refused with a message naming the file and what
-// was wrong.
+// WAV files through libsndfile: reads 16- and 24-bit PCM and 32-bit float (plain or
+// WAVE_FORMAT_EXTENSIBLE), writes 32-bit float. Malformed files, cut ones included, are
+// refused with a message naming the file and what was wrong.
 
 #include <expected>
 #include <filesystem>
@@ -13,7 +13,7 @@ namespace testhost {
 
 std::expected<Audio, std::string> wav_read(const std::filesystem::path& file);
 
-// Writes a temporary file beside the target, then renames it over the target.
+// Writes atomically: a temporary file beside the target, renamed over it. The folder must exist.
 std::expected<void, std::string> wav_write(const std::filesystem::path& file, const Audio& audio);
 
 }  // namespace testhost
