@@ -41,7 +41,8 @@ using ParamList = std::vector<ParamEntry>;
 }
 
 // Checks a list for empty or duplicate text ids, missing parameter objects and two ids with one
-// CLAP id; the error names every offender. Tests call it; the plug-in never does. [any thread]
+// CLAP id; the error names every offender. The adapter logs it at init; tests call it too.
+// [any thread]
 [[nodiscard]] std::expected<void, std::string> check_param_list(std::span<const ParamEntry> list);
 
 }  // namespace fw
