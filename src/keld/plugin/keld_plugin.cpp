@@ -1,10 +1,14 @@
 #include "keld/plugin/keld_plugin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "keld/params/default_macros.h"
 #include "keld/plugin/editor_setup.h"
 #include "keld/plugin/link_registry.h"
+#include "keld/plugin/midi_input.h"
+#include "keld/plugin/quality_latency.h"
 #include "platform/thread.h"
 
 namespace keld {
@@ -23,7 +27,6 @@ std::shared_ptr<KeldParams> build_params() {
 
 KeldPlugin::KeldPlugin()
     : params_(build_params()), shared_(shared_state_new(take_recorder_new(), build_pitch_histories())) {
-    midi_pickup_.fill({});
     macro_last_.fill(NAN);
     param_list_ = param_map(*params_);
 }
@@ -42,7 +45,7 @@ std::unique_ptr<fw::Editor> KeldPlugin::create_editor(fw::EditorHost&) {
     // A broken lock leaves the stored scale: nothing else depends on it.
     if (auto scale = fields.ui_scale.write()) *scale = INITIAL_UI_SCALE;
     restore_midi_map(fields, param_list_, *shared_);
-    midi_pickup_.fill({});
+    midi_.midi_pickup.fill({});
     for (std::size_t i = 0; i < MACRO_COUNT; ++i) {
         const auto index = find_param_index(param_list_, MACRO_IDS[i]);
         macro_last_[i] = index ? param_list_[*index].param->plain_value() : NAN;
@@ -52,13 +55,103 @@ std::unique_ptr<fw::Editor> KeldPlugin::create_editor(fw::EditorHost&) {
     return nullptr;
 }
 
-bool KeldPlugin::initialize(const fw::AudioLayout&, const fw::BufferConfig&, fw::InitContext&) {
+// [SECTION] Activation
+
+bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfig& config,
+                            fw::InitContext& init) {
+    PersistedFields& fields = params_->fields;
+    if (auto scale = fields.ui_scale.write()) *scale = INITIAL_UI_SCALE;
+    // The editor window state's scale is set here once "editor-state" holds that record.
+
+    param_list_ = param_map(*params_);
+    param_ids_.clear();
+    param_ids_.reserve(param_list_.size());
+    for (std::size_t i = 0; i < param_list_.size(); ++i) param_ids_.emplace_back(param_list_[i].id, i);
+    // Stable: of two equal ids the first in the list stays first, as a linear search finds it.
+    std::stable_sort(param_ids_.begin(), param_ids_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    publish_time_sync(*params_, *shared_);
+    midi_params_ = midi_params_resolve(param_list_);
+
+    const auto handle = [&](std::string_view id) -> const fw::Param* {
+        const auto index = find_param_index(param_list_, id);
+        return index ? param_list_[*index].param : nullptr;
+    };
+    entry_ = EntryParams{.hqexp = handle("hqexp"),
+                         .track = handle("track"),
+                         .t_on = handle("t_on"),
+                         .h_on = handle("h_on"),
+                         .latmode = handle("latmode"),
+                         .eqlin = handle("eqlin"),
+                         .tmpown = handle("tmpown"),
+                         .tmpbpm = handle("tmpbpm"),
+                         .mphx = handle("mphx"),
+                         .mphy = handle("mphy")};
+    for (std::size_t i = 0; i < MACRO_COUNT; ++i) entry_.macros[i] = handle(MACRO_IDS[i]);
+
+    offline_ = config.process_mode == fw::ProcessMode::Offline;
+    shared_->offline.store(offline_ ? 1 : 0, std::memory_order_relaxed);
+    const fw::Param* scene = handle("scene");
+    last_scene_ = scene ? static_cast<std::int32_t>(std::lround(scene->plain_value())) : -1;
+
+    // Every buffer a block uses, sized for the host's largest block.
+    sidechain_left_.assign(config.max_block, 0.0f);
+    sidechain_right_.assign(config.max_block, 0.0f);
+    mono_scratch_.assign(config.max_block, 0.0f);
+    held_mask_.assign(param_list_.size(), 0);
+    refresh_pitch_cells();
+
+    // The snapshot sources of the main set and of each section copy.
+    snapshot_.reset();
+    if (auto src = snapshot_source_new(param_list_, snapshot_fields_of(*params_)))
+        snapshot_.emplace(std::move(*src));
+    const auto& copies = params_->section_copies.copies;
+    for (std::size_t k = 0; k < COPY_COUNT; ++k) {
+        copy_sources_[k].reset();
+        if (k < copies.size() && copies[k]) {
+            if (auto src = snapshot_source_of(*copies[k])) copy_sources_[k].emplace(std::move(*src));
+        }
+    }
+    copy_flags_cache_ = {};
+    copy_tables_cache_ = CopyTables{};
+    for (auto& row : copy_tables_cache_.positions) row.fill(COPY_POSITION_NONE);
+
+    sample_rate_ = config.sample_rate;
+    mod_inputs_.sample_rate = std::max(config.sample_rate, 1.0f);
+    mod_generation_ = ~std::uint32_t{0};
+    mono_input_ = layout.main_input.channels == 1;
+
+    // Without its snapshot source the instance cannot build a block: it stays a pass-through.
+    engine_.reset();
+    standby_.reset();
+    standby_fresh_ = false;
+    std::vector<std::uint8_t> order;
+    if (auto stored = fields.chain_order.read()) order = *stored;
+    if (snapshot_) {
+        engine_.emplace(build_engine(wanted_quality_mode(), order));
+        standby_.emplace(build_engine(engine_->quality_mode, order));
+        standby_fresh_ = true;
+    }
+    reported_latency_ = engine_ ? latency_sum(*engine_) : 0;
+    init.set_latency(reported_latency_);
+
+    // Stored macros keep their entries; missing ones come from the defaults.
+    if (auto macros = fields.macros.write()) {
+        const std::vector<MacroDef> defaults = default_macros();
+        while (macros->size() < defaults.size()) macros->push_back(defaults[macros->size()]);
+    }
     return true;
 }
 
-fw::ProcessStatus KeldPlugin::process(const fw::Buffer&, const fw::AuxBuffers&,
-                                      fw::ProcessContext&) noexcept {
-    return fw::ProcessStatus::normal();
+void KeldPlugin::reset() noexcept {
+    if (!engine_) return;
+    chain_engine_rebuild(*engine_);
+    // A standby that never ran is still fresh.
+    if (!standby_fresh_ || !standby_ || standby_->quality_mode != engine_->quality_mode) {
+        standby_.emplace(
+            main_engine_new(engine_->sample_rate, engine_->quality_mode, shared_->pitch_histories));
+        standby_fresh_ = true;
+    }
 }
 
 std::unique_ptr<KeldPlugin> keld_plugin_default() {

@@ -3,8 +3,9 @@
 // set and shared state by reference count (the editor and the section copies hold them too) and
 // answers the framework's lifecycle calls.
 //
-// Until the engine is built at activation the instance passes audio through untouched: its
-// activation accepts any layout and its process call leaves the host's buffers as they are.
+// Until the first activation the instance passes audio through untouched. Activation builds the
+// engine, the parameter indices and every buffer the block entry uses, so that a block allocates
+// nothing unless the quality mode changes (that rebuild is the one allocation on the audio thread).
 
 #include <array>
 #include <cmath>
@@ -15,21 +16,25 @@
 #include <vector>
 
 #include "framework/plugin.h"
+#include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_process.h"
+#include "keld/modulation/mod_engine.h"
+#include "keld/modulation/mod_routes.h"
 #include "keld/params/keld_params.h"
+#include "keld/plugin/block_settings.h"
+#include "keld/plugin/copy_tables.h"
 #include "keld/plugin/descriptor.h"
+#include "keld/plugin/midi_state.h"
+#include "keld/plugin/settings.h"
 #include "keld/plugin/shared_state.h"
+#include "keld/plugin/snapshot_source.h"
+#include "keld/state/param_snapshot.h"
 
 namespace keld {
 
 // The parameter set's builder recurses deeply: it runs on a thread with this stack.
 inline constexpr std::size_t PARAMS_THREAD_STACK = std::size_t{64} << 20;  // 64 MiB
 inline constexpr std::size_t MACRO_COUNT = 8;
-
-// Controller takeover state of one MIDI map slot.
-struct MidiPickup {
-    float last = NAN;
-    bool caught = false;
-};
 
 class KeldPlugin final : public fw::Plugin {
   public:
@@ -52,11 +57,24 @@ class KeldPlugin final : public fw::Plugin {
     // values, chain order, time-sync slots). The editor itself does not exist yet: none.
     std::unique_ptr<fw::Editor> create_editor(fw::EditorHost& host) override;
 
-    // Accepts every layout; nothing is prepared yet, so process leaves the audio untouched.
+    // Rebuilds the parameter indices, sizes the block buffers, refreshes the pitch-edit cells,
+    // builds the engine for the quality mode of this moment and reports its latency. Always true.
+    // Allocates. [main-thread]
     bool initialize(const fw::AudioLayout& layout, const fw::BufferConfig& config,
                     fw::InitContext& init) override;
+    // A fresh engine for the same rate and mode (and a fresh standby). Allocates.
+    // [audio-thread at start of processing, or main-thread after a state load]
+    void reset() noexcept override;
+    // One block: quality check, MIDI, modulation, snapshots, the engine, publication, MIDI out,
+    // take playback, latency and tail. Allocates only to rebuild the engine for a new quality mode.
+    // [audio-thread]
     fw::ProcessStatus process(const fw::Buffer& main, const fw::AuxBuffers& aux,
                               fw::ProcessContext& context) noexcept override;
+
+    // How the block entry calls the engine; tests put a recording stand-in here. [main-thread]
+    using EngineRunner = void (*)(ChainEngine&, std::span<float>, std::span<float>, std::optional<Sidechain>,
+                                  const Settings&, double, std::optional<double>) noexcept;
+    void set_engine_runner(EngineRunner runner) noexcept { engine_runner_ = runner; }
 
     // No state record exists yet: the saved state is empty, and only an empty state loads.
     std::vector<std::uint8_t> save_state() override { return {}; }
@@ -65,21 +83,103 @@ class KeldPlugin final : public fw::Plugin {
     // For tests and benchmarks. [main-thread]
     [[nodiscard]] KeldParams& params() noexcept { return *params_; }
     [[nodiscard]] const std::shared_ptr<SharedState>& shared() const noexcept { return shared_; }
-    [[nodiscard]] const std::array<MidiPickup, MIDI_SLOT_COUNT>& midi_pickup() const noexcept {
-        return midi_pickup_;
+    [[nodiscard]] const std::array<MidiTakeoverState, MIDI_SLOT_COUNT>& midi_pickup() const noexcept {
+        return midi_.midi_pickup;
     }
+    [[nodiscard]] const MidiState& midi_state() const noexcept { return midi_; }
+    [[nodiscard]] const std::optional<ChainEngine>& engine() const noexcept { return engine_; }
+    [[nodiscard]] std::uint32_t reported_latency() const noexcept { return reported_latency_; }
+    // The main snapshot as last built in a block.
+    [[nodiscard]] const Settings& block_snapshot() const noexcept { return settings_; }
+    [[nodiscard]] const ModRouteTable& mod_routes() const noexcept { return routes_; }
     [[nodiscard]] const std::array<float, MACRO_COUNT>& macro_last() const noexcept { return macro_last_; }
     // The instance's slot in the link registry; the block entry claims one.
     void set_link_slot(std::optional<std::size_t> slot) noexcept { link_slot_ = slot; }
 
   private:
+    // Handles the block entry reads besides the snapshot's; null when the id is missing.
+    struct EntryParams {
+        const fw::Param* hqexp = nullptr;
+        const fw::Param* track = nullptr;
+        const fw::Param* t_on = nullptr;
+        const fw::Param* h_on = nullptr;
+        const fw::Param* latmode = nullptr;
+        const fw::Param* eqlin = nullptr;
+        const fw::Param* tmpown = nullptr;
+        const fw::Param* tmpbpm = nullptr;
+        const fw::Param* mphx = nullptr;
+        const fw::Param* mphy = nullptr;
+        std::array<const fw::Param*, MACRO_COUNT> macros{};
+    };
+    // The five persisted pitch lists as last copied into the take recorder's cells.
+    struct PitchLists {
+        std::vector<StepValue> edits, capture, gains;
+        std::vector<std::uint32_t> cuts;
+        std::vector<StepWord> fx;
+        bool operator==(const PitchLists&) const = default;
+    };
+
+    // [SECTION] Steps of activation and of a block (block_entry.cpp)
+    std::uint64_t wanted_quality_mode() const noexcept;
+    ChainEngine build_engine(std::uint64_t mode, std::span<const std::uint8_t> stored_order) const;
+    void refresh_pitch_cells();
+    void check_quality_mode(fw::LatencyReport& latency) noexcept;
+    void watch_solo(std::uint32_t n) noexcept;
+    void refresh_mod_routes(std::uint32_t n) noexcept;
+    void refresh_copy_tables() noexcept;
+    void run_engine(const fw::Buffer& main, const fw::AuxBuffers& aux, std::optional<Sidechain> sidechain,
+                    double tempo, std::optional<double> position) noexcept;
+    void run_slices(std::span<float> left, std::span<float> right, const fw::AuxBuffers& aux,
+                    std::optional<Sidechain> sidechain, double tempo,
+                    std::optional<double> position) noexcept;
+    void engine_call(std::span<float> left, std::span<float> right, const fw::AuxBuffers& aux,
+                     std::uint32_t offset, std::optional<Sidechain> sidechain, double tempo,
+                     std::optional<double> position) noexcept;
+    void recover_if_poisoned() noexcept;
+    void play_take(const fw::Buffer& main) noexcept;
+    void publish(double tempo) noexcept;
+
     std::optional<std::size_t> link_slot_;
-    std::array<MidiPickup, MIDI_SLOT_COUNT> midi_pickup_{};
     std::array<float, MACRO_COUNT> macro_last_{};  // "mac1".."mac8" when the editor was made
     // Every parameter in map order; positions in it are the parameter indices used throughout.
     fw::ParamList param_list_;
+    // (id, position) of every parameter, sorted by id: the lookup that never allocates.
+    std::vector<std::pair<std::string_view, std::size_t>> param_ids_;
     std::shared_ptr<KeldParams> params_;
     std::shared_ptr<SharedState> shared_;
+
+    // [SECTION] Audio-thread state, prepared by `initialize`
+    std::optional<ChainEngine> engine_;
+    // A second engine for the same rate and mode, swapped in when the engine's state went
+    // non-finite; stale after a swap or a mode change until the next activation or reset.
+    std::optional<ChainEngine> standby_;
+    bool standby_fresh_ = false;
+    bool engine_poisoned_ = false;
+    EngineRunner engine_runner_ = &chain_process;
+    EntryParams entry_;
+    MidiParams midi_params_;
+    MidiState midi_;
+    std::optional<SnapshotSource> snapshot_;
+    std::array<std::optional<SnapshotSource>, COPY_COUNT> copy_sources_;
+    Settings settings_{};
+    BlockContext block_ctx_{};
+    BlockShared block_shared_{};
+    CopyFlags copy_flags_cache_{};
+    CopyTables copy_tables_cache_{};
+    ModRouteTable routes_;
+    ModEngineState mod_inputs_;
+    std::vector<std::uint8_t> held_mask_;  // one per parameter; set by frozen section copies
+    std::vector<float> sidechain_left_, sidechain_right_, mono_scratch_;
+    std::optional<PitchLists> pitch_lists_seen_;
+    float sample_rate_ = 48000.0f;
+    std::uint32_t reported_latency_ = 0;
+    std::int32_t last_scene_ = -1;
+    std::uint32_t mod_generation_ = ~std::uint32_t{0};  // the first block rebuilds the routes
+    std::uint64_t mod_rebuild_samples_ = 0;
+    std::uint64_t frame_watch_seen_ = 0;
+    std::uint64_t frame_watch_samples_ = 0;
+    bool mono_input_ = false;
+    bool offline_ = false;
 };
 
 // A new instance, as the framework makes it. [main-thread]

@@ -37,7 +37,7 @@ TEST(KeldPlugin, ConstructionBuildsTheWholeParameterSetAndSharedState) {
     EXPECT_EQ(plugin->persisted_fields().size(), PERSISTED_FIELD_COUNT);
     ASSERT_NE(plugin->shared(), nullptr);
     for (const auto& h : plugin->shared()->pitch_histories) EXPECT_NE(h, nullptr);
-    for (const auto& p : plugin->midi_pickup()) EXPECT_TRUE(std::isnan(p.last) && !p.caught);
+    for (const auto& p : plugin->midi_pickup()) EXPECT_TRUE(std::isnan(p.last) && !p.engaged);
     for (const float m : plugin->macro_last()) EXPECT_TRUE(std::isnan(m));
 }
 

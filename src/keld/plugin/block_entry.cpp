@@ -1,0 +1,433 @@
+// The block entry of KeldPlugin: one host block through MIDI, modulation, the settings snapshots
+// and the engine, then publication, MIDI out, take playback, latency and tail.
+//
+// Index
+// - [SECTION] Engine building and the quality mode
+// - [SECTION] Pitch-edit cells
+// - [SECTION] Block helpers
+// - [SECTION] Engine run
+// - [SECTION] Publication and take playback
+// - [SECTION] process
+
+#include <algorithm>
+#include <cmath>
+
+#include "keld/modulation/mod_engine.h"
+#include "keld/plugin/keld_plugin.h"
+#include "keld/plugin/midi_input.h"
+#include "keld/plugin/midi_output.h"
+#include "keld/plugin/note_map.h"
+#include "keld/plugin/quality_latency.h"
+
+namespace keld {
+
+namespace {
+
+constexpr std::size_t SLICE = 64;               // modulation slice while routes exist
+constexpr double MOD_REBUILD_EVERY_S = 0.5;     // routes are re-read at least this often
+constexpr double SOLO_STALL_S = 1.5;            // editor silence after which a solo ends
+constexpr double DEFAULT_TEMPO = 120.0;         // BPM when the host gives none
+constexpr float TUNER_DELAY_SMOOTHING = 0.05f;  // per block, towards the new delay
+constexpr std::size_t STEM_OUTPUTS = 8;         // "Harmony 1".."Harmony 7", "Keld Arp"
+
+bool on(const fw::Param* p) noexcept {
+    return p != nullptr && p->plain_value() > 0.5f;
+}
+
+float unmodulated(const fw::Param* p) noexcept {
+    return p != nullptr ? p->unmodulated_normalized() : 0.0f;
+}
+
+// Song position in beats at the first sample, only while playing: beats, else seconds or
+// samples converted at the tempo.
+std::optional<double> song_position(const fw::Transport& t, double tempo) noexcept {
+    if (!t.playing) return std::nullopt;
+    if (t.song_pos_beats) return *t.song_pos_beats;
+    if (t.song_pos_seconds && t.tempo) return *t.song_pos_seconds * tempo / 60.0;
+    if (t.song_pos_samples && t.tempo && t.sample_rate > 0.0f)
+        return static_cast<double>(*t.song_pos_samples) / t.sample_rate * tempo / 60.0;
+    return std::nullopt;
+}
+
+void fill_zero(std::span<float> x) noexcept {
+    std::fill(x.begin(), x.end(), 0.0f);
+}
+
+// True when a sample was not finite; it is silenced.
+bool silence_non_finite(std::span<float> x) noexcept {
+    bool found = false;
+    for (float& v : x) {
+        if (!std::isfinite(v)) {
+            v = 0.0f;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The engine silences non-finite samples of its hand-over itself; its last chunk's lanes still
+// show whether it had to, which means its state went bad.
+bool hand_over_poisoned(const ChainEngine& e, std::size_t n) noexcept {
+    if (!e.aux || n == 0) return false;
+    const std::size_t last = (n - 1) % MAX_CHUNK + 1;
+    for (std::size_t i = 0; i < last; ++i)
+        if (!std::isfinite(e.aux->left[i]) || !std::isfinite(e.aux->right[i])) return true;
+    return false;
+}
+
+// The stems of the engine's last call into the auxiliary outputs at [offset, offset + length).
+// The engine holds no stem buffers yet (S = 0): the outputs keep the silence of the block start.
+void write_stems(const fw::AuxBuffers& aux, std::uint32_t offset, std::uint32_t length) noexcept {
+    for (std::size_t i = STEM_OUTPUTS; i < aux.outputs.size(); ++i) {
+        const fw::Buffer& out = aux.outputs[i];
+        for (std::size_t c = 0; c < out.channel_count(); ++c) {
+            const auto ch = out.channel(c);
+            if (offset >= ch.size()) continue;
+            fill_zero(ch.subspan(offset, std::min<std::size_t>(length, ch.size() - offset)));
+        }
+    }
+}
+
+}  // namespace
+
+// [SECTION] Engine building and the quality mode
+
+std::uint64_t KeldPlugin::wanted_quality_mode() const noexcept {
+    const fw::Param* latmode = entry_.latmode;
+    return quality_mode_for(
+        {.offline = offline_,
+         .best_on_export = on(entry_.hqexp),
+         .tracking = on(entry_.track),
+         .tune_on = on(entry_.t_on),
+         .harmony_on = on(entry_.h_on),
+         .latency_mode = latmode ? static_cast<std::int32_t>(std::lround(latmode->plain_value())) : 0});
+}
+
+ChainEngine KeldPlugin::build_engine(std::uint64_t mode, std::span<const std::uint8_t> stored_order) const {
+    ChainEngine engine = main_engine_new(sample_rate_, mode, shared_->pitch_histories);
+    // The restore stage's latency is set up here once the engine holds that stage.
+    engine.linear_eq_active = on(entry_.eqlin) && mode < MODE_TRACKING_TUNED;
+    update_pitch_edit_flag(engine, stored_order);
+    return engine;
+}
+
+void KeldPlugin::check_quality_mode(fw::LatencyReport& latency) noexcept {
+    if (!engine_) return;
+    const std::uint64_t mode = wanted_quality_mode();
+    if (mode == engine_->quality_mode) return;
+    // The one allocation of the audio thread. Should it fail, the old engine plays on and the
+    // next block tries again.
+    try {
+        ChainEngine fresh = build_engine(mode, {});
+        // The one waiting read of the audio thread besides "pe-capture-at".
+        if (const auto order = params_->fields.chain_order.read()) update_pitch_edit_flag(fresh, *order);
+        *engine_ = std::move(fresh);
+    } catch (...) {
+        return;
+    }
+    reported_latency_ = latency_sum(*engine_);
+    latency.report(reported_latency_);
+}
+
+// [SECTION] Pitch-edit cells
+
+void KeldPlugin::refresh_pitch_cells() {
+    PersistedFields& f = params_->fields;
+    PitchLists now;
+    if (auto r = f.pitch_edits.read()) now.edits = *r;
+    if (auto r = f.pitch_capture.read()) now.capture = *r;
+    if (auto r = f.pitch_gains.read()) now.gains = *r;
+    if (auto r = f.pitch_cuts.read()) now.cuts = *r;
+    if (auto r = f.pitch_fx.read()) now.fx = *r;
+    // Unchanged lists leave the cells alone: edits made in the editor since stay.
+    if (pitch_lists_seen_ && *pitch_lists_seen_ == now) return;
+
+    PitchEditBuffers& cells = shared_->take->cells;
+    pitch_edit_buffers_clear(cells);
+    const auto put = [](auto& array, std::uint32_t step, auto value) {
+        if (step < array.size()) array[step].store(value, std::memory_order_relaxed);
+    };
+    for (const auto& [step, v] : now.edits) put(cells.edit, step, v);
+    for (const auto& [step, v] : now.capture) put(cells.captured, step, v);
+    for (const auto& [step, v] : now.gains) put(cells.gain, step, v);
+    for (const std::uint32_t step : now.cuts) put(cells.cut, step, std::uint8_t{1});
+    for (const auto& [step, v] : now.fx) put(cells.word_fx, step, v);
+    pitch_lists_seen_ = std::move(now);
+}
+
+// [SECTION] Block helpers
+
+void KeldPlugin::watch_solo(std::uint32_t n) noexcept {
+    SharedState& sh = *shared_;
+    if (sh.solo_mask.load(std::memory_order_relaxed) == 0) return;
+    const std::uint64_t c = sh.editor_frame_count.load(std::memory_order_relaxed);
+    if (c != frame_watch_seen_) {
+        frame_watch_seen_ = c;
+        frame_watch_samples_ = 0;
+        return;
+    }
+    frame_watch_samples_ += n;
+    if (static_cast<double>(frame_watch_samples_) > SOLO_STALL_S * sample_rate_) {
+        sh.solo_mask.store(0, std::memory_order_relaxed);
+        frame_watch_samples_ = 0;
+    }
+}
+
+void KeldPlugin::refresh_mod_routes(std::uint32_t n) noexcept {
+    mod_rebuild_samples_ += n;
+    const std::uint32_t generation = shared_->mod_generation.load(std::memory_order_acquire);
+    if (generation == mod_generation_ &&
+        static_cast<double>(mod_rebuild_samples_) <= MOD_REBUILD_EVERY_S * sample_rate_)
+        return;
+    mod_rebuild_samples_ = 0;
+    const auto lookup = [this](std::string_view id) -> std::optional<std::size_t> {
+        const auto it =
+            std::ranges::lower_bound(param_ids_, id, {}, &std::pair<std::string_view, std::size_t>::first);
+        if (it == param_ids_.end() || it->first != id) return std::nullopt;
+        return it->second;
+    };
+    // A busy "mod-cfg" keeps the old routes; a new generation is tried again next block.
+    if (rebuild_mod_routes(params_->fields.mod_cfg, param_list_, lookup, routes_))
+        mod_generation_ = generation;
+}
+
+void KeldPlugin::refresh_copy_tables() noexcept {
+    const SnapshotFields& f = snapshot_->fields;
+    // Holding the three read locks keeps the tables' own reads from meeting a writer in between.
+    const auto copies = f.section_copies->try_read();
+    const auto at = f.section_copies_at->try_read();
+    const auto opts = f.section_copies_opts->try_read();
+    if (!copies || !at || !opts) return;
+    copy_flags_cache_ = copy_section_flags(f);
+    copy_tables_cache_.positions = copy_positions_table(f);
+    copy_tables_cache_.options = copy_options_table(f);
+}
+
+// [SECTION] Engine run
+
+void KeldPlugin::engine_call(std::span<float> left, std::span<float> right, const fw::AuxBuffers& aux,
+                             std::uint32_t offset, std::optional<Sidechain> sidechain, double tempo,
+                             std::optional<double> position) noexcept {
+    ChainEngine& e = *engine_;
+    std::array<SnapshotSource*, COPY_COUNT> sources{};
+    for (std::size_t k = 0; k < COPY_COUNT; ++k) sources[k] = copy_sources_[k] ? &*copy_sources_[k] : nullptr;
+    e.copy_settings = copy_settings(copy_flags_cache_, sources, block_shared_, block_ctx_.host_tempo,
+                                    block_ctx_.lead_tempo, settings_);
+    e.copy_anchor = copy_tables_cache_.positions;
+    e.stem_outputs_on = !aux.outputs.empty();
+    engine_runner_(e, left, right, sidechain, settings_, tempo, position);
+    engine_poisoned_ |= hand_over_poisoned(e, left.size());
+    engine_poisoned_ |= silence_non_finite(left);
+    engine_poisoned_ |= silence_non_finite(right);
+    write_stems(aux, offset, static_cast<std::uint32_t>(left.size()));
+}
+
+void KeldPlugin::run_slices(std::span<float> left, std::span<float> right, const fw::AuxBuffers& aux,
+                            std::optional<Sidechain> sidechain, double tempo,
+                            std::optional<double> position) noexcept {
+    const std::size_t n = left.size();
+    // Held over the whole slice loop: a busy configuration plays the slices with last block's
+    // offsets and this block's snapshot.
+    const auto config = params_->fields.mod_cfg.try_read();
+    const auto in_use = mod_sources_in_use(routes_);
+    const double fx_tempo = settings_.fx_tempo;
+    ModInput in;
+    for (std::size_t i = 0; i < MACRO_COUNT; ++i) in.macros[i] = unmodulated(entry_.macros[i]);
+    // The morph motion replaces the pad position while it runs, once scenes and morph exist.
+    in.morph_x = entry_.mphx ? entry_.mphx->plain_value() : 0.0f;
+    in.morph_y = entry_.mphy ? entry_.mphy->plain_value() : 0.0f;
+    in.tempo = static_cast<float>(fx_tempo > 1.0 ? fx_tempo : tempo);
+
+    for (std::size_t k = 0; k < n; k += SLICE) {
+        const std::size_t len = std::min(SLICE, n - k);
+        const auto l = left.subspan(k, len), r = right.subspan(k, len);
+        std::optional<double> at;
+        if (position) at = static_cast<double>(k) / sample_rate_ * tempo / 60.0 + *position;
+        std::optional<Sidechain> sc;
+        if (sidechain) sc = Sidechain{sidechain->left.subspan(k, len), sidechain->right.subspan(k, len)};
+        if (config) {
+            in.playing = at.has_value() && !(fx_tempo > 1.0);
+            in.position = at.value_or(0.0);
+            in.vocal_left = l;
+            in.vocal_right = r;
+            in.has_sidechain = sc.has_value();
+            in.side_left = sc ? sc->left : std::span<const float>{};
+            in.side_right = sc ? sc->right : std::span<const float>{};
+            in.sung_note = engine_->tuner_note;
+            in.voiced = engine_->tuner_voiced;
+            // The arpeggiator's gate and note reach modulation once the engine holds it.
+            eval_mod_sources(mod_inputs_, *config, in, len, in_use);
+            apply_mod_offsets(routes_, *config, mod_inputs_.values, param_list_, held_mask_);
+            settings_ = block_settings(block_ctx_, *snapshot_, block_shared_);
+        }
+        engine_call(l, r, aux, static_cast<std::uint32_t>(k), sc, tempo, at);
+    }
+}
+
+void KeldPlugin::run_engine(const fw::Buffer& main, const fw::AuxBuffers& aux,
+                            std::optional<Sidechain> sidechain, double tempo,
+                            std::optional<double> position) noexcept {
+    const std::uint32_t n = main.frames;
+    if (main.channel_count() == 0) return;
+    if (main.channel_count() == 1) {
+        // The right half of a one-channel block is a scratch copy, discarded afterwards.
+        const auto left = main.channel(0);
+        if (n > mono_scratch_.size()) return;  // longer than the host announced: left as given
+        const std::span<float> right(mono_scratch_.data(), n);
+        std::copy(left.begin(), left.end(), right.begin());
+        engine_call(left, right, aux, 0, sidechain, tempo, position);
+        return;
+    }
+    const auto left = main.channel(0), right = main.channel(1);
+    if (mono_input_) std::copy(left.begin(), left.end(), right.begin());
+    if (routes_.empty()) {
+        engine_call(left, right, aux, 0, sidechain, tempo, position);
+    } else {
+        run_slices(left, right, aux, sidechain, tempo, position);
+    }
+}
+
+void KeldPlugin::recover_if_poisoned() noexcept {
+    if (!engine_poisoned_) return;
+    engine_poisoned_ = false;
+    // The state that produced the bad sample is dropped for the standby; without a fresh one
+    // the engine keeps running and its bad samples keep being silenced.
+    if (!standby_ || !standby_fresh_ || standby_->quality_mode != engine_->quality_mode) return;
+    std::swap(*engine_, *standby_);
+    standby_fresh_ = false;
+}
+
+// [SECTION] Publication and take playback
+
+void KeldPlugin::play_take(const fw::Buffer& main) noexcept {
+    SharedState& sh = *shared_;
+    if (sh.take_listen.load(std::memory_order_relaxed) == 0) return;
+    const auto guard = sh.take_holder.lock.try_read();
+    if (!guard || !sh.take_holder.take) return;
+    const RenderedAudio& take = *sh.take_holder.take;
+    const std::uint64_t frames = take.size() / 2;
+    std::uint64_t p = sh.take_pos.load(std::memory_order_relaxed);
+    for (std::uint32_t i = 0; i < main.frames; ++i, ++p) {
+        const float l = p < frames ? take[2 * p] : 0.0f;
+        const float r = p < frames ? take[2 * p + 1] : 0.0f;
+        if (main.channel_count() > 0) main.channels[0][i] = l;
+        if (main.channel_count() > 1) main.channels[1][i] = r;
+    }
+    if (p >= frames || p >= sh.take_end.load(std::memory_order_relaxed))
+        sh.take_listen.store(0, std::memory_order_relaxed);
+    sh.take_pos.store(p, std::memory_order_relaxed);
+}
+
+void KeldPlugin::publish(double tempo) noexcept {
+    SharedState& sh = *shared_;
+    const ChainEngine& e = *engine_;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    // First group: modulation. Voice positions and the arp state follow once the engine holds them.
+    for (std::size_t i = 0; i < MOD_SOURCE_COUNT; ++i)
+        sh.mod_source_values[i].store(mod_inputs_.values[i], relaxed);
+    for (std::size_t i = 0; i < LFO_COUNT; ++i)
+        sh.lfo_phases[i].store(lfo_display_phase(mod_inputs_, i), relaxed);
+    for (std::size_t i = 0; i < SEQ_COUNT; ++i)
+        sh.seq_positions[i].store(static_cast<float>(mod_inputs_.seq_position[i]), relaxed);
+
+    // Second group.
+    sh.tuner_pitch.store(e.tuner_note, relaxed);
+    sh.status_flags[1].store(e.tuner_voiced ? 1 : 0, relaxed);
+    sh.display_tempo.store(
+        static_cast<float>(on(entry_.tmpown) && entry_.tmpbpm ? entry_.tmpbpm->plain_value() : tempo),
+        relaxed);
+    const std::uint32_t latency = latency_sum(e);
+    sh.latency_samples.store(static_cast<float>(latency), relaxed);
+    sh.latency_ms.store(static_cast<float>(latency) / sample_rate_ * 1000.0f, relaxed);
+    // The engine holds no tuner delay yet: -1 unless the tuner is bypassed, when it glides to 0.
+    if (e.tuner_bypassed) {
+        const float r = std::max(sh.tuner_delay.load(relaxed), 0.0f);
+        sh.tuner_delay.store(r + (0.0f - r) * TUNER_DELAY_SMOOTHING, relaxed);
+    } else {
+        sh.tuner_delay.store(-1.0f, relaxed);
+    }
+    sh.restore_value.store(1.0f, relaxed);  // no restore stage latency: the stage is idle
+    sh.restore_latency_ms.store(static_cast<float>(e.restore_latency) / sample_rate_ * 1000.0f, relaxed);
+}
+
+// [SECTION] process
+
+fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffers& aux,
+                                      fw::ProcessContext& context) noexcept {
+    const std::uint32_t n = main.frames;
+    check_quality_mode(context.latency);
+    for (const fw::Buffer& out : aux.outputs)
+        for (std::size_t c = 0; c < out.channel_count(); ++c) fill_zero(out.channel(c));
+    if (!engine_) return fw::ProcessStatus::normal();
+    SharedState& sh = *shared_;
+    constexpr auto relaxed = std::memory_order_relaxed;
+
+    // Loudness reset request: taken here once the engine holds the integrated-loudness meter.
+    handle_midi_events(context.events, param_list_, midi_params_, sh, mod_inputs_, midi_);
+    // Macros and quick controls.
+    // Scene change, pending scene recall and scene glide.
+
+    const fw::Transport& transport = context.transport;
+    const double tempo = transport.tempo.value_or(DEFAULT_TEMPO);
+    const std::optional<double> position = song_position(transport, tempo);
+    // Morph motion, scene blend and chain morph.
+    // Frozen section copies fill `held_mask_`.
+    sh.motion_pos[0].store(-1.0f, relaxed);  // no morph motion runs
+    sh.motion_pos[1].store(-1.0f, relaxed);
+    watch_solo(n);
+    sh.host_tempo.store(static_cast<float>(tempo), relaxed);
+    // Link slot claim, lead read and lead follow.
+    refresh_mod_routes(n);
+
+    // Settings snapshots of the block.
+    block_ctx_.host_tempo = tempo;
+    block_ctx_.render_best = offline_ && on(entry_.hqexp);
+    block_ctx_.live_notes = midi_.held_notes;
+    block_ctx_.arp_notes = midi_.latched_notes;
+    block_ctx_.played = midi_.note_stack;
+    block_ctx_.played_n = midi_.note_count;
+    block_ctx_.capture = sh.capture_on.load(relaxed) != 0;
+    block_ctx_.probe = sh.cpu_probe.load(relaxed) != 0;
+    block_shared_ = block_shared_read(sh);
+    settings_ = block_settings(block_ctx_, *snapshot_, block_shared_);
+    refresh_copy_tables();
+    engine_->copy_opts = copy_tables_cache_.options;
+    engine_->simple_chain = sh.section_opts_off.load(relaxed) != 0;
+    sh.followed_lead.store(0, relaxed);  // no lead followed until the vocal bus runs
+    sh.live_notes[0].store(static_cast<std::uint64_t>(midi_.held_notes), relaxed);
+    sh.live_notes[1].store(static_cast<std::uint64_t>(midi_.held_notes >> 64), relaxed);
+
+    // The sidechain as a pair in our own buffers: a one-channel sidechain feeds both sides.
+    std::optional<Sidechain> sidechain;
+    if (!aux.inputs.empty() && n <= sidechain_left_.size()) {
+        const fw::Buffer& in = aux.inputs[0];
+        if (in.channel_count() >= 1 && in.frames >= n) {
+            const auto l = in.channel(0), r = in.channel(in.channel_count() >= 2 ? 1 : 0);
+            std::copy_n(l.begin(), n, sidechain_left_.begin());
+            std::copy_n(r.begin(), n, sidechain_right_.begin());
+            sidechain = Sidechain{{sidechain_left_.data(), n}, {sidechain_right_.data(), n}};
+        }
+    }
+    // Editor open flag, level match and pitch histories, once "editor-state" holds the window state.
+
+    run_engine(main, aux, sidechain, tempo, position);
+    recover_if_poisoned();
+    publish(tempo);
+
+    MidiOutSource out{.sample_rate = sample_rate_,
+                      .voiced = engine_->tuner_voiced,
+                      .pitch = engine_->tuner_note,
+                      .note_map = note_map(snapshot_->params)};
+    send_midi_out(context.output, n, out, param_list_, midi_params_, sh, midi_);
+    play_take(main);
+    // Link publication.
+
+    const std::uint32_t latency = latency_sum(*engine_);
+    if (latency != reported_latency_) {
+        reported_latency_ = latency;
+        context.latency.report(latency);
+    }
+    return tail_status(settings_, sample_rate_, latency);
+}
+
+}  // namespace keld

@@ -1,0 +1,427 @@
+// The block entry: quality mode, latency and tail; the engine run in modulation slices through a
+// recording stand-in engine; the latency report on mode changes; the solo watchdog; and the
+// handling of non-finite samples.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "keld/plugin/editor_setup.h"
+#include "keld/plugin/keld_plugin.h"
+#include "keld/plugin/quality_latency.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+constexpr std::uint32_t MAX_BLOCK = 4096;
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+// [SECTION] Quality mode, latency and tail
+
+TEST(QualityMode, FollowsRenderTrackingAndLatencyMode) {
+    struct Case {
+        const char* name;
+        QualityInputs in;
+        std::uint64_t want;
+    };
+    const std::array cases{
+        Case{"offline best quality beats everything",
+             {.offline = true, .best_on_export = true, .tracking = true, .tune_on = true, .latency_mode = 2},
+             0},
+        Case{"best quality counts only offline", {.best_on_export = true, .latency_mode = 1}, 1},
+        Case{"offline without best quality", {.offline = true, .latency_mode = 2}, 2},
+        Case{"tracking with tune", {.tracking = true, .tune_on = true}, 3},
+        Case{"tracking with harmony", {.tracking = true, .harmony_on = true, .latency_mode = 1}, 3},
+        Case{"tracking alone", {.tracking = true, .latency_mode = 1}, 4},
+        Case{"studio", {.latency_mode = 0}, 0},
+        Case{"ultra-low", {.latency_mode = 2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(quality_mode_for(c.in), c.want);
+    }
+}
+
+TEST(LatencySum, AddsEveryTermOfTheEngine) {
+    ChainEngine e;
+    EXPECT_EQ(latency_sum(e), 0u);
+    e.oversampling_latency = 16;
+    e.limiter_lookahead = 72;
+    EXPECT_EQ(latency_sum(e), 3u * 16 + 72);
+    e.tone_4x = e.fx_4x = true;
+    EXPECT_EQ(latency_sum(e), 3u * 16 + 8 + 8 + 72);
+    e.restore_latency = 1023;
+    e.arp_latency = 5;
+    e.linear_eq_active = true;
+    EXPECT_EQ(latency_sum(e), 3u * 16 + 16 + 72 + 1023 + 5 + 3072);
+    e.oversampling_latency = 0;
+    EXPECT_EQ(latency_sum(e), 72u + 1023 + 5 + 3072) << "4x adds nothing while oversampling is off";
+}
+
+TEST(Tail, KeepAliveTenSecondsOrHalfASecondPlusLatency) {
+    struct Case {
+        const char* name;
+        bool space, freeze, rack;
+        std::uint8_t athrow;
+        fw::ProcessStatus want;
+    };
+    constexpr std::uint32_t L = 100;
+    const std::array cases{
+        Case{"frozen space", true, true, true, 1, fw::ProcessStatus::keep_alive()},
+        Case{"space", true, false, false, 0, fw::ProcessStatus::tail_of(480000 + L)},
+        Case{"rack", false, true, true, 0, fw::ProcessStatus::tail_of(480000 + L)},
+        Case{"automatic throws", false, false, false, 2, fw::ProcessStatus::tail_of(480000 + L)},
+        Case{"dry", false, false, false, 0, fw::ProcessStatus::tail_of(24000 + L)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s{};
+        s.space_on = c.space;
+        s.freeze = c.freeze;
+        s.rack_on = c.rack;
+        s.athrow_mode = c.athrow;
+        const fw::ProcessStatus got = tail_status(s, RATE, L);
+        EXPECT_EQ(got.kind, c.want.kind);
+        EXPECT_EQ(got.tail, c.want.tail);
+    }
+    Settings s{};
+    EXPECT_EQ(tail_status(s, NaN, 7).tail, 7u) << "a NaN rate counts as no tail";
+    EXPECT_EQ(tail_status(s, 1e12f, 0).tail, std::numeric_limits<std::uint32_t>::max());
+}
+
+// [SECTION] Block entry fixture
+
+class NoHost final : public fw::HostServices {
+  public:
+    bool is_main_thread() const noexcept override { return true; }
+    bool is_audio_thread() const noexcept override { return true; }
+    void log(fw::LogSeverity, std::string_view) const noexcept override {}
+};
+
+// What the stand-in engine saw of each call.
+struct EngineCall {
+    std::size_t length;
+    std::optional<double> position;
+    float out_db;  // the snapshot's output level
+};
+std::vector<EngineCall>* g_calls = nullptr;
+bool g_poison = false;  // the stand-in hands NaN back
+
+void recording_engine(ChainEngine&, std::span<float> left, std::span<float> right, std::optional<Sidechain>,
+                      const Settings& s, double, std::optional<double> position) noexcept {
+    if (g_calls) g_calls->push_back({left.size(), position, s.output_db});
+    if (g_poison && !left.empty()) left[0] = right[0] = NaN;
+}
+
+struct Entry {
+    std::unique_ptr<KeldPlugin> plugin = keld_plugin_default();
+    fw::LatencyReport latency;
+    NoHost host;
+    fw::Transport transport;
+    fw::OutputEvents out;
+    std::vector<float> left = std::vector<float>(MAX_BLOCK, 0.25f), right = left;
+    fw::ParamList list = plugin->param_list();
+
+    void activate(fw::ProcessMode mode = fw::ProcessMode::Realtime) {
+        fw::AudioLayout layout = keld_audio_port_configs()[1];
+        fw::InitContext init{latency, host};
+        ASSERT_TRUE(plugin->initialize(
+            layout, {.sample_rate = RATE, .max_block = MAX_BLOCK, .process_mode = mode}, init));
+        plugin->reset();
+    }
+    fw::Param& param(std::string_view id) {
+        const auto index = find_param_index(list, id);
+        EXPECT_TRUE(index) << id;
+        return *list[*index].param;
+    }
+    void set(std::string_view id, float plain) {
+        fw::Param& p = param(id);
+        p.set_normalized(p.plain_to_normalized(plain));
+    }
+    fw::ProcessStatus block(std::uint32_t n) {
+        std::array<float*, 2> channels{left.data(), right.data()};
+        const fw::Buffer main{channels, n};
+        fw::ProcessContext context{transport, {}, out, latency};
+        out.clear();
+        return plugin->process(main, {}, context);
+    }
+    // Latency requests since the last call.
+    int requests() { return latency.take_request() ? 1 : 0; }
+    void add_route(std::string_view target) {
+        auto cfg = plugin->params().fields.mod_cfg.write();
+        cfg->routes.push_back({.target = std::string(target), .src = 0, .depth = 0.5f, .curve = {}});
+        plugin->shared()->mod_generation.fetch_add(1);
+    }
+};
+
+// [SECTION] Engine run
+
+TEST(BlockEntry, RoutesCutTheBlockIntoSlicesOf64) {
+    Entry e;
+    e.activate();
+    std::vector<EngineCall> calls;
+    g_calls = &calls;
+    e.plugin->set_engine_runner(&recording_engine);
+
+    e.block(200);
+    ASSERT_EQ(calls.size(), 1u) << "no routes: one call over the block";
+    EXPECT_EQ(calls[0].length, 200u);
+
+    e.add_route("out");
+    calls.clear();
+    e.block(200);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].length, 64u);
+    EXPECT_EQ(calls[1].length, 64u);
+    EXPECT_EQ(calls[2].length, 64u);
+    EXPECT_EQ(calls[3].length, 8u);
+    g_calls = nullptr;
+}
+
+TEST(BlockEntry, SlicePositionsAdvanceWithTheTransport) {
+    Entry e;
+    e.activate();
+    std::vector<EngineCall> calls;
+    g_calls = &calls;
+    e.plugin->set_engine_runner(&recording_engine);
+    e.add_route("out");
+    e.transport.playing = true;
+    e.transport.tempo = 120.0;
+    e.transport.song_pos_beats = 4.0;
+    e.block(128);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_DOUBLE_EQ(calls[0].position.value_or(-1), 4.0);
+    EXPECT_DOUBLE_EQ(calls[1].position.value_or(-1), 4.0 + 64.0 / RATE * 2.0);
+    g_calls = nullptr;
+}
+
+TEST(BlockEntry, LockedModulationConfigKeepsThePreviousOffsets) {
+    Entry e;
+    e.activate();
+    std::vector<EngineCall> calls;
+    g_calls = &calls;
+    e.plugin->set_engine_runner(&recording_engine);
+    e.add_route("out");
+    const fw::Param& out = e.param("out");
+    const auto offset = [&] { return out.normalized() - out.unmodulated_normalized(); };
+
+    e.block(512);
+    const float first = offset();
+    EXPECT_NE(first, 0.0f) << "the LFO moved the output level";
+    {
+        auto lock = e.plugin->params().fields.mod_cfg.write();
+        calls.clear();
+        e.block(512);
+        EXPECT_EQ(calls.size(), 8u) << "still cut into slices";
+        EXPECT_EQ(offset(), first);
+        for (const auto& c : calls) EXPECT_EQ(c.out_db, calls[0].out_db) << "one snapshot for the block";
+    }
+    e.block(512);
+    EXPECT_NE(offset(), first) << "free again: the LFO moves on";
+    g_calls = nullptr;
+}
+
+// [SECTION] Quality mode on the audio thread
+
+TEST(BlockEntry, ModeChangeRebuildsAtTheNextBlockAndReportsItsLatency) {
+    Entry e;
+    e.activate();
+    ASSERT_TRUE(e.plugin->engine());
+    EXPECT_EQ(e.plugin->engine()->quality_mode, 0u);
+    const std::uint32_t studio = e.plugin->reported_latency();
+    EXPECT_EQ(studio, 3u * 16 + 72) << "oversamplers and the 1.5 ms limiter look-ahead at 48 kHz";
+    EXPECT_EQ(e.latency.load(), studio);
+    e.block(256);
+    EXPECT_EQ(e.requests(), 0) << "unchanged latency is never re-reported";
+
+    e.set("t_on", 0.0f);
+    e.set("h_on", 0.0f);
+    e.set("track", 1.0f);
+    e.block(256);
+    EXPECT_EQ(e.plugin->engine()->quality_mode, 4u) << "tracking with tune and harmony off";
+    EXPECT_EQ(e.latency.load(), 0u);
+    EXPECT_EQ(e.requests(), 1);
+    e.set("h_on", 1.0f);
+    e.block(256);
+    EXPECT_EQ(e.plugin->engine()->quality_mode, 3u) << "harmony on while tracking";
+    EXPECT_EQ(e.requests(), 0) << "both tracking modes have no latency";
+    e.block(256);
+    EXPECT_EQ(e.requests(), 0);
+
+    // A -> B -> A in consecutive blocks is two reports.
+    e.set("track", 0.0f);
+    e.block(256);
+    EXPECT_EQ(e.requests(), 1);
+    EXPECT_EQ(e.latency.load(), studio);
+    e.set("track", 1.0f);
+    e.block(256);
+    EXPECT_EQ(e.requests(), 1);
+    EXPECT_EQ(e.latency.load(), 0u);
+}
+
+TEST(BlockEntry, LatencyIsTheSumOfEachMode) {
+    struct Case {
+        const char* name;
+        float latmode, track, eqlin;
+        std::uint32_t want;
+    };
+    constexpr std::uint32_t STUDIO = 3 * 16 + 72;
+    const std::array cases{
+        Case{"studio", 0, 0, 0, STUDIO},
+        Case{"live", 1, 0, 0, STUDIO},
+        Case{"ultra-low", 2, 0, 0, STUDIO},
+        Case{"studio with linear-phase EQ", 0, 0, 1, STUDIO + 3072},
+        Case{"tracking drops the linear-phase EQ", 0, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entry e;
+        e.set("latmode", c.latmode);
+        e.set("track", c.track);
+        e.set("eqlin", c.eqlin);
+        e.activate();
+        e.block(64);
+        EXPECT_EQ(e.latency.load(), c.want);
+        EXPECT_EQ(e.plugin->shared()->latency_samples.load(), static_cast<float>(c.want));
+    }
+}
+
+TEST(BlockEntry, OfflineRenderWithBestQualityUsesModeZero) {
+    Entry e;
+    e.set("latmode", 2);
+    e.set("hqexp", 1);
+    e.activate(fw::ProcessMode::Offline);
+    EXPECT_EQ(e.plugin->engine()->quality_mode, 0u);
+    Entry r;
+    r.set("latmode", 2);
+    r.set("hqexp", 1);
+    r.activate(fw::ProcessMode::Realtime);
+    EXPECT_EQ(r.plugin->engine()->quality_mode, 2u);
+}
+
+// [SECTION] Solo watchdog
+
+TEST(BlockEntry, SoloEndsAfterOneAndAHalfSecondsOfAStalledEditor) {
+    Entry e;
+    e.activate();
+    e.plugin->set_engine_runner(&recording_engine);
+    SharedState& sh = *e.plugin->shared();
+    sh.solo_mask = 1u << 2;
+    for (int i = 0; i < 140; ++i) e.block(512);  // 71680 samples <= 72000
+    EXPECT_NE(sh.solo_mask.load(), 0u);
+    e.block(512);
+    EXPECT_EQ(sh.solo_mask.load(), 0u) << "72192 samples of a frozen frame counter";
+
+    sh.solo_mask = 1u << 2;
+    for (int i = 0; i < 400; ++i) {
+        sh.editor_frame_count.fetch_add(1);
+        e.block(512);
+    }
+    EXPECT_NE(sh.solo_mask.load(), 0u) << "a drawing editor keeps its solo";
+}
+
+// [SECTION] Non-finite samples
+
+TEST(BlockEntry, NonFiniteEngineOutputIsSilencedAndTheEngineReplaced) {
+    Entry e;
+    e.activate();
+    e.plugin->set_engine_runner(&recording_engine);
+    const ChainEngine* before = &*e.plugin->engine();
+    const auto lanes_before = before->aux.get();
+    g_poison = true;
+    e.block(64);
+    g_poison = false;
+    for (std::size_t i = 0; i < 64; ++i) ASSERT_TRUE(std::isfinite(e.left[i]) && std::isfinite(e.right[i]));
+    EXPECT_NE(e.plugin->engine()->aux.get(), lanes_before) << "the standby engine took over";
+}
+
+TEST(BlockEntry, NonFiniteInputLeavesTheOutputFiniteAndRecovers) {
+    Entry e;
+    e.activate();
+    for (std::uint32_t i = 0; i < 512; ++i) e.left[i] = e.right[i] = std::sin(0.05f * static_cast<float>(i));
+    e.left[10] = NaN;
+    e.right[20] = std::numeric_limits<float>::infinity();
+    e.block(512);
+    for (std::size_t i = 0; i < 512; ++i)
+        ASSERT_TRUE(std::isfinite(e.left[i]) && std::isfinite(e.right[i])) << i;
+    float peak = 0.0f;
+    for (int b = 0; b < 4; ++b) {
+        for (std::uint32_t i = 0; i < 512; ++i)
+            e.left[i] = e.right[i] = std::sin(0.05f * static_cast<float>(i));
+        e.block(512);
+    }
+    for (std::size_t i = 0; i < 512; ++i) peak = std::max(peak, std::fabs(e.left[i]));
+    EXPECT_GT(peak, 0.01f) << "sound comes back after a bad sample";
+}
+
+// [SECTION] Take playback and stems
+
+TEST(BlockEntry, TakeEndingInsideABlockIsFollowedBySilenceAndStopsListening) {
+    Entry e;
+    e.activate();
+    SharedState& sh = *e.plugin->shared();
+    {
+        auto lock = sh.take_holder.lock.write();
+        sh.take_holder.take =
+            std::make_shared<const RenderedAudio>(RenderedAudio{0.5f, -0.5f, 0.25f, -0.25f, 0.125f, -0.125f});
+    }
+    sh.take_pos = 1;
+    sh.take_end = 100;
+    sh.take_listen = 1;
+    e.block(4);
+    EXPECT_EQ(e.left[0], 0.25f);
+    EXPECT_EQ(e.right[0], -0.25f);
+    EXPECT_EQ(e.left[1], 0.125f);
+    EXPECT_EQ(e.right[1], -0.125f);
+    EXPECT_EQ(e.left[2], 0.0f);
+    EXPECT_EQ(e.right[3], 0.0f);
+    EXPECT_EQ(sh.take_listen.load(), 0);
+    EXPECT_EQ(sh.take_pos.load(), 5u);
+
+    // Busy holder: no playback, the position stays.
+    sh.take_listen = 1;
+    sh.take_pos = 0;
+    std::fill(e.left.begin(), e.left.end(), 0.25f);
+    {
+        auto lock = sh.take_holder.lock.write();
+        e.block(4);
+    }
+    EXPECT_EQ(sh.take_pos.load(), 0u);
+    EXPECT_EQ(sh.take_listen.load(), 1);
+}
+
+TEST(BlockEntry, StemOutputsHoldSilenceWhileTheEngineHasNoStems) {
+    Entry e;
+    e.activate();
+    std::vector<std::vector<float>> stems(9, std::vector<float>(256, 1.0f));
+    std::vector<std::array<float*, 2>> pointers;
+    std::vector<fw::Buffer> outputs;
+    for (auto& s : stems) pointers.push_back({s.data(), s.data()});
+    for (auto& p : pointers) outputs.push_back(fw::Buffer{p, 256});
+    std::array<float*, 2> channels{e.left.data(), e.right.data()};
+    fw::ProcessContext context{e.transport, {}, e.out, e.latency};
+    e.plugin->process(fw::Buffer{channels, 256}, {.inputs = {}, .outputs = outputs}, context);
+    for (const auto& s : stems)
+        for (const float x : s) ASSERT_EQ(x, 0.0f);
+    EXPECT_TRUE(e.plugin->engine()->stem_outputs_on);
+}
+
+TEST(BlockEntry, BeforeActivationTheStemsAreZeroedAndTheMainBufferUntouched) {
+    Entry e;
+    std::vector<float> stem(64, 1.0f);
+    std::array<float*, 1> stem_channels{stem.data()};
+    const std::array stems{fw::Buffer{stem_channels, 64}};
+    std::array<float*, 2> channels{e.left.data(), e.right.data()};
+    fw::ProcessContext context{e.transport, {}, e.out, e.latency};
+    const auto status =
+        e.plugin->process(fw::Buffer{channels, 64}, {.inputs = {}, .outputs = stems}, context);
+    EXPECT_EQ(status.kind, fw::ProcessStatus::Kind::Normal);
+    EXPECT_EQ(e.left[0], 0.25f);
+    EXPECT_EQ(stem[63], 0.0f);
+}
+
+}  // namespace
+}  // namespace keld
