@@ -34,6 +34,30 @@ TEST(Text, Utf8ValidityIsStrict) {
     }
 }
 
+TEST(Text, SequenceLengthCountsOneCharacter) {
+    struct Case {
+        std::string_view text;
+        std::size_t length;
+    };
+    const std::array cases{
+        Case{"", 0},
+        Case{"ab", 1},
+        Case{"\xC3\xA9x", 2},
+        Case{"\xE2\x82\xAC", 3},
+        Case{"\xF0\x9F\x8E\xB5", 4},
+        Case{"\xE2\x82", 0},
+        Case{"\xC0\xAF", 0},
+        Case{"\xED\xA0\x80", 0},
+        Case{"\xF4\x90\x80\x80", 0},
+        Case{"\xE2\x28\xAC", 0},
+        Case{"\x80", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(fw::utf8_sequence_length(c.text), c.length);
+    }
+}
+
 TEST(Text, AsciiFoldingLeavesOtherBytesAlone) {
     EXPECT_EQ(fw::ascii_lower("AuTo 12 MS \xC3\x89"), "auto 12 ms \xC3\x89");
     EXPECT_TRUE(fw::ascii_iequals("On", "oN"));
