@@ -395,6 +395,7 @@ bool Adapter::activate(double sample_rate, std::uint32_t min_frames, std::uint32
 }
 
 void Adapter::deactivate() noexcept {
+    const InstanceHold::Guard hold = instance_hold_.hold();
     active_ = false;
     prepared_ = false;
 }
