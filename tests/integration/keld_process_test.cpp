@@ -58,7 +58,8 @@ TEST(KeldProcess, EveryRateAndBlockSizeStaysFiniteUnderRandomAutomation) {
             ASSERT_TRUE(host->select_config(0)) << "stems and sidechain connected";
             ASSERT_TRUE(host->activate(rate, block));
             // Blocks of one sample cost a whole block entry each: a shorter render.
-            const std::uint64_t frames = block == 1 ? 2048 : 3 * std::max<std::uint64_t>(block, 2048);
+            // Each of the three automation points falls in a block of its own.
+            const std::uint64_t frames = block == 1 ? 512 : 3 * std::max<std::uint64_t>(block, 1024);
             // Noise for the first half, silence after it (the input is padded).
             const auto noise = signal_generate("noise", rate, 2, frames / 2);
             ASSERT_TRUE(noise);
@@ -74,7 +75,7 @@ TEST(KeldProcess, EveryRateAndBlockSizeStaysFiniteUnderRandomAutomation) {
             ASSERT_TRUE(host->activate(rate, block));
             for (std::size_t i = 0; i < params.size(); ++i)
                 ASSERT_EQ(host->param_value(params[i].id), before[i]) << params[i].name;
-            const auto again = render(*host, *noise, frames, {});
+            const auto again = render(*host, *noise, frames / 2, {});
             ASSERT_TRUE(again) << again.error();
             host->deactivate();
             expect_well_behaved(*host);

@@ -28,7 +28,6 @@
 #include "keld/plugin/settings.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/plugin/snapshot_source.h"
-#include "keld/state/param_snapshot.h"
 
 namespace keld {
 
@@ -86,14 +85,10 @@ class KeldPlugin final : public fw::Plugin {
     [[nodiscard]] const std::array<MidiTakeoverState, MIDI_SLOT_COUNT>& midi_pickup() const noexcept {
         return midi_.midi_pickup;
     }
-    [[nodiscard]] const MidiState& midi_state() const noexcept { return midi_; }
     [[nodiscard]] const std::optional<ChainEngine>& engine() const noexcept { return engine_; }
     [[nodiscard]] std::uint32_t reported_latency() const noexcept { return reported_latency_; }
-    // The main snapshot as last built in a block.
-    [[nodiscard]] const Settings& block_snapshot() const noexcept { return settings_; }
-    [[nodiscard]] const ModRouteTable& mod_routes() const noexcept { return routes_; }
     [[nodiscard]] const std::array<float, MACRO_COUNT>& macro_last() const noexcept { return macro_last_; }
-    // The instance's slot in the link registry; the block entry claims one.
+    // The instance's slot in the link registry.
     void set_link_slot(std::optional<std::size_t> slot) noexcept { link_slot_ = slot; }
 
   private:

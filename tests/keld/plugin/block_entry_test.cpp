@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "keld/params/default_macros.h"
 #include "keld/plugin/editor_setup.h"
 #include "keld/plugin/keld_plugin.h"
 #include "keld/plugin/quality_latency.h"
@@ -156,6 +157,63 @@ struct Entry {
         plugin->shared()->mod_generation.fetch_add(1);
     }
 };
+
+// [SECTION] Activation
+
+TEST(Activation, PadsStoredMacrosAndResetsTheScale) {
+    Entry e;
+    auto& f = e.plugin->params().fields;
+    const std::vector<MacroDef> defaults = default_macros();
+    ASSERT_GE(defaults.size(), 4u);
+    {
+        auto macros = f.macros.write();
+        macros->assign(3, MacroDef{.name = "mine", .targets = {}});
+    }
+    *f.ui_scale.write() = 1.7f;
+    e.activate();
+    {
+        const auto macros = f.macros.read();
+        ASSERT_EQ(macros->size(), defaults.size());
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ((*macros)[i].name, "mine");
+        for (std::size_t i = 3; i < defaults.size(); ++i) EXPECT_EQ((*macros)[i], defaults[i]);
+    }
+    EXPECT_EQ(*f.ui_scale.read(), 0.9f);
+    EXPECT_FALSE(e.plugin->engine()->linear_eq_active);
+}
+
+TEST(Activation, UnchangedPitchListsLeaveTheEditorsCellsAlone) {
+    Entry e;
+    auto& f = e.plugin->params().fields;
+    *f.pitch_edits.write() = {{4, 2.0f}, {70000, 1.0f}};
+    *f.pitch_cuts.write() = {9};
+    e.activate();
+    PitchEditBuffers& cells = e.plugin->shared()->take->cells;
+    EXPECT_EQ(cells.edit[4].load(), 2.0f);
+    EXPECT_TRUE(std::isnan(cells.edit[5].load()));
+    EXPECT_EQ(cells.cut[9].load(), 1);
+
+    cells.edit[5] = -1.0f;  // the editor's edit since
+    e.activate();
+    EXPECT_EQ(cells.edit[5].load(), -1.0f) << "same lists: cells untouched";
+    *f.pitch_edits.write() = {{4, 3.0f}};
+    e.activate();
+    EXPECT_EQ(cells.edit[4].load(), 3.0f);
+    EXPECT_TRUE(std::isnan(cells.edit[5].load())) << "new lists: cells refilled";
+}
+
+TEST(Activation, MonoInputLayoutCopiesTheLeftChannel) {
+    Entry e;
+    fw::InitContext init{e.latency, e.host};
+    ASSERT_TRUE(e.plugin->initialize(keld_audio_port_configs()[2],
+                                     {.sample_rate = RATE, .max_block = MAX_BLOCK}, init));
+    std::vector<EngineCall> calls;
+    g_calls = &calls;
+    e.plugin->set_engine_runner(&recording_engine);
+    std::fill(e.right.begin(), e.right.end(), 0.0f);
+    e.block(32);
+    EXPECT_EQ(e.right[0], 0.25f) << "the main input's one channel on both sides";
+    g_calls = nullptr;
+}
 
 // [SECTION] Engine run
 
