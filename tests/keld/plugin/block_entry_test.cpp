@@ -3,6 +3,7 @@
 // handling of non-finite samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -142,10 +143,10 @@ struct Entry {
         fw::Param& p = param(id);
         p.set_normalized(p.plain_to_normalized(plain));
     }
-    fw::ProcessStatus block(std::uint32_t n) {
+    fw::ProcessStatus block(std::uint32_t n, std::span<const fw::Event> events = {}) {
         std::array<float*, 2> channels{left.data(), right.data()};
         const fw::Buffer main{channels, n};
-        fw::ProcessContext context{transport, {}, out, latency};
+        fw::ProcessContext context{transport, events, out, latency};
         out.clear();
         return plugin->process(main, {}, context);
     }
@@ -413,6 +414,35 @@ TEST(BlockEntry, NonFiniteInputLeavesTheOutputFiniteAndRecovers) {
     }
     for (std::size_t i = 0; i < 512; ++i) peak = std::max(peak, std::fabs(e.left[i]));
     EXPECT_GT(peak, 0.01f) << "sound comes back after a bad sample";
+}
+
+// [SECTION] MIDI
+
+TEST(BlockEntry, MidiComesInBeforeTheSnapshotAndFeedbackGoesOutAfterTheEngine) {
+    Entry e;
+    e.activate();
+    SharedState& sh = *e.plugin->shared();
+    const auto out_index = static_cast<std::int32_t>(*find_param_index(e.list, "out"));
+    sh.learn_target = out_index;
+    const std::array events{fw::Event{.kind = fw::EventKind::Midi, .midi = {0xB0, 7, 100}},
+                            fw::Event{.kind = fw::EventKind::NoteOn, .channel = 0, .key = 60, .value = 1.0}};
+    e.block(64, events);
+    EXPECT_EQ(sh.midi_target[7].load(), out_index) << "learned";
+    EXPECT_EQ(sh.live_notes[0].load(), std::uint64_t{1} << 60) << "held note published";
+
+    // Twenty mapped controllers, all unsent: 16 messages, then the other 4.
+    for (std::int32_t c = 0; c < 20; ++c) sh.midi_target[static_cast<std::size_t>(c)] = c;
+    e.set("midifb", 1.0f);
+    e.set("midiinst", 0.0f);  // no instant layout controllers on top
+    const auto controls = [&] {
+        return std::count_if(e.out.events().begin(), e.out.events().end(), [](const fw::Event& x) {
+            return x.kind == fw::EventKind::Midi && (x.midi[0] & 0xF0) == 0xB0;
+        });
+    };
+    e.block(64);
+    EXPECT_EQ(controls(), 16);
+    e.block(64);
+    EXPECT_EQ(controls(), 4);
 }
 
 // [SECTION] Take playback and stems
