@@ -147,10 +147,15 @@ void KeldPlugin::reset() noexcept {
     if (!engine_) return;
     chain_engine_rebuild(*engine_);
     // A standby that never ran is still fresh.
-    if (!standby_fresh_ || !standby_ || standby_->quality_mode != engine_->quality_mode) {
+    if (standby_fresh_ && standby_ && standby_->quality_mode == engine_->quality_mode) return;
+    // Without memory for a standby the engine still runs; a fault is then silenced, not reset.
+    standby_fresh_ = false;
+    try {
         standby_.emplace(
             main_engine_new(engine_->sample_rate, engine_->quality_mode, shared_->pitch_histories));
         standby_fresh_ = true;
+    } catch (...) {
+        standby_.reset();
     }
 }
 
