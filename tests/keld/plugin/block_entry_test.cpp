@@ -107,14 +107,18 @@ class NoHost final : public fw::HostServices {
 struct EngineCall {
     std::size_t length;
     std::optional<double> position;
-    float out_db;  // the snapshot's output level
+    float out_db;                              // the snapshot's output level
+    std::optional<std::array<float, 2>> side;  // first sidechain sample, left and right
 };
 std::vector<EngineCall>* g_calls = nullptr;
 bool g_poison = false;  // the stand-in hands NaN back
 
-void recording_engine(ChainEngine&, std::span<float> left, std::span<float> right, std::optional<Sidechain>,
-                      const Settings& s, double, std::optional<double> position) noexcept {
-    if (g_calls) g_calls->push_back({left.size(), position, s.output_db});
+void recording_engine(ChainEngine&, std::span<float> left, std::span<float> right,
+                      std::optional<Sidechain> sc, const Settings& s, double,
+                      std::optional<double> position) noexcept {
+    std::optional<std::array<float, 2>> side;
+    if (sc && !sc->left.empty()) side = std::array{sc->left[0], sc->right[0]};
+    if (g_calls) g_calls->push_back({left.size(), position, s.output_db, side});
     if (g_poison && !left.empty()) left[0] = right[0] = NaN;
 }
 
@@ -280,6 +284,31 @@ TEST(BlockEntry, LockedModulationConfigKeepsThePreviousOffsets) {
     }
     e.block(512);
     EXPECT_NE(offset(), first) << "free again: the LFO moves on";
+    g_calls = nullptr;
+}
+
+TEST(BlockEntry, OneChannelBuffersAndSidechainsRunAsPairs) {
+    Entry e;
+    e.activate();
+    std::vector<EngineCall> calls;
+    g_calls = &calls;
+    e.plugin->set_engine_runner(&recording_engine);
+    e.add_route("out");  // a one-channel block still runs in one call
+    std::array<float*, 1> mono{e.left.data()};
+    std::vector<float> side(100, 0.5f);
+    std::array<float*, 1> side_channels{side.data()};
+    const std::array side_in{fw::Buffer{side_channels, 100}};
+    fw::ProcessContext context{e.transport, {}, e.out, e.latency};
+    e.plugin->process(fw::Buffer{mono, 100}, {.inputs = side_in, .outputs = {}}, context);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].length, 100u);
+    ASSERT_TRUE(calls[0].side);
+    EXPECT_EQ((*calls[0].side)[0], 0.5f);
+    EXPECT_EQ((*calls[0].side)[1], 0.5f) << "one sidechain channel feeds both sides";
+
+    calls.clear();
+    e.block(100);
+    EXPECT_FALSE(calls.at(0).side) << "no sidechain connected";
     g_calls = nullptr;
 }
 
