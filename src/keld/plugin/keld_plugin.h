@@ -28,6 +28,7 @@
 #include "keld/plugin/settings.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/plugin/snapshot_source.h"
+#include "keld/state/state_record.h"
 
 namespace keld {
 
@@ -75,9 +76,11 @@ class KeldPlugin final : public fw::Plugin {
                                   const Settings&, double, std::optional<double>) noexcept;
     void set_engine_runner(EngineRunner runner) noexcept { engine_runner_ = runner; }
 
-    // No state record exists yet: the saved state is empty, and only an empty state loads.
-    std::vector<std::uint8_t> save_state() override { return {}; }
-    bool load_state(std::span<const std::uint8_t> bytes) override { return bytes.empty(); }
+    // The host state record: parameters and persisted fields; a refused stream changes nothing.
+    std::vector<std::uint8_t> save_state() override { return state_save(*params_); }
+    bool load_state(std::span<const std::uint8_t> bytes) override {
+        return state_load(*params_, bytes).has_value();
+    }
 
     // For tests and benchmarks. [main-thread]
     [[nodiscard]] KeldParams& params() noexcept { return *params_; }
