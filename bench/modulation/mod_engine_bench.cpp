@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +39,13 @@ void BM_ModulationChunk64Routes(benchmark::State& bench) {
     }
     for (auto& lfo : cfg.lfo) lfo.retrig = true;
     fw::Persisted<ModConfig> config("mod-cfg", cfg, nullptr, nullptr);
-    auto index_of = [](std::string_view id) -> std::optional<std::size_t> {
-        return static_cast<std::size_t>(std::stoul(std::string(id.substr(1))));
+    // Ids are "p<index>".
+    auto index_of = [](std::string_view id) noexcept -> std::optional<std::size_t> {
+        std::size_t index = 0;
+        const auto digits = id.substr(1);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+        return index;
     };
     ModRouteTable table;
     rebuild_mod_routes(config, params, index_of, table);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "framework/param_list.h"
 #include "framework/persisted.h"
@@ -47,16 +48,20 @@ class ParamIndexLookup {
   public:
     template <typename F>
     ParamIndexLookup(const F& lookup) noexcept  // NOLINT: implicit, like a function reference
-        : object_(&lookup), call_([](const void* object, std::string_view id) -> std::optional<std::size_t> {
+        : object_(&lookup),
+          call_([](const void* object, std::string_view id) noexcept -> std::optional<std::size_t> {
               return (*static_cast<const F*>(object))(id);
-          }) {}
-    [[nodiscard]] std::optional<std::size_t> operator()(std::string_view id) const {
+          }) {
+        static_assert(std::is_nothrow_invocable_v<const F&, std::string_view>,
+                      "the lookup runs on the audio thread: it must not throw");
+    }
+    [[nodiscard]] std::optional<std::size_t> operator()(std::string_view id) const noexcept {
         return call_(object_, id);
     }
 
   private:
     const void* object_;
-    std::optional<std::size_t> (*call_)(const void*, std::string_view);
+    std::optional<std::size_t> (*call_)(const void*, std::string_view) noexcept;
 };
 
 // Whether a switch parameter may be moved by modulation: not the bypass, the few switches whose

@@ -180,7 +180,7 @@ void KeldPlugin::refresh_mod_routes(std::uint32_t n) noexcept {
         static_cast<double>(mod_rebuild_samples_) <= MOD_REBUILD_EVERY_S * sample_rate_)
         return;
     mod_rebuild_samples_ = 0;
-    const auto lookup = [this](std::string_view id) -> std::optional<std::size_t> {
+    const auto lookup = [this](std::string_view id) noexcept -> std::optional<std::size_t> {
         const auto it =
             std::ranges::lower_bound(param_ids_, id, {}, &std::pair<std::string_view, std::size_t>::first);
         if (it == param_ids_.end() || it->first != id) return std::nullopt;

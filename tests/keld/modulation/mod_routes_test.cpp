@@ -23,12 +23,7 @@ struct StringHash {
 // A parameter list with the kinds the rebuild tells apart, and its id map.
 class RouteFixture : public ::testing::Test {
   protected:
-    RouteFixture()
-        : config("mod-cfg", ModConfig{}, nullptr, nullptr),
-          lookup([this](std::string_view id) -> std::optional<std::size_t> {
-              const auto it = index.find(id);
-              return it == index.end() ? std::nullopt : std::optional<std::size_t>(it->second);
-          }) {}
+    RouteFixture() : config("mod-cfg", ModConfig{}, nullptr, nullptr) {}
 
     void add_float(const std::string& id) {
         owned.push_back(std::make_unique<fw::FloatParam>(fw::FloatSpec{.name = id, .default_value = 0.5f}));
@@ -52,7 +47,13 @@ class RouteFixture : public ::testing::Test {
         auto writer = config.write();
         writer->routes = std::move(routes);
     }
-    bool rebuild() { return rebuild_mod_routes(config, params, lookup, table); }
+    bool rebuild() {
+        const auto lookup = [this](std::string_view id) noexcept -> std::optional<std::size_t> {
+            const auto it = index.find(id);
+            return it == index.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+        };
+        return rebuild_mod_routes(config, params, lookup, table);
+    }
     void apply(const std::array<float, MOD_SOURCE_COUNT>& values, std::span<const std::uint8_t> held = {}) {
         const auto reader = config.try_read();
         ASSERT_TRUE(reader);
@@ -63,7 +64,6 @@ class RouteFixture : public ::testing::Test {
     fw::ParamList params;
     std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> index;
     fw::Persisted<ModConfig> config;
-    std::function<std::optional<std::size_t>(std::string_view)> lookup;
     ModRouteTable table;
 };
 
