@@ -115,8 +115,7 @@ PersistedInit load_persisted_init() {
 // [SECTION] The fields
 
 PersistedFields::PersistedFields(const PersistedInit& init)
-    : editor_state(
-          raw_cell("editor-state", fmt::format(R"({{"size":[{},{}]}})", EDITOR_WIDTH, EDITOR_HEIGHT))),
+    : editor_state("editor-state", window_state_from_size(EDITOR_WIDTH, EDITOR_HEIGHT)),
       preset_name(json_cell<std::string>("preset-name", "Init")),
       theme(json_cell("theme", init.theme)),
       theme_custom(json_cell("theme-custom", init.custom_theme)),

@@ -30,6 +30,7 @@
 #include "keld/presets/user_settings.h"
 #include "keld/state/ab_state.h"
 #include "keld/state/chain_side.h"
+#include "keld/state/editor_window_state.h"
 #include "keld/state/pad_config.h"
 #include "keld/state/param_snapshot.h"
 
@@ -95,7 +96,7 @@ struct PersistedFields {
     PersistedFields(const PersistedFields&) = delete;
     PersistedFields& operator=(const PersistedFields&) = delete;
 
-    fw::Persisted<RawJsonText> editor_state;  // {"size":[width,height]}
+    EditorWindowStateField editor_state;  // {"size":[width,height]} over the shared window record
     fw::Persisted<std::string> preset_name;
     fw::Persisted<std::uint64_t> theme;  // 0..12 built in; CUSTOM_THEME_INDEX the custom theme
     fw::Persisted<std::optional<CustomTheme>> theme_custom;

@@ -408,7 +408,13 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
             sidechain = Sidechain{{sidechain_left_.data(), n}, {sidechain_right_.data(), n}};
         }
     }
-    // Editor open flag, level match and pitch histories, once "editor-state" holds the window state.
+    // The window record is atomic cells: no lock to take.
+    const bool editor_open = window_state_is_open(*params_->fields.editor_state.state());
+    sh.take->editor_open.store(editor_open ? 1 : 0, relaxed);
+    if (!editor_open) {
+        if (sh.level_match.load(relaxed) > 0.0f) sh.level_match.store(0.0f, relaxed);
+        for (const auto& history : sh.pitch_histories) history->active.store(0, relaxed);
+    }
 
     run_engine(main, aux, sidechain, tempo, position);
     recover_if_poisoned();

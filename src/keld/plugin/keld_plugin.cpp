@@ -44,6 +44,9 @@ std::unique_ptr<fw::Editor> KeldPlugin::create_editor(fw::EditorHost&) {
     PersistedFields& fields = params_->fields;
     // A broken lock leaves the stored scale: nothing else depends on it.
     if (auto scale = fields.ui_scale.write()) *scale = INITIAL_UI_SCALE;
+    EditorWindowState& window = *fields.editor_state.state();
+    window_state_set_scale(window, INITIAL_UI_SCALE);
+    window_state_set_size(window, {EDITOR_WIDTH, EDITOR_HEIGHT});
     restore_midi_map(fields, param_list_, *shared_);
     midi_.midi_pickup.fill({});
     for (std::size_t i = 0; i < MACRO_COUNT; ++i) {
@@ -61,7 +64,7 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
                             fw::InitContext& init) {
     PersistedFields& fields = params_->fields;
     if (auto scale = fields.ui_scale.write()) *scale = INITIAL_UI_SCALE;
-    // The editor window state's scale is set here once "editor-state" holds that record.
+    window_state_set_scale(*fields.editor_state.state(), INITIAL_UI_SCALE);
 
     param_list_ = param_map(*params_);
     param_ids_.clear();

@@ -411,6 +411,31 @@ TEST(BlockEntry, SoloEndsAfterOneAndAHalfSecondsOfAStalledEditor) {
     EXPECT_NE(sh.solo_mask.load(), 0u) << "a drawing editor keeps its solo";
 }
 
+TEST(BlockEntry, AClosedEditorStopsLevelMatchAndThePitchHistories) {
+    Entry e;
+    e.activate();
+    SharedState& sh = *e.plugin->shared();
+    EditorWindowState& window = *e.plugin->params().fields.editor_state.state();
+    const auto arm = [&] {
+        sh.level_match = 1.0f;
+        for (const auto& h : sh.pitch_histories) h->active = 1;
+    };
+
+    window_state_set_open(window, true);
+    arm();
+    e.block(64);
+    EXPECT_EQ(sh.take->editor_open.load(), 1);
+    EXPECT_EQ(sh.level_match.load(), 1.0f);
+    for (const auto& h : sh.pitch_histories) EXPECT_EQ(h->active.load(), 1);
+
+    window_state_set_open(window, false);
+    arm();
+    e.block(64);
+    EXPECT_EQ(sh.take->editor_open.load(), 0);
+    EXPECT_EQ(sh.level_match.load(), 0.0f);
+    for (const auto& h : sh.pitch_histories) EXPECT_EQ(h->active.load(), 0);
+}
+
 // [SECTION] Non-finite samples
 
 TEST(BlockEntry, NonFiniteEngineOutputIsSilencedAndTheEngineReplaced) {
