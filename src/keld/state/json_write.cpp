@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "framework/text.h"
+
 namespace keld {
 
 // [SECTION] Numbers
@@ -159,42 +161,6 @@ void JsonWriter::f64(double value) {
     out_ += f64_json_text(std::isfinite(value) ? value : 0.0);
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view s) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        len = 2;
-    else if (lead == 0xE0)
-        len = 3, lo = 0xA0;
-    else if (lead >= 0xE1 && lead <= 0xEC)
-        len = 3;
-    else if (lead == 0xED)
-        len = 3, hi = 0x9F;  // no UTF-16 surrogates
-    else if (lead >= 0xEE && lead <= 0xEF)
-        len = 3;
-    else if (lead == 0xF0)
-        len = 4, lo = 0x90;
-    else if (lead >= 0xF1 && lead <= 0xF3)
-        len = 4;
-    else if (lead == 0xF4)
-        len = 4, hi = 0x8F;  // nothing above U+10FFFF
-    else
-        return 0;
-    if (s.size() < len) return 0;
-    if (byte(1) < lo || byte(1) > hi) return 0;
-    for (std::size_t i = 2; i < len; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    return len;
-}
-
-}  // namespace
-
 void JsonWriter::text(std::string_view value) {
     before_value();
     quoted(value);
@@ -233,7 +199,7 @@ void JsonWriter::quoted(std::string_view value) {
                     out_ += "\\u00";
                     out_ += HEX[c >> 4];
                     out_ += HEX[c & 0xF];
-                } else if (len = utf8_sequence_length(value); len == 0) {
+                } else if (len = fw::utf8_sequence_length(value); len == 0) {
                     out_ += "\xEF\xBF\xBD";  // U+FFFD
                     len = 1;
                 } else {
