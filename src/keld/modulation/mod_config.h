@@ -28,37 +28,16 @@
 #include <string_view>
 #include <vector>
 
+#include "keld/params/tempo_divisions.h"
+
 namespace keld {
 
 // [SECTION] Tables: divisions, shape names, step patterns
 
-// A tempo division shared by LFOs, step sequencers and the random source.
-struct ModDivision {
-    std::string_view name;
-    float beats;  // length in quarter notes; a bar is four beats
-};
-
-inline constexpr std::size_t MOD_DIVISION_COUNT = 16;
+// Synced LFO, sequencer and random rates count in the bar divisions "4 Bars" .. "1/32".
+inline constexpr const auto& MOD_DIVISIONS = BAR_DIVISIONS;
+inline constexpr std::size_t MOD_DIVISION_COUNT = BAR_DIVISIONS.size();
 inline constexpr std::uint8_t MOD_DIVISION_MAX = MOD_DIVISION_COUNT - 1;  // larger indices count as this
-
-inline constexpr std::array<ModDivision, MOD_DIVISION_COUNT> MOD_DIVISIONS{{
-    {"4 Bars", 16.0f},
-    {"2 Bars", 8.0f},
-    {"1 Bar", 4.0f},
-    {"1/2D", 3.0f},
-    {"1/2", 2.0f},
-    {"1/2T", 4.0f / 3.0f},
-    {"1/4D", 1.5f},
-    {"1/4", 1.0f},
-    {"1/4T", 2.0f / 3.0f},
-    {"1/8D", 0.75f},
-    {"1/8", 0.5f},
-    {"1/8T", 1.0f / 3.0f},
-    {"1/16D", 0.375f},
-    {"1/16", 0.25f},
-    {"1/16T", 1.0f / 6.0f},
-    {"1/32", 0.125f},
-}};
 
 // LFO shape numbers; the editor shows `LFO_SHAPE_NAMES`.
 enum LfoShape : std::uint8_t {
