@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_user_folders.h"
+
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include <fmt/format.h>
-#include <unistd.h>
 
 #include "keld/params/param_classifiers.h"
 #include "platform/thread.h"
@@ -18,32 +16,15 @@
 namespace keld {
 namespace {
 
-// HOME and APPDATA pointed at an empty folder for the whole program, so that no user file of the
-// machine running the tests reaches the defaults.
+// The user's folders pointed at an empty folder for the whole program, so that no user file of
+// the machine running the tests reaches the defaults.
 class EmptyUserFolder : public ::testing::Environment {
   public:
-    void SetUp() override {
-        for (const char* name : {"HOME", "APPDATA"})
-            if (const char* v = std::getenv(name)) saved_[name] = v;
-        root_ = std::filesystem::temp_directory_path() / fmt::format("keld_params_map_test_{}", ::getpid());
-        std::filesystem::create_directories(root_);
-        ::setenv("HOME", root_.c_str(), 1);
-        ::unsetenv("APPDATA");
-    }
-    void TearDown() override {
-        for (const char* name : {"HOME", "APPDATA"}) {
-            if (const auto it = saved_.find(name); it != saved_.end())
-                ::setenv(name, it->second.c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    void SetUp() override { folders_.emplace("keld_params_map_test"); }
+    void TearDown() override { folders_.reset(); }
 
   private:
-    std::filesystem::path root_;
-    std::map<std::string, std::string> saved_;
+    std::optional<test::TempUserFolders> folders_;
 };
 
 [[maybe_unused]] const auto* const ENVIRONMENT = ::testing::AddGlobalTestEnvironment(new EmptyUserFolder);

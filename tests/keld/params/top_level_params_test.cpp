@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_user_folders.h"
+
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include "keld/stages/my_mic.h"
 
@@ -275,36 +274,15 @@ TEST(TopLevelParams, DefaultsReadBackFromTheirTextWhereTheTextParses) {
     EXPECT_GT(checked, 80u);  // bools, plain ints, framework-text floats and "outpan"
 }
 
-// HOME and APPDATA pointed at a fresh folder for one test, restored afterwards.
+// The user's folders pointed at a fresh folder for one test, restored afterwards.
 class SavedMicFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name : {"HOME", "APPDATA"})
-            if (const char* v = std::getenv(name)) saved_[name] = v;
-        root_ = std::filesystem::temp_directory_path() /
-                fmt::format("keld_params_test_{}_{}", ::getpid(),
-                            ::testing::UnitTest::GetInstance()->random_seed());
-        std::filesystem::create_directories(root_);
-        ::setenv("HOME", root_.c_str(), 1);
-        ::unsetenv("APPDATA");
-    }
-    void TearDown() override {
-        for (const char* name : {"HOME", "APPDATA"}) {
-            if (const auto it = saved_.find(name); it != saved_.end())
-                ::setenv(name, it->second.c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
     void write_my_mic(std::string_view text) {
-        const auto dir = root_ / ".config" / "Quillmoor" / "ZT KELD";
+        const auto dir = folders_.home() / ".config" / "Quillmoor" / "ZT KELD";
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "my_mic.txt") << text;
     }
-    std::filesystem::path root_;
-    std::map<std::string, std::string> saved_;
+    test::TempUserFolders folders_{"keld_params_test"};
 };
 
 TEST_F(SavedMicFolder, RecordedWithDefaultsFollowTheSavedMicrophone) {
@@ -326,7 +304,7 @@ TEST_F(SavedMicFolder, RecordedWithDefaultsFollowTheSavedMicrophone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file ? c.file : "(no file)");
         std::error_code ec;
-        std::filesystem::remove_all(root_ / ".config", ec);
+        std::filesystem::remove_all(folders_.home() / ".config", ec);
         if (c.file) write_my_mic(c.file);
         const auto params = build_top_level_params(load_my_mic());
         const auto value = [&](std::string_view id) {

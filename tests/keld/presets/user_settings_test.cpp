@@ -1,12 +1,11 @@
 #include "keld/presets/user_settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "support/temp_user_folders.h"
 
 #include <array>
-#include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
 
 #include <fmt/format.h>
@@ -15,43 +14,26 @@
 namespace keld {
 namespace {
 
-// HOME and APPDATA set for one test and restored afterwards.
+// The user's folders pointed at a fresh folder for one test, restored afterwards.
 class SettingsFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name : {"HOME", "APPDATA"})
-            if (const char* v = std::getenv(name)) saved_[name] = v;
-        root_ = std::filesystem::temp_directory_path() / fmt::format("keld_settings_test_{}", ::getpid());
-        std::filesystem::create_directories(root_);
-        ::setenv("APPDATA", (root_ / "roaming").c_str(), 1);
-        ::setenv("HOME", (root_ / "home").c_str(), 1);
-    }
-    void TearDown() override {
-        for (const char* name : {"HOME", "APPDATA"}) {
-            if (const auto it = saved_.find(name); it != saved_.end())
-                ::setenv(name, it->second.c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    // Settings live below APPDATA when it is set.
+    SettingsFolder() { folders_.set("APPDATA", folders_.root() / "roaming"); }
     static void write_settings(std::string_view text) {
         std::filesystem::create_directories(settings_path().parent_path());
         std::ofstream(settings_path()) << text;
     }
-    std::filesystem::path root_;
-    std::map<std::string, std::string> saved_;
+    test::TempUserFolders folders_{"keld_settings_test"};
 };
 
 TEST_F(SettingsFolder, UserDataDirPrefersAppDataThenHomeThenHere) {
-    EXPECT_EQ(user_data_dir(), root_ / "roaming" / "Quillmoor" / "ZT KELD");
-    EXPECT_EQ(settings_path(), root_ / "roaming" / "Quillmoor" / "ZT KELD" / "settings.json");
-    ::unsetenv("APPDATA");
-    EXPECT_EQ(user_data_dir(), root_ / "home" / ".config" / "Quillmoor" / "ZT KELD");
-    ::unsetenv("HOME");
+    EXPECT_EQ(user_data_dir(), folders_.root() / "roaming" / "Quillmoor" / "ZT KELD");
+    EXPECT_EQ(settings_path(), folders_.root() / "roaming" / "Quillmoor" / "ZT KELD" / "settings.json");
+    folders_.unset("APPDATA");
+    EXPECT_EQ(user_data_dir(), folders_.home() / ".config" / "Quillmoor" / "ZT KELD");
+    folders_.unset("HOME");
     EXPECT_EQ(user_data_dir(), std::filesystem::path(".") / "Quillmoor" / "ZT KELD");
-    EXPECT_FALSE(std::filesystem::exists(root_ / "roaming"));  // nothing is created
+    EXPECT_FALSE(std::filesystem::exists(folders_.root() / "roaming"));  // nothing is created
 }
 
 TEST_F(SettingsFolder, ThemeIndexReadsBuiltInAndCustomIndices) {

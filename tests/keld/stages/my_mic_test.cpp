@@ -1,12 +1,11 @@
 #include "keld/stages/my_mic.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "support/temp_user_folders.h"
 
 #include <array>
-#include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
 
 #include <fmt/format.h>
@@ -48,47 +47,28 @@ TEST(MyMic, ParseReadsGenericTypesAndDatabaseMicrophones) {
     }
 }
 
-// HOME and APPDATA set for one test and restored afterwards.
+// The user's folders pointed at a fresh folder for one test, restored afterwards.
 class UserFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name : {"HOME", "APPDATA"})
-            if (const char* v = std::getenv(name)) saved_[name] = v;
-        root_ = std::filesystem::temp_directory_path() / fmt::format("keld_my_mic_test_{}", ::getpid());
-        std::filesystem::create_directories(root_);
-        ::setenv("HOME", (root_ / "home").c_str(), 1);
-        ::unsetenv("APPDATA");
-    }
-    void TearDown() override {
-        for (const char* name : {"HOME", "APPDATA"}) {
-            if (const auto it = saved_.find(name); it != saved_.end())
-                ::setenv(name, it->second.c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
     static void write(const std::filesystem::path& file, std::string_view text) {
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
-    std::filesystem::path root_;
-    std::map<std::string, std::string> saved_;
+    test::TempUserFolders folders_{"keld_my_mic_test"};
 };
 
 TEST_F(UserFolder, PathFollowsAppDataThenHome) {
-    EXPECT_EQ(my_mic_path(), root_ / "home" / ".config" / "Quillmoor" / "ZT KELD" / "my_mic.txt");
-    ::setenv("APPDATA", (root_ / "roaming").c_str(), 1);
-    EXPECT_EQ(my_mic_path(), root_ / "roaming" / "Quillmoor" / "ZT KELD" / "my_mic.txt");
-    ::unsetenv("HOME");
-    ::unsetenv("APPDATA");
+    EXPECT_EQ(my_mic_path(), folders_.home() / ".config" / "Quillmoor" / "ZT KELD" / "my_mic.txt");
+    folders_.set("APPDATA", folders_.root() / "roaming");
+    EXPECT_EQ(my_mic_path(), folders_.root() / "roaming" / "Quillmoor" / "ZT KELD" / "my_mic.txt");
+    folders_.unset("HOME");
+    folders_.unset("APPDATA");
     EXPECT_EQ(my_mic_path(), std::filesystem::path(".") / "Quillmoor" / "ZT KELD" / "my_mic.txt");
 }
 
 TEST_F(UserFolder, LoadReadsTheSavedFileAndCreatesNothing) {
     EXPECT_EQ(load_my_mic(), std::nullopt);
-    EXPECT_FALSE(std::filesystem::exists(root_ / "home" / ".config"));
+    EXPECT_FALSE(std::filesystem::exists(folders_.home() / ".config"));
     write(my_mic_path(), "generic:3\n");
     EXPECT_EQ(load_my_mic(), (MicChoice{.type = 3}));
     write(my_mic_path(), "mic:AEA|KU4|2");
