@@ -75,6 +75,16 @@ constexpr std::array MOD_CONFIG_FIELDS{
 constexpr JsonRecord<ModConfig> MOD_CONFIG_FORM{
     .name = "ModConfig", .fields = MOD_CONFIG_FIELDS, .min_elements = 0, .defaults = mod_config_default};
 
+constexpr std::array MOD_PRESET_FIELDS{
+    json_field<&ModPreset::name>("name", REQUIRED), json_field<&ModPreset::desc>("desc"),
+    json_field<&ModPreset::cfg>("cfg", REQUIRED),   json_field<&ModPreset::needs>("needs"),
+    json_field<&ModPreset::category>("category"),
+};
+constexpr JsonRecord<ModPreset> MOD_PRESET_FORM{
+    .name = "ModPreset", .fields = MOD_PRESET_FIELDS, .min_elements = 3, .defaults = [] {
+        return ModPreset{};
+    }};
+
 constexpr std::array ARP_STEP_FIELDS{
     json_field<&ArpStep::on>("on"),   json_field<&ArpStep::vel>("vel"),
     json_field<&ArpStep::oct>("oct"), json_field<&ArpStep::semi>("semi"),
@@ -118,6 +128,13 @@ void JsonCodec<ModConfig>::write(JsonWriter& w, const ModConfig& c) {
 }
 JsonResult<ModConfig> JsonCodec<ModConfig>::read(const JsonNode& n) {
     return json_read_record(n, MOD_CONFIG_FORM);
+}
+
+void JsonCodec<ModPreset>::write(JsonWriter& w, const ModPreset& p) {
+    json_write_record(w, p, MOD_PRESET_FORM);
+}
+JsonResult<ModPreset> JsonCodec<ModPreset>::read(const JsonNode& n) {
+    return json_read_record(n, MOD_PRESET_FORM);
 }
 
 void JsonCodec<ArpStep>::write(JsonWriter& w, const ArpStep& s) {

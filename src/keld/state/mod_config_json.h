@@ -1,6 +1,6 @@
 #pragma once
 // JSON forms of the modulation records (`ModConfig` with its `ModRoute`, `LfoDef`, `SeqDef` and
-// `GPoint` parts) and of the arpeggiator's `ArpStep`.
+// `GPoint` parts, and the user's `ModPreset` list) and of the arpeggiator's `ArpStep`.
 //
 // Every record reads from an object (members in any order, other names skipped) or from an
 // array of its members in write order. Missing members take the record's defaults: those of
@@ -14,8 +14,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "keld/modulation/mod_config.h"
+#include "keld/modulation/mod_preset.h"
 #include "keld/plugin/stage_settings.h"
 #include "keld/state/json_codec.h"
 
@@ -45,6 +48,12 @@ template <>
 struct JsonCodec<ModConfig> {
     static void write(JsonWriter& w, const ModConfig& config);
     static JsonResult<ModConfig> read(const JsonNode& n);
+};
+// A preset needs `name` and `cfg`; a failed `cfg` fails the preset.
+template <>
+struct JsonCodec<ModPreset> {
+    static void write(JsonWriter& w, const ModPreset& preset);
+    static JsonResult<ModPreset> read(const JsonNode& n);
 };
 template <>
 struct JsonCodec<ArpStep> {
@@ -83,6 +92,17 @@ inline void serialize_mod_config(std::string& out, const ModConfig& c) {
 }
 inline void serialize_mod_config_pretty(JsonWriter& w, const ModConfig& c) {
     JsonCodec<ModConfig>::write(w, c);
+}
+inline void serialize_mod_preset_pretty(JsonWriter& w, const ModPreset& p) {
+    JsonCodec<ModPreset>::write(w, p);
+}
+// The whole text of mod_presets.json: the pretty list at depth 0, "[]" when empty.
+inline std::string write_mod_presets_text(const std::vector<ModPreset>& presets) {
+    return json_write_text(presets, JsonLayout::pretty);
+}
+// mod_presets.json as read: one failed preset fails the whole list.
+inline JsonResult<std::vector<ModPreset>> read_mod_presets_text(std::string_view text) {
+    return json_read_text<std::vector<ModPreset>>(text);
 }
 inline void serialize_arp_step(std::string& out, const ArpStep& s) {
     out += json_write_text(s);

@@ -229,3 +229,52 @@ TEST(ArpStepJson, GridReadsAnyLengthWithDefaultsPerStep) {
 
 }  // namespace
 }  // namespace keld
+
+namespace keld {
+namespace {
+
+TEST(ModPresetJson, FileIsThePrettyListAndReadsBack) {
+    EXPECT_EQ(write_mod_presets_text({}), "[]");
+
+    const std::vector<ModPreset> presets{
+        ModPreset{.name = "Wobble",
+                  .desc = "Slow filter sweep.",
+                  .cfg = custom_config(),
+                  .needs = {"f_on"},
+                  .category = "Movement"},
+        ModPreset{.name = "Plain", .desc = "", .cfg = mod_config_default(), .needs = {}, .category = ""}};
+    const std::string text = write_mod_presets_text(presets);
+    EXPECT_TRUE(text.starts_with("[\n  {\n    \"name\": \"Wobble\",\n    \"desc\": ")) << text;
+    EXPECT_NE(text.find("\"needs\": [],"), std::string::npos) << "an empty needs list is written []";
+    EXPECT_FALSE(text.ends_with("\n"));
+    EXPECT_EQ(read_mod_presets_text(text).value(), presets);
+}
+
+TEST(ModPresetJson, OnePresetWithoutAConfigFailsTheWholeList) {
+    struct Case {
+        const char* text;
+        const char* error;  // nullptr: reads
+    };
+    constexpr std::array cases{
+        Case{R"([{"name":"a","cfg":{}}])", nullptr},
+        Case{R"([{"name":"a","cfg":{}},{"name":"b"}])", "missing field `cfg`"},
+        Case{R"([{"cfg":{}}])", "missing field `name`"},
+        Case{R"([{"name":"a","cfg":{"routes":[{"target":"x","src":1}]}}])", "missing field `depth`"},
+        Case{R"({"name":"a","cfg":{}})", "expected a sequence"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto got = read_mod_presets_text(c.text);
+        if (!c.error) {
+            ASSERT_TRUE(got.has_value());
+            EXPECT_EQ(got->at(0).cfg, mod_config_default());
+            EXPECT_TRUE(got->at(0).needs.empty());
+        } else {
+            ASSERT_FALSE(got.has_value());
+            EXPECT_NE(got.error().describe().find(c.error), std::string::npos) << got.error().describe();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace keld
