@@ -41,7 +41,7 @@ struct NestedRow {
     FloatParseFn float_parse = nullptr;
 };
 
-// The spec of row `row` for element `index` (0-based). Allocates. [thread-safe]
+// The make-up record of row `row` for element `index` (0-based). Allocates. [thread-safe]
 ParamSpec nested_spec(const NestedRow& row, std::size_t index);
 
 // [SECTION] Element structs: members in map order.

@@ -1,8 +1,8 @@
 #pragma once
-// Builders of the parameter tables: each returns the spec of one parameter with fixed choices of
-// range kind, step, skew, unit and value text; the caller gives the display name and, where
-// listed, the default and the limits. No builder sets a text-to-value function or a smoothing;
-// a table row may edit the spec before the parameter is made. [thread-safe]
+// Builders of the parameter tables: each returns the make-up record (`fw::FloatSpec`, ...) of one parameter
+// with fixed choices of range kind, step, skew, unit and value text; the caller gives the display name and,
+// where listed, the default and the limits. No builder sets a text-to-value function or a smoothing; a table
+// row may edit that record before the parameter is made. [thread-safe]
 
 #include <string>
 

@@ -85,7 +85,7 @@ struct TopLevelParam {
     std::unique_ptr<fw::Param> param;
 };
 
-// The spec of one row. The "Recorded With" rows start at `saved_mic` (the result of `load_my_mic`):
+// The make-up record of one row. The "Recorded With" rows start at `saved_mic` (the result of `load_my_mic`):
 // the generic type when it names no database microphone, the database index, the setting; all 0
 // without a saved choice. Allocates. [main-thread]
 ParamSpec top_level_spec(const TopLevelRow& row, const std::optional<MicChoice>& saved_mic);
