@@ -122,6 +122,20 @@ void recording_engine(ChainEngine&, std::span<float> left, std::span<float> righ
     if (g_poison && !left.empty()) left[0] = right[0] = NaN;
 }
 
+// Runs the instance's blocks through the stand-in and records its calls while it lives; an
+// assertion that ends a test early still unhooks the record.
+struct RecordedCalls {
+    explicit RecordedCalls(KeldPlugin& plugin) {
+        g_calls = &calls;
+        plugin.set_engine_runner(&recording_engine);
+    }
+    ~RecordedCalls() { g_calls = nullptr; }
+    RecordedCalls(const RecordedCalls&) = delete;
+    RecordedCalls& operator=(const RecordedCalls&) = delete;
+
+    std::vector<EngineCall> calls;
+};
+
 struct Entry {
     std::unique_ptr<KeldPlugin> plugin = keld_plugin_default();
     fw::LatencyReport latency;
@@ -211,13 +225,10 @@ TEST(Activation, MonoInputLayoutCopiesTheLeftChannel) {
     fw::InitContext init{e.latency, e.host};
     ASSERT_TRUE(e.plugin->initialize(keld_audio_port_configs()[2],
                                      {.sample_rate = RATE, .max_block = MAX_BLOCK}, init));
-    std::vector<EngineCall> calls;
-    g_calls = &calls;
-    e.plugin->set_engine_runner(&recording_engine);
+    RecordedCalls recorded(*e.plugin);
     std::fill(e.right.begin(), e.right.end(), 0.0f);
     e.block(32);
     EXPECT_EQ(e.right[0], 0.25f) << "the main input's one channel on both sides";
-    g_calls = nullptr;
 }
 
 // [SECTION] Engine run
@@ -225,9 +236,8 @@ TEST(Activation, MonoInputLayoutCopiesTheLeftChannel) {
 TEST(BlockEntry, RoutesCutTheBlockIntoSlicesOf64) {
     Entry e;
     e.activate();
-    std::vector<EngineCall> calls;
-    g_calls = &calls;
-    e.plugin->set_engine_runner(&recording_engine);
+    RecordedCalls recorded(*e.plugin);
+    auto& calls = recorded.calls;
 
     e.block(200);
     ASSERT_EQ(calls.size(), 1u) << "no routes: one call over the block";
@@ -241,15 +251,13 @@ TEST(BlockEntry, RoutesCutTheBlockIntoSlicesOf64) {
     EXPECT_EQ(calls[1].length, 64u);
     EXPECT_EQ(calls[2].length, 64u);
     EXPECT_EQ(calls[3].length, 8u);
-    g_calls = nullptr;
 }
 
 TEST(BlockEntry, SlicePositionsAdvanceWithTheTransport) {
     Entry e;
     e.activate();
-    std::vector<EngineCall> calls;
-    g_calls = &calls;
-    e.plugin->set_engine_runner(&recording_engine);
+    RecordedCalls recorded(*e.plugin);
+    auto& calls = recorded.calls;
     e.add_route("out");
     e.transport.playing = true;
     e.transport.tempo = 120.0;
@@ -258,15 +266,13 @@ TEST(BlockEntry, SlicePositionsAdvanceWithTheTransport) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_DOUBLE_EQ(calls[0].position.value_or(-1), 4.0);
     EXPECT_DOUBLE_EQ(calls[1].position.value_or(-1), 4.0 + 64.0 / RATE * 2.0);
-    g_calls = nullptr;
 }
 
 TEST(BlockEntry, LockedModulationConfigKeepsThePreviousOffsets) {
     Entry e;
     e.activate();
-    std::vector<EngineCall> calls;
-    g_calls = &calls;
-    e.plugin->set_engine_runner(&recording_engine);
+    RecordedCalls recorded(*e.plugin);
+    auto& calls = recorded.calls;
     e.add_route("out");
     const fw::Param& out = e.param("out");
     const auto offset = [&] { return out.normalized() - out.unmodulated_normalized(); };
@@ -284,15 +290,13 @@ TEST(BlockEntry, LockedModulationConfigKeepsThePreviousOffsets) {
     }
     e.block(512);
     EXPECT_NE(offset(), first) << "free again: the LFO moves on";
-    g_calls = nullptr;
 }
 
 TEST(BlockEntry, OneChannelBuffersAndSidechainsRunAsPairs) {
     Entry e;
     e.activate();
-    std::vector<EngineCall> calls;
-    g_calls = &calls;
-    e.plugin->set_engine_runner(&recording_engine);
+    RecordedCalls recorded(*e.plugin);
+    auto& calls = recorded.calls;
     e.add_route("out");  // a one-channel block still runs in one call
     std::array<float*, 1> mono{e.left.data()};
     std::vector<float> side(100, 0.5f);
@@ -309,7 +313,6 @@ TEST(BlockEntry, OneChannelBuffersAndSidechainsRunAsPairs) {
     calls.clear();
     e.block(100);
     EXPECT_FALSE(calls.at(0).side) << "no sidechain connected";
-    g_calls = nullptr;
 }
 
 // [SECTION] Quality mode on the audio thread
