@@ -4,21 +4,12 @@
 
 namespace keld {
 
-namespace {
-
-template <typename T, std::size_t N>
-void fill(AtomicArray<T, N>& cells, T value) noexcept {
-    for (auto& c : cells) c.store(value, std::memory_order_relaxed);
-}
-
-}  // namespace
-
 void pitch_edit_buffers_clear(PitchEditBuffers& cells) noexcept {
-    fill(cells.edit, NAN);
-    fill(cells.gain, NAN);
-    fill(cells.cut, std::uint8_t{0});
-    fill(cells.word_fx, std::uint16_t{0});
-    fill(cells.captured, 0.0f);
+    atomic_fill(cells.edit, NAN);
+    atomic_fill(cells.gain, NAN);
+    atomic_fill(cells.cut, std::uint8_t{0});
+    atomic_fill(cells.word_fx, std::uint16_t{0});
+    atomic_fill(cells.captured, 0.0f);
 }
 
 TakePage take_page_new() {
@@ -29,23 +20,23 @@ std::unique_ptr<TakeRecorder> take_recorder_new() {
     auto take = std::make_unique<TakeRecorder>();
     pitch_edit_buffers_clear(take->cells);
     // Generation 0 on every page and 1 for the take: no page belongs to the first take yet.
-    fill(take->store.page_generations, std::uint32_t{0});
-    fill(take->history, 0.0f);
-    fill(take->eq_ring, 0.0f);
-    fill(take->sidechain_ring, 0.0f);
-    fill(take->output_left, 0.0f);
-    fill(take->output_right, 0.0f);
-    fill(take->scope_before, 0.0f);
-    fill(take->scope_after, 0.0f);
-    fill(take->analysis_values, 0.0f);
-    fill(take->section_activity, 0.0f);
-    fill(take->rack_activity, 0.0f);
-    fill(take->dyn_meters, 0.0f);
-    fill(take->dyn_meters_held, 0.0f);
-    fill(take->smooth_meters, 0.0f);
-    fill(take->smooth_meters_held, 0.0f);
-    fill(take->pocket_lift, 0.0f);
-    fill(take->pocket_cover, POCKET_COVER_FLOOR_DB);
+    atomic_fill(take->store.page_generations, std::uint32_t{0});
+    atomic_fill(take->history, 0.0f);
+    atomic_fill(take->eq_ring, 0.0f);
+    atomic_fill(take->sidechain_ring, 0.0f);
+    atomic_fill(take->output_left, 0.0f);
+    atomic_fill(take->output_right, 0.0f);
+    atomic_fill(take->scope_before, 0.0f);
+    atomic_fill(take->scope_after, 0.0f);
+    atomic_fill(take->analysis_values, 0.0f);
+    atomic_fill(take->section_activity, 0.0f);
+    atomic_fill(take->rack_activity, 0.0f);
+    atomic_fill(take->dyn_meters, 0.0f);
+    atomic_fill(take->dyn_meters_held, 0.0f);
+    atomic_fill(take->smooth_meters, 0.0f);
+    atomic_fill(take->smooth_meters_held, 0.0f);
+    atomic_fill(take->pocket_lift, 0.0f);
+    atomic_fill(take->pocket_cover, POCKET_COVER_FLOOR_DB);
     return take;
 }
 

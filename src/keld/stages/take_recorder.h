@@ -25,6 +25,12 @@ namespace keld {
 template <typename T, std::size_t N>
 using AtomicArray = std::array<std::atomic<T>, N>;
 
+// Every cell of `cells` to `value`, one relaxed store each. [any thread; no other writer]
+template <typename T, std::size_t N>
+void atomic_fill(AtomicArray<T, N>& cells, T value) noexcept {
+    for (auto& c : cells) c.store(value, std::memory_order_relaxed);
+}
+
 // [SECTION] Pitch-edit cells
 
 // One cell per step of 1/16 beat from song position 0: steps 0 .. PITCH_EDIT_STEPS - 1.
