@@ -18,6 +18,9 @@
 
 namespace {
 
+// The version a saving product writes into the record.
+constexpr std::string_view SAVED_VERSION = "0.57.0";
+
 [[noreturn]] void fail(const char* what, std::string_view text) {
     std::fprintf(stderr, "%s:\n%.*s\n", what, static_cast<int>(text.size()), text.data());
     std::abort();
@@ -35,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keld::KeldParams& params = instance();
 
     // As a stream: a refused one leaves the instance as it was.
-    const std::vector<std::uint8_t> before = keld::state_save(params);
-    if (!keld::state_load(params, std::span(data, size)) && keld::state_save(params) != before)
+    const std::vector<std::uint8_t> before = keld::state_save(params, SAVED_VERSION);
+    if (!keld::state_load(params, std::span(data, size)) && keld::state_save(params, SAVED_VERSION) != before)
         fail("a refused stream changed the instance", text);
 
     // As an editor-state text: what reads writes back to the same size.
@@ -56,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("a migrated record does not read", text);
     keld::state_record_apply(params, *state);
 
-    const std::vector<std::uint8_t> saved = keld::state_save(params);
+    const std::vector<std::uint8_t> saved = keld::state_save(params, SAVED_VERSION);
     if (!keld::state_load(params, saved)) fail("a saved state does not load", text);
-    if (keld::state_save(params) != saved) fail("a saved state loads to another state", text);
+    if (keld::state_save(params, SAVED_VERSION) != saved) fail("a saved state loads to another state", text);
     return 0;
 }

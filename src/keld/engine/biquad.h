@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "keld/plugin/stage_settings.h"
+#include "keld/engine/stage_settings.h"
 
 namespace keld {
 

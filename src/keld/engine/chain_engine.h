@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "keld/engine/copy_mix.h"
+#include "keld/engine/copy_opt.h"
 #include "keld/engine/lanes.h"
 #include "keld/engine/oversampling.h"
 #include "keld/engine/pitch_history.h"
 #include "keld/engine/section_order.h"
+#include "keld/engine/settings.h"
 #include "keld/engine/stereo_spreader.h"
-#include "keld/plugin/copy_opt.h"
-#include "keld/plugin/settings.h"
 
 namespace keld {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "keld/plugin/settings.h"
+#include "keld/engine/settings.h"
 
 namespace keld {
 

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "framework/persisted.h"
+#include "keld/engine/stage_settings.h"
 #include "keld/modulation/macro_def.h"
 #include "keld/modulation/mod_config.h"
 #include "keld/params/tempo_divisions.h"
-#include "keld/plugin/stage_settings.h"
 #include "keld/presets/user_settings.h"
 #include "keld/state/ab_state.h"
 #include "keld/state/chain_side.h"

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "keld/engine/chain_engine.h"
+#include "keld/engine/settings.h"
 #include "keld/params/tempo_divisions.h"
 #include "keld/plugin/copy_tables.h"
-#include "keld/plugin/settings.h"
 #include "keld/plugin/snapshot_source.h"
 
 namespace keld {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "keld/engine/chain_engine.h"
-#include "keld/plugin/copy_opt.h"
+#include "keld/engine/copy_opt.h"
 #include "keld/plugin/snapshot_fields.h"
 
 namespace keld {

@@ -18,6 +18,7 @@
 #include "framework/plugin.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_process.h"
+#include "keld/engine/settings.h"
 #include "keld/modulation/mod_engine.h"
 #include "keld/modulation/mod_routes.h"
 #include "keld/params/keld_params.h"
@@ -25,7 +26,6 @@
 #include "keld/plugin/copy_tables.h"
 #include "keld/plugin/descriptor.h"
 #include "keld/plugin/midi_state.h"
-#include "keld/plugin/settings.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/plugin/snapshot_source.h"
 #include "keld/state/state_record.h"
@@ -77,7 +77,7 @@ class KeldPlugin final : public fw::Plugin {
     void set_engine_runner(EngineRunner runner) noexcept { engine_runner_ = runner; }
 
     // The host state record: parameters and persisted fields; a refused stream changes nothing.
-    std::vector<std::uint8_t> save_state() override { return state_save(*params_); }
+    std::vector<std::uint8_t> save_state() override { return state_save(*params_, KELD_VERSION); }
     bool load_state(std::span<const std::uint8_t> bytes) override {
         return state_load(*params_, bytes).has_value();
     }

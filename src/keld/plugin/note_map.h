@@ -2,9 +2,9 @@
 // The tuner's note map from the key, the scale and, for the custom scale, the twelve Note
 // parameters; and the arpeggiator settings that carry it.
 
+#include "keld/engine/stage_settings.h"
 #include "keld/plugin/param_handles.h"
 #include "keld/plugin/snapshot_source.h"
-#include "keld/plugin/stage_settings.h"
 
 namespace keld {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "keld/plugin/settings.h"
+#include "keld/engine/settings.h"
 
 namespace keld {
 

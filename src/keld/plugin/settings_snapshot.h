@@ -3,7 +3,7 @@
 // current plain values (modulation included) and three persisted fields. Fields only the block
 // knows get a neutral value here; the synced times and the block settings fill them afterwards.
 
-#include "keld/plugin/settings.h"
+#include "keld/engine/settings.h"
 #include "keld/plugin/snapshot_source.h"
 
 namespace keld {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/persisted.h"
-#include "keld/plugin/stage_settings.h"
+#include "keld/engine/stage_settings.h"
 #include "keld/state/chain_side.h"
 #include "keld/state/pad_config.h"
 

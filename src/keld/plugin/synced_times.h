@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "keld/engine/section_order.h"
+#include "keld/engine/settings.h"
 #include "keld/params/tempo_divisions.h"
-#include "keld/plugin/settings.h"
 #include "keld/plugin/snapshot_source.h"
 
 namespace keld {

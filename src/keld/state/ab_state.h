@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
+#include "keld/engine/stage_settings.h"
 #include "keld/modulation/macro_def.h"
 #include "keld/modulation/mod_config.h"
-#include "keld/plugin/stage_settings.h"
 #include "keld/state/pad_config.h"
 #include "keld/state/param_snapshot.h"
 

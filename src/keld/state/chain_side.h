@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "keld/plugin/copy_opt.h"
+#include "keld/engine/copy_opt.h"
 #include "keld/state/param_snapshot.h"
 
 namespace keld {

@@ -6,7 +6,7 @@
 // in any order, missing ones at their defaults) or from an array of up to eight members in
 // order. [thread-safe]
 
-#include "keld/plugin/copy_opt.h"
+#include "keld/engine/copy_opt.h"
 #include "keld/state/chain_side.h"  // SectionCopyOpt, SectionOpt
 #include "keld/state/json_codec.h"
 

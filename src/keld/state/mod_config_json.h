@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "keld/engine/stage_settings.h"
 #include "keld/modulation/mod_config.h"
 #include "keld/modulation/mod_preset.h"
-#include "keld/plugin/stage_settings.h"
 #include "keld/state/json_codec.h"
 
 namespace keld {

@@ -12,7 +12,6 @@
 
 #include <fmt/format.h>
 
-#include "keld/plugin/descriptor.h"
 #include "keld/state/state_migration.h"
 
 namespace keld {
@@ -124,9 +123,9 @@ void deserialize_copy_fields(SectionCopies& copies, const FieldTexts& fields) {
 
 // [SECTION] Record and stream
 
-PluginState state_record_of(KeldParams& params) {
+PluginState state_record_of(KeldParams& params, std::string_view version) {
     PluginState state;
-    state.version = std::string(KELD_VERSION);
+    state.version = std::string(version);
     for (const fw::ParamEntry& entry : param_map(params))
         state.params.emplace(entry.id, stored_value(*entry.param));
     state.fields = serialize_persisted_fields(params);
@@ -144,8 +143,8 @@ void state_record_apply(KeldParams& params, const PluginState& state) {
     deserialize_persisted_fields(params, state.fields);
 }
 
-std::vector<std::uint8_t> state_save(KeldParams& params) {
-    return state_stream_bytes(plugin_state_json(state_record_of(params)));
+std::vector<std::uint8_t> state_save(KeldParams& params, std::string_view version) {
+    return state_stream_bytes(plugin_state_json(state_record_of(params, version)));
 }
 
 std::expected<void, std::string> state_load(KeldParams& params, std::span<const std::uint8_t> stream) {

@@ -18,6 +18,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keld/params/keld_params.h"
@@ -39,14 +40,15 @@ void serialize_copy_fields(const SectionCopies& copies, FieldTexts& out);
 void deserialize_persisted_fields(KeldParams& params, const FieldTexts& fields);
 void deserialize_copy_fields(SectionCopies& copies, const FieldTexts& fields);
 
-// The record of the instance as it is now. [main-thread]
-[[nodiscard]] PluginState state_record_of(KeldParams& params);
+// The record of the instance as it is now, marked with the version of the product that saves it.
+// [main-thread]
+[[nodiscard]] PluginState state_record_of(KeldParams& params, std::string_view version);
 // Applies a parsed and migrated record: parameters in ascending id order, then the fields.
 // [main-thread]
 void state_record_apply(KeldParams& params, const PluginState& state);
 
 // The whole state stream. Allocates. [main-thread]
-[[nodiscard]] std::vector<std::uint8_t> state_save(KeldParams& params);
+[[nodiscard]] std::vector<std::uint8_t> state_save(KeldParams& params, std::string_view version);
 // Reads a state stream into `params`; on an error nothing has changed and the text says why.
 // [main-thread]
 [[nodiscard]] std::expected<void, std::string> state_load(KeldParams& params,

@@ -15,6 +15,9 @@
 namespace keld {
 namespace {
 
+// The version a saving product writes into the record.
+constexpr std::string_view SAVED_VERSION = "0.57.0";
+
 class StatePlugin final : public fw::Plugin {
   public:
     StatePlugin() : params_(keld_params_default(false)) {}
@@ -31,7 +34,7 @@ class StatePlugin final : public fw::Plugin {
                               fw::ProcessContext&) noexcept override {
         return fw::ProcessStatus::normal();
     }
-    std::vector<std::uint8_t> save_state() override { return state_save(*params_); }
+    std::vector<std::uint8_t> save_state() override { return state_save(*params_, SAVED_VERSION); }
     bool load_state(std::span<const std::uint8_t> bytes) override {
         return state_load(*params_, bytes).has_value();
     }

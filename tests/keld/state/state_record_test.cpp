@@ -17,6 +17,9 @@
 namespace keld {
 namespace {
 
+// The version a saving product writes into the record.
+constexpr std::string_view SAVED_VERSION = "0.57.0";
+
 std::string text_of(const std::vector<std::uint8_t>& stream) {
     return std::string(stream.begin() + STATE_LENGTH_BYTES, stream.end());
 }
@@ -73,7 +76,7 @@ std::shared_ptr<KeldParams> StateRecord::fresh_;
 std::shared_ptr<KeldParams> StateRecord::edited_;
 
 TEST_F(StateRecord, NewInstanceWritesEveryParameterAndThe215FieldsInByteOrder) {
-    const std::vector<std::uint8_t> stream = state_save(*fresh_);
+    const std::vector<std::uint8_t> stream = state_save(*fresh_, SAVED_VERSION);
     std::uint64_t n = 0;
     for (std::size_t i = 0; i < 8; ++i) n |= std::uint64_t{stream[i]} << (8 * i);
     ASSERT_EQ(n, stream.size() - 8);
@@ -102,20 +105,20 @@ TEST_F(StateRecord, NewInstanceWritesEveryParameterAndThe215FieldsInByteOrder) {
 
 TEST_F(StateRecord, SaveLoadSaveIsByteIdentical) {
     for (KeldParams* source : {fresh_.get(), edited_.get()}) {
-        const std::vector<std::uint8_t> saved = state_save(*source);
+        const std::vector<std::uint8_t> saved = state_save(*source, SAVED_VERSION);
         auto target = keld_params_default(false);
         edit(*target, 99);  // every value differs before the load
         ASSERT_TRUE(state_load(*target, saved).has_value());
-        const std::vector<std::uint8_t> again = state_save(*target);
+        const std::vector<std::uint8_t> again = state_save(*target, SAVED_VERSION);
         EXPECT_EQ(text_of(again), text_of(saved));
         ASSERT_TRUE(state_load(*source, saved).has_value());
-        EXPECT_EQ(state_save(*source), saved);
+        EXPECT_EQ(state_save(*source, SAVED_VERSION), saved);
     }
 }
 
 TEST_F(StateRecord, RefusedStreamsChangeNothing) {
-    const std::vector<std::uint8_t> before = state_save(*edited_);
-    const std::string good = text_of(state_save(*fresh_));
+    const std::vector<std::uint8_t> before = state_save(*edited_, SAVED_VERSION);
+    const std::string good = text_of(state_save(*fresh_, SAVED_VERSION));
     std::vector<std::uint8_t> truncated = stream_of(good);
     truncated.pop_back();
     std::vector<std::uint8_t> huge = stream_of(good);
@@ -147,7 +150,7 @@ TEST_F(StateRecord, RefusedStreamsChangeNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(state_load(*edited_, c.stream).has_value());
-        EXPECT_EQ(state_save(*edited_), before);
+        EXPECT_EQ(state_save(*edited_, SAVED_VERSION), before);
     }
 }
 
@@ -218,7 +221,8 @@ TEST(StateRecordThreads, LoadWhileTheAudioThreadReads) {
     auto params = keld_params_default(true);
     auto other = keld_params_default(true);
     edit(*other, 3);
-    const std::vector<std::uint8_t> a = state_save(*params), b = state_save(*other);
+    const std::vector<std::uint8_t> a = state_save(*params, SAVED_VERSION),
+                                    b = state_save(*other, SAVED_VERSION);
     const fw::ParamList list = param_map(*params);
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> reads{0};
@@ -237,7 +241,7 @@ TEST(StateRecordThreads, LoadWhileTheAudioThreadReads) {
     stop = true;
     audio.join();
     EXPECT_GT(reads.load(), 0u);
-    EXPECT_EQ(state_save(*params), a);
+    EXPECT_EQ(state_save(*params, SAVED_VERSION), a);
 }
 
 }  // namespace

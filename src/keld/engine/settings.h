@@ -8,9 +8,9 @@
 #include <optional>
 #include <type_traits>
 
+#include "keld/engine/copy_opt.h"
 #include "keld/engine/section_order.h"
-#include "keld/plugin/copy_opt.h"
-#include "keld/plugin/stage_settings.h"
+#include "keld/engine/stage_settings.h"
 
 namespace keld {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "keld/plugin/copy_opt.h"
+#include "keld/engine/copy_opt.h"
 
 namespace keld {
 
