@@ -433,11 +433,13 @@ void Adapter::on_main_thread() {
 
 void Adapter::tell_latency() noexcept {
     const std::uint32_t samples = latency_.load();
-    if (samples == host_latency_value_) return;
+    const bool restart = latency_.take_restart();
     if (being_activated_) {
-        if (host_latency_ != nullptr && host_latency_->changed != nullptr) host_latency_->changed(host_);
+        // The activation applies both: a restart asked for before it is done.
+        if (samples != host_latency_value_ && host_latency_ != nullptr && host_latency_->changed != nullptr)
+            host_latency_->changed(host_);
         host_latency_value_ = samples;
-    } else if (active_ && host_->request_restart != nullptr) {
+    } else if (active_ && (restart || samples != host_latency_value_) && host_->request_restart != nullptr) {
         host_->request_restart(host_);
     }
     // Inactive: the next activation tells the host.
@@ -999,6 +1001,9 @@ bool Adapter::load(const clap::clap_istream* stream) {
 }
 
 std::uint32_t Adapter::latency() noexcept {
+    // While active the host hears the activation's latency until it restarts the instance: a
+    // newer value reported now would let it skip the restart that applies it.
+    if (active_) return host_latency_value_;
     host_latency_value_ = latency_.load();
     return host_latency_value_;
 }

@@ -109,7 +109,8 @@ using OutputEvents = EventQueue<OUTPUT_EVENT_CAPACITY>;
 
 // [SECTION] Latency report
 
-// The latency the host is told, in samples, and the request to tell it.
+// The latency the host is told, in samples, and the requests to tell it or to restart the
+// instance. CLAP applies both at the next activation.
 class LatencyReport {
   public:
     // Stores `samples` and returns the previous value. [thread-safe]
@@ -122,12 +123,21 @@ class LatencyReport {
     void report(std::uint32_t samples) noexcept {
         if (exchange(samples) != samples) request_host_update();
     }
+    // Asks the framework to have the host deactivate and activate the instance, whose next
+    // `initialize` applies what the running one cannot. [thread-safe; audio-thread ok]
+    void request_restart() noexcept {
+        restart_.store(true);
+        request_host_update();
+    }
     // Takes the request. [framework]
     bool take_request() noexcept { return requested_.exchange(false); }
+    // Takes the restart request. [framework]
+    bool take_restart() noexcept { return restart_.exchange(false); }
 
   private:
     std::atomic<std::uint32_t> samples_{0};
     std::atomic<bool> requested_{false};
+    std::atomic<bool> restart_{false};
 };
 
 // [SECTION] ProcessContext

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "keld/engine/float_convert.h"
@@ -63,17 +64,40 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     return e;
 }
 
-void chain_engine_rebuild(ChainEngine& engine) {
-    std::array<std::shared_ptr<PitchHistory>, COPY_COUNT> handles{};
-    for (std::size_t i = 0; i < engine.copies.size() && i < COPY_COUNT; ++i) {
-        handles[i] = std::move(engine.copies[i]->history_handle);
-    }
-    auto own = std::move(engine.history_handle);
-    engine = chain_engine_new(engine.sample_rate, engine.quality_mode, engine.copy_index);
-    engine.history_handle = std::move(own);
-    for (std::size_t i = 0; i < engine.copies.size() && i < COPY_COUNT; ++i) {
-        engine.copies[i]->history_handle = std::move(handles[i]);
-    }
+void chain_engine_reset(ChainEngine& e) noexcept {
+    // Lanes are value-initialised where they live: a temporary would be a megabyte on the stack.
+    if (e.control) std::construct_at(e.control.get());
+    if (e.aux) std::construct_at(e.aux.get());
+    if (e.sidechain_in) std::construct_at(e.sidechain_in.get());
+    if (e.copy_dry) std::construct_at(e.copy_dry.get());
+    for (auto& copy : e.copies) chain_engine_reset(*copy);
+
+    for (auto& row : e.copy_mix) row.fill({});
+    e.stage_mix.fill({});
+    e.tuner_note = 0.0f;
+    e.tuner_voiced = false;
+    for (auto& spreader : e.spreaders) spreader_reset(spreader);
+    for (auto& os : e.oversamplers) os = oversampler_new();
+
+    e.tone_4x = false;
+    e.fx_4x = false;
+    e.arp_was_on = false;
+    e.previous_settings = marked_settings();
+    e.block_counter = 0;
+    e.asleep = false;
+    e.silent_samples = 0;
+    e.sleep_blocks = 0;
+    e.cpu_load = 0.0;
+    e.beat_position = 0.0;
+    e.free_beat_clock = 0.0;
+    e.section_seconds.fill(0.0);
+
+    e.input_gain = 1.0f;
+    e.section_pan.fill(0.0f);
+    e.section_width.fill(1.0f);
+    e.peak_frame.fill(0.0f);
+    e.block_input_peak = 0.0f;
+    e.block_output_peak = 0.0f;
 }
 
 void update_pitch_edit_flag(ChainEngine& engine, std::span<const std::uint8_t> stored_order) noexcept {

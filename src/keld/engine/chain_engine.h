@@ -124,13 +124,14 @@ struct ChainEngine {
 };
 
 // Whole engine for this rate and mode, silent; with copy index 0 also its four sub-engines (quality
-// mode 4, copy index 1 .. 4). Rate at least 23 Hz. Allocates. [main-thread, or audio-thread on a
-// quality-mode change]
+// mode 4, copy index 1 .. 4). Rate at least 23 Hz. Allocates. [main-thread]
 ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std::uint64_t copy_index);
 
-// Fresh engine for the same rate, mode and copy index in place of this one, keeping only the shared
-// history handles (its own and its sub-engines'). Allocates. [the thread that owns the engine]
-void chain_engine_rebuild(ChainEngine& engine);
+// Silence: every carried state of the engine and its sub-engines back to how construction left it,
+// in place. Identity, memory, the shared history handles and what the plug-in core writes before
+// each block stay. A state added to the engine is cleared here. Never allocates.
+// [the thread that owns the engine]
+void chain_engine_reset(ChainEngine& engine) noexcept;
 
 // Sets `pitch_edit_separate` from the stored order: pitch edit not directly behind tune needs its
 // own tuner. Always false while the tuner is bypassed. [the thread that owns the engine]

@@ -36,6 +36,14 @@ StereoSpreader spreader_new(float rate) {
     };
 }
 
+void spreader_reset(StereoSpreader& sp) noexcept {
+    delay_ring_clear(sp.ring1);
+    delay_ring_clear(sp.ring2);
+    delay_ring_clear(sp.ring3);
+    sp.side_lp.y = 0.0f;
+    sp.mid_lp.y = 0.0f;
+}
+
 StereoSample spreader_tick(StereoSpreader& sp, float left, float right, float width, float balance) noexcept {
     const float m = (left + right) / 2.0f;
     const float s = (left - right) / 2.0f;

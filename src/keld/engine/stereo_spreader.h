@@ -20,6 +20,9 @@ struct StereoSpreader {
 // A spreader for `rate`. Allocates. [main-thread]
 StereoSpreader spreader_new(float rate);
 
+// Silence: rings and low-passes cleared, memory and coefficients kept. [audio-thread]
+void spreader_reset(StereoSpreader& s) noexcept;
+
 // One sample; width 0 .. 3 (1 unchanged, 0 mono), balance -1 .. 1. [audio-thread]
 StereoSample spreader_tick(StereoSpreader& s, float left, float right, float width, float balance) noexcept;
 

@@ -112,21 +112,12 @@ ChainEngine KeldPlugin::build_engine(std::uint64_t mode, std::span<const std::ui
 }
 
 void KeldPlugin::check_quality_mode(fw::LatencyReport& latency) noexcept {
-    if (!engine_) return;
-    const std::uint64_t mode = wanted_quality_mode();
-    if (mode == engine_->quality_mode) return;
-    // The one allocation of the audio thread. Should it fail, the old engine plays on and the
-    // next block tries again.
-    try {
-        ChainEngine fresh = build_engine(mode, {});
-        // The one waiting read of the audio thread besides "pe-capture-at".
-        if (const auto order = params_->fields.chain_order.read()) update_pitch_edit_flag(fresh, *order);
-        *engine_ = std::move(fresh);
-    } catch (...) {
-        return;
-    }
-    reported_latency_ = latency_sum(*engine_);
-    latency.report(reported_latency_);
+    if (!engine_ || restart_requested_) return;
+    if (wanted_quality_mode() == engine_->quality_mode) return;
+    // A new mode means a new engine and, mostly, a new latency: both belong to the activation the
+    // host runs when it restarts the instance. Until then the running engine plays on.
+    restart_requested_ = true;
+    latency.request_restart();
 }
 
 // [SECTION] Pitch-edit cells
@@ -290,11 +281,8 @@ void KeldPlugin::run_engine(const fw::Buffer& main, const fw::AuxBuffers& aux,
 void KeldPlugin::recover_if_poisoned() noexcept {
     if (!engine_poisoned_) return;
     engine_poisoned_ = false;
-    // The state that produced the bad sample is dropped for the standby; without a fresh one
-    // the engine keeps running and its bad samples keep being silenced.
-    if (!standby_ || !standby_fresh_ || standby_->quality_mode != engine_->quality_mode) return;
-    std::swap(*engine_, *standby_);
-    standby_fresh_ = false;
+    // The state that produced the bad sample is dropped; the next block starts from silence.
+    chain_engine_reset(*engine_);
 }
 
 // [SECTION] Publication and take playback

@@ -126,15 +126,10 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
 
     // Without its snapshot source the instance cannot build a block: it stays a pass-through.
     engine_.reset();
-    standby_.reset();
-    standby_fresh_ = false;
+    restart_requested_ = false;
     std::vector<std::uint8_t> order;
     if (auto stored = fields.chain_order.read()) order = *stored;
-    if (snapshot_) {
-        engine_.emplace(build_engine(wanted_quality_mode(), order));
-        standby_.emplace(build_engine(engine_->quality_mode, order));
-        standby_fresh_ = true;
-    }
+    if (snapshot_) engine_.emplace(build_engine(wanted_quality_mode(), order));
     reported_latency_ = engine_ ? latency_sum(*engine_) : 0;
     init.set_latency(reported_latency_);
 
@@ -147,19 +142,7 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
 }
 
 void KeldPlugin::reset() noexcept {
-    if (!engine_) return;
-    chain_engine_rebuild(*engine_);
-    // A standby that never ran is still fresh.
-    if (standby_fresh_ && standby_ && standby_->quality_mode == engine_->quality_mode) return;
-    // Without memory for a standby the engine still runs; a fault is then silenced, not reset.
-    standby_fresh_ = false;
-    try {
-        standby_.emplace(
-            main_engine_new(engine_->sample_rate, engine_->quality_mode, shared_->pitch_histories));
-        standby_fresh_ = true;
-    } catch (...) {
-        standby_.reset();
-    }
+    if (engine_) chain_engine_reset(*engine_);
 }
 
 std::unique_ptr<KeldPlugin> keld_plugin_default() {

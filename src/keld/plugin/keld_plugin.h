@@ -4,8 +4,9 @@
 // answers the framework's lifecycle calls.
 //
 // Until the first activation the instance passes audio through untouched. Activation builds the
-// engine, the parameter indices and every buffer the block entry uses, so that a block allocates
-// nothing unless the quality mode changes (that rebuild is the one allocation on the audio thread).
+// engine, the parameter indices and every buffer the block entry uses: a block and a reset
+// allocate nothing and never wait. A new quality mode asks the host for a restart, whose
+// activation builds the engine for it.
 
 #include <array>
 #include <cmath>
@@ -62,12 +63,11 @@ class KeldPlugin final : public fw::Plugin {
     // Allocates. [main-thread]
     bool initialize(const fw::AudioLayout& layout, const fw::BufferConfig& config,
                     fw::InitContext& init) override;
-    // A fresh engine for the same rate and mode (and a fresh standby). Allocates.
+    // The engine back to silence, in place. Allocates nothing.
     // [audio-thread at start of processing, or main-thread after a state load]
     void reset() noexcept override;
     // One block: quality check, MIDI, modulation, snapshots, the engine, publication, MIDI out,
-    // take playback, latency and tail. Allocates only to rebuild the engine for a new quality mode.
-    // [audio-thread]
+    // take playback, latency and tail. Allocates nothing, takes no waiting lock. [audio-thread]
     fw::ProcessStatus process(const fw::Buffer& main, const fw::AuxBuffers& aux,
                               fw::ProcessContext& context) noexcept override;
 
@@ -148,11 +148,8 @@ class KeldPlugin final : public fw::Plugin {
 
     // [SECTION] Audio-thread state, prepared by `initialize`
     std::optional<ChainEngine> engine_;
-    // A second engine for the same rate and mode, swapped in when the engine's state went
-    // non-finite; stale after a swap or a mode change until the next activation or reset.
-    std::optional<ChainEngine> standby_;
-    bool standby_fresh_ = false;
-    bool engine_poisoned_ = false;
+    bool engine_poisoned_ = false;    // its state went non-finite: reset after the block
+    bool restart_requested_ = false;  // for a new quality mode, once per activation
     EngineRunner engine_runner_ = &chain_process;
     EntryParams entry_;
     MidiParams midi_params_;

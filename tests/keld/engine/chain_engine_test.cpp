@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <vector>
+
+#include "keld/engine/chain_process.h"
+#include "support/alloc_counter.h"
 
 namespace keld {
 namespace {
@@ -59,30 +64,41 @@ TEST(ChainEngineNew, MainEngineBuildsFourLatencyFreeCopies) {
     EXPECT_EQ(e.section_width[13], 1.0f);
 }
 
-TEST(ChainEngineRebuild, KeepsIdentityAndHistoriesResetsTheRest) {
-    ChainEngine e = chain_engine_new(44100.0f, 2, 0);
-    std::array<std::shared_ptr<PitchHistory>, 4> histories;
-    for (std::size_t i = 0; i < 4; ++i) e.copies[i]->history_handle = histories[i] = pitch_history_new();
-    e.block_counter = 99;
-    e.asleep = true;
-    e.pitch_edit_separate = true;
-    e.copy_anchor[1][3] = section::EQ;
-    e.input_gain = 0.25f;
-    const ChainEngine* copy_before = e.copies[0].get();
+TEST(ChainEngineReset, SoundsLikeANewEngineWithoutAllocating) {
+    constexpr std::size_t N = 3000;
+    const auto noise = [] {
+        std::vector<float> v(N);
+        std::uint32_t x = 1;
+        for (float& s : v) s = static_cast<float>((x = x * 1664525u + 1013904223u) >> 8) / (1 << 24) - 0.5f;
+        return v;
+    }();
+    std::vector<float> impulse(N, 0.0f);
+    impulse[10] = 1.0f;
 
-    chain_engine_rebuild(e);
-    EXPECT_EQ(e.sample_rate, 44100.0f);
-    EXPECT_EQ(e.quality_mode, 2u);
-    EXPECT_EQ(e.copy_index, 0u);
-    EXPECT_EQ(e.block_counter, 0u);
-    EXPECT_FALSE(e.asleep);
-    EXPECT_FALSE(e.pitch_edit_separate);
-    EXPECT_EQ(e.copy_anchor[1][3], TAP_OFF);
-    EXPECT_EQ(e.input_gain, 1.0f);
-    ASSERT_EQ(e.copies.size(), 4u);
-    EXPECT_NE(e.copies[0].get(), copy_before);  // fresh sub-engines ...
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(e.copies[i]->history_handle, histories[i]) << i;  // ... same histories
+    ChainEngine used = chain_engine_new(44100.0f, 2, 0);
+    const auto history = used.copies[0]->history_handle = pitch_history_new();
+    used.copy_anchor[1][3] = section::EQ;
+    auto l = noise, r = noise;
+    chain_process(used, l, r, std::nullopt, Settings{}, 120.0, 4.0);
+    const ChainEngine* copy_before = used.copies[0].get();
+    {
+        const test::AllocationCounter count;
+        chain_engine_reset(used);
+        EXPECT_EQ(count.count(), 0u);
+    }
+    EXPECT_EQ(used.block_counter, 0u);
+    EXPECT_FALSE(used.asleep);
+    EXPECT_EQ(used.copies[0].get(), copy_before);  // same memory ...
+    EXPECT_EQ(used.copies[0]->history_handle, history);
+    EXPECT_EQ(used.copy_anchor[1][3], section::EQ);  // ... and what the plug-in core set
+
+    ChainEngine fresh = chain_engine_new(44100.0f, 2, 0);
+    fresh.copy_anchor = used.copy_anchor;
+    auto ul = impulse, ur = impulse, fl = impulse, fr = impulse;
+    chain_process(used, ul, ur, std::nullopt, Settings{}, 120.0, 0.0);
+    chain_process(fresh, fl, fr, std::nullopt, Settings{}, 120.0, 0.0);
+    EXPECT_EQ(ul, fl);
+    EXPECT_EQ(ur, fr);
 }
 
 TEST(UpdatePitchEditFlag, FollowsTheOrderUnlessTheTunerIsBypassed) {

@@ -13,6 +13,7 @@
 #include "keld/plugin/editor_setup.h"
 #include "keld/plugin/keld_plugin.h"
 #include "keld/plugin/quality_latency.h"
+#include "support/alloc_counter.h"
 
 namespace keld {
 namespace {
@@ -113,13 +114,16 @@ struct EngineCall {
 std::vector<EngineCall>* g_calls = nullptr;
 bool g_poison = false;  // the stand-in hands NaN back
 
-void recording_engine(ChainEngine&, std::span<float> left, std::span<float> right,
+void recording_engine(ChainEngine& engine, std::span<float> left, std::span<float> right,
                       std::optional<Sidechain> sc, const Settings& s, double,
                       std::optional<double> position) noexcept {
     std::optional<std::array<float, 2>> side;
     if (sc && !sc->left.empty()) side = std::array{sc->left[0], sc->right[0]};
     if (g_calls) g_calls->push_back({left.size(), position, s.output_db, side});
-    if (g_poison && !left.empty()) left[0] = right[0] = NaN;
+    if (g_poison && !left.empty()) {
+        left[0] = right[0] = NaN;
+        engine.input_gain = NaN;  // the state that went bad with it
+    }
 }
 
 // Runs the instance's blocks through the stand-in and records its calls while it lives; an
@@ -317,7 +321,7 @@ TEST(BlockEntry, OneChannelBuffersAndSidechainsRunAsPairs) {
 
 // [SECTION] Quality mode on the audio thread
 
-TEST(BlockEntry, ModeChangeRebuildsAtTheNextBlockAndReportsItsLatency) {
+TEST(BlockEntry, ModeChangeAsksForARestartWhoseActivationBuildsTheEngine) {
     Entry e;
     e.activate();
     ASSERT_TRUE(e.plugin->engine());
@@ -327,30 +331,45 @@ TEST(BlockEntry, ModeChangeRebuildsAtTheNextBlockAndReportsItsLatency) {
     EXPECT_EQ(e.latency.load(), studio);
     e.block(256);
     EXPECT_EQ(e.requests(), 0) << "unchanged latency is never re-reported";
+    EXPECT_FALSE(e.latency.take_restart());
 
     e.set("t_on", 0.0f);
     e.set("h_on", 0.0f);
     e.set("track", 1.0f);
-    e.block(256);
+    {
+        const test::AllocationCounter count;
+        e.block(256);
+        e.block(256);
+        EXPECT_EQ(count.count(), 0u) << "no engine is built on the audio thread";
+    }
+    EXPECT_EQ(e.plugin->engine()->quality_mode, 0u) << "the running engine plays on until the restart";
+    EXPECT_EQ(e.requests(), 1) << "asked once";
+    EXPECT_TRUE(e.latency.take_restart());
+    e.activate();
     EXPECT_EQ(e.plugin->engine()->quality_mode, 4u) << "tracking with tune and harmony off";
     EXPECT_EQ(e.latency.load(), 0u);
-    EXPECT_EQ(e.requests(), 1);
-    e.set("h_on", 1.0f);
-    e.block(256);
-    EXPECT_EQ(e.plugin->engine()->quality_mode, 3u) << "harmony on while tracking";
-    EXPECT_EQ(e.requests(), 0) << "both tracking modes have no latency";
-    e.block(256);
-    EXPECT_EQ(e.requests(), 0);
 
-    // A -> B -> A in consecutive blocks is two reports.
+    // Back again: one more restart, and the activation brings the studio latency back.
     e.set("track", 0.0f);
     e.block(256);
-    EXPECT_EQ(e.requests(), 1);
+    EXPECT_TRUE(e.latency.take_restart());
+    e.activate();
+    EXPECT_EQ(e.plugin->engine()->quality_mode, 0u);
     EXPECT_EQ(e.latency.load(), studio);
-    e.set("track", 1.0f);
     e.block(256);
-    EXPECT_EQ(e.requests(), 1);
-    EXPECT_EQ(e.latency.load(), 0u);
+    EXPECT_FALSE(e.latency.take_restart());
+}
+
+TEST(BlockEntry, ResetAllocatesNothingAndKeepsTheEngine) {
+    Entry e;
+    e.activate();
+    for (int b = 0; b < 4; ++b) e.block(512);
+    const ChainEngine* engine = &*e.plugin->engine();
+    const test::AllocationCounter count;
+    e.plugin->reset();
+    e.block(512);
+    EXPECT_EQ(count.count(), 0u);
+    EXPECT_EQ(&*e.plugin->engine(), engine);
 }
 
 TEST(BlockEntry, LatencyIsTheSumOfEachMode) {
@@ -441,17 +460,21 @@ TEST(BlockEntry, AClosedEditorStopsLevelMatchAndThePitchHistories) {
 
 // [SECTION] Non-finite samples
 
-TEST(BlockEntry, NonFiniteEngineOutputIsSilencedAndTheEngineReplaced) {
+TEST(BlockEntry, NonFiniteEngineOutputIsSilencedAndTheEngineResetInPlace) {
     Entry e;
     e.activate();
     e.plugin->set_engine_runner(&recording_engine);
-    const ChainEngine* before = &*e.plugin->engine();
-    const auto lanes_before = before->aux.get();
+    const auto lanes_before = e.plugin->engine()->aux.get();
     g_poison = true;
-    e.block(64);
+    {
+        const test::AllocationCounter count;
+        e.block(64);
+        EXPECT_EQ(count.count(), 0u);
+    }
     g_poison = false;
     for (std::size_t i = 0; i < 64; ++i) ASSERT_TRUE(std::isfinite(e.left[i]) && std::isfinite(e.right[i]));
-    EXPECT_NE(e.plugin->engine()->aux.get(), lanes_before) << "the standby engine took over";
+    EXPECT_EQ(e.plugin->engine()->input_gain, 1.0f) << "the bad state was cleared";
+    EXPECT_EQ(e.plugin->engine()->aux.get(), lanes_before) << "in the same memory";
 }
 
 TEST(BlockEntry, NonFiniteInputLeavesTheOutputFiniteAndRecovers) {
