@@ -1,0 +1,56 @@
+#include "tarn/tarn_plugin.h"
+
+#include <cmath>
+
+namespace tarn {
+
+TarnPlugin::TarnPlugin()
+    : params_(std::make_shared<TarnParams>()),
+      preamp_cell_(std::make_shared<std::atomic<float>>(0.0f)),
+      playing_cell_(std::make_shared<std::atomic<bool>>(false)),
+      update_context_(update::default_check_context(update::default_update_settings())) {
+    correction_filter_reset(filter_, sample_rate_);
+}
+
+TarnPlugin::~TarnPlugin() = default;
+
+bool TarnPlugin::initialize(const fw::AudioLayout&, const fw::BufferConfig& config, fw::InitContext&) {
+    sample_rate_ = config.sample_rate;
+    correction_filter_reset(filter_, sample_rate_);
+    if (!update_check_)
+        update_check_ = std::make_unique<update::BackgroundCheck>(
+            update::Product{std::string(TARN_PRODUCT_WORD), std::string(TARN_VERSION)}, update_context_);
+    return true;
+}
+
+fw::ProcessStatus TarnPlugin::process(const fw::Buffer& main, const fw::AuxBuffers&,
+                                      fw::ProcessContext& context) noexcept {
+    playing_cell_->store(context.transport.playing, std::memory_order_relaxed);
+    const bool on = params_->on.value();
+    const std::int32_t hp = params_->hp.value();
+    fit_correction(filter_, static_cast<std::uint64_t>(std::max(hp, 0)), params_->amount.value() / 100.0f,
+                   params_->tilt.value());
+    preamp_cell_->store(filter_.preamp_db, std::memory_order_relaxed);
+
+    const bool active = on && filter_.band_count > 0;
+    const float target =
+        std::pow(10.0f, (params_->out.value() + (active ? filter_.preamp_db : 0.0f)) / 20.0f);
+    const std::size_t frames = main.frames;
+    if (frames > 0) {
+        // The gain moves linearly across the block and reaches the target on its last sample.
+        const float step = (target - out_gain_) / static_cast<float>(frames);
+        for (std::size_t c = 0; c < main.channel_count(); ++c) {
+            if (active) {
+                auto& sections = c == 0 ? filter_.sections_first : filter_.sections_rest;
+                correction_channel(std::span(sections).first(filter_.band_count), main.channel(c), out_gain_,
+                                   step);
+            } else {
+                gain_channel(main.channel(c), out_gain_, step);
+            }
+        }
+    }
+    out_gain_ = target;
+    return fw::ProcessStatus::normal();
+}
+
+}  // namespace tarn
