@@ -23,21 +23,13 @@ struct ParamEntry {
 // Host order: the order of the entries.
 using ParamList = std::vector<ParamEntry>;
 
-// FNV-1a, 32 bits, over the bytes of the text. [thread-safe]
-[[nodiscard]] constexpr std::uint32_t fnv1a32(std::string_view text) noexcept {
-    constexpr std::uint32_t OFFSET_BASIS = 2166136261u;
-    constexpr std::uint32_t PRIME = 16777619u;  // 2^24 + 2^8 + 0x93
-    std::uint32_t hash = OFFSET_BASIS;
-    for (const char c : text) {
-        hash ^= static_cast<std::uint8_t>(c);
-        hash *= PRIME;
-    }
-    return hash;
-}
-
-// The CLAP parameter id of a text id. Stable across versions: hosts store it in projects.
+// The CLAP parameter id of a text id: h = h * 31 + b over the id's UTF-8 bytes in wrapping
+// 32-bit arithmetic, from h = 0, then the low 31 bits. Stable across versions: hosts store it in
+// projects. [thread-safe]
 [[nodiscard]] constexpr std::uint32_t param_clap_id(std::string_view text_id) noexcept {
-    return fnv1a32(text_id);
+    std::uint32_t hash = 0;
+    for (const char c : text_id) hash = hash * 31u + static_cast<std::uint8_t>(c);
+    return hash & 0x7fffffffu;
 }
 
 // Checks a list for empty or duplicate text ids, missing parameter objects and two ids with one

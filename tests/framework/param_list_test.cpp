@@ -7,11 +7,24 @@
 namespace {
 
 // CLAP ids are stored in host projects: these values must never change.
-TEST(ParamList, ClapIdIsFnv1a32) {
-    static_assert(fw::fnv1a32("") == 0x811c9dc5u);
-    EXPECT_EQ(fw::fnv1a32("a"), 0xe40c292cu);
-    EXPECT_EQ(fw::fnv1a32("foobar"), 0xbf9cf968u);
-    EXPECT_EQ(fw::param_clap_id("gain"), fw::fnv1a32("gain"));
+TEST(ParamList, ClapIdIsTimes31HashLow31Bits) {
+    static_assert(fw::param_clap_id("in") == 105 * 31 + 110);
+    struct Case {
+        std::string_view id;
+        std::uint32_t want;
+    };
+    constexpr std::array cases{
+        Case{"", 0},
+        Case{"in", 3365},
+        Case{"gain", 3165055},
+        Case{"hpan_3", 936380841},                     // full hash 3083864489: top bit cleared
+        Case{"rack_slot_1_filter_cutoff", 156057389},  // wraps many times
+        Case{"\xc3\xa9", 195 * 31 + 169},              // bytes taken unsigned
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(fw::param_clap_id(c.id), c.want);
+    }
 }
 
 TEST(ParamList, CheckFindsDuplicatesAndCollisions) {
@@ -19,10 +32,10 @@ TEST(ParamList, CheckFindsDuplicatesAndCollisions) {
     const fw::ParamList good{{"gain", &p, ""}, {"mode", &p, "Group"}};
     EXPECT_TRUE(fw::check_param_list(good).has_value());
 
-    // "costarring" and "liquid" are a known FNV-1a 32 collision.
-    ASSERT_EQ(fw::fnv1a32("costarring"), fw::fnv1a32("liquid"));
-    const fw::ParamList bad{{"costarring", &p, ""}, {"liquid", &p, ""}, {"gain", &p, ""},
-                            {"gain", &p, ""},       {"", &p, ""},       {"none", nullptr, ""}};
+    // "Aa" and "BB" share a hash: 65 * 31 + 97 == 66 * 31 + 66.
+    ASSERT_EQ(fw::param_clap_id("Aa"), fw::param_clap_id("BB"));
+    const fw::ParamList bad{{"Aa", &p, ""},   {"BB", &p, ""}, {"gain", &p, ""},
+                            {"gain", &p, ""}, {"", &p, ""},   {"none", nullptr, ""}};
     const auto result = fw::check_param_list(bad);
     ASSERT_FALSE(result.has_value());
     for (const char* part :

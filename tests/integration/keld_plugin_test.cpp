@@ -128,6 +128,20 @@ TEST(KeldClap, EveryParameterHasANameARangeAndValueTexts) {
     EXPECT_EQ(in_group("EQ Band 12"), 8);
 }
 
+// Hosts store automation under these numbers; the test host's text-id lookup (--set) takes the
+// same rule.
+TEST(KeldClap, HostNumbersComeFromTextIds) {
+    auto host = load_keld();
+    ASSERT_TRUE(host);
+    const auto input = host->find_param("in");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->id, 3365u);
+    EXPECT_EQ(input->name, "Input");
+    const auto band = host->find_param("hpan_3");
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->id, 936380841u);
+}
+
 TEST(KeldClap, PassesAudioThroughUntouchedInEveryConfiguration) {
     for (std::uint32_t config = 0; config < 4; ++config) {
         SCOPED_TRACE(::testing::Message() << "configuration " << config);
