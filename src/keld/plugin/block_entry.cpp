@@ -351,7 +351,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     constexpr auto relaxed = std::memory_order_relaxed;
 
     // Loudness reset request: taken here once the engine holds the integrated-loudness meter.
-    handle_midi_events(context.events, param_list_, midi_params_, sh, mod_inputs_, midi_);
+    handle_midi_events(context.events, param_list_, midi_params_, sh, mod_inputs_, midi_, context.output);
     // Macros and quick controls.
     // Scene change, pending scene recall and scene glide.
 

@@ -73,6 +73,10 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
     // Stable: of two equal ids the first in the list stays first, as a linear search finds it.
     std::stable_sort(param_ids_.begin(), param_ids_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    // What the audio thread takes from the stored state: a project loaded before activation, or
+    // into an active instance (which runs this again), is heard whole.
+    restore_midi_map(fields, param_list_, *shared_);
+    publish_chain_order(fields, *shared_);
     publish_time_sync(*params_, *shared_);
     midi_params_ = midi_params_resolve(param_list_);
 

@@ -58,9 +58,9 @@ class KeldPlugin final : public fw::Plugin {
     // values, chain order, time-sync slots). The editor itself does not exist yet: none.
     std::unique_ptr<fw::Editor> create_editor(fw::EditorHost& host) override;
 
-    // Rebuilds the parameter indices, sizes the block buffers, refreshes the pitch-edit cells,
-    // builds the engine for the quality mode of this moment and reports its latency. Always true.
-    // Allocates. [main-thread]
+    // Rebuilds the parameter indices; restores the MIDI map, chain order, time-sync slots and
+    // pitch-edit cells from the stored state; sizes the block buffers; builds the engine for the
+    // quality mode of this moment and reports its latency. Always true. Allocates. [main-thread]
     bool initialize(const fw::AudioLayout& layout, const fw::BufferConfig& config,
                     fw::InitContext& init) override;
     // The engine back to silence, in place. Allocates nothing.

@@ -118,34 +118,36 @@ MidiValueKind value_kind(const fw::Param& p) noexcept {
     return MidiValueKind::Switch;
 }
 
-// Controller value v (previous value `old`) through a slot's mode and range into parameter `param`.
-void move_by_controller(fw::Param& param, std::uint8_t mode, std::uint8_t takeover, float v, float old,
-                        float min, float max, MidiTakeoverState& pickup) noexcept {
+// Controller value v (previous value `old`) through a slot's mode and range into parameter `index`.
+void move_by_controller(const MidiParamWriter& w, std::size_t index, std::uint8_t mode, std::uint8_t takeover,
+                        float v, float old, float min, float max, MidiTakeoverState& pickup) noexcept {
+    const fw::Param& param = *w.params[index].param;
     const std::optional<float> to =
         midi_cc_to_value(value_kind(param), param.step_count(), mode, takeover, data_byte(v), data_byte(old),
                          param.unmodulated_normalized(), min, max, pickup);
-    if (to) param.set_normalized(clamp01(*to));
+    if (to) w.set(index, clamp01(*to));
 }
 
-// A note pressed on a slot bound to parameter `param`: switches, steps or jumps it.
-void press_param(fw::Param& param, bool is_throw, float min, float max) noexcept {
+// A note pressed on a slot bound to parameter `index`: switches, steps or jumps it.
+void press_param(const MidiParamWriter& w, std::size_t index, bool is_throw, float min, float max) noexcept {
+    const fw::Param& param = *w.params[index].param;
     const float b = param.unmodulated_normalized();
     if (is_throw) {
-        param.set_normalized(1.0f);  // released again by the note-off
+        w.set(index, 1.0f);  // released again by the note-off
         return;
     }
     switch (param.kind()) {
         case fw::ParamKind::Float:
             // To the end of the slot's range farther from the value now.
-            param.set_normalized(std::abs(b - max) < std::abs(b - min) ? min : max);
+            w.set(index, std::abs(b - max) < std::abs(b - min) ? min : max);
             return;
         case fw::ParamKind::Bool:
-            param.set_normalized(b >= 0.5f ? 0.0f : 1.0f);
+            w.set(index, b >= 0.5f ? 0.0f : 1.0f);
             return;
         case fw::ParamKind::Int: {
             const float d = static_cast<float>(std::max<std::uint32_t>(param.step_count(), 1));
             const float e = std::round(b * d);
-            param.set_normalized(e >= d ? 0.0f : (e + 1.0f) / d);  // the next step, wrapping
+            w.set(index, e >= d ? 0.0f : (e + 1.0f) / d);  // the next step, wrapping
             return;
         }
     }
@@ -157,11 +159,11 @@ NoteSet note_bit(std::uint8_t k) noexcept {
     return NoteSet{1} << k;
 }
 
-void note_on(std::uint8_t k, float velocity, std::span<const fw::ParamEntry> params, const MidiParams& p,
+void note_on(std::uint8_t k, float velocity, const MidiParamWriter& w, const MidiParams& p,
              SharedState& shared, ModEngineState& mod, MidiState& state) noexcept {
     shared.last_midi.store(ACTIVITY_NOTE + k * 256u + data_byte(velocity), std::memory_order_relaxed);
     shared.midi_count.fetch_add(1);
-    if (note_binding(shared, params, p, NOTE_SLOT_BASE + k)) return;
+    if (note_binding(shared, w, p, NOTE_SLOT_BASE + k)) return;
 
     const bool latch = param_on(p.arplat);
     const NoteSet bit = note_bit(k);
@@ -183,8 +185,8 @@ void note_on(std::uint8_t k, float velocity, std::span<const fw::ParamEntry> par
     mod.velocity = std::min(velocity, 1.0f);
 }
 
-void note_off(std::uint8_t k, std::span<const fw::ParamEntry> params, const MidiParams& p,
-              const SharedState& shared, MidiState& state) noexcept {
+void note_off(std::uint8_t k, const MidiParamWriter& w, const MidiParams& p, const SharedState& shared,
+              MidiState& state) noexcept {
     const std::int32_t t = shared.midi_target[NOTE_SLOT_BASE + k].load(std::memory_order_relaxed);
     if (t < 0) {
         state.held_notes &= ~note_bit(k);
@@ -198,13 +200,12 @@ void note_off(std::uint8_t k, std::span<const fw::ParamEntry> params, const Midi
         }
         return;
     }
-    if (t == p.throw_index && is_param_target(t, params.size()))
-        params[static_cast<std::size_t>(t)].param->set_normalized(0.0f);
+    if (t == p.throw_index && is_param_target(t, w.params.size())) w.set(static_cast<std::size_t>(t), 0.0f);
 }
 
 // [SECTION] Controllers
 
-void control_change(std::uint8_t c, float v, std::span<const fw::ParamEntry> params, const MidiParams& p,
+void control_change(std::uint8_t c, float v, const MidiParamWriter& w, const MidiParams& p,
                     SharedState& shared, ModEngineState& mod, MidiState& state) noexcept {
     shared.last_midi.store(ACTIVITY_CONTROLLER + c * 256u + data_byte(v), std::memory_order_relaxed);
     shared.midi_count.fetch_add(1);
@@ -220,22 +221,22 @@ void control_change(std::uint8_t c, float v, std::span<const fw::ParamEntry> par
     const std::uint8_t takeover = shared.midi_takeover.load(std::memory_order_relaxed);
     if (t >= MIDI_ACTION_BASE) {
         if (v >= ACTION_THRESHOLD && old < ACTION_THRESHOLD) shared.midi_fired[c].fetch_add(1);
-    } else if (is_param_target(t, params.size())) {
-        move_by_controller(*params[static_cast<std::size_t>(t)].param,
+    } else if (is_param_target(t, w.params.size())) {
+        move_by_controller(w, static_cast<std::size_t>(t),
                            shared.midi_mode[c].load(std::memory_order_relaxed), takeover, v, old,
                            shared.midi_min[c].load(std::memory_order_relaxed),
                            shared.midi_max[c].load(std::memory_order_relaxed), state.midi_pickup[c]);
     } else if (t < 0 && param_on(p.midiinst)) {
         const std::int32_t q = instant_target(p, c);
-        if (is_param_target(q, params.size()))
-            move_by_controller(*params[static_cast<std::size_t>(q)].param, ENCODER_ABS, takeover, v, old,
-                               0.0f, 1.0f, state.midi_pickup[c]);
+        if (is_param_target(q, w.params.size()))
+            move_by_controller(w, static_cast<std::size_t>(q), ENCODER_ABS, takeover, v, old, 0.0f, 1.0f,
+                               state.midi_pickup[c]);
     }
 }
 
 }  // namespace
 
-bool note_binding(SharedState& shared, std::span<const fw::ParamEntry> params, const MidiParams& p,
+bool note_binding(SharedState& shared, const MidiParamWriter& w, const MidiParams& p,
                   std::size_t slot) noexcept {
     const bool learned = take_learn(shared, slot) >= 0;
     const std::int32_t t = shared.midi_target[slot].load(std::memory_order_relaxed);
@@ -244,8 +245,8 @@ bool note_binding(SharedState& shared, std::span<const fw::ParamEntry> params, c
         return true;
     }
     if (t < 0) return learned;
-    if (!is_param_target(t, params.size())) return true;
-    press_param(*params[static_cast<std::size_t>(t)].param, t == p.throw_index,
+    if (!is_param_target(t, w.params.size())) return true;
+    press_param(w, static_cast<std::size_t>(t), t == p.throw_index,
                 shared.midi_min[slot].load(std::memory_order_relaxed),
                 shared.midi_max[slot].load(std::memory_order_relaxed));
     return true;
@@ -253,17 +254,28 @@ bool note_binding(SharedState& shared, std::span<const fw::ParamEntry> params, c
 
 // [SECTION] Event loop
 
+void MidiParamWriter::set(std::size_t index, float normalized) const noexcept {
+    fw::Param& param = *params[index].param;
+    param.set_normalized(normalized);
+    // A full queue drops the report, never the change: the host reads the value when it next asks.
+    (void)out.push({.time = time,
+                    .kind = fw::EventKind::ParamValue,
+                    .param_index = static_cast<std::uint32_t>(index),
+                    .value = param.unmodulated_normalized()});
+}
+
 void handle_midi_events(std::span<const fw::Event> events, std::span<const fw::ParamEntry> params,
-                        const MidiParams& p, SharedState& shared, ModEngineState& mod,
-                        MidiState& state) noexcept {
+                        const MidiParams& p, SharedState& shared, ModEngineState& mod, MidiState& state,
+                        fw::OutputEvents& out) noexcept {
     for (const fw::Event& e : events) {
         const MidiIn in = decode(e);
+        const MidiParamWriter w{params, out, e.time};
         switch (in.kind) {
             case MidiIn::Kind::NoteOn:
-                note_on(in.number, in.value, params, p, shared, mod, state);
+                note_on(in.number, in.value, w, p, shared, mod, state);
                 break;
             case MidiIn::Kind::NoteOff:
-                note_off(in.number, params, p, shared, state);
+                note_off(in.number, w, p, shared, state);
                 break;
             case MidiIn::Kind::Pressure:
                 mod.aftertouch = clamp01(in.value);
@@ -272,7 +284,7 @@ void handle_midi_events(std::span<const fw::Event> events, std::span<const fw::P
                 mod.pitch_bend = clamp01(in.value);
                 break;
             case MidiIn::Kind::Control:
-                control_change(in.number, in.value, params, p, shared, mod, state);
+                control_change(in.number, in.value, w, p, shared, mod, state);
                 break;
             case MidiIn::Kind::Skip:
                 break;

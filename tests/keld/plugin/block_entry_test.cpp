@@ -110,6 +110,7 @@ struct EngineCall {
     std::optional<double> position;
     float out_db;                              // the snapshot's output level
     std::optional<std::array<float, 2>> side;  // first sidechain sample, left and right
+    ChainOrder order;
 };
 std::vector<EngineCall>* g_calls = nullptr;
 bool g_poison = false;  // the stand-in hands NaN back
@@ -119,7 +120,7 @@ void recording_engine(ChainEngine& engine, std::span<float> left, std::span<floa
                       std::optional<double> position) noexcept {
     std::optional<std::array<float, 2>> side;
     if (sc && !sc->left.empty()) side = std::array{sc->left[0], sc->right[0]};
-    if (g_calls) g_calls->push_back({left.size(), position, s.output_db, side});
+    if (g_calls) g_calls->push_back({left.size(), position, s.output_db, side, s.order});
     if (g_poison && !left.empty()) {
         left[0] = right[0] = NaN;
         engine.input_gain = NaN;  // the state that went bad with it
@@ -222,6 +223,43 @@ TEST(Activation, UnchangedPitchListsLeaveTheEditorsCellsAlone) {
     e.activate();
     EXPECT_EQ(cells.edit[4].load(), 3.0f);
     EXPECT_TRUE(std::isnan(cells.edit[5].load())) << "new lists: cells refilled";
+}
+
+TEST(Activation, ALoadedProjectReachesTheBlockWhole) {
+    // The project: reverb first, and controller 20 mapped to the output level, which jumps to it.
+    const ChainOrder reordered{9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13};
+    std::vector<std::uint8_t> saved;
+    {
+        Entry source;
+        auto& f = source.plugin->params().fields;
+        *f.chain_order.write() = {reordered.begin(), reordered.end()};
+        *f.midi_map.write() = {{20, "out"}};
+        *f.midi_takeover.write() = TAKEOVER_NONE;
+        saved = source.plugin->save_state();
+    }
+    for (const bool active_first : {false, true}) {
+        SCOPED_TRACE(active_first ? "loaded into an active instance" : "loaded before activation");
+        Entry e;
+        if (active_first) {
+            e.activate();
+            e.block(64);
+        }
+        ASSERT_TRUE(e.plugin->load_state(saved));
+        e.activate();  // the adapter runs activation again after a load into an active instance
+        RecordedCalls recorded(*e.plugin);
+        const fw::Param& out = e.param("out");
+        const float before = out.plain_value();
+        const std::array events{fw::Event{.time = 3, .kind = fw::EventKind::Midi, .midi = {0xB0, 20, 0}}};
+        e.block(64, events);
+        ASSERT_EQ(recorded.calls.size(), 1u);
+        EXPECT_EQ(recorded.calls[0].order, reordered);
+        EXPECT_NE(out.plain_value(), before) << "the mapped controller moved the output level";
+        const auto reports = e.out.events();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].kind, fw::EventKind::ParamValue);
+        EXPECT_EQ(reports[0].param_index, static_cast<std::uint32_t>(*find_param_index(e.list, "out")));
+        EXPECT_EQ(reports[0].time, 3u);
+    }
 }
 
 TEST(Activation, MonoInputLayoutCopiesTheLeftChannel) {

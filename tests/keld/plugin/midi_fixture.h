@@ -28,6 +28,7 @@ struct MidiFixture {
     ModEngineState mod;
     MidiState state;
     MidiParams params;
+    fw::OutputEvents out;  // what the host is told
 
     MidiFixture() {
         add_float("gain");

@@ -24,7 +24,7 @@ constexpr std::size_t NOTE_SLOT = 128;  // slot of note k: 128 + k
 
 void run(MidiFixture& f, std::initializer_list<fw::Event> events) {
     const std::vector<fw::Event> list(events);
-    handle_midi_events(list, f.list, f.params, *f.shared, f.mod, f.state);
+    handle_midi_events(list, f.list, f.params, *f.shared, f.mod, f.state, f.out);
 }
 
 NoteSet notes(std::initializer_list<int> keys) {
@@ -305,9 +305,29 @@ TEST(MidiInputs, EventLoopAllocatesNothing) {
                                         cc(1, 20)};
     f.shared->learn_target = f.index("p3");
     test::AllocationCounter allocations;
-    handle_midi_events(events, f.list, f.params, *f.shared, f.mod, f.state);
+    handle_midi_events(events, f.list, f.params, *f.shared, f.mod, f.state, f.out);
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_EQ(f.shared->midi_target[7], f.index("p3"));  // the learn ran inside the counted call
+}
+
+TEST(MidiInput, EveryValueTheMapSetsIsReportedToTheHost) {
+    MidiFixture f;
+    f.bind(7, f.index("gain"));
+    f.bind(NOTE_SLOT + 60, f.index("sw"));
+    fw::Event moved = cc(7, 127);
+    moved.time = 5;
+    fw::Event pressed = note_on(60);
+    pressed.time = 9;
+    run(f, {cc(8, 64), moved, pressed});  // controller 8 is bound to nothing
+    const auto events = f.out.events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, fw::EventKind::ParamValue);
+    EXPECT_EQ(events[0].param_index, static_cast<std::uint32_t>(f.index("gain")));
+    EXPECT_EQ(events[0].time, 5u);
+    EXPECT_EQ(events[0].value, f.param("gain").unmodulated_normalized());
+    EXPECT_EQ(events[1].param_index, static_cast<std::uint32_t>(f.index("sw")));
+    EXPECT_EQ(events[1].time, 9u);
+    EXPECT_EQ(events[1].value, 1.0);
 }
 
 }  // namespace
