@@ -22,7 +22,15 @@ struct NoHost final : fw::HostServices {
     void log(fw::LogSeverity, std::string_view) const noexcept override {}
 };
 
-// A plug-in whose update check never leaves the process: the fetcher counts its calls.
+// An update check that never leaves the process: the fetcher counts its calls.
+update::CheckContext counting_check(std::shared_ptr<std::atomic<int>> fetches) {
+    return {.url = "https://example.invalid/version.json",
+            .fetch = [n = std::move(fetches)](const std::string&, const std::atomic<bool>&) {
+                ++*n;
+                return std::expected<std::string, std::string>(std::unexpected(std::string("offline")));
+            }};
+}
+
 struct Fixture {
     test::TempUserFolders folders{"tarn_plugin"};
     std::shared_ptr<std::atomic<int>> fetches = std::make_shared<std::atomic<int>>(0);
@@ -30,14 +38,7 @@ struct Fixture {
     NoHost host;
     fw::LatencyReport latency;
 
-    Fixture() {
-        plugin.set_update_context({.url = "https://example.invalid/version.json",
-                                   .fetch = [n = fetches](const std::string&, const std::atomic<bool>&) {
-                                       ++*n;
-                                       return std::expected<std::string, std::string>(
-                                           std::unexpected(std::string("offline")));
-                                   }});
-    }
+    Fixture() { plugin.set_update_context(counting_check(fetches)); }
     void activate(float rate) {
         fw::InitContext init(latency, host);
         ASSERT_TRUE(
@@ -177,12 +178,18 @@ TEST(TarnBlock, ActivationRedesignsForTheNewRateAndBlocksNeverAllocate) {
 }
 
 TEST(TarnPlugin, TheUpdateCheckStartsOncePerInstance) {
-    Fixture fx;
-    fx.activate(48000);
-    fx.activate(44100);
-    fx.plugin.~TarnPlugin();  // joins the check's thread
-    new (&fx.plugin) TarnPlugin();
-    EXPECT_EQ(fx.fetches->load(), 1);
+    test::TempUserFolders folders("tarn_update_start");
+    const auto fetches = std::make_shared<std::atomic<int>>(0);
+    {
+        TarnPlugin plugin;
+        plugin.set_update_context(counting_check(fetches));
+        NoHost host;
+        fw::LatencyReport latency;
+        fw::InitContext init(latency, host);
+        for (float rate : {48000.0f, 44100.0f})
+            ASSERT_TRUE(plugin.initialize(tarn_audio_port_configs()[0], {.sample_rate = rate}, init));
+    }  // the plug-in joins the check's thread as it goes
+    EXPECT_EQ(fetches->load(), 1);
 }
 
 TEST(TarnState, RoundTripsAndKeepsTheWindowSizeOnBadFields) {
