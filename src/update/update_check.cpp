@@ -17,7 +17,8 @@ namespace update {
 namespace {
 
 constexpr std::size_t MAX_CACHE_BYTES = 64 * 1024;
-constexpr std::size_t CHECK_THREAD_STACK = 512 * 1024;
+// TLS handshakes and the resolver run on this stack: generous, as a crash here would take the host.
+constexpr std::size_t CHECK_THREAD_STACK = std::size_t{2} << 20;
 
 std::optional<UpdateCache> read_cache(const std::filesystem::path& path) {
     const auto text = platform::read_file(path, MAX_CACHE_BYTES);

@@ -90,11 +90,11 @@ TEST_F(LocalServer, RefusesWhatTheCheckMustNotTake) {
         https_fetcher(settings())("http://127.0.0.1:" + std::to_string(port_) + "/version.json", cancel_));
 }
 
-TEST_F(LocalServer, TheWholeCheckStoresTheServersAnswer) {
+TEST_F(LocalServer, TheBackgroundCheckStoresTheServersAnswer) {
     test::TempUserFolders folders("https_check");
     folders.unset("LOCALAPPDATA");
     const Product tarn{"zttarn", "1.2.0"};
-    check_for_update(tarn, false, default_check_context(settings()));
+    BackgroundCheck(tarn, default_check_context(settings())).join();
     EXPECT_EQ(pending_update(tarn), (PendingUpdate{"1.3.0", "Faster fit"}));
 }
 
