@@ -98,6 +98,7 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     e.peak_frame.fill(0.0f);
     e.block_input_peak = 0.0f;
     e.block_output_peak = 0.0f;
+    e.meters = {};
 }
 
 void update_pitch_edit_flag(ChainEngine& engine, std::span<const std::uint8_t> stored_order) noexcept {

@@ -13,11 +13,13 @@
 #include "keld/engine/copy_mix.h"
 #include "keld/engine/copy_opt.h"
 #include "keld/engine/lanes.h"
+#include "keld/engine/meters.h"
 #include "keld/engine/oversampling.h"
 #include "keld/engine/pitch_history.h"
 #include "keld/engine/section_order.h"
 #include "keld/engine/settings.h"
 #include "keld/engine/stereo_spreader.h"
+#include "keld/stages/take_recorder.h"
 
 namespace keld {
 
@@ -78,6 +80,9 @@ struct ChainEngine {
     std::array<std::array<CopyOpt, COPY_SLOTS>, COPY_COUNT> copy_opts{};
     bool stem_outputs_on = false;  // the host connected the stem outputs
     bool simple_chain = false;     // SAFE: no copy runs and no stage option applies
+    // The live engine's recorder, where meters, history, rings and analysis are published; none
+    // for section copies and render engines. Not owned.
+    TakeRecorder* take = nullptr;
     std::array<std::array<CopyMixState, COPY_SLOTS>, COPY_COUNT> copy_mix{};
     std::unique_ptr<CopyDry> copy_dry;  // a copy's input, kept for mixing its output back
 
@@ -121,6 +126,7 @@ struct ChainEngine {
     std::array<float, PEAK_FRAME_VALUES> peak_frame{};  // 0 input; section outputs by section_peak_index
     float block_input_peak = 0.0f;
     float block_output_peak = 0.0f;
+    BlockMeters meters{};  // the plug-in core copies it after each block
 };
 
 // Whole engine for this rate and mode, silent; with copy index 0 also its four sub-engines (quality

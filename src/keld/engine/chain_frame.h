@@ -19,6 +19,7 @@
 #include "keld/engine/chain_process.h"
 #include "keld/engine/copy_mix.h"
 #include "keld/engine/float_convert.h"
+#include "keld/engine/input_stage.h"
 #include "keld/engine/quality_mode.h"
 #include "keld/engine/sample_record.h"
 #include "keld/engine/section_copies.h"
@@ -36,13 +37,8 @@ inline constexpr std::uint64_t WAKE_EVERY = 16;    // a sleeping engine still ru
 inline constexpr std::uint64_t PROFILE_EVERY = 8;  // blocks between profiled blocks
 inline constexpr double SLEEP_AFTER_S = 0.5;
 inline constexpr double SLEEP_AFTER_TAILS_S = 6.5;  // space, rack and throws ring on after the input
-inline constexpr float DB_TO_GAIN = 0.115129255f;   // ln(10) / 20
-inline constexpr float GAIN_SMOOTHING_S = 0.02f;
 inline constexpr float SNAP = 0.0001f;
 inline constexpr std::int32_t MAX_GRID_STEP = 65535;
-// Section pans and widths smoothed towards their settings: sections 0 .. 11. Pitch edit and keld arp,
-// the ids from PITCH_EDIT on, keep pan 0 and width 1.
-inline constexpr std::size_t SMOOTHED_PLACEMENTS = section::PITCH_EDIT;
 
 // Sections whose own options never apply: tune carries harmony and pitch edit, keld arp its notes.
 constexpr bool takes_stage_options(SectionId id) noexcept {
@@ -129,8 +125,7 @@ inline void store(AuxLanes& lanes, std::size_t i, const SampleRecord& r, float i
 
 // Per-call values of the prologue that the sample loop reads.
 struct BlockValues {
-    float gain_coef = 0.0f;
-    float input_gain_target = 1.0f;
+    InputBlock input;
     double host_step = 0.0;  // beats per sample
     double fx_step = 0.0;
     double beat0 = 0.0;
@@ -139,7 +134,6 @@ struct BlockValues {
     double grid_delay_beats = 0.0;          // tune section output
     double grid_delay_aligned_beats = 0.0;  // pitch-edit section input
     bool profiled = false;
-    bool placement_moving = false;  // some section pan or width is away from its target
 };
 
 inline void update_cpu_load(ChainEngine& e, Clock::time_point start, std::size_t n) noexcept {
@@ -157,16 +151,9 @@ inline double effects_beat_step(const Settings& s, double host_step, float rate)
 
 // [SECTION] Input stage
 
-// Smooths the gains, reads the host pair and starts the sample's record.
-inline SampleRecord input_stage(ChainEngine& e, const Settings& s, const BlockValues& b, std::size_t i,
-                                float in_l, float in_r) noexcept {
-    e.input_gain += (b.input_gain_target - e.input_gain) * b.gain_coef;
-    for (std::size_t k = 0; k < (b.placement_moving ? SMOOTHED_PLACEMENTS : 0); ++k) {
-        e.section_pan[k] += (s.sec_pan[k] - e.section_pan[k]) * b.gain_coef;
-        if (std::fabs(e.section_pan[k] - s.sec_pan[k]) < SNAP) e.section_pan[k] = s.sec_pan[k];
-        e.section_width[k] += (s.sec_width[k] - e.section_width[k]) * b.gain_coef;
-    }
-
+// Starts the sample's record: the input stage's pair, the beat clocks and the grid steps.
+inline SampleRecord start_record(ChainEngine& e, const Settings& s, const BlockValues& b, std::size_t i,
+                                 float in_l, float in_r, std::optional<StereoSample> side) noexcept {
     SampleRecord r;
     const double t = static_cast<double>(i);
     r.beat = b.beat0 + t * b.host_step;
@@ -175,17 +162,10 @@ inline SampleRecord input_stage(ChainEngine& e, const Settings& s, const BlockVa
         r.step = grid_step(r.beat - b.grid_delay_beats);
         r.step_aligned = grid_step(r.beat - b.grid_delay_aligned_beats);
     }
-    const float l = in_l * e.input_gain;
-    const float rr = in_r * e.input_gain;
-    if (e.copy_index == 0) {
-        const float mono = (l + rr) / 2.0f;
-        r.left = r.right = mono;
-        r.stereo = false;
-    } else {
-        r.left = l;
-        r.right = rr;
-        r.stereo = true;
-    }
+    const StereoSample x = input_stage(e, s, b.input, in_l, in_r, side);
+    r.left = x.left;
+    r.right = x.right;
+    r.stereo = e.copy_index != 0;
     return r;
 }
 
@@ -325,11 +305,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     e.beat_position += static_cast<double>(n) * b.fx_step;
 
     e.previous_settings = s;
-    b.gain_coef = 1.0f - std::exp(-1.0f / (GAIN_SMOOTHING_S * rate));
-    b.input_gain_target = std::exp(s.input_db * DB_TO_GAIN);
-    for (std::size_t k = 0; k < SMOOTHED_PLACEMENTS; ++k) {
-        b.placement_moving |= e.section_pan[k] != s.sec_pan[k] || e.section_width[k] != s.sec_width[k];
-    }
+    b.input = input_block(e, s);
+    input_meters_begin(e, n);
     e.pitch_edit_separate = pitch_edit_apart(e.tuner_bypassed, s.order);
 
     const PositionList positions = chain_positions(e, s);
@@ -354,7 +331,9 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             positions.view().subspan(segments.bounds[k], segments.bounds[k + 1] - segments.bounds[k]);
         for (std::size_t i = 0; i < n; ++i) {
             const float side = sc ? (sc->left[i] + sc->right[i]) * 0.5f : 0.0f;
-            SampleRecord r = first ? input_stage(e, s, b, i, left[i], right[i]) : load(*lanes, i);
+            std::optional<StereoSample> side_pair;
+            if (sc) side_pair = StereoSample{sc->left[i], sc->right[i]};
+            SampleRecord r = first ? start_record(e, s, b, i, left[i], right[i], side_pair) : load(*lanes, i);
             const SectionContext ctx{.settings = s, .index = i, .sidechain = side};
             for (SectionId id : ids)
                 run_position(e, id, r, ctx, run_section, steps[id], note, peaks,
