@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -15,9 +16,13 @@ namespace {
 using Json = nlohmann::json;  // objects keep their keys sorted: the order the record is written in
 
 // The double nearest the shortest text of the f32, so the record shows 0.1, not 0.100000001.
+// from_chars, not stod: a host's decimal-comma locale must not change the record.
 double f32_for_json(float v) {
     if (!std::isfinite(v)) return 0.0;
-    return std::stod(fw::shortest_text(v));
+    const std::string text = fw::shortest_text(v);
+    double d = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), d);
+    return d;
 }
 
 Json stored_value(const fw::Param& p) {
