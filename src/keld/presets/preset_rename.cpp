@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/text.h"
+
 namespace keld {
 
 // Legacy names are made up for this table; rows follow the base-chain groups of the presets.
@@ -199,15 +201,9 @@ const std::array<PresetRename, PRESET_RENAME_COUNT> PRESET_RENAMES{{
     {"Ottoline Dellacombe Style", "Atlanta Dark Haze"},
 }};
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::ranges::equal(a, b, {}, fold, fold);
-}
-
 std::optional<std::string_view> preset_rename_current(std::string_view name) noexcept {
-    const auto row = std::ranges::find_if(PRESET_RENAMES, [name](const PresetRename& r) {
-        return equals_ignoring_ascii_case(r.legacy_name, name);
-    });
+    const auto row = std::ranges::find_if(
+        PRESET_RENAMES, [name](const PresetRename& r) { return fw::ascii_iequals(r.legacy_name, name); });
     if (row == PRESET_RENAMES.end()) return std::nullopt;
     return row->current_name;
 }

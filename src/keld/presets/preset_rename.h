@@ -22,10 +22,6 @@ inline constexpr std::size_t PRESET_RENAME_COUNT = 191;  // one per Signature St
 // The rows in their fixed order (grouped by the presets' base chains); the first match wins.
 extern const std::array<PresetRename, PRESET_RENAME_COUNT> PRESET_RENAMES;
 
-// True when both texts have the same length and are equal with the letters A-Z taken as a-z;
-// every other byte must match exactly.
-[[nodiscard]] bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept;
-
 // The current name of the first row whose legacy name equals `name` ignoring ASCII case.
 [[nodiscard]] std::optional<std::string_view> preset_rename_current(std::string_view name) noexcept;
 // The legacy name of the first row whose current name is exactly `current`.

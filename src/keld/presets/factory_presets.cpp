@@ -1,0 +1,79 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "framework/text.h"
+#include "keld/presets/factory_preset.h"
+#include "keld/presets/preset_rename.h"
+
+namespace keld {
+namespace {
+
+constexpr std::array<std::string_view, 9> CATEGORY_ORDER{
+    "HQ",         "Signature Styles", "Moods",  "Hooks & Ad-libs", "Creative", "Synth & Vintage",
+    "Modulation", "Movie FX",         "Utility"};
+
+struct SectionCode {
+    std::string_view code, title;
+};
+constexpr std::array<SectionCode, 12> SECTION_CODES{{
+    {"cl", "CLEANUP"},
+    {"eq", "EQ"},
+    {"dy", "DYNAMICS"},
+    {"hm", "HARMONY"},
+    {"to", "TONE"},
+    {"fx", "FX"},
+    {"rk", "RACK"},
+    {"db", "DOUBLER"},
+    {"dl", "DELAY"},
+    {"rv", "REVERB"},
+    {"im", "IMAGER"},
+    {"ar", "KELD ARP"},
+}};
+
+}  // namespace
+
+int category_rank(std::string_view category) noexcept {
+    const auto it = std::ranges::find(CATEGORY_ORDER, category);
+    return it == CATEGORY_ORDER.end() ? -1 : static_cast<int>(it - CATEGORY_ORDER.begin());
+}
+
+bool factory_preset_less(const FactoryPreset& a, const FactoryPreset& b) {
+    const bool a_init = a.name == "Init", b_init = b.name == "Init";
+    if (a_init != b_init) return a_init;
+    const int ra = category_rank(a.category), rb = category_rank(b.category);
+    if (ra != rb) return ra < rb;
+    // Bank names are ASCII, where full lower-casing is the ASCII one.
+    const auto folded = [](char c) { return static_cast<unsigned char>(fw::ascii_lower(c)); };
+    return std::ranges::lexicographical_compare(a.name, b.name, {}, folded, folded);
+}
+
+std::span<const FactoryPreset* const> factory_preset_list() {
+    // Built once and never freed: lists taken from it stay valid until the process ends.
+    static const auto* const list = [] {
+        auto* sorted = new std::vector<const FactoryPreset*>();
+        sorted->reserve(FACTORY_PRESETS.size());
+        for (const FactoryPreset& p : FACTORY_PRESETS) sorted->push_back(&p);
+        std::ranges::stable_sort(*sorted, [](const FactoryPreset* a, const FactoryPreset* b) {
+            return factory_preset_less(*a, *b);
+        });
+        return sorted;
+    }();
+    return *list;
+}
+
+const FactoryPreset* find_factory_preset(std::string_view name) noexcept {
+    if (name.empty()) return nullptr;
+    const std::string_view wanted = preset_rename_current(name).value_or(name);
+    const auto it = std::ranges::find_if(
+        FACTORY_PRESETS, [wanted](const FactoryPreset& p) { return fw::ascii_iequals(p.name, wanted); });
+    return it == FACTORY_PRESETS.end() ? nullptr : &*it;
+}
+
+std::optional<std::string_view> section_title(std::string_view id) noexcept {
+    if (id.size() != 4 || !(id.starts_with("pn") || id.starts_with("wd"))) return std::nullopt;
+    const auto it = std::ranges::find(SECTION_CODES, id.substr(2), &SectionCode::code);
+    if (it == SECTION_CODES.end()) return std::nullopt;
+    return it->title;
+}
+
+}  // namespace keld
