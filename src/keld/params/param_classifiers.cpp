@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include "keld/presets/factory_preset.h"
+
 namespace keld {
 
 namespace {
@@ -20,28 +22,6 @@ bool contains(Ids ids, std::string_view id) noexcept {
 }
 
 constexpr std::string_view OTHER = "OTHER";
-
-// [SECTION] Pan and width codes
-
-struct PanWidthCode {
-    std::string_view code;
-    std::string_view title;
-};
-
-constexpr std::array<PanWidthCode, 12> PAN_WIDTH_CODES{{
-    {"cl", "CLEANUP"},
-    {"eq", "EQ"},
-    {"dy", "DYNAMICS"},
-    {"hm", "HARMONY"},
-    {"to", "TONE"},
-    {"fx", "FX"},
-    {"rk", "RACK"},
-    {"db", "DOUBLER"},
-    {"dl", "DELAY"},
-    {"rv", "REVERB"},
-    {"im", "IMAGER"},
-    {"ar", "KELD ARP"},
-}};
 
 // [SECTION] Bases of the nested ids
 
@@ -156,20 +136,11 @@ bool all_digits(std::string_view text) noexcept {
     return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The title of a pan or width id's section code; empty for any other id.
-std::string_view pan_width_section_title(std::string_view id) noexcept {
-    if (!is_pan_width_param(id)) return {};
-    const auto code = id.substr(2);
-    for (const auto& entry : PAN_WIDTH_CODES)
-        if (entry.code == code) return entry.title;
-    return {};
-}
-
 }  // namespace
 
 std::string_view param_section(std::string_view id) noexcept {
     if (id.starts_with("arp")) return "KELD ARP";
-    if (const auto title = pan_width_section_title(id); !title.empty()) return title;
+    if (const auto title = section_title(id)) return *title;
     // Nested ids: the base before the first underscore, digits (or nothing) after the last.
     if (const auto last = id.rfind('_'); last != std::string_view::npos && all_digits(id.substr(last + 1)))
         return title_of(NESTED_BASES, id.substr(0, id.find('_')));
