@@ -96,7 +96,7 @@ double seconds_of(clap::clap_sectime t) {
 struct Gesture {
     EventKind kind = EventKind::ParamValue;
     std::uint32_t index = 0;
-    float normalized = 0.0f;
+    double normalized = 0.0;
 };
 
 // Single producer (main thread), single consumer (process or flush, never both at once).
@@ -225,8 +225,9 @@ class Adapter final : public EditorHost {
 
   private:
     const ParamEntry* entry_of(clap::clap_id id, std::uint32_t* index = nullptr) const noexcept;
-    double to_host(const ParamEntry& entry, float normalized) const noexcept;
-    std::optional<float> from_host(const ParamEntry& entry, double value) const noexcept;
+    double to_host(const ParamEntry& entry, double normalized) const noexcept;
+    double host_value_of_plain(const ParamEntry& entry, float plain) const noexcept;
+    std::optional<float> plain_of_host_value(const ParamEntry& entry, double value) const noexcept;
     void apply_param_event(const clap::clap_event_header* header) noexcept;
     bool convert_event(const clap::clap_event_header* header, Event& out) const noexcept;
     void read_transport(const clap::clap_event_transport& t) noexcept;
@@ -478,15 +479,23 @@ const ParamEntry* Adapter::entry_of(clap::clap_id id, std::uint32_t* index) cons
     return &params_[it->second];
 }
 
-double Adapter::to_host(const ParamEntry& entry, float normalized) const noexcept {
+// Host values: floats normalised (in f64, so that a plain value comes back exactly), ints and
+// bools plain.
+double Adapter::to_host(const ParamEntry& entry, double normalized) const noexcept {
     if (entry.param->kind() == ParamKind::Float) return normalized;
     return entry.param->normalized_to_plain(normalized);
 }
 
-std::optional<float> Adapter::from_host(const ParamEntry& entry, double value) const noexcept {
+double Adapter::host_value_of_plain(const ParamEntry& entry, float plain) const noexcept {
+    if (entry.param->kind() == ParamKind::Float) return entry.param->plain_to_normalized(plain);
+    return plain;
+}
+
+std::optional<float> Adapter::plain_of_host_value(const ParamEntry& entry, double value) const noexcept {
     if (std::isnan(value)) return std::nullopt;
-    if (entry.param->kind() == ParamKind::Float) return static_cast<float>(std::clamp(value, 0.0, 1.0));
-    return entry.param->plain_to_normalized(static_cast<float>(std::clamp(value, -1e9, 1e9)));
+    if (entry.param->kind() == ParamKind::Float)
+        return entry.param->normalized_to_plain(std::clamp(value, 0.0, 1.0));
+    return entry.param->coerce_plain(static_cast<float>(std::clamp(value, -1e9, 1e9)));
 }
 
 void Adapter::apply_param_event(const clap::clap_event_header* header) noexcept {
@@ -494,7 +503,8 @@ void Adapter::apply_param_event(const clap::clap_event_header* header) noexcept 
     const auto* e = reinterpret_cast<const clap::clap_event_param_value*>(header);
     const ParamEntry* entry = entry_of(e->param_id);
     if (entry == nullptr) return;
-    if (const std::optional<float> n = from_host(*entry, e->value)) entry->param->set_normalized(*n);
+    if (const std::optional<float> plain = plain_of_host_value(*entry, e->value))
+        entry->param->set_plain(*plain);
 }
 
 bool Adapter::convert_event(const clap::clap_event_header* header, Event& out) const noexcept {
@@ -626,10 +636,8 @@ void Adapter::send_events(const clap::clap_output_events* out, std::span<const E
             case EventKind::ParamValue: {
                 if (e.param_index >= params_.size()) break;
                 const ParamEntry& entry = params_[e.param_index];
-                clap::clap_event_param_value v{header,  param_clap_id(entry.id),
-                                               nullptr, -1,
-                                               -1,      -1,
-                                               -1,      to_host(entry, static_cast<float>(e.value))};
+                clap::clap_event_param_value v{header, param_clap_id(entry.id), nullptr, -1, -1, -1,
+                                               -1,     to_host(entry, e.value)};
                 v.header.size = sizeof v;
                 v.header.type = clap::EVENT_PARAM_VALUE;
                 out->try_push(out, &v.header);
@@ -913,34 +921,34 @@ bool Adapter::param_info(std::uint32_t index, clap::clap_param_info* info) const
     info->flags = flags;
     copy_text(p.name(), info->name, clap::NAME_SIZE);
     copy_text(entry.group, info->module, clap::PATH_SIZE);
-    info->min_value = to_host(entry, 0.0f);
-    info->max_value = to_host(entry, 1.0f);
-    info->default_value = to_host(entry, p.default_normalized());
+    info->min_value = to_host(entry, 0.0);
+    info->max_value = to_host(entry, 1.0);
+    info->default_value = host_value_of_plain(entry, p.default_plain());
     return true;
 }
 
 bool Adapter::param_value(clap::clap_id id, double* value) const noexcept {
     const ParamEntry* entry = entry_of(id);
     if (entry == nullptr || value == nullptr) return false;
-    *value = to_host(*entry, entry->param->unmodulated_normalized());
+    *value = host_value_of_plain(*entry, entry->param->unmodulated_plain());
     return true;
 }
 
 bool Adapter::param_value_to_text(clap::clap_id id, double value, char* out, std::uint32_t capacity) const {
     const ParamEntry* entry = entry_of(id);
     if (entry == nullptr || out == nullptr || capacity == 0) return false;
-    const std::optional<float> n = from_host(*entry, value);
-    if (!n) return false;
-    copy_text(entry->param->normalized_to_text(*n), out, capacity);
+    const std::optional<float> plain = plain_of_host_value(*entry, value);
+    if (!plain) return false;
+    copy_text(entry->param->plain_to_text(*plain), out, capacity);
     return true;
 }
 
 bool Adapter::param_text_to_value(clap::clap_id id, const char* text, double* value) const {
     const ParamEntry* entry = entry_of(id);
     if (entry == nullptr || text == nullptr || value == nullptr) return false;
-    const std::optional<float> n = entry->param->text_to_normalized(text);
-    if (!n) return false;
-    *value = to_host(*entry, *n);
+    const std::optional<float> plain = entry->param->text_to_plain(text);
+    if (!plain) return false;
+    *value = host_value_of_plain(*entry, *plain);
     return true;
 }
 
@@ -1083,7 +1091,7 @@ void Adapter::log(LogSeverity severity, std::string_view message) const noexcept
 
 void Adapter::begin_gesture(std::uint32_t index) noexcept {
     if (index >= params_.size()) return;
-    gestures_.push({EventKind::GestureBegin, index, 0.0f});
+    gestures_.push({EventKind::GestureBegin, index, 0.0});
     if (host_params_ != nullptr && host_params_->request_flush != nullptr) host_params_->request_flush(host_);
 }
 
@@ -1091,13 +1099,13 @@ void Adapter::set_parameter(std::uint32_t index, float normalized) noexcept {
     if (index >= params_.size()) return;
     Param& p = *params_[index].param;
     p.set_normalized(normalized);
-    gestures_.push({EventKind::ParamValue, index, p.unmodulated_normalized()});
+    gestures_.push({EventKind::ParamValue, index, p.plain_to_normalized(p.unmodulated_plain())});
     if (host_params_ != nullptr && host_params_->request_flush != nullptr) host_params_->request_flush(host_);
 }
 
 void Adapter::end_gesture(std::uint32_t index) noexcept {
     if (index >= params_.size()) return;
-    gestures_.push({EventKind::GestureEnd, index, 0.0f});
+    gestures_.push({EventKind::GestureEnd, index, 0.0});
     if (host_params_ != nullptr && host_params_->request_flush != nullptr) host_params_->request_flush(host_);
 }
 

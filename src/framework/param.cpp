@@ -8,6 +8,8 @@
 
 #include "framework/param.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "framework/number_text.h"
@@ -20,11 +22,14 @@ namespace fw {
 namespace {
 
 // NaN maps to 0: a broken value must never travel on to the host.
-float clamp01(float n) noexcept {
-    return n > 0.0f ? (n < 1.0f ? n : 1.0f) : 0.0f;
+template <typename T>
+T clamp01(T n) noexcept {
+    return n > T{0} ? (n < T{1} ? n : T{1}) : T{0};
 }
 
-float clamp_plain(float v, float min, float max) noexcept {
+// NaN maps to min.
+template <typename T>
+T clamp_plain(T v, T min, T max) noexcept {
     return v > min ? (v < max ? v : max) : min;
 }
 
@@ -39,47 +44,50 @@ std::string_view strip_units(std::string_view text, std::string_view unit) {
 
 // [SECTION] Ranges
 
-float FloatRange::normalize(float plain) const noexcept {
-    if (!(max > min)) return 0.0f;
-    const float l = (clamp_plain(plain, min, max) - min) / (max - min);
+double FloatRange::normalize(double plain) const noexcept {
+    if (!(max > min)) return 0.0;
+    const double lo = min, span = static_cast<double>(max) - lo;
+    const double l = (clamp_plain(plain, lo, static_cast<double>(max)) - lo) / span;
     switch (kind) {
         case RangeKind::Linear:
             return clamp01(l);
         case RangeKind::Reversed:
-            return clamp01(1.0f - l);
+            return clamp01(1.0 - l);
         case RangeKind::Skewed:
-            return clamp01(std::pow(l, factor));
+            return clamp01(std::pow(l, static_cast<double>(factor)));
         case RangeKind::SymmetricSkewed: {
-            const float c = (centre - min) / (max - min);
-            if (l > c) return clamp01(0.5f + 0.5f * std::pow((l - c) / (1.0f - c), factor));
+            const double c = (centre - lo) / span;
+            if (l > c) return clamp01(0.5 + 0.5 * std::pow((l - c) / (1.0 - c), static_cast<double>(factor)));
             // A centre at min leaves no lower half: min itself sits at the centre.
-            if (!(c > 0.0f)) return 0.5f;
-            return clamp01(0.5f - 0.5f * std::pow((c - l) / c, factor));
+            if (!(c > 0.0)) return 0.5;
+            return clamp01(0.5 - 0.5 * std::pow((c - l) / c, static_cast<double>(factor)));
         }
     }
     return clamp01(l);
 }
 
-float FloatRange::unnormalize(float normalized) const noexcept {
-    const float n = clamp01(normalized);
-    float l = n;
+double FloatRange::unnormalize(double normalized) const noexcept {
+    const double n = clamp01(normalized);
+    const double lo = min, span = static_cast<double>(max) - lo;
+    const double inverse = 1.0 / static_cast<double>(factor);
+    double l = n;
     switch (kind) {
         case RangeKind::Linear:
             break;
         case RangeKind::Reversed:
-            l = 1.0f - n;
+            l = 1.0 - n;
             break;
         case RangeKind::Skewed:
-            l = std::pow(n, 1.0f / factor);
+            l = std::pow(n, inverse);
             break;
         case RangeKind::SymmetricSkewed: {
-            const float c = (centre - min) / (max - min);
-            l = n > 0.5f ? c + (1.0f - c) * std::pow((n - 0.5f) / 0.5f, 1.0f / factor)
-                         : c - c * std::pow((0.5f - n) / 0.5f, 1.0f / factor);
+            const double c = (centre - lo) / span;
+            l = n > 0.5 ? c + (1.0 - c) * std::pow((n - 0.5) / 0.5, inverse)
+                        : c - c * std::pow((0.5 - n) / 0.5, inverse);
             break;
         }
     }
-    return clamp_plain(min + (max - min) * l, min, max);
+    return clamp_plain(lo + span * l, lo, static_cast<double>(max));
 }
 
 float IntRange::normalize(std::int32_t plain) const noexcept {
@@ -105,13 +113,15 @@ Param::Param(std::string name, std::string_view unit, std::uint32_t flags, float
       unit_(unit),
       flags_(flags),
       default_normalized_(default_normalized),
-      unmodulated_(default_normalized),
+      default_plain_(default_plain),
+      unmodulated_(pack(default_plain, default_normalized)),
       plain_(default_plain) {}
 
 Param::Param(Param&& other) noexcept
     : unit_(other.unit_),
       flags_(other.flags_),
       default_normalized_(other.default_normalized_),
+      default_plain_(other.default_plain_),
       unmodulated_(other.unmodulated_.load()),
       offset_(other.offset_.load()),
       plain_(other.plain_.load()) {
@@ -129,14 +139,39 @@ void Param::set_name(std::string name) {
     name_ = std::move(name);
 }
 
+std::uint64_t Param::pack(float plain, float normalized) noexcept {
+    return (std::uint64_t{std::bit_cast<std::uint32_t>(plain)} << 32) |
+           std::bit_cast<std::uint32_t>(normalized);
+}
+
+float Param::plain_of(std::uint64_t pair) noexcept {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(pair >> 32));
+}
+
+float Param::normalized_of(std::uint64_t pair) noexcept {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(pair));
+}
+
 float Param::normalized() const noexcept {
-    return clamp01(unmodulated_.load(std::memory_order_relaxed) + offset_.load(std::memory_order_relaxed));
+    return clamp01(unmodulated_normalized() + offset_.load(std::memory_order_relaxed));
+}
+
+std::optional<double> Param::text_to_normalized(std::string_view text) const {
+    const std::optional<float> plain = text_to_plain(text);
+    if (!plain) return std::nullopt;
+    return plain_to_normalized(*plain);
+}
+
+void Param::set_plain(float plain) noexcept {
+    if (std::isnan(plain)) return;
+    const float v = coerce_plain(plain);
+    store_unmodulated(v, static_cast<float>(plain_to_normalized(v)));
 }
 
 void Param::set_normalized(float normalized) noexcept {
     if (std::isnan(normalized)) return;
-    unmodulated_.store(snap_normalized(clamp01(normalized)), std::memory_order_relaxed);
-    refresh_plain();
+    const float n = snap_normalized(clamp01(normalized));
+    store_unmodulated(normalized_to_plain(n), n);
 }
 
 void Param::set_modulation_offset(float offset) noexcept {
@@ -144,14 +179,23 @@ void Param::set_modulation_offset(float offset) noexcept {
     refresh_plain();
 }
 
+void Param::store_unmodulated(float plain, float normalized) noexcept {
+    unmodulated_.store(pack(plain, normalized), std::memory_order_release);
+    refresh_plain();
+}
+
 void Param::refresh_plain() noexcept {
     for (;;) {
-        const float unmodulated = unmodulated_.load(std::memory_order_acquire);
+        const std::uint64_t pair = unmodulated_.load(std::memory_order_acquire);
         const float offset = offset_.load(std::memory_order_acquire);
-        plain_.store(normalized_to_plain(clamp01(unmodulated + offset)), std::memory_order_release);
+        // Unmodulated, the value is the plain value as given: mapping it there and back could
+        // move it by an ulp.
+        plain_.store(
+            offset == 0.0f ? plain_of(pair) : normalized_to_plain(clamp01(normalized_of(pair) + offset)),
+            std::memory_order_release);
         // Another setter may have stored between our loads and our store: its own refresh may
         // have finished before ours overwrote it, so check and redo.
-        if (unmodulated == unmodulated_.load(std::memory_order_acquire) &&
+        if (pair == unmodulated_.load(std::memory_order_acquire) &&
             offset == offset_.load(std::memory_order_acquire))
             return;
     }
@@ -160,7 +204,7 @@ void Param::refresh_plain() noexcept {
 // [SECTION] FloatParam
 
 FloatParam::FloatParam(FloatSpec spec)
-    : Param(spec.name, spec.unit, spec.flags, spec.range.normalize(spec.default_value),
+    : Param(spec.name, spec.unit, spec.flags, static_cast<float>(spec.range.normalize(spec.default_value)),
             clamp_plain(spec.default_value, spec.range.min, spec.range.max)),
       spec_(std::move(spec)) {}
 
@@ -171,14 +215,14 @@ float FloatParam::value() const noexcept {
     return plain_value();
 }
 
-float FloatParam::unmodulated_value() const noexcept {
-    return normalized_to_plain(unmodulated_normalized());
-}
-
 float FloatParam::snap_plain(float plain) const noexcept {
-    float v = plain;
-    if (spec_.step && *spec_.step > 0.0f) v = std::round(v / *spec_.step) * *spec_.step;
-    return clamp_plain(v, spec_.range.min, spec_.range.max);
+    double v = plain;
+    // In f64: the f32 step times a whole number lands on the f32 nearest that multiple.
+    if (spec_.step && *spec_.step > 0.0f) {
+        const double step = *spec_.step;
+        v = std::round(v / step) * step;
+    }
+    return clamp_plain(static_cast<float>(v), spec_.range.min, spec_.range.max);
 }
 
 std::string FloatParam::value_text(float plain) const {
@@ -195,27 +239,27 @@ std::string FloatParam::value_text(float plain) const {
 
 float FloatParam::snap_normalized(float normalized) const noexcept {
     if (!spec_.step) return clamp01(normalized);
-    return spec_.range.normalize(normalized_to_plain(normalized));
+    return static_cast<float>(plain_to_normalized(normalized_to_plain(normalized)));
 }
 
-std::string FloatParam::normalized_to_text(float normalized) const {
-    return value_text(normalized_to_plain(normalized));
+float FloatParam::coerce_plain(float plain) const noexcept {
+    return clamp_plain(plain, spec_.range.min, spec_.range.max);
 }
 
-std::optional<float> FloatParam::text_to_normalized(std::string_view text) const {
+std::optional<float> FloatParam::text_to_plain(std::string_view text) const {
     const std::string_view trimmed = trim_text(text);
     const std::optional<float> plain =
         spec_.from_text ? spec_.from_text(trimmed) : parse_float(strip_units(trimmed, unit()));
     if (!plain || std::isnan(*plain)) return std::nullopt;
-    return snap_normalized(plain_to_normalized(*plain));
+    return snap_plain(*plain);
 }
 
-float FloatParam::normalized_to_plain(float normalized) const noexcept {
-    const float plain = spec_.range.unnormalize(normalized);
+float FloatParam::normalized_to_plain(double normalized) const noexcept {
+    const auto plain = static_cast<float>(spec_.range.unnormalize(normalized));
     return spec_.step ? snap_plain(plain) : plain;
 }
 
-float FloatParam::plain_to_normalized(float plain) const noexcept {
+double FloatParam::plain_to_normalized(float plain) const noexcept {
     return spec_.range.normalize(plain);
 }
 
@@ -255,28 +299,32 @@ float IntParam::snap_normalized(float normalized) const noexcept {
     return spec_.range.normalize(spec_.range.unnormalize(normalized));
 }
 
-std::string IntParam::normalized_to_text(float normalized) const {
-    return value_text(spec_.range.unnormalize(normalized));
+float IntParam::coerce_plain(float plain) const noexcept {
+    // Whole numbers first, halves away from zero, like the normalised mapping back.
+    const double rounded = std::round(static_cast<double>(plain));
+    return static_cast<float>(
+        clamp_plain(rounded, static_cast<double>(spec_.range.min), static_cast<double>(spec_.range.max)));
 }
 
-std::optional<float> IntParam::text_to_normalized(std::string_view text) const {
+std::string IntParam::plain_to_text(float plain) const {
+    return value_text(static_cast<std::int32_t>(coerce_plain(plain)));
+}
+
+std::optional<float> IntParam::text_to_plain(std::string_view text) const {
     const std::string_view trimmed = trim_text(text);
     const std::optional<std::int32_t> plain =
         spec_.from_text ? spec_.from_text(trimmed) : parse_int(strip_units(trimmed, unit()));
     if (!plain) return std::nullopt;
-    return spec_.range.normalize(*plain);
+    return static_cast<float>(
+        std::clamp(*plain, spec_.range.min, std::max(spec_.range.min, spec_.range.max)));
 }
 
-float IntParam::normalized_to_plain(float normalized) const noexcept {
-    return static_cast<float>(spec_.range.unnormalize(normalized));
+float IntParam::normalized_to_plain(double normalized) const noexcept {
+    return static_cast<float>(spec_.range.unnormalize(static_cast<float>(clamp01(normalized))));
 }
 
-float IntParam::plain_to_normalized(float plain) const noexcept {
-    // Whole numbers first, halves away from zero, like the normalised mapping back.
-    const double rounded = std::round(static_cast<double>(plain));
-    if (!(rounded > spec_.range.min)) return spec_.range.normalize(spec_.range.min);
-    if (!(rounded < spec_.range.max)) return spec_.range.normalize(spec_.range.max);
-    return spec_.range.normalize(static_cast<std::int32_t>(rounded));
+double IntParam::plain_to_normalized(float plain) const noexcept {
+    return spec_.range.normalize(static_cast<std::int32_t>(coerce_plain(plain)));
 }
 
 // [SECTION] BoolParam
@@ -304,11 +352,11 @@ float BoolParam::snap_normalized(float normalized) const noexcept {
     return normalized > 0.5f ? 1.0f : 0.0f;
 }
 
-std::string BoolParam::normalized_to_text(float normalized) const {
-    return value_text(normalized > 0.5f);
+float BoolParam::coerce_plain(float plain) const noexcept {
+    return plain > 0.5f ? 1.0f : 0.0f;
 }
 
-std::optional<float> BoolParam::text_to_normalized(std::string_view text) const {
+std::optional<float> BoolParam::text_to_plain(std::string_view text) const {
     const std::string_view trimmed = trim_text(text);
     if (spec_.from_text) {
         const std::optional<bool> on = spec_.from_text(trimmed);
@@ -318,12 +366,12 @@ std::optional<float> BoolParam::text_to_normalized(std::string_view text) const 
     return ascii_iequals(trimmed, "on") || ascii_iequals(trimmed, "true") ? 1.0f : 0.0f;
 }
 
-float BoolParam::normalized_to_plain(float normalized) const noexcept {
-    return normalized > 0.5f ? 1.0f : 0.0f;
+float BoolParam::normalized_to_plain(double normalized) const noexcept {
+    return normalized > 0.5 ? 1.0f : 0.0f;
 }
 
-float BoolParam::plain_to_normalized(float plain) const noexcept {
-    return plain > 0.5f ? 1.0f : 0.0f;
+double BoolParam::plain_to_normalized(float plain) const noexcept {
+    return plain > 0.5f ? 1.0 : 0.0;
 }
 
 }  // namespace fw

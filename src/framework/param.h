@@ -3,12 +3,16 @@
 // a step, a unit, value-to-text and text-to-value functions, flags, and the values the host,
 // the editor and the audio thread share.
 //
-// Values. Each parameter keeps its unmodulated normalised value and a normalised modulation
-// offset as atomics. The current normalised value is their sum clamped into 0..1; the current
-// plain value is that mapped through the range (and snapped to the step). Any thread may read
-// or write them without a lock. The current plain value is cached in a third atomic, refreshed
-// by both setters, so that `value()` on the audio thread is one load (no pow per read); it
-// starts at the default exactly.
+// Values. Each parameter keeps its unmodulated value as a pair (plain, normalised) in one
+// atomic word, and a normalised modulation offset in a second atomic. The plain value is kept
+// exactly as it was given (default, state load, typed text, plain setter) and the normalised
+// value is derived from it; a normalised setter (host, editor drag) derives the plain value
+// instead. The current normalised value is the unmodulated one plus the offset, clamped into
+// 0..1; the current plain value is the unmodulated plain value while the offset is 0, else the
+// current normalised value mapped through the range (and snapped to the step). Any thread may
+// read or write them without a lock. The current plain value is cached in a third atomic,
+// refreshed by every setter, so that `value()` on the audio thread is one load (no pow per
+// read).
 //
 // Index
 // - [SECTION] Flags and ranges
@@ -43,6 +47,8 @@ enum class RangeKind : std::uint8_t { Linear, Skewed, SymmetricSkewed, Reversed 
 //   Reversed:        the linear mapping mirrored: min at n = 1, max at n = 0
 // Plain values are clamped into min..max before mapping; normalised values into 0..1. NaN
 // counts as min (plain) or 0 (normalised). min == max maps everything to n = 0 and back to min.
+// The mapping runs in f64, so that every f32 plain value comes back from its f64 normalised
+// value unchanged (a host's normalised value is an f64).
 struct FloatRange {
     RangeKind kind = RangeKind::Linear;
     float min = 0.0f;
@@ -59,8 +65,8 @@ struct FloatRange {
     }
     static constexpr FloatRange reversed(float min, float max) { return {RangeKind::Reversed, min, max}; }
 
-    [[nodiscard]] float normalize(float plain) const noexcept;
-    [[nodiscard]] float unnormalize(float normalized) const noexcept;
+    [[nodiscard]] double normalize(double plain) const noexcept;
+    [[nodiscard]] double unnormalize(double normalized) const noexcept;
 };
 
 // Integer range min..max, linear. n = (v - min) / (max - min); back with rounding of halves
@@ -106,20 +112,26 @@ class Param {
     // Host-facing step count: 0 for continuous floats, max - min for ints, 1 for bools.
     [[nodiscard]] virtual std::uint32_t step_count() const noexcept = 0;
 
+    // Plain values as floats (ints as whole numbers, bools as 0 and 1). [thread-safe]
+    [[nodiscard]] float default_plain() const noexcept { return default_plain_; }
+    // The unmodulated plain value exactly as it was set.
+    [[nodiscard]] float unmodulated_plain() const noexcept { return plain_of(unmodulated_.load()); }
+    // Current plain value, modulation included; one atomic load.
+    [[nodiscard]] float plain_value() const noexcept { return plain_.load(std::memory_order_relaxed); }
+
     // Normalised values. [thread-safe]
     [[nodiscard]] float default_normalized() const noexcept { return default_normalized_; }
     [[nodiscard]] float normalized() const noexcept;  // with the modulation offset, clamped
     [[nodiscard]] float unmodulated_normalized() const noexcept {
-        return unmodulated_.load(std::memory_order_relaxed);
+        return normalized_of(unmodulated_.load(std::memory_order_relaxed));
     }
     [[nodiscard]] float modulation_offset() const noexcept { return offset_.load(std::memory_order_relaxed); }
 
-    // Current plain value as a float, modulation included (ints and bools as whole numbers);
-    // one atomic load. [thread-safe]
-    [[nodiscard]] float plain_value() const noexcept { return plain_.load(std::memory_order_relaxed); }
-
-    // Sets the unmodulated normalised value (clamped into 0..1, snapped as the kind does);
-    // keeps the modulation offset. NaN is ignored. [thread-safe]
+    // Sets the unmodulated plain value as given, brought into the kind's values by
+    // `coerce_plain`; keeps the modulation offset. NaN is ignored. [thread-safe]
+    void set_plain(float plain) noexcept;
+    // Sets the unmodulated normalised value (clamped into 0..1, snapped as the kind does) and the
+    // plain value it maps to; keeps the modulation offset. NaN is ignored. [thread-safe]
     void set_normalized(float normalized) noexcept;
     // Sets the normalised modulation offset added to the unmodulated value; NaN counts as 0.
     // [thread-safe]
@@ -127,15 +139,25 @@ class Param {
 
     // The normalised value snapped as the kind snaps it (step, integer, bool). [thread-safe]
     [[nodiscard]] virtual float snap_normalized(float normalized) const noexcept = 0;
+    // The plain value `set_plain` stores for `plain` (not NaN): clamped into the range; ints
+    // rounded to whole numbers (halves away from zero), bools 0 or 1. [thread-safe]
+    [[nodiscard]] virtual float coerce_plain(float plain) const noexcept = 0;
 
-    // Value text of a normalised value: the kind's text followed by the unit. [main-thread]
-    [[nodiscard]] virtual std::string normalized_to_text(float normalized) const = 0;
-    // Normalised value of a typed text; nothing when refused. [main-thread]
-    [[nodiscard]] virtual std::optional<float> text_to_normalized(std::string_view text) const = 0;
+    // Plain <-> normalised through the range; plain values from normalised ones are snapped to
+    // the step. f64 on the normalised side: an f32 plain value survives the round trip. [thread-safe]
+    [[nodiscard]] virtual float normalized_to_plain(double normalized) const noexcept = 0;
+    [[nodiscard]] virtual double plain_to_normalized(float plain) const noexcept = 0;
 
-    // Plain value as a float (ints and bools as 0/1 and whole numbers). [thread-safe]
-    [[nodiscard]] virtual float normalized_to_plain(float normalized) const noexcept = 0;
-    [[nodiscard]] virtual float plain_to_normalized(float plain) const noexcept = 0;
+    // Value text of a plain value: the kind's text followed by the unit. [main-thread]
+    [[nodiscard]] virtual std::string plain_to_text(float plain) const = 0;
+    // Plain value of a typed text (snapped to the step, clamped into the range); nothing when
+    // refused. [main-thread]
+    [[nodiscard]] virtual std::optional<float> text_to_plain(std::string_view text) const = 0;
+    // The same through normalised values. [main-thread]
+    [[nodiscard]] std::string normalized_to_text(double normalized) const {
+        return plain_to_text(normalized_to_plain(normalized));
+    }
+    [[nodiscard]] std::optional<double> text_to_normalized(std::string_view text) const;
 
   protected:
     Param(std::string name, std::string_view unit, std::uint32_t flags, float default_normalized,
@@ -143,6 +165,12 @@ class Param {
     Param(Param&& other) noexcept;
 
   private:
+    // The unmodulated pair in one word, so that a reader never sees one half of a setter's
+    // write: plain in the high 32 bits, normalised in the low.
+    static std::uint64_t pack(float plain, float normalized) noexcept;
+    static float plain_of(std::uint64_t pair) noexcept;
+    static float normalized_of(std::uint64_t pair) noexcept;
+    void store_unmodulated(float plain, float normalized) noexcept;
     // Recomputes the cached plain value until it matches the two stored values, so that racing
     // setters on two threads cannot leave a stale cache behind.
     void refresh_plain() noexcept;
@@ -152,7 +180,9 @@ class Param {
     std::string_view unit_;
     std::uint32_t flags_ = 0;
     float default_normalized_ = 0.0f;
-    std::atomic<float> unmodulated_{0.0f};
+    float default_plain_ = 0.0f;
+    std::atomic<std::uint64_t> unmodulated_{0};
+    static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
     std::atomic<float> offset_{0.0f};
     std::atomic<float> plain_{0.0f};
 };
@@ -199,7 +229,7 @@ class FloatParam final : public Param {
     ParamKind kind() const noexcept override { return ParamKind::Float; }
     // Current plain value, modulation included. [thread-safe]
     [[nodiscard]] float value() const noexcept;
-    [[nodiscard]] float unmodulated_value() const noexcept;
+    [[nodiscard]] float unmodulated_value() const noexcept { return unmodulated_plain(); }
     [[nodiscard]] float default_value() const noexcept { return spec_.default_value; }
     [[nodiscard]] const FloatRange& range() const noexcept { return spec_.range; }
     [[nodiscard]] std::optional<float> step() const noexcept { return spec_.step; }
@@ -211,10 +241,11 @@ class FloatParam final : public Param {
 
     std::uint32_t step_count() const noexcept override { return 0; }
     float snap_normalized(float normalized) const noexcept override;
-    std::string normalized_to_text(float normalized) const override;
-    std::optional<float> text_to_normalized(std::string_view text) const override;
-    float normalized_to_plain(float normalized) const noexcept override;
-    float plain_to_normalized(float plain) const noexcept override;
+    float coerce_plain(float plain) const noexcept override;
+    float normalized_to_plain(double normalized) const noexcept override;
+    double plain_to_normalized(float plain) const noexcept override;
+    std::string plain_to_text(float plain) const override { return value_text(plain); }
+    std::optional<float> text_to_plain(std::string_view text) const override;
 
   private:
     FloatSpec spec_;
@@ -235,10 +266,11 @@ class IntParam final : public Param {
 
     std::uint32_t step_count() const noexcept override;
     float snap_normalized(float normalized) const noexcept override;
-    std::string normalized_to_text(float normalized) const override;
-    std::optional<float> text_to_normalized(std::string_view text) const override;
-    float normalized_to_plain(float normalized) const noexcept override;
-    float plain_to_normalized(float plain) const noexcept override;
+    float coerce_plain(float plain) const noexcept override;
+    float normalized_to_plain(double normalized) const noexcept override;
+    double plain_to_normalized(float plain) const noexcept override;
+    std::string plain_to_text(float plain) const override;
+    std::optional<float> text_to_plain(std::string_view text) const override;
 
   private:
     IntSpec spec_;
@@ -258,10 +290,11 @@ class BoolParam final : public Param {
 
     std::uint32_t step_count() const noexcept override { return 1; }
     float snap_normalized(float normalized) const noexcept override;
-    std::string normalized_to_text(float normalized) const override;
-    std::optional<float> text_to_normalized(std::string_view text) const override;
-    float normalized_to_plain(float normalized) const noexcept override;
-    float plain_to_normalized(float plain) const noexcept override;
+    float coerce_plain(float plain) const noexcept override;
+    float normalized_to_plain(double normalized) const noexcept override;
+    double plain_to_normalized(float plain) const noexcept override;
+    std::string plain_to_text(float plain) const override { return value_text(plain > 0.5f); }
+    std::optional<float> text_to_plain(std::string_view text) const override;
 
   private:
     BoolSpec spec_;

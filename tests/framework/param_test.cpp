@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -226,6 +227,56 @@ TEST(Param, NormalizedSetterKeepsModulationOffset) {
     b.set_modulation_offset(-0.6f);
     EXPECT_FALSE(b.value());
     EXPECT_TRUE(b.unmodulated_value());
+}
+
+// A parameter keeps the plain value it was given; mapping it to a normalised value and back
+// would move skewed values by an ulp ("1000 Hz" saved as 999.9998).
+TEST(Param, PlainValueStaysExactlyAsGiven) {
+    constexpr float EQ_FREQ_SKEW = 0.21763763f;
+    fw::FloatParam freq{{.default_value = 1000, .range = FloatRange::skewed(20, 20000, EQ_FREQ_SKEW)}};
+    EXPECT_EQ(freq.unmodulated_value(), 1000.0f);
+    EXPECT_EQ(freq.value(), 1000.0f);
+    EXPECT_EQ(freq.default_plain(), 1000.0f);
+    EXPECT_EQ(freq.unmodulated_normalized(), freq.default_normalized());
+
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> hz(20, 20000);
+    for (int i = 0; i < 1000; ++i) {
+        const float v = hz(rng);
+        freq.set_plain(v);
+        ASSERT_EQ(freq.unmodulated_value(), v);
+        ASSERT_EQ(freq.value(), v);
+        ASSERT_EQ(freq.unmodulated_normalized(), static_cast<float>(freq.plain_to_normalized(v)));
+        // The f64 normalised value a host holds brings the same plain value back.
+        ASSERT_EQ(freq.normalized_to_plain(freq.plain_to_normalized(v)), v);
+    }
+
+    // The offset works on the normalised side; back at 0 the value is the given one again.
+    freq.set_plain(1000);
+    freq.set_modulation_offset(0.1f);
+    EXPECT_GT(freq.value(), 1000.0f);
+    EXPECT_EQ(freq.unmodulated_value(), 1000.0f);
+    freq.set_modulation_offset(0.0f);
+    EXPECT_EQ(freq.value(), 1000.0f);
+
+    // A normalised set derives the plain value; plain setters clamp and ignore NaN.
+    freq.set_normalized(1.0f);
+    EXPECT_EQ(freq.value(), 20000.0f);
+    freq.set_plain(-5);
+    EXPECT_EQ(freq.value(), 20.0f);
+    freq.set_plain(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(freq.value(), 20.0f);
+
+    fw::FloatParam db = stepped(-12, 12, 0.1f);
+    db.set_plain(-6.25f);  // a plain value set is kept, off the step or not
+    EXPECT_EQ(db.value(), -6.25f);
+    fw::IntParam mode{{.range = {0, 3}}};
+    mode.set_plain(2.5f);
+    EXPECT_EQ(mode.value(), 3);
+    EXPECT_EQ(mode.unmodulated_plain(), 3.0f);
+    fw::BoolParam flag{{}};
+    flag.set_plain(0.7f);
+    EXPECT_TRUE(flag.value());
 }
 
 // Two threads, one setting the value and one the offset: the cached plain value must end

@@ -36,31 +36,13 @@ StoredParamValue stored_value(const fw::Param& param) {
     return {};
 }
 
-// The normalised value whose plain value is exactly `plain`, when one lies within a few steps of
-// the float grid around the computed one: the range's mapping back and forth (a power for skewed
-// ranges) may miss by an ulp, and a saved state must load to the value it was saved from.
-float normalized_for_plain(const fw::FloatParam& p, float plain) {
-    constexpr int NEIGHBOURS = 8;
-    const float n = p.plain_to_normalized(plain);
-    const auto lands = [&](float c) { return p.normalized_to_plain(p.snap_normalized(c)) == plain; };
-    if (lands(n)) return n;
-    float up = n, down = n;
-    for (int i = 0; i < NEIGHBOURS; ++i) {
-        up = std::nextafter(up, 2.0f);
-        if (lands(up)) return up;
-        down = std::nextafter(down, -1.0f);
-        if (lands(down)) return down;
-    }
-    return n;
-}
-
 // Sets the parameter when the stored kind fits it; false when passed over.
 bool apply_stored_value(fw::Param& param, const StoredParamValue& value) {
     using Kind = StoredParamValue::Kind;
     switch (param.kind()) {
         case fw::ParamKind::Float:
             if (value.kind != Kind::f32) return false;
-            param.set_normalized(normalized_for_plain(static_cast<const fw::FloatParam&>(param), value.f32));
+            param.set_plain(value.f32);
             return true;
         case fw::ParamKind::Int:
             if (value.kind != Kind::i32) return false;

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "framework/clap_adapter.h"
 #include "framework/test_host.h"
@@ -94,6 +95,45 @@ TEST(StateThroughClap, OneInstanceLoadsAnothersStateWithOneByteStreams) {
     ASSERT_TRUE(target.load(saved));
     EXPECT_EQ(target.save(), saved);
     target.clap->deactivate(target.clap);
+}
+
+// Values as a host sets them, through its normalised (f64) parameter values: what is saved
+// loads back and saves again to the same bytes, and the host reads texts of exact plain values.
+TEST(StateThroughClap, HostSetValuesSaveLoadSaveTheSameBytes) {
+    Instance source, target;
+    const auto* params = static_cast<const clap::clap_plugin_params*>(
+        source.clap->get_extension(source.clap, clap::EXT_PARAMS));
+    ASSERT_NE(params, nullptr);
+
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const std::uint32_t count = params->count(source.clap);
+    std::vector<clap::clap_event_param_value> events;
+    events.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        clap::clap_param_info info{};
+        ASSERT_TRUE(params->get_info(source.clap, i, &info));
+        events.push_back(
+            test::param_event(0, info.id, info.min_value + (info.max_value - info.min_value) * unit(rng)));
+    }
+    for (const auto& e : events) source.host.input.push_back(&e.header);
+    params->flush(source.clap, source.host.in(), source.host.out());
+
+    const std::vector<std::uint8_t> saved = source.save();
+    ASSERT_TRUE(target.load(saved));
+    EXPECT_EQ(target.save(), saved);
+
+    // A 1000 Hz band's default reads as the text of exactly 1000.
+    clap::clap_param_info info{};
+    for (std::uint32_t i = 0; i < count && info.id != fw::param_clap_id("f_7"); ++i)
+        ASSERT_TRUE(params->get_info(target.clap, i, &info));
+    ASSERT_EQ(info.id, fw::param_clap_id("f_7"));
+    std::array<char, 64> text{};
+    ASSERT_TRUE(params->value_to_text(target.clap, info.id, info.default_value, text.data(), text.size()));
+    EXPECT_STREQ(text.data(), "1.00k Hz");
+    double typed = 0;
+    ASSERT_TRUE(params->text_to_value(target.clap, info.id, "1000", &typed));
+    EXPECT_EQ(typed, info.default_value);
 }
 
 TEST(StateThroughClap, GarbageEmptyAndTruncatedStreamsAreRefused) {

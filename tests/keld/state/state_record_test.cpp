@@ -103,6 +103,20 @@ TEST_F(StateRecord, NewInstanceWritesEveryParameterAndThe215FieldsInByteOrder) {
     EXPECT_EQ(text.find_first_of(" \n\t\r"), std::string::npos);
 }
 
+TEST_F(StateRecord, NewInstanceStoresEveryFloatAtItsDefaultExactly) {
+    const PluginState state = state_record_of(*fresh_, SAVED_VERSION);
+    std::size_t floats = 0;
+    for (const auto& entry : param_map(*fresh_)) {
+        if (entry.param->kind() != fw::ParamKind::Float) continue;
+        ++floats;
+        const StoredParamValue& stored = state.params.at(entry.id);
+        ASSERT_EQ(stored.kind, StoredParamValue::Kind::f32) << entry.id;
+        EXPECT_EQ(stored.f32, static_cast<const fw::FloatParam&>(*entry.param).default_value()) << entry.id;
+    }
+    EXPECT_GT(floats, 1000u);
+    EXPECT_EQ(state.params.at("f_7").f32, 1000.0f);
+}
+
 TEST_F(StateRecord, SaveLoadSaveIsByteIdentical) {
     for (KeldParams* source : {fresh_.get(), edited_.get()}) {
         const std::vector<std::uint8_t> saved = state_save(*source, SAVED_VERSION);
