@@ -1,10 +1,14 @@
-// The whole block entry of one ZT KELD instance at 48 kHz in 512-sample blocks with default
-// parameters: snapshot, engine, publication, latency and tail. Reports the real-time factor
-// (seconds of audio per CPU second).
+// The whole block entry of one ZT KELD instance at 48 kHz in 512-sample blocks: snapshot, engine,
+// publication, latency and tail. Reports the real-time factor (seconds of audio per CPU second).
+// Arguments: 0 default parameters; 1 a project whose section-copy lists hold tens of thousands of
+// entries (it should cost what the defaults cost: the lists are capped when read).
 #include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
 
 #include <array>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "keld/plugin/keld_plugin.h"
@@ -21,8 +25,27 @@ class NoHost final : public fw::HostServices {
     void log(fw::LogSeverity, std::string_view) const noexcept override {}
 };
 
-void BM_ProcessDefaults(benchmark::State& state) {
+// A state whose three section-copy lists repeat every cell many times over.
+std::vector<std::uint8_t> oversized_copy_state() {
+    auto source = keld::keld_plugin_default();
+    auto& f = source->params().fields;
+    std::string copies = "[", at = "[";
+    for (int i = 0; i < 12000; ++i) {
+        const int s = i % 7, c = (i / 7) % 4;
+        const char* sep = i ? "," : "";
+        copies += fmt::format("{}[{},{}]", sep, s, c);
+        at += fmt::format("{}[{},{},{}]", sep, s, c, i % 13);
+    }
+    copies += "]";
+    at += "]";
+    (void)f.section_copies.load(copies);
+    (void)f.section_copies_at.load(at);
+    return source->save_state();
+}
+
+void BM_Process(benchmark::State& state) {
     auto plugin = keld::keld_plugin_default();
+    if (state.range(0) == 1) (void)plugin->load_state(oversized_copy_state());
     fw::LatencyReport latency;
     NoHost host;
     fw::InitContext init{latency, host};
@@ -55,6 +78,6 @@ void BM_ProcessDefaults(benchmark::State& state) {
     state.counters["realtime_factor"] = benchmark::Counter(
         static_cast<double>(state.iterations() * BLOCK) / RATE, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ProcessDefaults)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Process)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,8 @@
 // JSON text, beside the parameter values. The framework knows nothing of their types: each
 // cell is given its serialise and deserialise functions when it is made.
 
+#include <atomic>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -51,18 +53,30 @@ class Persisted final : public PersistedField {
         const T* value_;
     };
 
-    // Exclusive access while it lives; empty when busy or broken.
+    // Exclusive access while it lives; empty when busy or broken. Letting go of a held writer
+    // counts as a change (see `generation`).
     class Writer {
       public:
+        Writer(Writer&& other) noexcept
+            : guard_(std::move(other.guard_)),
+              value_(other.value_),
+              generation_(std::exchange(other.generation_, nullptr)) {}
+        Writer& operator=(Writer&&) = delete;
+        ~Writer() {
+            // Before the lock is let go: whoever sees the new count reads the new value.
+            if (generation_ != nullptr && guard_) generation_->fetch_add(1, std::memory_order_release);
+        }
         explicit operator bool() const noexcept { return static_cast<bool>(guard_); }
         T& operator*() const noexcept { return *value_; }
         T* operator->() const noexcept { return value_; }
 
       private:
         friend class Persisted;
-        Writer(RwLock::WriteGuard guard, T* value) noexcept : guard_(std::move(guard)), value_(value) {}
+        Writer(RwLock::WriteGuard guard, T* value, std::atomic<std::uint64_t>* generation) noexcept
+            : guard_(std::move(guard)), value_(value), generation_(generation) {}
         RwLock::WriteGuard guard_;
         T* value_;
+        std::atomic<std::uint64_t>* generation_;
     };
 
     Persisted(std::string key, T initial, Serialize serialize, Deserialize deserialize)
@@ -73,10 +87,17 @@ class Persisted final : public PersistedField {
 
     // Never wait. [audio-thread ok]
     [[nodiscard]] Reader try_read() const noexcept { return {lock_.try_read(), &value_}; }
-    [[nodiscard]] Writer try_write() noexcept { return {lock_.try_write(), &value_}; }
+    [[nodiscard]] Writer try_write() noexcept { return {lock_.try_write(), &value_, &generation_}; }
     // Wait for the lock. [main-thread]
     [[nodiscard]] Reader read() const noexcept { return {lock_.read(), &value_}; }
-    [[nodiscard]] Writer write() noexcept { return {lock_.write(), &value_}; }
+    [[nodiscard]] Writer write() noexcept { return {lock_.write(), &value_, &generation_}; }
+
+    // Counts the writers let go so far: a reader that read the count before the value, and finds
+    // it unchanged later, still holds the current value. Lets a derived table be rebuilt only when
+    // its field changed. [thread-safe; audio-thread ok]
+    [[nodiscard]] std::uint64_t generation() const noexcept {
+        return generation_.load(std::memory_order_acquire);
+    }
 
     // The lock itself, for tests and for a holder that must break it. [thread-safe]
     [[nodiscard]] RwLock& lock() const noexcept { return lock_; }
@@ -103,6 +124,7 @@ class Persisted final : public PersistedField {
     std::string key_;
     mutable RwLock lock_;
     T value_;
+    std::atomic<std::uint64_t> generation_{0};
     Serialize serialize_;
     Deserialize deserialize_;
 };

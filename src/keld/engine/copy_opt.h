@@ -3,9 +3,13 @@
 // object with these eight field names; the engine's section mixing carries the options out.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace keld {
+
+inline constexpr std::size_t COPY_COUNT = 4;  // section copies, parameter prefixes "x2_" .. "x5_"
+inline constexpr std::size_t COPY_SLOTS = 7;  // EQ, dynamics, tone, FX, rack, delay, reverb
 
 struct CopyOpt {
     bool parallel = false;    // on: output added to the input, scaled by `level`; off: output replaces input

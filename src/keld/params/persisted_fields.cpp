@@ -1,6 +1,7 @@
 #include "keld/params/persisted_fields.h"
 
 #include <algorithm>
+#include <span>
 
 #include "keld/engine/section_order.h"
 #include "keld/params/default_macros.h"
@@ -10,6 +11,7 @@
 #include "keld/state/copy_opt_json.h"
 #include "keld/state/json_read.h"
 #include "keld/state/mod_config_json.h"
+#include "keld/state/section_copy_lists.h"
 
 namespace keld {
 
@@ -26,6 +28,18 @@ fw::Persisted<T> json_cell(std::string key, T initial) {
             auto value = json_read_text<T>(text);
             if (!value) return std::unexpected(value.error().describe());
             return std::move(*value);
+        });
+}
+
+// A cell of a list whose reader keeps only what the list can use: `keep` maps the list as read.
+template <class T>
+fw::Persisted<std::vector<T>> list_cell(std::string key, std::vector<T> (*keep)(std::span<const T>)) {
+    return fw::Persisted<std::vector<T>>(
+        std::move(key), std::vector<T>{}, [](const std::vector<T>& value) { return json_write_text(value); },
+        [keep](std::string_view text) -> std::expected<std::vector<T>, std::string> {
+            auto value = json_read_text<std::vector<T>>(text);
+            if (!value) return std::unexpected(value.error().describe());
+            return keep(*value);
         });
 }
 
@@ -138,9 +152,9 @@ PersistedFields::PersistedFields(const PersistedInit& init)
       pitch_shifts(json_cell("pitch-shifts", std::vector<StepValue>{})),
       dbl_mirror(json_cell("dbl-mirror", false)),
       harm_mirror(json_cell("harm-mirror", false)),
-      section_copies(json_cell("section-copies", std::vector<SectionCopy>{})),
-      section_copies_at(json_cell("section-copies-at", std::vector<SectionCopyAt>{})),
-      section_copies_opts(json_cell("section-copies-opts", std::vector<SectionCopyOpt>{})),
+      section_copies(list_cell("section-copies", &section_copies_read)),
+      section_copies_at(list_cell("section-copies-at", &section_copies_at_read)),
+      section_copies_opts(list_cell("section-copies-opts", &section_copies_opts_read)),
       section_copies_names(json_cell("section-copies-names", std::vector<SectionCopyName>{})),
       chain_locked(json_cell("chain-locked", false)),
       section_opts(json_cell("section-opts", std::vector<SectionOpt>{})),

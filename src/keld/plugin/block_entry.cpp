@@ -184,6 +184,12 @@ void KeldPlugin::refresh_mod_routes(std::uint32_t n) noexcept {
 
 void KeldPlugin::refresh_copy_tables() noexcept {
     const SnapshotFields& f = snapshot_->fields;
+    if (f.section_copies == nullptr || f.section_copies_at == nullptr || f.section_copies_opts == nullptr)
+        return;
+    // Rebuilt only when one of the three lists changed since the tables were made.
+    const CopyListGenerations now{f.section_copies->generation(), f.section_copies_at->generation(),
+                                  f.section_copies_opts->generation()};
+    if (copy_tables_seen_ == now) return;
     // Holding the three read locks keeps the tables' own reads from meeting a writer in between.
     const auto copies = f.section_copies->try_read();
     const auto at = f.section_copies_at->try_read();
@@ -192,6 +198,7 @@ void KeldPlugin::refresh_copy_tables() noexcept {
     copy_flags_cache_ = copy_section_flags(f);
     copy_tables_cache_.positions = copy_positions_table(f);
     copy_tables_cache_.options = copy_options_table(f);
+    copy_tables_seen_ = now;
 }
 
 // [SECTION] Engine run
@@ -336,6 +343,9 @@ void KeldPlugin::publish(double tempo) noexcept {
     }
     sh.restore_value.store(1.0f, relaxed);  // no restore stage latency: the stage is idle
     sh.restore_latency_ms.store(static_cast<float>(e.restore_latency) / sample_rate_ * 1000.0f, relaxed);
+    sh.imager_correlation.store(e.imager_meters.correlation, relaxed);
+    for (std::size_t k = 0; k < sh.imager_bands.size(); ++k)
+        sh.imager_bands[k].store(e.imager_meters.band_widths[k], relaxed);
 }
 
 // [SECTION] process

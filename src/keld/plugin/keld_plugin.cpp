@@ -121,6 +121,7 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
     }
     copy_flags_cache_ = {};
     copy_tables_cache_ = CopyTables{};
+    copy_tables_seen_.reset();
     for (auto& row : copy_tables_cache_.positions) row.fill(COPY_POSITION_NONE);
 
     sample_rate_ = config.sample_rate;

@@ -159,8 +159,12 @@ class KeldPlugin final : public fw::Plugin {
     Settings settings_{};
     BlockContext block_ctx_{};
     BlockShared block_shared_{};
+    // The copy tables and the generations of "section-copies", "-at" and "-opts" they were made
+    // from; none until the first block makes them.
+    using CopyListGenerations = std::array<std::uint64_t, 3>;
     CopyFlags copy_flags_cache_{};
     CopyTables copy_tables_cache_{};
+    std::optional<CopyListGenerations> copy_tables_seen_;
     ModRouteTable routes_;
     ModEngineState mod_inputs_;
     std::vector<std::uint8_t> held_mask_;  // one per parameter; set by frozen section copies
