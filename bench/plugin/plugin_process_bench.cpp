@@ -1,7 +1,8 @@
 // The whole block entry of one ZT KELD instance at 48 kHz in 512-sample blocks: snapshot, engine,
 // publication, latency and tail. Reports the real-time factor (seconds of audio per CPU second).
-// Arguments: 0 default parameters; 1 a project whose section-copy lists hold tens of thousands of
-// entries (it should cost what the defaults cost: the lists are capped when read).
+// Arguments: 0 default parameters; 1 every copyable section copied four times (28 list entries);
+// 2 the same lists with each entry repeated hundreds of times (it should cost what 1 costs: the
+// lists are normalised when read).
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -25,12 +26,12 @@ class NoHost final : public fw::HostServices {
     void log(fw::LogSeverity, std::string_view) const noexcept override {}
 };
 
-// A state whose three section-copy lists repeat every cell many times over.
-std::vector<std::uint8_t> oversized_copy_state() {
+// A state whose section-copy lists name every cell `repeats` times over.
+std::vector<std::uint8_t> copy_state(int repeats) {
     auto source = keld::keld_plugin_default();
     auto& f = source->params().fields;
     std::string copies = "[", at = "[";
-    for (int i = 0; i < 12000; ++i) {
+    for (int i = 0; i < 28 * repeats; ++i) {
         const int s = i % 7, c = (i / 7) % 4;
         const char* sep = i ? "," : "";
         copies += fmt::format("{}[{},{}]", sep, s, c);
@@ -45,7 +46,7 @@ std::vector<std::uint8_t> oversized_copy_state() {
 
 void BM_Process(benchmark::State& state) {
     auto plugin = keld::keld_plugin_default();
-    if (state.range(0) == 1) (void)plugin->load_state(oversized_copy_state());
+    if (state.range(0) > 0) (void)plugin->load_state(copy_state(state.range(0) == 1 ? 1 : 400));
     fw::LatencyReport latency;
     NoHost host;
     fw::InitContext init{latency, host};
@@ -78,6 +79,6 @@ void BM_Process(benchmark::State& state) {
     state.counters["realtime_factor"] = benchmark::Counter(
         static_cast<double>(state.iterations() * BLOCK) / RATE, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Process)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Process)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
