@@ -1,0 +1,239 @@
+#include "keld/stages/compressor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "keld/engine/dsp_constants.h"
+
+namespace keld {
+namespace {
+
+constexpr float DB_TO_GAIN = 0.115129255f;  // ln(10) / 20
+constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+
+float db_gain(float db) noexcept {
+    return std::exp(db * DB_TO_GAIN);
+}
+
+float level_db(float x) noexcept {
+    return 20.0f * std::log10(std::max(std::fabs(x), 1e-9f));
+}
+
+// exp(-1 / (ms x 0.001 x rate)), 0 for a time of 0 or less; recomputed only when `ms` changed.
+float time_coef(CachedCoef& c, float ms, float rate) noexcept {
+    if (!(ms == c.ms)) {
+        c.ms = ms;
+        c.coef = ms > 0.0f ? std::exp(-1.0f / (ms * 0.001f * rate)) : 0.0f;
+    }
+    return c.coef;
+}
+
+float corner_coef(float freq, float rate) noexcept {
+    return std::exp(-TWO_PI_F * std::min(std::max(freq, 1.0f), 0.49f * rate) / rate);
+}
+
+// Attack, release and knee a kind works with, from the user's.
+struct KindTimes {
+    float attack, release, knee;
+};
+
+KindTimes kind_times(std::uint64_t kind, const CompParams& p, float opto_avg) noexcept {
+    const float a = p.attack, r = p.release, k = p.knee;
+    switch (kind) {
+        case COMP_FET:
+            return {0.4f * a, 0.7f * r, k / 3.0f};
+        case COMP_OPTO:
+            return {std::max(a, 8.0f), r * (1.0f + opto_avg / 6.0f), 2.0f * k};
+        case COMP_CLEAN:
+            return {a, r, 2.0f * k};
+        case COMP_VARI_MU:
+            return {1.5f * std::max(a, 10.0f), 1.6f * r, 3.0f * k};
+        case COMP_GLUE:
+            return {std::max(a, 0.1f), r, 2.0f * k / 3.0f};
+        case COMP_PEAK:
+            return {std::clamp(a, 0.02f, 0.3f), 0.5f * r, k / 12.0f};
+        case COMP_FEEDBACK:
+            return {std::max(a, 2.0f), 1.2f * r, 4.0f * k / 3.0f};
+        case COMP_DIODE:
+            return {std::max(a, 1.5f), r, 5.0f * k / 3.0f};
+        case COMP_UPWARD:
+            return {std::max(a, 5.0f), std::max(r, 40.0f), k};
+        default:
+            return {a, r, k};
+    }
+}
+
+// The harmonic term of the coloured kinds; 0 for the clean ones.
+float colour_term(std::uint64_t kind, float y, float g) noexcept {
+    switch (kind) {
+        case COMP_FET: {
+            const float b = 1.15f + 0.02f * g;
+            return std::tanh(b * y) / std::tanh(b) - y;
+        }
+        case COMP_VARI_MU: {
+            const float b = std::min(0.025f + 0.006f * g, 0.12f);
+            const float t = std::tanh(b);
+            return (std::tanh(b + y) - t) / (1.0f - t * t) - y;
+        }
+        case COMP_GLUE:
+            return std::tanh(1.05f * y) / 1.05f - y;
+        case COMP_DIODE: {
+            const float b = std::min(0.06f + 0.012f * g, 0.3f);
+            return 0.15f * b * y * y + std::tanh((1.0f + b) * y) / (1.0f + b) - y;
+        }
+        default:
+            return 0.0f;
+    }
+}
+
+bool coloured(std::uint64_t kind) noexcept {
+    return kind == COMP_FET || kind == COMP_VARI_MU || kind == COMP_DIODE || kind == COMP_GLUE;
+}
+
+}  // namespace
+
+Compressor compressor_new(float rate) noexcept {
+    Compressor c;
+    c.rate = rate;
+    c.colour_coef = std::exp(-TWO_PI_F * std::min(10.0f, 0.49f * rate) / rate);
+    c.attack.ms = c.release.ms = c.slow_release.ms = c.rms.ms = NAN_F;
+    return c;
+}
+
+float compressor_process(Compressor& c, float x, const CompParams& p, std::uint64_t kind,
+                         float sc_hpf) noexcept {
+    if (kind > COMP_UPWARD) kind = COMP_VCA;
+    const float rate = c.rate;
+    float d = x;
+    if (sc_hpf > 1.0f) {
+        if (std::fabs(sc_hpf - c.sc_freq) > 0.5f) {
+            c.sc_freq = sc_hpf;
+            c.hp_coef = corner_coef(sc_hpf, rate);
+        }
+        c.hp_state = c.hp_coef * c.hp_state + (1.0f - c.hp_coef) * x;
+        d = x - c.hp_state;
+    }
+
+    float level;
+    if (kind == COMP_CLEAN) {
+        if (!(c.rms.ms == 8.0f)) {
+            c.rms.ms = 8.0f;
+            c.rms.coef = 1.0f - std::exp(-1.0f / (0.008f * rate));
+        }
+        c.mean_square += (d * d - c.mean_square) * c.rms.coef;
+        level = 20.0f * std::log10(std::max(std::sqrt(std::max(c.mean_square, 1e-12f)), 1e-9f)) + 3.0f;
+    } else if (kind == COMP_FEEDBACK) {
+        level = level_db(c.prev_out);
+    } else {
+        level = level_db(d);
+    }
+
+    if (kind == COMP_OPTO) c.opto_avg += (c.gain_reduction - c.opto_avg) * 2.0f / rate;
+    const KindTimes t = kind_times(kind, p, c.opto_avg);
+    const float a = time_coef(c.attack, t.attack, rate);
+    const float r = time_coef(c.release, t.release, rate);
+    c.env = level + (c.env - level) * (level > c.env ? a : r);
+    float e = c.env;
+    if (kind == COMP_CLEAN || kind == COMP_GLUE) {
+        const float rs = time_coef(c.slow_release, 5.0f * t.release, rate);
+        c.slow_env = level + (c.slow_env - level) * (level > c.slow_env ? a : rs);
+        e = std::max(e, c.slow_env - 3.0f);
+    }
+
+    const float T = p.threshold, M = p.makeup;
+    float u = 1.0f - 1.0f / std::max(p.ratio, 1.0f);
+    if (kind == COMP_FEEDBACK) u = std::min(u / std::max(1.0f - u, 0.05f), 20.0f);
+    if (kind == COMP_VARI_MU) u *= std::min(0.35f + 0.65f * std::clamp((e - T) / 12.0f, 0.0f, 1.0f), 1.0f);
+
+    if (kind == COMP_UPWARD) {
+        const float lift =
+            std::min(std::max(T - e, 0.0f) * u, 12.0f) * std::clamp((e + 60.0f) / 10.0f, 0.0f, 1.0f);
+        c.gain_reduction = lift;
+        return lift + M == 0.0f ? x : x * db_gain(lift + M);
+    }
+
+    const float k = std::clamp(t.knee, 0.01f, 36.0f);
+    const float o = e - T;
+    float g = 0.0f;
+    if (o >= k / 2.0f) {
+        g = u * o;
+    } else if (o > -k / 2.0f) {
+        g = u * (o + k / 2.0f) * (o + k / 2.0f) / (2.0f * k);
+    }
+    c.gain_reduction = g;
+    float y = g != 0.0f ? x * db_gain(-g) : x;
+    if (kind == COMP_FEEDBACK) c.prev_out = y;
+    if (M != 0.0f) y *= db_gain(M);
+    if (coloured(kind)) {
+        const float h = colour_term(kind, y, g);
+        c.colour_state = c.colour_coef * c.colour_state + (1.0f - c.colour_coef) * h;
+        // The slow part of the harmonic term is a level shift, not colour: it is taken out.
+        y += (kind == COMP_GLUE ? 0.5f : 1.0f) * (h - c.colour_state);
+    }
+    return y;
+}
+
+Multiband multiband_new(float rate) noexcept {
+    Multiband m;
+    m.rate = rate;
+    for (MbBandState& b : m.band) b.attack.ms = b.release.ms = NAN_F;
+    return m;
+}
+
+float multiband_process(Multiband& m, float x, const std::array<MbBand, 3>& bands, float xlo, float xhi,
+                        float attack_ms, float release_ms, float upward, float depth) noexcept {
+    if (xlo != m.xlo || xhi != m.xhi) {
+        m.c_lo = corner_coef(xlo, m.rate);
+        m.c_hi = corner_coef(xhi, m.rate);
+        m.xlo = xlo;
+        m.xhi = xhi;
+    }
+    auto& s = m.split;
+    s[0] = m.c_lo * s[0] + (1.0f - m.c_lo) * x;
+    s[1] = m.c_lo * s[1] + (1.0f - m.c_lo) * s[0];
+    const float rest = x - s[1];
+    s[2] = m.c_hi * s[2] + (1.0f - m.c_hi) * rest;
+    s[3] = m.c_hi * s[3] + (1.0f - m.c_hi) * s[2];
+    // Complementary: the three bands sum to x exactly, up to rounding.
+    std::array<float, 3> part{s[1], s[3], rest - s[3]};
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        MbBandState& st = m.band[i];
+        const MbBand& b = bands[i];
+        const float level = level_db(part[i]);
+        const float a = time_coef(st.attack, attack_ms, m.rate);
+        const float r = time_coef(st.release, release_ms, m.rate);
+        st.env = level + (st.env - level) * (level > st.env ? a : r);
+        const float u = 1.0f - 1.0f / std::max(b.ratio, 1.0f);
+        const float o = st.env - b.thresh;
+        float cut = 0.0f;
+        if (o >= 3.0f) {
+            cut = u * o;
+        } else if (o > -3.0f) {
+            cut = u * (o + 3.0f) * (o + 3.0f) / 12.0f;  // a fixed 6 dB knee
+        }
+        float lift = 0.0f;
+        if (upward > 0.001f) {
+            const float t = b.thresh - 6.0f - st.env;
+            if (t > 0.0f)
+                lift = std::min(0.75f * t, 24.0f) * upward * std::clamp((st.env + 80.0f) / 20.0f, 0.0f, 1.0f);
+        }
+        const float n = (cut - lift) * depth;
+        m.net_db[i] = n;
+        const float db = b.gain - n;
+        if (db != 0.0f) part[i] *= db_gain(db);
+    }
+    switch (m.solo) {
+        case 1:
+            return part[0];
+        case 2:
+            return part[1];
+        case 3:
+            return part[2];
+        default:
+            return part[0] + part[1] + part[2];
+    }
+}
+
+}  // namespace keld

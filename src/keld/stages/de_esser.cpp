@@ -1,0 +1,144 @@
+#include "keld/stages/de_esser.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "keld/engine/dsp_constants.h"
+
+namespace keld {
+namespace {
+
+constexpr float DB_TO_GAIN = 0.115129255f;  // ln(10) / 20
+constexpr std::uint32_t REDESIGN_EVERY = 16;
+constexpr float REDESIGN_STEP_DB = 0.05f;
+
+float corner_coef(float freq, float rate) noexcept {
+    return std::exp(-TWO_PI_F * std::min(std::max(freq, 1.0f), 0.49f * rate) / rate);
+}
+
+float smoothing(float rate, float tau_s) noexcept {
+    return std::exp(-1.0f / (rate * tau_s));
+}
+
+float clamped_w(float rate, float centre) noexcept {
+    return TWO_PI_F * std::clamp(centre, 10.0f, std::max(10.0f, 0.45f * rate)) / rate;
+}
+
+// RBJ peaking filter with Q 5 cutting `gr` dB.
+BiquadCoeffs peaking_cut(float rate, float centre, float gr) noexcept {
+    const float w = clamped_w(rate, centre);
+    const float alpha = std::sin(w) / 10.0f;
+    const float A = std::exp(-gr * DB_TO_GAIN / 2.0f);  // 10^(-gr / 40)
+    const float a0 = 1.0f + alpha / A;
+    const float c = -2.0f * std::cos(w) / a0;
+    return {(1.0f + alpha * A) / a0, c, (1.0f - alpha * A) / a0, c, (1.0f - alpha / A) / a0};
+}
+
+}  // namespace
+
+DeEssBand de_ess_band_new(float rate) noexcept {
+    DeEssBand b;
+    b.rate = rate;
+    b.freq = 6500.0f;
+    b.lo_coef = corner_coef(5000.0f, rate);
+    b.hi_coef = corner_coef(6500.0f, rate);
+    b.attack = smoothing(rate, 0.0003f);
+    b.release = smoothing(rate, 0.04f);
+    return b;
+}
+
+float de_ess_band_process(DeEssBand& b, float x, float amount, float freq, float threshold) noexcept {
+    if (amount <= 0.001f) {
+        b.gain_reduction = 0.0f;
+        return x;
+    }
+    if (std::fabs(freq - b.freq) > 1.0f) {
+        b.freq = freq;
+        b.lo_coef = corner_coef(0.77f * freq, b.rate);
+        b.hi_coef = corner_coef(freq, b.rate);
+    }
+    b.lo_state = b.lo_coef * b.lo_state + (1.0f - b.lo_coef) * x;
+    const float high = x - b.lo_state;
+    b.hi_state = b.hi_coef * b.hi_state + (1.0f - b.hi_coef) * x;
+    const float v = std::fabs(x - b.hi_state);
+    b.env = v + (b.env - v) * (v > b.env ? b.attack : b.release);
+    const float over = 20.0f * std::log10(std::max(b.env, 1e-9f)) - threshold;
+    const float g = over > 0.0f ? std::min(0.75f * over, 18.0f) : 0.0f;
+    b.gain_reduction = g;
+    return b.lo_state + (g == 0.0f ? high : high * std::exp(-g * DB_TO_GAIN));
+}
+
+SmartDeEsser smart_de_esser_new(float rate) noexcept {
+    SmartDeEsser d;
+    d.rate = rate;
+    for (Biquad& f : d.detect) f.c = PASS_THROUGH_COEFFS;
+    for (Biquad& f : d.cut) f.c = PASS_THROUGH_COEFFS;
+    d.env_attack = smoothing(rate, 0.0008f);
+    d.env_release = smoothing(rate, 0.06f);
+    d.gr_attack = smoothing(rate, 0.001f);
+    d.gr_release = smoothing(rate, 0.05f);
+    d.ref_coef = 1.0f - std::exp(-TWO_PI_F * 3000.0f / rate);
+    d.freq = -1.0f;  // so that the first tuning always runs
+    deesser_frequency(d, 4000.0f);
+    return d;
+}
+
+void deesser_frequency(SmartDeEsser& d, float freq) noexcept {
+    const float f = std::clamp(freq, 2000.0f, 10000.0f);
+    if (std::fabs(f - d.freq) < 1.0f) return;
+    d.freq = f;
+    const float top = std::max(1.5f * f, std::min(0.42f * d.rate, 14000.0f));
+    const float span = std::log2(top / f);
+    for (std::size_t k = 0; k < SMART_BANDS; ++k) {
+        d.centre[k] = f * std::exp2(span * static_cast<float>(k) / 7.0f);
+        const float w = clamped_w(d.rate, d.centre[k]);
+        const float c = std::cos(w);
+        const float alpha = std::sin(w) / 6.0f;  // Q 3
+        d.detect[k].c = {alpha / (1.0f + alpha), 0.0f, -alpha / (1.0f + alpha), -2.0f * c / (1.0f + alpha),
+                         (1.0f - alpha) / (1.0f + alpha)};
+        const float alpha5 = std::sin(w) / 10.0f;  // unity peaking at the new centre
+        const float a0 = 1.0f + alpha5;
+        d.cut[k].c = {1.0f, -2.0f * c / a0, (1.0f - alpha5) / a0, -2.0f * c / a0, (1.0f - alpha5) / a0};
+        d.applied[k] = 0.0f;  // redesigned at the next 16th sample once the reduction is audible
+    }
+}
+
+SmartAmount smart_amount(float deess) noexcept {
+    const float d = std::clamp(deess, 0.0f, 1.0f);
+    return {.d = d, .offset = -4.0f - 16.0f * d, .slope = 0.4f * d + 0.5f, .limit = 15.0f * d + 3.0f};
+}
+
+float smart_de_esser_process(SmartDeEsser& d, float x, const SmartAmount& a, float freq) noexcept {
+    deesser_frequency(d, freq);
+    d.ref_state += (x - d.ref_state) * d.ref_coef;
+    const float r = std::fabs(d.ref_state);
+    d.ref_env = r + (d.ref_env - r) * (r > d.ref_env ? d.env_attack : d.env_release);
+    const float ref = 20.0f * std::log10(std::max(d.ref_env, 1e-7f));
+    ++d.counter;
+    const bool redesign = d.counter % REDESIGN_EVERY == 0;
+
+    float y = x;
+    float largest = 0.0f;
+    for (std::size_t k = 0; k < SMART_BANDS; ++k) {
+        const float b = std::fabs(biquad_process(d.detect[k], x));  // every band hears the input
+        float& e = d.env[k];
+        e = b + (e - b) * (b > e ? d.env_attack : d.env_release);
+        float target = 0.0f;
+        if (a.d > 0.001f && e > 1e-5f)
+            target = std::clamp((20.0f * std::log10(std::max(e, 1e-7f)) - ref - a.offset) * a.slope, 0.0f,
+                                a.limit);
+        float& g = d.smoothed[k];
+        g = target + (g - target) * (target > g ? d.gr_attack : d.gr_release);
+        if (redesign && std::fabs(g - d.applied[k]) > REDESIGN_STEP_DB) {
+            d.applied[k] = g;
+            d.cut[k].c = peaking_cut(d.rate, d.centre[k], g);
+        }
+        y = biquad_process(d.cut[k], y);
+        d.held[k] = std::max(d.held[k], g);
+        largest = std::max(largest, g);
+    }
+    d.gain_reduction = largest;
+    return y;
+}
+
+}  // namespace keld

@@ -1,0 +1,105 @@
+#include "keld/stages/dynamics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace keld {
+namespace {
+
+// A compressor or de-esser state that produced a non-finite sample starts over; the sample
+// itself is passed on, and the chain's epilogue keeps it from the host.
+template <class State, class Make>
+float guarded(State& state, float y, Make make) noexcept {
+    if (!std::isfinite(y)) state = make();
+    return y;
+}
+
+float larger_magnitude(float a, float b) noexcept {
+    return std::fabs(b) > std::fabs(a) ? b : a;
+}
+
+}  // namespace
+
+DynamicsState dynamics_new(float rate) {
+    DynamicsState d{.comp1 = compressor_new(rate),
+                    .comp2 = compressor_new(rate),
+                    .multiband = multiband_new(rate),
+                    .deess = {de_ess_band_new(rate), de_ess_band_new(rate)},
+                    .smart = smart_de_esser_new(rate),
+                    .smooth = dynamics_band_helper_new(rate)};
+    return d;
+}
+
+void dynamics_reset(DynamicsState& d) noexcept {
+    const float rate = d.comp1.rate;
+    d.comp1 = d.comp2 = compressor_new(rate);
+    d.multiband = multiband_new(rate);
+    d.deess = {de_ess_band_new(rate), de_ess_band_new(rate)};
+    d.smart = smart_de_esser_new(rate);
+    smooth_reset(d.smooth);
+    d.meters = {};
+}
+
+void dynamics_refresh(DynamicsState& d, const Settings& s) noexcept {
+    d.params1 = {s.comp_thresh, s.comp_ratio, s.comp_attack, s.comp_release, s.comp_makeup, s.comp_knee};
+    d.params2 = {s.comp2_thresh,  s.comp2_ratio,  s.comp2_attack,
+                 s.comp2_release, s.comp2_makeup, s.comp2_knee};
+    d.smart_amount = smart_amount(s.deess);
+    DynamicsMeters& m = d.meters;
+    m.comp1_block = m.comp2_block = m.deess_block = 0.0f;
+    m.mb_block = {};
+}
+
+float dynamics_process(DynamicsState& d, const Settings& s, float x) noexcept {
+    DynamicsMeters& m = d.meters;
+    const float rate = d.comp1.rate;
+    m.in_peak = std::max(m.in_peak, std::fabs(x));
+    if (s.dyn_on) {
+        float y = compressor_process(d.comp1, x, d.params1, s.comp_kind, s.sc_hpf);
+        y = guarded(d.comp1, y, [&] { return compressor_new(rate); });
+        m.comp1_held = std::max(m.comp1_held, d.comp1.gain_reduction);
+        if (s.comp2_on) {
+            y = compressor_process(d.comp2, y, d.params2, s.comp2_kind, s.sc_hpf);
+            y = guarded(d.comp2, y, [&] { return compressor_new(rate); });
+            m.comp2_held = std::max(m.comp2_held, d.comp2.gain_reduction);
+            m.comp2_block = std::max(m.comp2_block, d.comp2.gain_reduction);
+        }
+        if (s.mb_on && !s.mb_compare) {
+            d.multiband.solo = s.mb_solo;
+            y = multiband_process(d.multiband, y, s.mb, s.mb_xlo, s.mb_xhi, s.mb_attack, s.mb_release,
+                                  s.mb_up, s.mb_depth);
+            y = guarded(d.multiband, y, [&] { return multiband_new(rate); });
+            for (std::size_t b = 0; b < 3; ++b) {
+                const float n = d.multiband.net_db[b];
+                m.mb_held[b] = std::max(m.mb_held[b], std::fabs(n));
+                m.mb_block[b] = larger_magnitude(m.mb_block[b], n);
+            }
+        }
+        x = x + (y - x) * s.comp_mix;
+        m.comp1_block = std::max(m.comp1_block, d.comp1.gain_reduction);
+    }
+    if (s.sm_on) {
+        const float y = smooth_sample(d.smooth, s.sm, x);
+        x = s.sm_listen ? x - y : y;
+    }
+    if (s.ds_on) {
+        float y, gr;
+        if (s.ds_smart) {
+            y = smart_de_esser_process(d.smart, x, d.smart_amount, s.ds_freq);
+            y = guarded(d.smart, y, [&] { return smart_de_esser_new(rate); });
+            gr = d.smart.gain_reduction;
+        } else {
+            y = de_ess_band_process(d.deess[0], x, s.deess, s.ds_freq, -12.0f - 30.0f * s.deess);
+            y = de_ess_band_process(d.deess[1], y, s.deess2, s.ds_freq2, -12.0f - 30.0f * s.deess2);
+            if (!std::isfinite(y)) d.deess = {de_ess_band_new(rate), de_ess_band_new(rate)};
+            gr = std::max(d.deess[0].gain_reduction, d.deess[1].gain_reduction);
+        }
+        m.deess_held = std::max(m.deess_held, gr);
+        m.deess_block = std::max(m.deess_block, gr);
+        x = s.ds_listen ? x - y : x + (y - x) * s.ds_mix;
+    }
+    m.out_peak = std::max(m.out_peak, std::fabs(x));
+    return x;
+}
+
+}  // namespace keld

@@ -1,0 +1,47 @@
+#pragma once
+// The dynamics section on one mono signal: compressor 1, compressor 2, the three-band compressor
+// and the compressor mix, then SMOOTH, then the de-esser (two fixed bands or SMART).
+
+#include <array>
+
+#include "keld/engine/settings.h"
+#include "keld/stages/compressor.h"
+#include "keld/stages/de_esser.h"
+#include "keld/stages/smooth.h"
+
+namespace keld {
+
+// Held values grow until their reader lowers them; `block_` values restart with every refresh.
+struct DynamicsMeters {
+    float in_peak = 0.0f, out_peak = 0.0f;
+    float comp1_held = 0.0f, comp2_held = 0.0f, deess_held = 0.0f;  // dB
+    std::array<float, 3> mb_held{};                                 // dB, magnitudes
+    float comp1_block = 0.0f, comp2_block = 0.0f, deess_block = 0.0f;
+    std::array<float, 3> mb_block{};  // signed: the change of larger magnitude in the block
+};
+
+struct DynamicsState {
+    Compressor comp1, comp2;
+    Multiband multiband;
+    std::array<DeEssBand, 2> deess{};
+    SmartDeEsser smart;
+    SmoothState smooth;
+    // Derived once per block.
+    CompParams params1{}, params2{};
+    SmartAmount smart_amount{};
+    DynamicsMeters meters{};
+};
+
+// Allocates (the SMOOTH analysis). [main-thread]
+DynamicsState dynamics_new(float rate);
+
+// Every unit as new, in place. [audio-thread]
+void dynamics_reset(DynamicsState& d) noexcept;
+
+// Once per block: the compressor settings and the de-esser table. [audio-thread]
+void dynamics_refresh(DynamicsState& d, const Settings& s) noexcept;
+
+// One sample of the section. A unit whose output went non-finite is reset. [audio-thread]
+float dynamics_process(DynamicsState& d, const Settings& s, float x) noexcept;
+
+}  // namespace keld

@@ -1,0 +1,69 @@
+#pragma once
+// EQ, twelve parametric bands on one mono signal. Normal mode: one biquad per band, Bell and shelf
+// bands optionally dynamic (their gain follows the level in the band). Linear-phase mode: the same
+// bands as one zero-phase FIR (linear_phase_eq.h), 3072 samples late, the side kept in step.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "keld/engine/biquad.h"
+#include "keld/engine/settings.h"
+#include "keld/stages/linear_phase_eq.h"
+
+namespace keld {
+
+inline constexpr std::size_t EQ_BANDS = 12;
+
+// Normal mode.
+struct EqState {
+    std::array<Biquad, EQ_BANDS> band{};
+    std::array<Biquad, EQ_BANDS> side{};  // side-chain filters of dynamic bands
+    std::array<float, EQ_BANDS> env{};
+    std::array<float, EQ_BANDS> dyn_target{};   // dB
+    std::array<float, EQ_BANDS> dyn_applied{};  // dB, the gain change now (eq_dyn_gains)
+    EqBands cached{};                           // each band as last designed
+    std::array<std::uint8_t, EQ_BANDS> active{};
+    float rate = 0.0f;
+    std::uint64_t counter = 0;  // paces the dynamic updates
+};
+
+// The whole section: both modes and the side ring that keeps a stereo chain's side in step with
+// the linear-phase mid.
+struct EqSection {
+    EqState iir;
+    std::unique_ptr<LinearPhaseEq> linear;  // absent in engines that never run linear phase
+    std::vector<float> side_ring;           // LINEQ_DELAY samples while `linear` exists
+    std::size_t side_pos = 0;
+    bool linear_on = false;
+};
+
+// Silent normal-mode state; every band starts inactive. [main-thread]
+EqState eq_new(float rate) noexcept;
+
+// Once per block in normal mode: redesigns the bands that changed (exact comparison). [audio-thread]
+void eq_refresh(EqState& eq, const EqBands& bands) noexcept;
+
+// One sample in normal mode, `eq_mix` applied. [audio-thread]
+float eq_process(EqState& eq, const Settings& s, float x) noexcept;
+
+// With the linear-phase box when `linear_phase` (allocates). [main-thread]
+EqSection eq_section_new(float rate, bool linear_phase);
+
+// As eq_section_new left it, in place. [audio-thread]
+void eq_section_reset(EqSection& eq) noexcept;
+
+// Once per block: the mode (`linear` is already limited by the quality mode; a change clears the
+// linear-phase buffers and the side ring), then the band designs of that mode. [audio-thread]
+void eq_section_refresh(EqSection& eq, const Settings& s, bool linear) noexcept;
+
+struct MidSide {
+    float mid = 0.0f, side = 0.0f;
+};
+
+// One sample: the mid through the section and the side delayed by the section's latency.
+// A non-finite normal-mode result resets the band states. [audio-thread]
+MidSide eq_section_process(EqSection& eq, const Settings& s, MidSide in) noexcept;
+
+}  // namespace keld
