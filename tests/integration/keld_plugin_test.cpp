@@ -142,21 +142,33 @@ TEST(KeldClap, HostNumbersComeFromTextIds) {
     EXPECT_EQ(band->id, 936380841u);
 }
 
-TEST(KeldClap, PassesAudioThroughUntouchedInEveryConfiguration) {
+// Bypassed, with level matching off, the output is the input delayed by exactly the latency the
+// plug-in reports, unscaled, once the 20 ms glide to the dry path has all but ended (a quarter
+// second: the wet share left is below 1e-5).
+TEST(KeldClap, BypassPlaysTheInputDelayedByTheReportedLatencyInEveryConfiguration) {
+    constexpr std::uint64_t FRAMES = 24000, SETTLED = 12000;
     for (std::uint32_t config = 0; config < 4; ++config) {
         SCOPED_TRACE(::testing::Message() << "configuration " << config);
         auto host = load_keld();
         ASSERT_TRUE(host);
         ASSERT_TRUE(host->select_config(config));
+        const auto bypass = host->find_param("byp");
+        const auto lmatch = host->find_param("lmatch");
+        ASSERT_TRUE(bypass && lmatch);
         ASSERT_TRUE(host->activate(RATE, 256));
-        const auto input = signal_generate("sine:440", RATE, 2, 3000);
+        const auto latency = host->latency();
+        ASSERT_TRUE(latency);
+        const auto input = signal_generate("sine:440", RATE, 2, FRAMES);
         ASSERT_TRUE(input);
-        const auto out = render(*host, *input, 3000, {});
+        const std::array changes{ParamChange{bypass->id, 1.0, 0}, ParamChange{lmatch->id, 0.0, 0}};
+        const auto out = render(*host, *input, FRAMES, changes);
         ASSERT_TRUE(out) << out.error();
-        const bool mono = config == 2;
-        EXPECT_EQ(out->channels[0], input->channels[0]);
-        if (!mono) {
-            EXPECT_EQ(out->channels[1], input->channels[1]);
+        const std::size_t channels = config == 2 ? 1 : 2;
+        for (std::size_t c = 0; c < channels; ++c) {
+            for (std::uint64_t i = SETTLED; i < FRAMES; ++i) {
+                ASSERT_NEAR(out->channels[c][i], input->channels[c][i - *latency], 1e-5)
+                    << "channel " << c << " at " << i;
+            }
         }
         host->deactivate();
         expect_well_behaved(*host);

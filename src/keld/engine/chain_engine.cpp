@@ -54,6 +54,20 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.section_width.fill(1.0f);
     e.copy_coefs = copy_coefs(sample_rate);
     e.previous_settings = marked_settings();
+    if (copy_index == 0) {
+        // The dry path holds any latency the engine can report: a second beyond the fixed terms.
+        const auto max_latency = static_cast<std::uint64_t>(sample_rate) + LINEAR_EQ_LATENCY;
+        e.output = output_stage_new(sample_rate, mode.oversampling_latency > 0, e.limiter_lookahead,
+                                    e.limiter_lookahead_2x, max_latency);
+        e.loudness = loudness_meter_new(sample_rate);
+    }
+    e.tone = tone_new(sample_rate, e.oversampling_latency);
+    e.fx = fx_new(sample_rate, e.oversampling_latency);
+    if (copy_index == 0) e.imager = imager_new(sample_rate);
+    e.cleanup = cleanup_new(sample_rate);
+    e.eq = eq_section_new(sample_rate, copy_index == 0 && mode.latency_features);
+    e.dynamics = dynamics_new(sample_rate);
+    if (copy_index == 0 && mode.latency_features) e.restore = spectral_processor_new(sample_rate);
 
     if (copy_index == 0) {
         for (std::uint64_t i = 1; i <= COPY_COUNT; ++i) {
@@ -78,7 +92,17 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     e.tuner_voiced = false;
     for (auto& spreader : e.spreaders) spreader_reset(spreader);
     for (auto& os : e.oversamplers) os = oversampler_new();
+    tone_reset(e.tone);
+    fx_reset(e.fx);
+    imager_reset(e.imager);
+    e.imager_meters = {};
 
+    cleanup_reset(e.cleanup);
+    eq_section_reset(e.eq);
+    dynamics_reset(e.dynamics);
+    // The next latency update switches restoration on again, with the frame it asks for.
+    if (e.restore.max_n != 0) analysis_window_rebuild(e.restore, false);
+    e.restore_latency = 0;
     e.tone_4x = false;
     e.fx_4x = false;
     e.arp_was_on = false;
@@ -99,6 +123,8 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     e.block_input_peak = 0.0f;
     e.block_output_peak = 0.0f;
     e.meters = {};
+    if (e.copy_index == 0) output_stage_reset(e.output, e.sample_rate);
+    loudness_meter_clear(e.loudness);
 }
 
 void update_pitch_edit_flag(ChainEngine& engine, std::span<const std::uint8_t> stored_order) noexcept {

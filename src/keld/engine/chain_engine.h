@@ -13,19 +13,30 @@
 #include "keld/engine/copy_mix.h"
 #include "keld/engine/copy_opt.h"
 #include "keld/engine/lanes.h"
+#include "keld/engine/loudness_meter.h"
 #include "keld/engine/meters.h"
+#include "keld/engine/output_stage.h"
 #include "keld/engine/oversampling.h"
 #include "keld/engine/pitch_history.h"
 #include "keld/engine/section_order.h"
 #include "keld/engine/settings.h"
 #include "keld/engine/stereo_spreader.h"
+#include "keld/stages/cleanup.h"
+#include "keld/stages/dynamics.h"
+#include "keld/stages/equaliser.h"
+#include "keld/stages/fx.h"
+#include "keld/stages/imager.h"
+#include "keld/stages/restoration.h"
 #include "keld/stages/take_recorder.h"
+#include "keld/stages/tone.h"
 
 namespace keld {
 
-inline constexpr std::size_t COPY_COUNT = 4;  // section copies, parameter prefixes "x2_" .. "x5_"
-inline constexpr std::size_t COPY_SLOTS = 7;  // EQ, dynamics, tone, FX, rack, delay, reverb
 inline constexpr std::size_t OVERSAMPLER_COUNT = 8;
+// Oversamplers by place: tone 0 .. 3, FX 4 and 5; the output stage takes the rest.
+inline constexpr std::size_t OS_TONE_FIRST = 0;
+inline constexpr std::size_t OS_FX_FIRST = OS_TONE_FIRST + TONE_OVERSAMPLERS;
+static_assert(OS_FX_FIRST + FX_OVERSAMPLERS <= OVERSAMPLER_COUNT);
 // Frame of held peaks, 54 values; the section output peaks sit at 39 + SectionId for sections 0 .. 12,
 // keld arp's in the last value.
 inline constexpr std::size_t PEAK_FRAME_VALUES = 54;
@@ -99,6 +110,24 @@ struct ChainEngine {
     std::array<StereoSpreader, SECTION_COUNT> spreaders;
     std::array<Oversampler, OVERSAMPLER_COUNT> oversamplers;
 
+    // [SECTION] Tone (copies too: at the base rate, without latency, in their quality mode)
+    Tone tone{};
+
+    // [SECTION] FX (copies too, likewise)
+    Fx fx{};
+
+    // [SECTION] Imager (main engine only) and its meters, read by the plug-in core after each block
+    ImagerState imager{};
+    ImagerMeters imager_meters{};
+
+    // [SECTION] Cleanup, EQ and dynamics (the linear-phase EQ only where it can switch on)
+    CleanupState cleanup{};
+    EqSection eq{};
+    DynamicsState dynamics{};
+
+    // [SECTION] Restoration (main engine in the modes that allow it; else unbuilt, never active)
+    SpectralProcessor restore{};
+
     // [SECTION] Block-to-block state
     bool linear_eq_active = false;
     bool tone_4x = false;
@@ -127,6 +156,10 @@ struct ChainEngine {
     float block_input_peak = 0.0f;
     float block_output_peak = 0.0f;
     BlockMeters meters{};  // the plug-in core copies it after each block
+
+    // [SECTION] Output stage and loudness (main engine only; a copy's stay unbuilt)
+    OutputStage output{};
+    LoudnessMeter loudness{};
 };
 
 // Whole engine for this rate and mode, silent; with copy index 0 also its four sub-engines (quality

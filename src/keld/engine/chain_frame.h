@@ -273,6 +273,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             std::fill_n(right.begin(), n, 0.0f);
             if (s.fx_tempo > 1.0) e.free_beat_clock += static_cast<double>(n) * b.fx_step;
             e.block_output_peak = 0.0f;
+            meters_sleep(e.meters, peak_fall(rate, n));
             update_cpu_load(e, start, n);
             return;
         }
@@ -358,14 +359,22 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     }
 
     // [SECTION] Epilogue, sleep and CPU load
-    // The output stage is not in the chain yet: the hand-over is the output, with non-finite samples
-    // silenced so that nothing but numbers reaches the host.
-    float out_peak = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        left[i] = finite_or_zero(aux.left[i]);
-        right[i] = finite_or_zero(aux.right[i]);
-        out_peak = std::max({out_peak, std::fabs(left[i]), std::fabs(right[i])});
+    if (e.copy_index == 0) {
+        output_pass(e, left, right, sc ? sc->left : std::span<const float>{},
+                    sc ? sc->right : std::span<const float>{}, s);
+        auto_loud_update(e.output, s, e.loudness.short_term, n, rate);
+        auto_center_update(e.output, s, n, rate);
+        e.meters.auto_loud_db = e.output.loud_db;
+        e.meters.balance_db = e.output.center.balance_db;
+        e.meters.center_db = e.output.center.correction_db;
+    } else {
+        // A copy hands its chain result back for mixing; non-finite samples become silence.
+        for (std::size_t i = 0; i < n; ++i) {
+            left[i] = finite_or_zero(aux.left[i]);
+            right[i] = finite_or_zero(aux.right[i]);
+        }
     }
+    const float out_peak = std::max(peak_of(left, n), peak_of(right, n));
     e.block_output_peak = out_peak;
 
     if (!e.asleep) {

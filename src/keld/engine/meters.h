@@ -34,4 +34,11 @@ inline float peak_fall(float rate, std::size_t n) noexcept {
     return std::exp(-static_cast<float>(n) / (0.25f * rate));
 }
 
+// A sleeping block: the peaks fall, the momentary loudness reads its floor. [audio-thread]
+inline void meters_sleep(BlockMeters& m, float fall) noexcept {
+    for (float& p : m.input_peaks) p *= fall;
+    for (float& p : m.output_peaks) p *= fall;
+    m.momentary = -70.0f;
+}
+
 }  // namespace keld

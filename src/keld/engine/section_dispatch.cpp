@@ -1,20 +1,64 @@
 #include "keld/engine/section_dispatch.h"
 
+#include "keld/engine/tone_fx_imager_steps.h"
+
 namespace keld {
 
-void dispatch_section(ChainEngine&, SectionId id, SampleRecord&, const SectionContext&) noexcept {
+namespace {
+
+// Mono sections work on the mid of a stereo chain and add its side back.
+MidSide mid_side(const SampleRecord& r) noexcept {
+    if (!r.stereo) return {r.left, 0.0f};
+    return {(r.left + r.right) * 0.5f, (r.left - r.right) * 0.5f};
+}
+
+void put_mid_side(SampleRecord& r, MidSide m) noexcept {
+    r.left = m.mid + m.side;
+    r.right = m.mid - m.side;
+}
+
+// Each section refreshes its designs and per-block values at the first sample of a chunk, the
+// only sample every position sees first.
+
+void run_cleanup(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    if (ctx.index == 0) cleanup_refresh(e.cleanup, ctx.settings);
+    const MidSide in = mid_side(r);
+    put_mid_side(r, {cleanup_process(e.cleanup, ctx.settings, in.mid), in.side});
+}
+
+void run_eq(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    if (ctx.index == 0) eq_section_refresh(e.eq, ctx.settings, e.linear_eq_active);
+    put_mid_side(r, eq_section_process(e.eq, ctx.settings, mid_side(r)));
+}
+
+void run_dynamics(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    if (ctx.index == 0) dynamics_refresh(e.dynamics, ctx.settings);
+    const MidSide in = mid_side(r);
+    put_mid_side(r, {dynamics_process(e.dynamics, ctx.settings, in.mid), in.side});
+}
+
+}  // namespace
+
+void dispatch_section(ChainEngine& engine, SectionId id, SampleRecord& record,
+                      const SectionContext& context) noexcept {
     switch (id) {
-        case section::CLEANUP:
-        case section::EQ:
-        case section::DYNAMICS:
-        case section::TUNE:
         case section::TONE:
+            return run_tone(engine, record, context);
         case section::FX:
+            return run_fx(engine, record, context);
+        case section::IMAGER:
+            return run_imager(engine, record, context);
+        case section::CLEANUP:
+            return run_cleanup(engine, record, context);
+        case section::EQ:
+            return run_eq(engine, record, context);
+        case section::DYNAMICS:
+            return run_dynamics(engine, record, context);
+        case section::TUNE:
         case section::RACK:
         case section::DOUBLER:
         case section::DELAY:
         case section::REVERB:
-        case section::IMAGER:
         case section::PITCH_EDIT:
         case section::ARP:
         default:     // 11 and above 13 never reach the dispatch: orders are normalised

@@ -3,17 +3,17 @@
 // through unchanged, in their place in the chain:
 //
 //   id  section           stage
-//    0  cleanup           pass-through
-//    1  EQ                pass-through
-//    2  dynamics          pass-through
+//    0  cleanup           stages/cleanup.h
+//    1  EQ                stages/equaliser.h (linear phase: stages/linear_phase_eq.h)
+//    2  dynamics          stages/dynamics.h (compressors, smooth, de-essers)
 //    3  tune + harmony    pass-through
-//    4  tone              pass-through
-//    5  FX                pass-through
+//    4  tone              stages/tone.h
+//    5  FX                stages/fx.h
 //    6  rack              pass-through
 //    7  doubler           pass-through
 //    8  delay             pass-through
 //    9  reverb            pass-through
-//   10  imager            pass-through
+//   10  imager            stages/imager.h (main engine only)
 //   12  pitch edit        pass-through
 //   13  keld arp          pass-through
 

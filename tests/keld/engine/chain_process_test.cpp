@@ -32,6 +32,14 @@ struct Recorder {
     }
 };
 
+// Settings whose output is the chain's result: fully wet. Engines in mode 4 add no latency, so the
+// output lines up with the input.
+Settings wet() {
+    Settings s;
+    s.mix = 1.0f;
+    return s;
+}
+
 std::vector<float> ramp(std::size_t n, float scale = 0.001f) {
     std::vector<float> v(n);
     for (std::size_t i = 0; i < n; ++i) v[i] = scale * static_cast<float>(i % 500);
@@ -127,11 +135,11 @@ TEST(ChainProcess, SegmentsEachCompleteTheChunkBeforeTheNext) {
 }
 
 TEST(ChainProcess, MainEngineSumsToMonoCopyKeepsStereo) {
-    ChainEngine main = chain_engine_new(RATE, 1, 0);
+    ChainEngine main = chain_engine_new(RATE, 4, 0);  // a mode without oversampling latency
     ChainEngine copy = chain_engine_new(RATE, 4, 3);
     std::vector<float> l{0.5f, -0.25f, 1.0f}, r{0.1f, 0.25f, 0.0f};
     auto l2 = l, r2 = r;
-    chain_process(main, l, r, std::nullopt, Settings{}, 120.0, std::nullopt);
+    chain_process(main, l, r, std::nullopt, wet(), 120.0, std::nullopt);
     chain_process(copy, l2, r2, std::nullopt, Settings{}, 120.0, std::nullopt);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(l[i], (l2[i] + r2[i]) / 2) << i;
@@ -152,11 +160,11 @@ TEST(ChainProcess, ShortBuffersShortenTheBlockAndSilenceTheRest) {
                                Case{"short left", 100, 300, 300, 100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChainEngine e = chain_engine_new(RATE, 1, 0);
+        ChainEngine e = chain_engine_new(RATE, 4, 0);
         std::vector<float> l(c.left, 0.5f), r(c.right, 0.5f), sc(c.sidechain, 0.0f);
         Recorder rec;
         const auto side = c.sidechain ? std::optional<Sidechain>{Sidechain{sc, sc}} : std::nullopt;
-        chain_process_with(e, l, r, side, Settings{}, 120.0, std::nullopt, rec);
+        chain_process_with(e, l, r, side, wet(), 120.0, std::nullopt, rec);
         EXPECT_EQ(rec.calls.size(), c.processed * ORDER_LENGTH);
         EXPECT_EQ(l[c.processed - 1], 0.5f);
         EXPECT_EQ(r[c.processed - 1], 0.5f);
@@ -167,8 +175,8 @@ TEST(ChainProcess, ShortBuffersShortenTheBlockAndSilenceTheRest) {
 }
 
 TEST(ChainProcess, CommonStepPansWhatTheSectionAdded) {
-    ChainEngine e = chain_engine_new(RATE, 1, 0);
-    Settings s;
+    ChainEngine e = chain_engine_new(RATE, 4, 0);
+    Settings s = wet();
     s.eq_on = true;
     s.sec_pan[section::EQ] = 1.0f;  // all of the EQ's contribution to the right
     s.sec_width.fill(1.0f);
@@ -188,8 +196,8 @@ TEST(ChainProcess, CommonStepPansWhatTheSectionAdded) {
 }
 
 TEST(ChainProcess, SectionOptionsMixTheSectionOutput) {
-    ChainEngine e = chain_engine_new(RATE, 1, 0);
-    Settings s;
+    ChainEngine e = chain_engine_new(RATE, 4, 0);
+    Settings s = wet();
     s.stage_opts[section::FX].invert = true;
     s.stage_opts[section::TUNE].invert = true;  // tune takes no options
     Recorder rec{.add_at = section::FX, .add = 0.1f};
@@ -205,7 +213,7 @@ TEST(ChainProcess, SectionOptionsMixTheSectionOutput) {
 }
 
 TEST(ChainProcess, SectionCopiesRunAtTheirTapAndMixBack) {
-    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    ChainEngine e = chain_engine_new(RATE, 4, 0);
     Settings copy;
     copy.eq_on = copy.tone_on = copy.rev_on = copy.dyn_on = true;
     e.copy_settings[2] = copy;
@@ -214,7 +222,7 @@ TEST(ChainProcess, SectionCopiesRunAtTheirTapAndMixBack) {
     e.copy_opts[2][2] = {.parallel = true, .level = 1.0f};
     Recorder rec{.add_at = section::DYNAMICS, .add = 0.1f};
     std::vector<float> l(64, 0.2f), r(64, 0.2f);
-    chain_process_with(e, l, r, std::nullopt, Settings{}, 120.0, 4.0, rec);
+    chain_process_with(e, l, r, std::nullopt, wet(), 120.0, 4.0, rec);
     // The copy sub-engine passes its one section through; the parallel tone slot doubles the signal.
     EXPECT_FLOAT_EQ(l[63], 2 * 0.3f);
     EXPECT_EQ(e.copies[2]->block_counter, 2u);  // one run per slot
@@ -222,7 +230,7 @@ TEST(ChainProcess, SectionCopiesRunAtTheirTapAndMixBack) {
 
     e.simple_chain = true;
     std::fill(l.begin(), l.end(), 0.2f), std::fill(r.begin(), r.end(), 0.2f);
-    chain_process_with(e, l, r, std::nullopt, Settings{}, 120.0, 4.0, rec);
+    chain_process_with(e, l, r, std::nullopt, wet(), 120.0, 4.0, rec);
     EXPECT_FLOAT_EQ(l[63], 0.3f);
     EXPECT_EQ(e.copies[2]->block_counter, 2u);
 }
@@ -281,7 +289,7 @@ TEST(ChainProcess, EffectsClockRunsOnItsOwnTempo) {
 }
 
 TEST(ChainProcess, NonFiniteInputNeverReachesTheOutput) {
-    ChainEngine e = chain_engine_new(RATE, 1, 0);
+    ChainEngine e = chain_engine_new(RATE, 4, 0);  // a mode without oversampling latency
     std::vector<float> l{std::numeric_limits<float>::quiet_NaN(), 0.5f,
                          std::numeric_limits<float>::infinity()};
     std::vector<float> r{0.0f, 0.5f, 0.0f};
@@ -346,8 +354,8 @@ TEST(ChainProcess, NonFiniteInputActsAsSilenceAndLeavesNoStateBroken) {
 }
 
 TEST(ChainProcess, SleepsAfterHalfASecondOfSilenceAndStillRunsEvery16th) {
-    ChainEngine e = chain_engine_new(RATE, 1, 0);
-    const Settings quiet;  // no space, rack or throw tails
+    ChainEngine e = chain_engine_new(RATE, 4, 0);
+    const Settings quiet = wet();  // no space, rack or throw tails
     std::vector<float> l(512), r(512);
     Recorder rec;
     int blocks = 0;

@@ -1,0 +1,99 @@
+#include "keld/engine/loudness_meter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "keld/engine/dsp_constants.h"
+#include "keld/engine/float_convert.h"
+
+namespace keld {
+namespace {
+
+constexpr float SHELF_HZ = 1681.97f;
+constexpr float SHELF_DB = 4.0f;
+constexpr float HIGHPASS_HZ = 38.13f;
+constexpr float HIGHPASS_Q = 0.5f;
+constexpr float LUFS_OFFSET = -0.691f;
+constexpr double POWER_FLOOR = 1e-12;
+constexpr double RELATIVE_GATE_LU = 10.0;
+constexpr std::size_t MOMENTARY_BLOCKS = 4;
+
+float lufs(double mean_power) noexcept {
+    return static_cast<float>(10.0 * std::log10(std::max(mean_power, POWER_FLOOR))) + LUFS_OFFSET;
+}
+
+std::size_t bin_of(double lufs_value) noexcept {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(
+        saturating_cast<std::int64_t>((lufs_value + 70.0) * 10.0), 0, LOUDNESS_BINS - 1));
+}
+
+}  // namespace
+
+LoudnessMeter loudness_meter_new(float rate) noexcept {
+    LoudnessMeter m;
+    const BiquadCoeffs shelf = design_biquad(
+        rate, Band{.on = true, .kind = BAND_HIGH_SHELF, .freq = SHELF_HZ, .gain = SHELF_DB, .q = 0.707f});
+    const BiquadCoeffs highpass =
+        design_biquad(rate, Band{.on = true, .kind = BAND_LOW_CUT, .freq = HIGHPASS_HZ, .q = HIGHPASS_Q});
+    for (auto& ch : m.weighting) {
+        ch[0].c = shelf;
+        ch[1].c = highpass;
+    }
+    m.block_len = std::max<std::uint64_t>(1, saturating_cast<std::uint64_t>(0.1f * rate));
+    return m;
+}
+
+void loudness_meter_clear(LoudnessMeter& m) noexcept {
+    for (auto& ch : m.weighting)
+        for (auto& f : ch) f.s1 = f.s2 = 0.0f;
+    m.sum = 0.0;
+    m.count = 0;
+    m.ring.fill(0.0);
+    m.ring_pos = 0;
+    m.bin_power.fill(0.0);
+    m.bin_count.fill(0);
+    m.total_power = 0.0;
+    m.total_count = 0;
+    m.momentary = m.short_term = m.integrated = LOUDNESS_FLOOR;
+}
+
+void loudness_meter_push(LoudnessMeter& m, float left, float right) noexcept {
+    const float zl = biquad_process(m.weighting[0][1], biquad_process(m.weighting[0][0], left));
+    const float zr = biquad_process(m.weighting[1][1], biquad_process(m.weighting[1][0], right));
+    m.sum += static_cast<double>(zl) * zl + static_cast<double>(zr) * zr;
+    if (++m.count < m.block_len) return;
+
+    const double mean = m.sum / static_cast<double>(m.count);
+    m.sum = 0.0;
+    m.count = 0;
+    m.ring[m.ring_pos] = mean;
+    m.ring_pos = (m.ring_pos + 1) % LOUDNESS_RING;
+
+    double recent = 0.0;
+    for (std::size_t k = 1; k <= MOMENTARY_BLOCKS; ++k)
+        recent += m.ring[(m.ring_pos + LOUDNESS_RING - k) % LOUDNESS_RING];
+    double all = 0.0;
+    for (double p : m.ring) all += p;
+    m.momentary = lufs(recent / MOMENTARY_BLOCKS);
+    m.short_term = lufs(all / LOUDNESS_RING);
+
+    if (m.momentary > LOUDNESS_FLOOR) {
+        const std::size_t bin = bin_of(m.momentary);
+        m.bin_power[bin] += mean;
+        ++m.bin_count[bin];
+        m.total_power += mean;
+        ++m.total_count;
+    }
+    if (m.total_count > 0) {
+        const double gate = lufs(m.total_power / static_cast<double>(m.total_count)) - RELATIVE_GATE_LU;
+        double power = 0.0;
+        std::uint64_t count = 0;
+        for (std::size_t b = bin_of(gate); b < LOUDNESS_BINS; ++b) {
+            power += m.bin_power[b];
+            count += m.bin_count[b];
+        }
+        if (count > 0) m.integrated = lufs(power / static_cast<double>(count));
+    }
+}
+
+}  // namespace keld

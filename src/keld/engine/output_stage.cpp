@@ -1,0 +1,589 @@
+#include "keld/engine/output_stage.h"
+
+// Index
+// - [SECTION] Designs
+// - [SECTION] Construction and reset
+// - [SECTION] Per-block updates
+// - [SECTION] Per-sample units
+// - [SECTION] Output pass
+// - [SECTION] Block end
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_latency.h"
+#include "keld/engine/delay_ring.h"
+#include "keld/engine/dsp_constants.h"
+#include "keld/engine/gain.h"
+
+namespace keld {
+namespace {
+
+constexpr float GAIN_SMOOTHING_S = 0.02f;
+constexpr float SNAP = 0.0001f;
+constexpr float NEUTRAL_DB = 0.01f;
+constexpr float UNITY = 0.9999f;
+constexpr float SIDE_LC_MIN_HZ = 20.5f;
+constexpr float SIDE_AIR_HZ = 10000.0f;
+constexpr float MID_PRESENCE_HZ = 3000.0f;
+constexpr float MID_PRESENCE_Q = 0.8f;
+constexpr std::array<float, MATCH_BANDS> MATCH_HZ{100,  160,  250,  400,  630,   1000,
+                                                  1600, 2500, 4000, 6300, 10000, 14000};
+constexpr float MATCH_Q = 1.6f;
+constexpr float MATCH_MOVE_DB = 0.005f;
+constexpr float POCKET_BASE_HZ = 200.0f;
+constexpr float POCKET_SPLIT_Q = 1.4f;
+constexpr float POCKET_LIFT_Q = 1.2f;
+constexpr std::uint64_t POCKET_EVERY = 32;
+constexpr float POCKET_MOVE_DB = 0.05f;
+constexpr float POCKET_FLOOR_DB = -60.0f;
+constexpr float RIDER_WEIGHT_HP_HZ = 38.0f;
+constexpr float RIDER_WEIGHT_SHELF_HZ = 1500.0f;
+constexpr float RIDER_SILENCE_DB = -50.0f;
+constexpr float RIDER_DEFAULT_REFERENCE_DB = -6.0f;
+constexpr float BUS_PRESENCE_HZ = 2800.0f;
+constexpr float CARVE_Q = 0.8f;
+constexpr float CARVE_ACTIVE_DB = -0.05f;
+constexpr float LEAD_PRESENCE_Q = 0.7f;
+constexpr float UNLIMITED_CLAMP = 4.0f;
+constexpr float MATCH_RATE = 0.00005f;  // per-sample step of the bypass level match powers
+
+float step_of(float seconds, float rate) noexcept {
+    return 1.0f - std::exp(-1.0f / (seconds * rate));
+}
+
+float db_of_power(float p) noexcept {
+    return 10.0f * std::log10(std::max(p, 1e-12f));
+}
+
+// [SECTION] Designs
+
+// RBJ band-pass with 0 dB peak gain.
+BiquadCoeffs band_pass(float rate, float freq, float q) noexcept {
+    const float f = std::clamp(freq, 10.0f, std::max(0.45f * rate, 10.0f));
+    const float w = TWO_PI_F * f / rate;
+    const float alpha = std::sin(w) / (2.0f * q);
+    const float a0 = 1.0f + alpha;
+    return {.b0 = alpha / a0,
+            .b1 = 0.0f,
+            .b2 = -alpha / a0,
+            .a1 = -2.0f * std::cos(w) / a0,
+            .a2 = (1.0f - alpha) / a0};
+}
+
+BiquadCoeffs bell(float rate, float freq, float q, float gain_db) noexcept {
+    return design_biquad(rate, Band{.on = true, .kind = BAND_BELL, .freq = freq, .gain = gain_db, .q = q});
+}
+
+void set_coeffs(std::array<Biquad, 2>& pair, BiquadCoeffs c) noexcept {
+    pair[0].c = pair[1].c = c;
+}
+
+void clear_states(std::array<Biquad, 2>& pair) noexcept {
+    for (Biquad& b : pair) b.s1 = b.s2 = 0.0f;
+}
+
+float pocket_hz(std::size_t k) noexcept {
+    return POCKET_BASE_HZ * static_cast<float>(1u << k);
+}
+
+}  // namespace
+
+// [SECTION] Construction and reset
+
+OutputStage output_stage_new(float rate, bool oversampled, std::uint64_t lookahead,
+                             std::uint64_t lookahead_2x, std::uint64_t max_latency) {
+    OutputStage o;
+    const std::size_t dry = ring_length(max_latency + 1);
+    o.dry_l.resize(dry);
+    o.dry_r.resize(dry);
+    o.dry_mask = dry - 1;
+    o.oversampled = oversampled;
+    o.limiter = limiter_new(rate, lookahead);
+    o.limiter_2x = limiter_new(2.0f * rate, lookahead_2x);
+    output_stage_reset(o, rate);
+    return o;
+}
+
+void output_stage_reset(OutputStage& o, float rate) noexcept {
+    o.output_gain = o.mix_gain = o.loud_gain = 1.0f;
+    o.balance = o.loud_db = 0.0f;
+    std::ranges::fill(o.dry_l, 0.0f);
+    std::ranges::fill(o.dry_r, 0.0f);
+    o.dry_pos = 0;
+    o.ms = {};
+    o.match = {};
+
+    BeatPocket& p = o.pocket;
+    p = {};
+    for (std::size_t k = 0; k < POCKET_BANDS; ++k) {
+        p.vocal_bands[k].c = p.beat_bands[k].c = band_pass(rate, pocket_hz(k), POCKET_SPLIT_Q);
+        set_coeffs(p.lifts[k], PASS_THROUGH_COEFFS);
+    }
+    p.masking.fill(POCKET_FLOOR_DB);
+    p.applied.fill(std::numeric_limits<float>::quiet_NaN());
+    p.attack = std::exp(-1.0f / (0.01f * rate));
+    p.release = std::exp(-1.0f / (0.15f * rate));
+    p.rise = std::exp(-static_cast<float>(POCKET_EVERY) / (0.03f * rate));
+    p.fall = std::exp(-static_cast<float>(POCKET_EVERY) / (0.25f * rate));
+
+    LevelRider& r = o.rider;
+    r = {};
+    const BiquadCoeffs hp =
+        design_biquad(rate, Band{.on = true, .kind = BAND_LOW_CUT, .freq = RIDER_WEIGHT_HP_HZ, .q = 0.5f});
+    const BiquadCoeffs shelf = design_biquad(
+        rate,
+        Band{.on = true, .kind = BAND_HIGH_SHELF, .freq = RIDER_WEIGHT_SHELF_HZ, .gain = 4.0f, .q = 0.707f});
+    r.vocal_weighting[0].c = r.beat_weighting[0].c = hp;
+    r.vocal_weighting[1].c = r.beat_weighting[1].c = shelf;
+
+    o.bus = {};
+    o.lead = {};
+    o.lead.presence_band.c = band_pass(rate, BUS_PRESENCE_HZ, LEAD_PRESENCE_Q);
+    o.center = {};
+    o.dry_power = o.wet_power = 0.0f;
+    o.level_ratio = 1.0f;
+    o.out_power = 0.0f;
+    o.compare_gain = 1.0f;
+    for (Oversampler& os : o.os) os = oversampler_new();
+    limiter_reset(o.limiter);
+    limiter_reset(o.limiter_2x);
+    o.limiter_held_gr = 0.0f;
+}
+
+namespace {
+
+// [SECTION] Per-block updates
+
+void ms_update(MsStage& ms, const Settings& s, float rate) noexcept {
+    if (s.ms_side_lc == ms.cached_lc && s.ms_side_air == ms.cached_air && s.ms_mid_pres == ms.cached_presence)
+        return;
+    ms.cached_lc = s.ms_side_lc;
+    ms.cached_air = s.ms_side_air;
+    ms.cached_presence = s.ms_mid_pres;
+    ms.lc_coef = std::exp(-TWO_PI_F * std::min(0.49f * rate, std::max(s.ms_side_lc, 10.0f)) / rate);
+    ms.air.c = high_shelf_coeffs(rate, SIDE_AIR_HZ, s.ms_side_air);
+    ms.presence.c = bell(rate, MID_PRESENCE_HZ, MID_PRESENCE_Q, s.ms_mid_pres);
+}
+
+void match_update(MatchEq& m, const Settings& s, float rate) noexcept {
+    for (std::size_t i = 0; i < MATCH_BANDS; ++i) {
+        const float target = s.match_on ? s.match_g[i] * s.match_amt : 0.0f;
+        if (!(std::fabs(target - m.gain_db[i]) > MATCH_MOVE_DB)) continue;
+        if (std::fabs(m.gain_db[i]) <= NEUTRAL_DB) clear_states(m.filters[i]);
+        m.gain_db[i] = target;
+        set_coeffs(m.filters[i], bell(rate, MATCH_HZ[i], MATCH_Q, target));
+    }
+}
+
+void bus_update(BusLink& b, const Settings& s, float rate) noexcept {
+    b.duck_target = 1.0f;
+    if (s.bus_duck_db > 0.01f) {
+        const float x =
+            std::clamp((20.0f * std::log10(std::max(s.bus_lead, 1e-6f)) + 45.0f) / 20.0f, 0.0f, 1.0f);
+        b.duck_target = db_to_gain(-s.bus_duck_db * x);
+    }
+    float carve_target = 0.0f;
+    if (s.bus_carve > 0.001f) {
+        const float x = std::clamp(
+            (20.0f * std::log10(std::max(2.0f * s.bus_lead_pres, 1e-6f)) + 45.0f) / 20.0f, 0.0f, 1.0f);
+        carve_target = -6.0f * s.bus_carve * x;
+    }
+    // Cuts deeper quickly, lets go slowly.
+    b.carve_db += (b.carve_db > carve_target ? 0.6f : 0.15f) * (carve_target - b.carve_db);
+    if (b.carve_db < CARVE_ACTIVE_DB) set_coeffs(b.carve, bell(rate, BUS_PRESENCE_HZ, CARVE_Q, b.carve_db));
+}
+
+// [SECTION] Per-sample units
+
+void ms_tick(MsStage& ms, const Settings& s, float& l, float& r) noexcept {
+    const bool air = std::fabs(s.ms_side_air) > NEUTRAL_DB;
+    const bool presence = std::fabs(s.ms_mid_pres) > NEUTRAL_DB;
+    float side = (l - r) * 0.5f;
+    if (s.ms_side_lc > SIDE_LC_MIN_HZ) {
+        ms.lc_state = ms.lc_coef * ms.lc_state + (1.0f - ms.lc_coef) * side;
+        side -= ms.lc_state;
+    } else if (!air && !presence) {
+        return;
+    }
+    float mid = (l + r) * 0.5f;
+    if (air) side = biquad_process(ms.air, side);
+    if (presence) mid = biquad_process(ms.presence, mid);
+    l = mid + side;
+    r = mid - side;
+}
+
+void pocket_tick(BeatPocket& p, const Settings& s, float rate, bool has_sc, float sc, float& l,
+                 float& r) noexcept {
+    const float m = (l + r) * 0.5f;
+    for (std::size_t k = 0; k < POCKET_BANDS; ++k) {
+        const float v = std::fabs(biquad_process(p.vocal_bands[k], m));
+        const float b = std::fabs(biquad_process(p.beat_bands[k], sc));
+        p.vocal_env[k] += (v - p.vocal_env[k]) * (1.0f - (v > p.vocal_env[k] ? p.attack : p.release));
+        p.beat_env[k] += (b - p.beat_env[k]) * (1.0f - (b > p.beat_env[k] ? p.attack : p.release));
+    }
+    if (p.counter++ >= POCKET_EVERY - 1) {
+        p.counter = 0;
+        for (std::size_t k = 0; k < POCKET_BANDS; ++k) {
+            const float vd = 20.0f * std::log10(std::max(p.vocal_env[k], 1e-6f));
+            p.masking[k] = has_sc && vd > POCKET_FLOOR_DB
+                               ? 20.0f * std::log10(std::max(p.beat_env[k], 1e-6f)) - vd + 6.0f
+                               : POCKET_FLOOR_DB;
+            const float target = std::clamp(p.masking[k] * 0.5f * s.pocket_amt, 0.0f, s.pocket_max);
+            p.boost[k] = target + (p.boost[k] - target) * (target <= p.boost[k] ? p.fall : p.rise);
+            if (std::isnan(p.applied[k]) || std::fabs(p.boost[k] - p.applied[k]) > POCKET_MOVE_DB) {
+                p.applied[k] = p.boost[k];
+                set_coeffs(p.lifts[k], bell(rate, pocket_hz(k), POCKET_LIFT_Q, p.applied[k]));
+            }
+        }
+    }
+    for (std::size_t k = 0; k < POCKET_BANDS; ++k) {
+        if (!(p.applied[k] > POCKET_MOVE_DB)) continue;
+        l = biquad_process(p.lifts[k][0], l);
+        r = biquad_process(p.lifts[k][1], r);
+    }
+}
+
+struct RiderMode {
+    float window_ms, span_ms, base_ms;
+};
+
+void rider_tick(LevelRider& rd, const Settings& s, float rate, bool has_sc, float sc, float& l,
+                float& r) noexcept {
+    if (s.rider_mode == 2) {
+        rd.gain_db = s.rider_read_db;  // the host plays back the recorded ride
+    } else {
+        const RiderMode mode = s.rider_mode == 3   ? RiderMode{50, 240, 60}
+                               : s.rider_mode == 4 ? RiderMode{50, 80, 5}
+                                                   : RiderMode{300, 600, 20};
+        if (mode.window_ms != rd.window_ms) {
+            rd.window_ms = mode.window_ms;
+            rd.window_coef = std::exp(-1.0f / (mode.window_ms * 0.001f * rate));
+        }
+        float m = (l + r) * 0.5f;
+        float side = sc;
+        if (s.rider_mode == 5) {
+            m = biquad_process(rd.vocal_weighting[1], biquad_process(rd.vocal_weighting[0], m));
+            side = biquad_process(rd.beat_weighting[1], biquad_process(rd.beat_weighting[0], side));
+        }
+        const float d = rd.window_coef;
+        rd.vocal_power += (m * m - rd.vocal_power) * (1.0f - d);
+        if (has_sc) rd.beat_power += (side * side - rd.beat_power) * (1.0f - d);
+        float level = db_of_power(rd.vocal_power);
+
+        if (s.rider_mode == 3) {
+            if (std::isnan(rd.short_coef)) rd.short_coef = 1.0f - std::exp(-1.0f / (0.01f * rate));
+            rd.short_power += (m * m - rd.short_power) * rd.short_coef;
+            if (db_of_power(rd.short_power) > RIDER_SILENCE_DB) {
+                if (static_cast<float>(rd.silence_count) > 0.2f * rate) {
+                    rd.phrase_count = 1;  // a gap: a new phrase starts
+                    rd.phrase_energy = static_cast<double>(m) * m;
+                } else {
+                    ++rd.phrase_count;
+                    rd.phrase_energy += static_cast<double>(m) * m;
+                }
+                rd.silence_count = 0;
+                if (static_cast<float>(rd.phrase_count) > 0.08f * rate) {
+                    level = static_cast<float>(
+                        10.0 * std::log10(std::max(rd.phrase_energy / rd.phrase_count, 1e-12)));
+                }
+            } else if (rd.silence_count < 0x7fffffffu) {
+                ++rd.silence_count;
+            }
+        }
+        // Silence does not pull the gain up.
+        if (level > RIDER_SILENCE_DB) {
+            const float reference = has_sc ? db_of_power(rd.beat_power) : RIDER_DEFAULT_REFERENCE_DB;
+            const float t = mode.span_ms * (1.0f - std::clamp(s.rider_speed, 0.0f, 1.0f)) + mode.base_ms;
+            if (t != rd.time_ms) {
+                rd.time_ms = t;
+                rd.time_coef = t > 0.0f ? std::exp(-1.0f / (t * 0.001f * rate)) : 0.0f;
+            }
+            const float target =
+                std::clamp(reference + s.rider_target - level, -s.rider_range, s.rider_range);
+            rd.gain_db += (target - rd.gain_db) * (1.0f - rd.time_coef);
+        }
+    }
+    if (rd.gain_db != 0.0f) {
+        const float g = db_to_gain(rd.gain_db);
+        l *= g;
+        r *= g;
+    }
+}
+
+// Per-block values of the output pass.
+struct PassValues {
+    float gain_coef = 0.0f;
+    float output_target = 1.0f, mix_target = 1.0f, pan_target = 0.0f, loud_target = 1.0f;
+    float step10 = 0.0f, step250 = 0.0f, step400 = 0.0f, step5 = 0.0f, step120 = 0.0f;
+    bool oversampled_path = false;
+    ClipSettings clip;
+    std::uint64_t latency = 0;
+    float compare_clamp = UNLIMITED_CLAMP;
+};
+
+// Clipper, limiter and the safety clip. `clip_cell` takes the clipper's smallest ratio.
+StereoSample clip_and_limit(OutputStage& o, const PassValues& v, StereoSample x, float& clip_cell) noexcept {
+    if (v.oversampled_path) {
+        const OsPair ul = os_upsample(o.os[0], 2.0f * x.left);
+        const OsPair ur = os_upsample(o.os[1], 2.0f * x.right);
+        const StereoSample a = output_clip(v.clip, o.limiter_2x, clip_cell, {ul.y0, ur.y0});
+        const StereoSample b = output_clip(v.clip, o.limiter_2x, clip_cell, {ul.y1, ur.y1});
+        os_decimator_push(o.os[0], a.left);
+        os_decimator_push(o.os[1], a.right);
+        x = {os_downsample(o.os[0], b.left), os_downsample(o.os[1], b.right)};
+    } else if (o.oversampled) {
+        // True peak and clip off: the engine-rate limiter, then the delay that keeps the latency.
+        ClipSettings plain = v.clip;
+        plain.clip_on = false;
+        x = output_clip(plain, o.limiter, clip_cell, x);
+        x = {os_bypass_delay(o.os[0], x.left), os_bypass_delay(o.os[1], x.right)};
+    } else {
+        x = output_clip(v.clip, o.limiter, clip_cell, x);
+    }
+    // Safety: nothing non-finite and nothing above the ceiling (or +-4 without the limiter) leaves.
+    auto safe = [&](float y) {
+        if (!std::isfinite(y)) return 0.0f;
+        if (v.clip.limiter_on)
+            return soft_clip(y, LIMIT_THRESHOLD * v.clip.clip_ceiling, v.clip.clip_ceiling);
+        return std::clamp(y, -UNLIMITED_CLAMP, UNLIMITED_CLAMP);
+    };
+    return {safe(x.left), safe(x.right)};
+}
+
+bool stage_finite(const OutputStage& o) noexcept {
+    auto ok = [](float x) { return std::isfinite(x); };
+    return ok(o.limiter.applied_gain) && ok(o.limiter_2x.applied_gain) && ok(o.limiter.hold_gain) &&
+           ok(o.limiter_2x.hold_gain) && ok(o.ms.lc_state) && ok(o.ms.air.s1) && ok(o.ms.presence.s1) &&
+           ok(o.match.filters[0][0].s1) && ok(o.pocket.vocal_env[0]) && ok(o.rider.gain_db) &&
+           ok(o.rider.vocal_power) && ok(o.bus.carve[0].s1) && ok(o.lead.level) && ok(o.center.sum_l) &&
+           ok(o.wet_power) && ok(o.out_power) && ok(o.compare_gain) && ok(o.os[0].down_hist[0]) &&
+           ok(o.os[1].down_hist[0]);
+}
+
+}  // namespace
+
+StereoSample perform_returns(ChainEngine&, const Settings&, std::size_t, StereoSample) noexcept {
+    return {};
+}
+
+// [SECTION] Output pass
+
+void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, std::span<const float> side_l,
+                 std::span<const float> side_r, const Settings& s) noexcept {
+    OutputStage& o = e.output;
+    const AuxLanes& aux = *e.aux;
+    const std::size_t n = left.size();
+    const float rate = e.sample_rate;
+    const bool has_sc = !side_l.empty();
+
+    PassValues v;
+    v.gain_coef = step_of(GAIN_SMOOTHING_S, rate);
+    v.output_target = db_to_gain(s.output_db);
+    v.mix_target = s.bypass ? 0.0f : s.mix;
+    v.pan_target = std::clamp(s.out_pan, -1.0f, 1.0f);
+    v.loud_target = db_to_gain(o.loud_db);
+    v.step10 = step_of(0.01f, rate);
+    v.step250 = step_of(0.25f, rate);
+    v.step400 = step_of(0.4f, rate);
+    v.step5 = step_of(0.005f, rate);
+    v.step120 = step_of(0.12f, rate);
+    v.oversampled_path = o.oversampled && (s.true_peak || s.clip_on);
+    v.clip =
+        clip_settings(s.clip_on, s.clip_push, s.ceiling, s.clip_soft, s.lim_on, s.lim_drive, s.lim_release);
+    v.latency = std::min<std::uint64_t>(chain_latency(e), o.dry_mask);
+    v.compare_clamp = s.lim_on ? v.clip.clip_ceiling : UNLIMITED_CLAMP;
+    ms_update(o.ms, s, rate);
+    match_update(o.match, s, rate);
+    bus_update(o.bus, s, rate);
+    const bool ms_active = s.ms_side_lc > SIDE_LC_MIN_HZ || std::fabs(s.ms_side_air) > NEUTRAL_DB ||
+                           std::fabs(s.ms_mid_pres) > NEUTRAL_DB;
+    const Limiter& active_limiter = v.oversampled_path ? o.limiter_2x : o.limiter;
+
+    BlockMeters& meters = e.meters;
+    const float fall = peak_fall(rate, n);
+    for (float& p : meters.output_peaks) p *= fall;
+    meters.limiter_gr = meters.clip_gr = 0.0f;
+    o.lead.level_max = o.lead.presence_max = 0.0f;
+
+    for (std::size_t i = 0; i < n; ++i) {
+        glide(o.output_gain, v.output_target, v.gain_coef);
+        glide(o.mix_gain, v.mix_target, v.gain_coef);
+        o.dry_pos = (o.dry_pos + 1) & o.dry_mask;
+        o.dry_l[o.dry_pos] = left[i];
+        o.dry_r[o.dry_pos] = right[i];
+        float l = aux.left[i], r = aux.right[i];
+        const float sc = has_sc ? (side_l[i] + side_r[i]) * 0.5f : 0.0f;
+
+        if (ms_active) ms_tick(o.ms, s, l, r);
+        for (std::size_t k = 0; k < MATCH_BANDS; ++k) {
+            if (!(std::fabs(o.match.gain_db[k]) > NEUTRAL_DB)) continue;
+            l = biquad_process(o.match.filters[k][0], l);
+            r = biquad_process(o.match.filters[k][1], r);
+        }
+        if (s.pocket_on) pocket_tick(o.pocket, s, rate, has_sc, sc, l, r);
+        if (s.rider_mode != 0) rider_tick(o.rider, s, rate, has_sc, sc, l, r);
+        const StereoSample pads = perform_returns(e, s, i, {l, r});
+        l += pads.left;
+        r += pads.right;
+
+        // Output gain with automatic loudness, then automatic centring.
+        glide(o.loud_gain, v.loud_target, v.gain_coef);
+        const float g = o.loud_gain * o.output_gain;
+        l *= g;
+        r *= g;
+        ChannelBalance& c = o.center;
+        c.sum_l += l * l;
+        c.sum_r += r * r;
+        glide(c.gain_l, c.target_l, v.gain_coef);
+        glide(c.gain_r, c.target_r, v.gain_coef);
+        l *= c.gain_l;
+        r *= c.gain_r;
+
+        glide(o.balance, v.pan_target, v.gain_coef);
+        if (std::fabs(o.balance) > SNAP) {
+            l *= 1.0f - std::max(o.balance, 0.0f);
+            r *= 1.0f + std::min(o.balance, 0.0f);
+        }
+
+        float clip_cell = 1.0f;
+        const StereoSample limited = clip_and_limit(o, v, {l, r}, clip_cell);
+        l = limited.left;
+        r = limited.right;
+        if (s.lim_on) {
+            meters.limiter_gr = std::max(meters.limiter_gr, active_limiter.gain_reduction);
+            o.limiter_held_gr = std::max(o.limiter_held_gr, active_limiter.gain_reduction);
+        }
+        if (clip_cell < UNITY)
+            meters.clip_gr = std::max(meters.clip_gr, -20.0f * std::log10(std::max(clip_cell, 1e-9f)));
+
+        // Level-matched dry/wet mix over the dry path delayed by exactly the engine latency.
+        float dry_l = o.dry_l[(o.dry_pos - v.latency) & o.dry_mask];
+        float dry_r = o.dry_r[(o.dry_pos - v.latency) & o.dry_mask];
+        if (!s.bypass) {
+            o.dry_power += (0.5f * (dry_l * dry_l + dry_r * dry_r) - o.dry_power) * MATCH_RATE;
+            o.wet_power += (0.5f * (l * l + r * r) - o.wet_power) * MATCH_RATE;
+            if (o.dry_power > 1e-7f)
+                o.level_ratio = std::clamp(std::sqrt(o.wet_power / o.dry_power), 0.1f, 8.0f);
+        }
+        if (s.lmatch) {
+            const float dry_gain = 1.0f + (1.0f - o.mix_gain) * (o.level_ratio - 1.0f);
+            dry_l *= dry_gain;
+            dry_r *= dry_gain;
+        }
+        l = dry_l + (l - dry_l) * o.mix_gain;
+        r = dry_r + (r - dry_r) * o.mix_gain;
+
+        switch (s.out_mode) {
+            case 1:  // "MONO"
+            case 4:  // "M"
+                l = r = (l + r) * 0.5f;
+                break;
+            case 2:  // "L"
+                r = 0.0f;
+                break;
+            case 3:  // "R"
+                l = 0.0f;
+                break;
+            case 5:  // "S"
+                l = r = (l - r) * 0.5f;
+                break;
+            default:  // "STEREO"
+                break;
+        }
+
+        BusLink& bus = o.bus;
+        if (bus.duck_target < UNITY || bus.duck_gain < UNITY) {
+            bus.duck_gain +=
+                (bus.duck_target - bus.duck_gain) * (bus.duck_target < bus.duck_gain ? v.step10 : v.step250);
+            l *= bus.duck_gain;
+            r *= bus.duck_gain;
+        }
+        if (bus.carve_db < CARVE_ACTIVE_DB) {
+            l = biquad_process(bus.carve[0], l);
+            r = biquad_process(bus.carve[1], r);
+        }
+
+        LeadEnvelopes& lead = o.lead;
+        const float m = (l + r) * 0.5f;
+        const float am = std::fabs(m);
+        lead.level += (am - lead.level) * (am > lead.level ? v.step5 : v.step120);
+        const float ap = std::fabs(biquad_process(lead.presence_band, m));
+        lead.presence += (ap - lead.presence) * (ap > lead.presence ? v.step5 : v.step120);
+        lead.level_max = std::max(lead.level_max, lead.level);
+        lead.presence_max = std::max(lead.presence_max, lead.presence);
+
+        loudness_meter_push(e.loudness, l, r);
+
+        o.out_power += (0.5f * (l * l + r * r) - o.out_power) * v.step400;
+        const float target = s.cmp_ref > 1e-9f && o.out_power > 1e-8f
+                                 ? std::clamp(std::sqrt(s.cmp_ref / o.out_power), 0.25f, 2.0f)
+                                 : 1.0f;
+        o.compare_gain += (target - o.compare_gain) * v.step250;
+        if (std::fabs(o.compare_gain - 1.0f) > SNAP) {
+            l = std::clamp(l * o.compare_gain, -v.compare_clamp, v.compare_clamp);
+            r = std::clamp(r * o.compare_gain, -v.compare_clamp, v.compare_clamp);
+        }
+
+        // The last guard before the host: a non-finite sample leaves as silence.
+        l = std::isfinite(l) ? l : 0.0f;
+        r = std::isfinite(r) ? r : 0.0f;
+        left[i] = l;
+        right[i] = r;
+        meters.output_peaks[0] = std::max(meters.output_peaks[0], std::fabs(l));
+        meters.output_peaks[1] = std::max(meters.output_peaks[1], std::fabs(r));
+    }
+
+    o.bus.reduction_db = -20.0f * std::log10(std::max(o.bus.duck_gain, 0.0001f)) - 0.5f * o.bus.carve_db;
+    meters.bus_reduction_db = o.bus.reduction_db;
+    meters.lead_level = o.lead.level_max;
+    meters.lead_presence = o.lead.presence_max;
+    meters.output_power = o.out_power;
+    meters.compare_gain = o.compare_gain;
+    meters.rider_db = s.rider_mode != 0 ? o.rider.gain_db : 0.0f;
+    meters.momentary = e.loudness.momentary;
+    meters.short_term = e.loudness.short_term;
+    meters.integrated = e.loudness.integrated;
+    // A unit whose state went non-finite starts again from silence rather than staying mute.
+    if (!stage_finite(o)) output_stage_reset(o, rate);
+}
+
+// [SECTION] Block end
+
+void auto_loud_update(OutputStage& o, const Settings& s, float short_term_lufs, std::size_t n,
+                      float rate) noexcept {
+    if (!s.auto_loud) {
+        o.loud_db = 0.0f;
+        return;
+    }
+    if (short_term_lufs > -45.0f) {
+        const float t = static_cast<float>(n) / rate;
+        o.loud_db = std::clamp(o.loud_db + (*s.auto_loud - short_term_lufs) * 0.6f * t, -12.0f, 12.0f);
+    }
+}
+
+void auto_center_update(OutputStage& o, const Settings& s, std::size_t n, float rate) noexcept {
+    ChannelBalance& c = o.center;
+    const float count = static_cast<float>(std::max<std::size_t>(n, 1));
+    const float el = c.sum_l / count, er = c.sum_r / count;
+    c.sum_l = c.sum_r = 0.0f;
+    const float t = static_cast<float>(n) / rate;
+    if ((el + er) / 2.0f > 1e-7f) {
+        const float k = 1.0f - std::exp(-0.25f * t);
+        c.power_l += (el - c.power_l) * k;
+        c.power_r += (er - c.power_r) * k;
+    }
+    c.balance_db =
+        c.power_l + c.power_r > 1e-9f
+            ? std::clamp(10.0f * std::log10((c.power_l + 1e-12f) / (c.power_r + 1e-12f)), -60.0f, 60.0f)
+            : 0.0f;
+    const float target = s.auto_center ? std::clamp(0.5f * c.balance_db, -3.0f, 3.0f) : 0.0f;
+    const float max_move = 2.0f * t;  // 2 dB per second
+    c.correction_db += std::clamp(target - c.correction_db, -max_move, max_move);
+    c.target_l = db_to_gain(-c.correction_db);
+    c.target_r = db_to_gain(c.correction_db);
+}
+
+}  // namespace keld

@@ -1,0 +1,145 @@
+#pragma once
+// The output stage: turns the chain's stereo result into the plug-in output. Mid/side polish,
+// match EQ, beat pocket, level rider, the perform pads and throws, output gain with automatic
+// loudness and centring, balance, clipper and limiter, the level-matched dry/wet mix over a
+// latency-matched dry path, monitor modes, vocal-bus ducking and carving, and the compare hold.
+//
+// Index
+// - [SECTION] Unit states
+// - [SECTION] OutputStage
+// - [SECTION] Calls
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "keld/engine/biquad.h"
+#include "keld/engine/oversampling.h"
+#include "keld/engine/settings.h"
+#include "keld/engine/stereo_sample.h"
+#include "keld/stages/output_limiter.h"
+
+namespace keld {
+
+struct ChainEngine;
+
+// [SECTION] Unit states
+
+inline constexpr std::size_t MATCH_BANDS = 12;
+inline constexpr std::size_t POCKET_BANDS = 6;
+
+// Side low cut, side air shelf and mid presence bell, designed when one of the three changes.
+struct MsStage {
+    float lc_coef = 0.0f, lc_state = 0.0f;
+    Biquad air, presence;
+    float cached_lc = NAN, cached_air = NAN, cached_presence = NAN;
+};
+
+struct MatchEq {
+    std::array<float, MATCH_BANDS> gain_db{};
+    std::array<std::array<Biquad, 2>, MATCH_BANDS> filters{};  // left, right
+};
+
+// Lifts the vocal in the bands where the beat on the sidechain masks it.
+struct BeatPocket {
+    std::array<Biquad, POCKET_BANDS> vocal_bands{}, beat_bands{};
+    std::array<float, POCKET_BANDS> vocal_env{}, beat_env{}, boost{};
+    std::array<float, POCKET_BANDS> masking{};  // dB
+    std::array<float, POCKET_BANDS> applied{};  // dB; NaN until first designed
+    std::array<std::array<Biquad, 2>, POCKET_BANDS> lifts{};
+    std::uint64_t counter = 0;
+    float attack = 0.0f, release = 0.0f, rise = 0.0f, fall = 0.0f;
+};
+
+// Rides the vocal level towards a reference: the beat on the sidechain, or -6 dB without one.
+struct LevelRider {
+    float window_ms = NAN, window_coef = 0.0f;  // detector
+    float time_ms = NAN, time_coef = 0.0f;
+    double phrase_energy = 0.0;
+    float short_coef = NAN;  // 10 ms, set on first use
+    float vocal_power = 0.0f, beat_power = 0.0f;
+    float gain_db = 0.0f;
+    std::array<Biquad, 2> vocal_weighting{}, beat_weighting{};  // high-pass, high shelf
+    std::uint32_t phrase_count = 0;
+    std::uint32_t silence_count = 0x7fffffff;
+    float short_power = 0.0f;
+};
+
+// Vocal-bus link: a backing instance ducks and carves itself under the lead.
+struct BusLink {
+    float duck_target = 1.0f, duck_gain = 1.0f;
+    float carve_db = 0.0f;
+    std::array<Biquad, 2> carve{};
+    float reduction_db = 0.0f;
+};
+
+// Level and presence of this instance as a lead, for the instance link.
+struct LeadEnvelopes {
+    float level = 0.0f, presence = 0.0f;
+    Biquad presence_band;
+    float level_max = 0.0f, presence_max = 0.0f;
+};
+
+// Automatic centring.
+struct ChannelBalance {
+    float balance_db = 0.0f;
+    float power_l = 0.0f, power_r = 0.0f;  // smoothed over 4 s
+    float sum_l = 0.0f, sum_r = 0.0f;      // this block
+    float correction_db = 0.0f;
+    float target_l = 1.0f, target_r = 1.0f;
+    float gain_l = 1.0f, gain_r = 1.0f;
+};
+
+// [SECTION] OutputStage
+
+struct OutputStage {
+    float output_gain = 1.0f, mix_gain = 1.0f, balance = 0.0f;
+    float loud_gain = 1.0f, loud_db = 0.0f;  // automatic loudness: smoothed gain, correction
+    // Host input, read back exactly the engine latency later for the dry path.
+    std::vector<float> dry_l, dry_r;
+    std::uint64_t dry_pos = 0, dry_mask = 0;
+    MsStage ms;
+    MatchEq match;
+    BeatPocket pocket;
+    LevelRider rider;
+    BusLink bus;
+    LeadEnvelopes lead;
+    ChannelBalance center;
+    float dry_power = 0.0f, wet_power = 0.0f, level_ratio = 1.0f;  // bypass level match
+    float out_power = 0.0f, compare_gain = 1.0f;                   // compare-level hold
+    // Clipper and limiter: one limiter at twice the rate between the oversampler pair, one at the
+    // engine rate. Without output oversampling (modes 3, 4) only the second runs.
+    bool oversampled = false;
+    std::array<Oversampler, 2> os{};
+    Limiter limiter_2x, limiter;
+    float limiter_held_gr = 0.0f;  // dB, raised while the limiter works; the meters let it fall
+};
+
+// Built for the engine's rate; `lookahead` and `lookahead_2x` size the limiters, `max_latency`
+// the dry path. Allocates. [main-thread]
+OutputStage output_stage_new(float rate, bool oversampled, std::uint64_t lookahead,
+                             std::uint64_t lookahead_2x, std::uint64_t max_latency);
+
+// Back to how output_stage_new left it, in place. [audio-thread]
+void output_stage_reset(OutputStage& o, float rate) noexcept;
+
+// [SECTION] Calls
+
+// The output pass of the main engine over one chunk: reads the chain's result from the engine's
+// AuxLanes, the host input from `left`/`right`, and writes the output there. [audio-thread]
+void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, std::span<const float> side_l,
+                 std::span<const float> side_r, const Settings& s) noexcept;
+
+// Block end, after the output pass: automatic loudness from the short-term loudness, then
+// automatic centring. [audio-thread]
+void auto_loud_update(OutputStage& o, const Settings& s, float short_term_lufs, std::size_t n,
+                      float rate) noexcept;
+void auto_center_update(OutputStage& o, const Settings& s, std::size_t n, float rate) noexcept;
+
+// What the perform pads and automatic throws add to the output pair. [audio-thread]
+StereoSample perform_returns(ChainEngine& e, const Settings& s, std::size_t i, StereoSample x) noexcept;
+
+}  // namespace keld
