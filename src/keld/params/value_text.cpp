@@ -194,4 +194,12 @@ std::optional<float> auto_ms_parse(std::string_view text) {
     return fw::parse_float(fw::trim_text(rest));
 }
 
+std::optional<float> cut_amount_parse(std::string_view text) {
+    std::string_view rest = fw::trim_text(text);
+    if (rest.size() >= 2 && fw::ascii_lower(rest.substr(rest.size() - 2)) == "db") rest.remove_suffix(2);
+    const std::optional<float> v = fw::parse_float(fw::trim_text(rest));
+    if (!v) return std::nullopt;
+    return std::fabs(*v);
+}
+
 }  // namespace keld

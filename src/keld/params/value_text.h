@@ -69,5 +69,8 @@ fw::ValueToText<float> match_band_text(float band_hz);
 std::optional<float> pan_parse(std::string_view text);
 // "a" / "auto" (any case) is 0; "120 ms" is 120; "fast" is refused.
 std::optional<float> auto_ms_parse(std::string_view text);
+// The reader of `minus0_text` and `negated1_text`: an amount shown as a cut. "-40 dB", "-40" and
+// "40" are 40.
+std::optional<float> cut_amount_parse(std::string_view text);
 
 }  // namespace keld

@@ -212,7 +212,12 @@ TEST(TopLevelParams, ValueTextsWithTheirUnits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} at {}", c.id, c.plain));
-        EXPECT_EQ(text_at(find(params, c.id), c.plain), c.want);
+        const fw::Param& p = find(params, c.id);
+        EXPECT_EQ(text_at(p, c.plain), c.want);
+        // Typing back what the host shows must not move the value elsewhere. (A bool reads only
+        // "on" and "true" as on.)
+        if (p.kind() == fw::ParamKind::Bool) continue;
+        if (const auto typed = p.text_to_plain(c.want)) EXPECT_EQ(p.plain_to_text(*typed), c.want);
     }
 }
 

@@ -206,6 +206,11 @@ TEST(ValueText, ReadersTakeBackWhatTheirTextsShow) {
         ASSERT_TRUE(back.has_value());
         EXPECT_NEAR(*back, v, 0.5f);
     }
+    for (const char* text : {"-40 dB", "-40", "40", " -40 db "}) {
+        SCOPED_TRACE(fmt::format("cut \"{}\"", text));
+        EXPECT_EQ(cut_amount_parse(text), 40.0f);
+    }
+    EXPECT_EQ(cut_amount_parse("-forty dB"), std::nullopt);
 }
 
 }  // namespace
