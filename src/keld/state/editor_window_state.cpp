@@ -14,6 +14,11 @@ namespace {
 using SizePair = std::tuple<std::uint32_t, std::uint32_t>;
 
 std::expected<WindowSize, std::string> read_size_pair(const JsonNode& node) {
+    // Sizes are written as plain digits: a minus sign is refused even on zero.
+    for (const JsonNode& item : node.items) {
+        if (item.kind == JsonNode::Kind::integer && item.flag)
+            return std::unexpected(fmt::format("size: invalid value: {}, expected u32", json_describe(item)));
+    }
     auto pair = JsonCodec<SizePair>::read(node);
     if (!pair) return std::unexpected(json_error_in_member(std::move(pair.error()), "size").describe());
     return WindowSize{std::get<0>(*pair), std::get<1>(*pair)};

@@ -13,7 +13,7 @@ struct JsonNode {
     enum class Kind : std::uint8_t { null, boolean, integer, number, string, array, object };
 
     Kind kind = Kind::null;
-    bool flag = false;              // boolean: its value; integer: negative
+    bool flag = false;              // boolean: its value; integer: written with a minus ("-0" too)
     std::uint64_t magnitude = 0;    // integer: absolute value
     std::string text;               // string: the unescaped UTF-8 text; number: its digits as written
     std::vector<JsonNode> items;    // array: the elements; object: the member values

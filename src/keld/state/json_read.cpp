@@ -23,12 +23,12 @@ class StrictBuilder {
 
     bool null() { return put(JsonNode{}); }
     bool boolean(bool value) { return put(JsonNode{.kind = JsonNode::Kind::boolean, .flag = value}); }
+    // The parser hands a number written with a minus sign here and one without to
+    // `number_unsigned`, so "-0" keeps its sign.
     bool number_integer(std::int64_t value) {
         // -(v + 1) + 1 stays in range for INT64_MIN.
-        const bool negative = value < 0;
-        const std::uint64_t magnitude =
-            negative ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
-        return put(JsonNode{.kind = JsonNode::Kind::integer, .flag = negative, .magnitude = magnitude});
+        const std::uint64_t magnitude = value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1 : 0;
+        return put(JsonNode{.kind = JsonNode::Kind::integer, .flag = true, .magnitude = magnitude});
     }
     bool number_unsigned(std::uint64_t value) {
         return put(JsonNode{.kind = JsonNode::Kind::integer, .magnitude = value});

@@ -53,7 +53,7 @@ TEST(EditorWindowState, ReaderTakesObjectAndArrayFormsAndRestoresOnlyTheSize) {
 }
 
 TEST(EditorWindowState, RefusedTextsLeaveTheSize) {
-    constexpr std::array<std::string_view, 16> texts{
+    constexpr std::array<std::string_view, 17> texts{
         "{}",
         R"({"size":[1240]})",
         R"({"size":[800,600],"size":[800,600]})",
@@ -62,6 +62,7 @@ TEST(EditorWindowState, RefusedTextsLeaveTheSize) {
         R"({"size":[800.0,600]})",
         R"({"size":[8e2,600]})",
         R"({"size":[-1,600]})",
+        R"({"size":[800,-0]})",
         R"({"size":[4294967296,600]})",
         "[]",
         "[[800,600],1]",
