@@ -254,7 +254,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     const float rate = e.sample_rate;
     const QualityMode& mode = quality_mode_row(e.quality_mode);
 
-    e.linear_eq_active = s.eq_linear && mode.latency_features;
+    e.linear_eq_active = linear_eq_on(e.quality_mode, s.eq_linear);
     e.tone_4x = s.os_tone == 3;
     e.fx_4x = s.os_fx == 3;
 

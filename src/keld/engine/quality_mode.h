@@ -54,4 +54,9 @@ constexpr const QualityMode& quality_mode_row(std::uint64_t mode) noexcept {
     return QUALITY_MODES[mode < QUALITY_MODES.size() ? mode : QUALITY_MODES.size() - 1];
 }
 
+// Whether the linear-phase EQ runs: switched on, in a mode that allows its latency. [thread-safe]
+constexpr bool linear_eq_on(std::uint64_t mode, bool eq_linear) noexcept {
+    return eq_linear && quality_mode_row(mode).latency_features;
+}
+
 }  // namespace keld

@@ -7,22 +7,31 @@
 
 namespace keld {
 
+void copy_keep_slots(Settings& s, const CopySlotFlags& keep) noexcept {
+    const auto kept = [&](SectionId id) {
+        const auto* at = std::find(COPY_SLOT_SECTIONS.begin(), COPY_SLOT_SECTIONS.end(), id);
+        return keep[static_cast<std::size_t>(at - COPY_SLOT_SECTIONS.begin())];
+    };
+    s.eq_on = s.eq_on && kept(section::EQ);
+    const bool dynamics = kept(section::DYNAMICS);
+    s.dyn_on = s.dyn_on && dynamics;
+    s.ds_on = s.ds_on && dynamics;
+    s.comp2_on = s.comp2_on && dynamics;
+    s.mb_on = s.mb_on && dynamics;
+    s.sm_on = s.sm_on && dynamics;
+    s.tone_on = s.tone_on && kept(section::TONE);
+    s.fx_on = s.fx_on && kept(section::FX);
+    s.rack_on = s.rack_on && kept(section::RACK);
+    s.dly_on = s.dly_on && kept(section::DELAY);
+    s.rev_on = s.rev_on && kept(section::REVERB);
+    s.space_on = s.space_on && (kept(section::DELAY) || kept(section::REVERB));
+}
+
 Settings copy_slot_settings(const Settings& copy, std::size_t slot) noexcept {
     Settings s = copy;
-    const SectionId keep = COPY_SLOT_SECTIONS[slot];
-    s.eq_on = copy.eq_on && keep == section::EQ;
-    const bool dynamics = keep == section::DYNAMICS;
-    s.dyn_on = copy.dyn_on && dynamics;
-    s.ds_on = copy.ds_on && dynamics;
-    s.comp2_on = copy.comp2_on && dynamics;
-    s.mb_on = copy.mb_on && dynamics;
-    s.sm_on = copy.sm_on && dynamics;
-    s.tone_on = copy.tone_on && keep == section::TONE;
-    s.fx_on = copy.fx_on && keep == section::FX;
-    s.rack_on = copy.rack_on && keep == section::RACK;
-    s.dly_on = copy.dly_on && keep == section::DELAY;
-    s.rev_on = copy.rev_on && keep == section::REVERB;
-    s.space_on = copy.space_on && (keep == section::DELAY || keep == section::REVERB);
+    CopySlotFlags keep{};
+    keep[slot] = true;
+    copy_keep_slots(s, keep);
     return s;
 }
 

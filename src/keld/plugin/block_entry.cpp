@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/engine/quality_mode.h"
 #include "keld/modulation/mod_engine.h"
 #include "keld/plugin/keld_plugin.h"
 #include "keld/plugin/midi_input.h"
@@ -106,7 +107,7 @@ std::uint64_t KeldPlugin::wanted_quality_mode() const noexcept {
 ChainEngine KeldPlugin::build_engine(std::uint64_t mode, std::span<const std::uint8_t> stored_order) const {
     ChainEngine engine = main_engine_new(sample_rate_, mode, shared_->pitch_histories);
     // The restore stage's latency is set up here once the engine holds that stage.
-    engine.linear_eq_active = on(entry_.eqlin) && mode < MODE_TRACKING_TUNED;
+    engine.linear_eq_active = linear_eq_on(mode, on(entry_.eqlin));
     update_pitch_edit_flag(engine, stored_order);
     return engine;
 }

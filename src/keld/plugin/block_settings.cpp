@@ -147,19 +147,7 @@ std::array<std::optional<Settings>, COPY_COUNT> copy_settings(const CopyFlags& f
         c.bypass = main.bypass;
         c.duck_from_sc = main.duck_from_sc;
 
-        // Slots in copy order: EQ, dynamics, tone, FX, rack, delay, reverb.
-        c.eq_on = c.eq_on && f[0];
-        c.dyn_on = c.dyn_on && f[1];
-        c.ds_on = c.ds_on && f[1];
-        c.comp2_on = c.comp2_on && f[1];
-        c.mb_on = c.mb_on && f[1];
-        c.sm_on = c.sm_on && f[1];
-        c.tone_on = c.tone_on && f[2];
-        c.fx_on = c.fx_on && f[3];
-        c.rack_on = c.rack_on && f[4];
-        c.dly_on = c.dly_on && f[5];
-        c.rev_on = c.rev_on && f[6];
-        c.space_on = f[5] || f[6];
+        copy_keep_slots(c, f);
 
         // What a copy never runs.
         c.arp.on = false;

@@ -8,6 +8,7 @@
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/copy_opt.h"
+#include "keld/engine/section_copies.h"
 #include "keld/plugin/snapshot_fields.h"
 
 namespace keld {
@@ -17,7 +18,7 @@ inline constexpr std::uint8_t COPY_POSITION_UNSET = 0xFF;  // it does, with no s
 
 using CopyPositions = std::array<std::array<std::uint8_t, COPY_SLOTS>, COPY_COUNT>;
 using CopyOptions = std::array<std::array<CopyOpt, COPY_SLOTS>, COPY_COUNT>;
-using CopyFlags = std::array<std::array<bool, COPY_SLOTS>, COPY_COUNT>;
+using CopyFlags = std::array<CopySlotFlags, COPY_COUNT>;
 
 // The two tables of one refresh, cached by the block entry between refreshes.
 struct CopyTables {
