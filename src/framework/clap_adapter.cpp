@@ -49,8 +49,6 @@ namespace {
 constexpr std::size_t INPUT_EVENT_CAPACITY = 4096;
 // Editor gestures waiting for the next process or flush.
 constexpr std::size_t GESTURE_QUEUE_CAPACITY = 1024;
-// Largest state accepted from a host stream.
-constexpr std::uint64_t MAX_STATE_BYTES = std::uint64_t{256} << 20;  // 256 MiB
 constexpr std::size_t STREAM_CHUNK = 64 * 1024;
 // A tail at or above this is infinite for CLAP.
 constexpr std::uint32_t INFINITE_TAIL = INT32_MAX;

@@ -35,6 +35,7 @@
 #include "framework/param_list.h"
 #include "framework/persisted.h"
 #include "framework/process_context.h"
+#include "framework/state_limit.h"
 
 namespace fw {
 
@@ -218,8 +219,8 @@ class Plugin {
 
     // The whole state as bytes. [main-thread]
     [[nodiscard]] virtual std::vector<std::uint8_t> save_state() = 0;
-    // Replaces the state with `bytes`; false, and nothing changed, when it is refused.
-    // [main-thread]
+    // Replaces the state with `bytes` (at most MAX_STATE_BYTES); false, and nothing changed, when
+    // it is refused. [main-thread]
     [[nodiscard]] virtual bool load_state(std::span<const std::uint8_t> bytes) = 0;
 };
 

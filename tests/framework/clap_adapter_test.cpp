@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -106,7 +107,10 @@ class TestPlugin final : public fw::Plugin {
         return fw::ProcessStatus::tail_of(7);
     }
     std::vector<std::uint8_t> save_state() override { return {1, 2, 3}; }
-    bool load_state(std::span<const std::uint8_t> bytes) override { return bytes.size() == 3; }
+    bool load_state(std::span<const std::uint8_t> bytes) override {
+        last_load_size = bytes.size();
+        return bytes.size() == accepted_state_size;
+    }
 
     fw::FloatParam a{{.name = "A", .range = fw::FloatRange::linear(0, 1)}};
     fw::IntParam mode{
@@ -124,6 +128,7 @@ class TestPlugin final : public fw::Plugin {
     int initializes = 0, resets = 0, process_calls = 0;
     int fail_at_initialize = 0, throw_at_initialize = 0;  // which call fails (1 = the first); 0: none
     float aux_in_sum = 0.0f;
+    std::size_t accepted_state_size = 3, last_load_size = 0;
 
   private:
     TestSetup setup_;
@@ -366,6 +371,38 @@ TEST(ClapAdapter, RenderModeIsSeenAtTheNextActivationAndStateLoadReinitialises) 
     inst.clap->deactivate(inst.clap);
     inst.activate();
     EXPECT_EQ(inst.plugin->last_config.process_mode, fw::ProcessMode::Offline);
+}
+
+// A host stream of `size` zero bytes, handed over as fast as the reader asks.
+struct ZeroStream {
+    std::uint64_t size = 0, given = 0;
+    clap::clap_istream istream() {
+        return {this, [](const clap::clap_istream* s, void* data, std::uint64_t asked) -> std::int64_t {
+                    auto& self = *static_cast<ZeroStream*>(s->ctx);
+                    const std::uint64_t n = std::min(asked, self.size - self.given);
+                    std::memset(data, 0, n);
+                    self.given += n;
+                    return static_cast<std::int64_t>(n);
+                }};
+    }
+};
+
+// A stream longer than the cap is refused before the plug-in sees any of it, so the state in
+// force stays; one of exactly the cap reaches the plug-in whole.
+TEST(ClapAdapter, StateStreamsBeyondTheCapAreRefused) {
+    Instance inst{false};
+    inst.plugin->accepted_state_size = fw::MAX_STATE_BYTES;
+    const auto* state = inst.ext<clap::clap_plugin_state>(clap::EXT_STATE);
+    ZeroStream over{.size = fw::MAX_STATE_BYTES + 1};
+    const auto too_long = over.istream();
+    EXPECT_FALSE(state->load(inst.clap, &too_long));
+    EXPECT_EQ(inst.plugin->last_load_size, 0u);
+    EXPECT_EQ(inst.host.rescans, 0);
+
+    ZeroStream full{.size = fw::MAX_STATE_BYTES};
+    const auto at_cap = full.istream();
+    EXPECT_TRUE(state->load(inst.clap, &at_cap));
+    EXPECT_EQ(inst.plugin->last_load_size, fw::MAX_STATE_BYTES);
 }
 
 // A state load whose re-run initialize fails leaves the new state in but the instance

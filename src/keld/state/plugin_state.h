@@ -15,11 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/state_limit.h"
+
 namespace keld {
 
-// Longest record text a stream may announce; a real record is well under 1 MiB.
-inline constexpr std::uint64_t MAX_STATE_TEXT_BYTES = std::uint64_t{64} << 20;  // 64 MiB
 inline constexpr std::size_t STATE_LENGTH_BYTES = 8;
+// Longest record text a stream may announce: the whole stream, length bytes included, fits
+// the framework's cap on host state.
+inline constexpr std::uint64_t MAX_STATE_TEXT_BYTES = fw::MAX_STATE_BYTES - STATE_LENGTH_BYTES;
 // The record may nest one level deeper than a field text: "params" members are objects.
 inline constexpr std::size_t STATE_MAX_DEPTH = 128;
 

@@ -80,12 +80,19 @@ TEST(PluginStateStream, LengthIsCheckedBeforeAnythingIsRead) {
         std::vector<std::uint8_t> stream;
         const char* error;
     };
+    const auto length_prefix = [](std::uint64_t n) {
+        std::vector<std::uint8_t> prefix(STATE_LENGTH_BYTES);
+        for (std::size_t i = 0; i < STATE_LENGTH_BYTES; ++i)
+            prefix[i] = static_cast<std::uint8_t>(n >> (8 * i));
+        return prefix;
+    };
     const std::array cases{
         Case{"empty", {}, "ends after 0"},
         Case{"short length", {2, 0, 0, 0}, "ends after 4"},
         Case{"truncated text", {3, 0, 0, 0, 0, 0, 0, 0, '{', '}'}, "announces 3 bytes but holds 2"},
         Case{"huge length", {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, "more than"},
-        Case{"just over the cap", {1, 0, 0, 4, 0, 0, 0, 0}, "more than"},
+        Case{"at the cap, text missing", length_prefix(MAX_STATE_TEXT_BYTES), "but holds 0"},
+        Case{"just over the cap", length_prefix(MAX_STATE_TEXT_BYTES + 1), "more than"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
