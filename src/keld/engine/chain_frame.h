@@ -257,6 +257,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     e.linear_eq_active = linear_eq_on(e.quality_mode, s.eq_linear);
     e.tone_4x = s.os_tone == 3;
     e.fx_4x = s.os_fx == 3;
+    update_restore_latency(e.restore, e.restore_latency, s.restore, mode.latency_features);
 
     const float in_peak = std::max(peak_of(left, n), peak_of(right, n));
     e.block_input_peak = in_peak;

@@ -31,7 +31,9 @@ void input_meters_begin(ChainEngine& e, std::size_t n) noexcept {
     for (float& p : e.meters.input_peaks) p *= fall;
 }
 
-float input_voice_units(ChainEngine&, const Settings&, float mono) noexcept {
+float input_voice_units(ChainEngine& e, const Settings& s, float mono) noexcept {
+    // The microphone model comes first once the engine holds it.
+    if (e.restore_latency != 0) mono = restore_sample(e.restore, s.restore, mono);
     return mono;
 }
 

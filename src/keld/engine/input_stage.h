@@ -26,8 +26,8 @@ InputBlock input_block(const ChainEngine& e, const Settings& s) noexcept;
 void input_meters_begin(ChainEngine& e, std::size_t n) noexcept;
 
 // The mono voice through the microphone model (while `mic_on`) and restoration (while the engine
-// holds a restoration latency), in that order. Neither stage is in the engine yet: the voice
-// passes unchanged until they are called from here. [audio-thread]
+// holds a restoration latency), in that order. The microphone model is not in the engine yet.
+// [audio-thread]
 float input_voice_units(ChainEngine& e, const Settings& s, float mono) noexcept;
 
 // One sample: gains smoothed, input gain applied, the voice made mono and measured. The main

@@ -1,12 +1,15 @@
-// Cleanup, EQ and dynamics as the chain runs them: wiring, latency, real time and reset.
+// Restoration, cleanup, EQ and dynamics as the chain runs them: wiring, latency, real time and reset.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
 #include "support/alloc_counter.h"
 
@@ -62,7 +65,30 @@ Settings busy_settings() {
     s.sm = {.amount = 0.7f, .mode = 1, .regions = {1.0f, 1.0f, 1.0f}, .xlo = 300.0f, .xhi = 3000.0f};
     s.deess = 0.7f;
     s.ds_freq = 6000.0f;
+    s.restore = {.noise = true, .noise_amt = 0.5f, .room = true, .room_amt = 0.5f, .room_size = 1.0f};
     return s;
+}
+
+std::vector<float> sine(std::size_t n, float hz, float amp) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = amp * std::sin(2.0f * 3.14159265f * hz * static_cast<float>(i) / RATE);
+    return v;
+}
+
+// The chain's wet output (mix 1) of a mono input, in 512-sample blocks.
+std::vector<float> run_chain(ChainEngine& e, const Settings& s, const std::vector<float>& in) {
+    std::vector<float> out;
+    std::vector<float> l(512), r(512);
+    for (std::size_t at = 0; at < in.size(); at += 512) {
+        const std::size_t n = std::min<std::size_t>(512, in.size() - at);
+        l.assign(in.begin() + static_cast<std::ptrdiff_t>(at),
+                 in.begin() + static_cast<std::ptrdiff_t>(at + n));
+        r = l;
+        chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+        out.insert(out.end(), l.begin(), l.end());
+    }
+    return out;
 }
 
 TEST(ProcessingSections, SteadyBlocksAllocateNothingAndStayFinite) {
@@ -131,6 +157,69 @@ TEST(ProcessingSections, ResetSoundsLikeANewEngineWithoutAllocating) {
     chain_process(fresh, fl, fr, std::nullopt, s, 120.0, std::nullopt);
     EXPECT_EQ(ul, fl);
     EXPECT_EQ(ur, fr);
+}
+
+TEST(ProcessingSections, RestorationAddsOneFrameMinusOneWhereTheModeAllowsIt) {
+    struct Case {
+        float rate;
+        std::uint64_t mode;
+        RestoreSettings restore;
+        std::uint32_t added;
+    };
+    const std::array cases{
+        Case{48000.0f, 0, {.noise = true}, 1023},
+        Case{48000.0f, 1, {.room = true, .fast = true}, 511},
+        Case{96000.0f, 0, {.noise = true, .room = true}, 2047},
+        Case{192000.0f, 2, {.room = true}, 4095},
+        Case{48000.0f, 0, {.noise_amt = 1.0f, .room_amt = 1.0f, .fast = true, .listen = true}, 0},
+        Case{48000.0f, 3, {.noise = true}, 0},  // the tracking modes pause it
+        Case{48000.0f, 4, {.room = true}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rate << " Hz, mode " << c.mode << ", added " << c.added);
+        ChainEngine off = chain_engine_new(c.rate, c.mode, 0);
+        ChainEngine on = chain_engine_new(c.rate, c.mode, 0);
+        Settings s{};
+        s.mix = 1.0f;
+        std::vector<float> l(256, 0.1f), r = l;
+        chain_process(off, l, r, std::nullopt, s, 120.0, std::nullopt);
+        s.restore = c.restore;
+        chain_process(on, l, r, std::nullopt, s, 120.0, std::nullopt);
+        EXPECT_EQ(on.restore_latency, c.added);
+        EXPECT_EQ(chain_latency(on) - chain_latency(off), c.added);
+    }
+}
+
+TEST(ProcessingSections, RestorationWorksOnTheInputAndListensToWhatItTakes) {
+    // A steady tone under the room remover at amount 0 keeps every gain at 1: the chain plays the
+    // tone 1023 samples later than without restoration, and listening hears about nothing.
+    const auto in = sine(48000, 1000.0f, 0.25f);
+    Settings s{};
+    s.mix = 1.0f;
+    ChainEngine plain = chain_engine_new(RATE, 0, 0);
+    const auto reference = run_chain(plain, s, in);
+    for (const bool listen : {false, true}) {
+        SCOPED_TRACE(listen);
+        s.restore = {.room = true, .room_amt = 0.0f, .room_size = 0.5f, .listen = listen};
+        ChainEngine e = chain_engine_new(RATE, 0, 0);
+        const auto out = run_chain(e, s, in);
+        float worst = 0.0f;
+        for (std::size_t i = 24000; i < in.size(); ++i)
+            worst = std::max(worst, std::fabs(out[i] - (listen ? 0.0f : reference[i - 1023])));
+        EXPECT_LT(worst, 1e-3f);
+    }
+    // Switched off, the stage drops its latency and the voice passes it untouched.
+    ChainEngine again = chain_engine_new(RATE, 0, 0);
+    s.restore = {.noise = true, .noise_amt = 1.0f};
+    run_chain(again, s, in);
+    s.restore.noise = false;
+    const auto after = run_chain(again, s, in);
+    EXPECT_EQ(again.restore_latency, 0u);
+    float worst = 0.0f;
+    // The reference began from silence: compare past the chain's own latency.
+    for (std::size_t i = 2048; i < in.size(); ++i)
+        worst = std::max(worst, std::fabs(after[i] - reference[i]));
+    EXPECT_LT(worst, 1e-6f);
 }
 
 }  // namespace
