@@ -1,6 +1,6 @@
 #include "framework/task_executor.h"
 
-#include <pthread.h>
+#include "platform/thread.h"
 
 namespace fw {
 
@@ -31,9 +31,7 @@ void TaskExecutor::wait_idle() {
 }
 
 void TaskExecutor::run() {
-    // Linux shows at most 15 bytes of a thread name.
-    constexpr std::size_t NAME_BYTES = 15;
-    pthread_setname_np(pthread_self(), name_.substr(0, NAME_BYTES).c_str());
+    platform::name_this_thread(name_);
     std::unique_lock lock{mutex_};
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });

@@ -2,21 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform {
 namespace {
-
-// Linux shows 15 bytes of a thread's name; cutting inside a UTF-8 sequence would show garbage.
-constexpr std::size_t MAX_NAME_BYTES = 16 - 1;
-
-std::string os_thread_name(std::string name) {
-    if (name.size() <= MAX_NAME_BYTES) return name;
-    std::size_t cut = MAX_NAME_BYTES;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-    return name;
-}
 
 struct Launch {
     std::string name;
@@ -26,7 +16,7 @@ struct Launch {
 void* thread_main(void* arg) {
     std::unique_ptr<Launch> launch{static_cast<Launch*>(arg)};
     // Named from inside, so the name is in place before `fn` runs.
-    pthread_setname_np(pthread_self(), launch->name.c_str());
+    name_this_thread(launch->name);
     try {
         launch->fn();
     } catch (abi::__forced_unwind&) {
@@ -39,13 +29,24 @@ void* thread_main(void* arg) {
 
 }  // namespace
 
+void name_this_thread(std::string_view name) {
+    // Linux shows 15 bytes of a thread's name; cutting inside a UTF-8 sequence would show garbage.
+    constexpr std::size_t MAX_NAME_BYTES = 16 - 1;
+    std::size_t cut = std::min(name.size(), MAX_NAME_BYTES);
+    if (cut < name.size()) {
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    }
+    const std::string shown(name.substr(0, cut));
+    pthread_setname_np(pthread_self(), shown.c_str());
+}
+
 std::optional<NamedThread> NamedThread::start(std::string name, std::size_t stack_bytes,
                                               std::function<void()> fn) {
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return std::nullopt;
     std::optional<NamedThread> started;
     if (pthread_attr_setstacksize(&attr, stack_bytes) == 0) {
-        auto launch = std::make_unique<Launch>(Launch{os_thread_name(std::move(name)), std::move(fn)});
+        auto launch = std::make_unique<Launch>(Launch{std::move(name), std::move(fn)});
         pthread_t handle;
         if (pthread_create(&handle, &attr, thread_main, launch.get()) == 0) {
             launch.release();  // the thread owns it now

@@ -8,10 +8,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
 namespace platform {
+
+// Names the calling thread: at most 15 bytes are shown by the OS, so a longer name is cut at a
+// character boundary. [any thread]
+void name_this_thread(std::string_view name);
 
 // A started thread; join it before it goes, or its destructor joins it.
 class NamedThread {
