@@ -1016,7 +1016,16 @@ std::uint32_t Adapter::latency() noexcept {
 
 bool Adapter::set_render(clap::clap_plugin_render_mode mode) noexcept {
     if (mode != clap::RENDER_REALTIME && mode != clap::RENDER_OFFLINE) return false;
-    offline_requested_.store(mode == clap::RENDER_OFFLINE);
+    const bool offline = mode == clap::RENDER_OFFLINE;
+    // Only activation hands the plug-in its process mode: while active, a new mode waits for
+    // the restart asked for here, and without a way to ask it is refused rather than left
+    // pending behind a reported success.
+    const ProcessMode wanted = offline ? ProcessMode::Offline : ProcessMode::Realtime;
+    if (active_ && wanted != config_.process_mode) {
+        if (host_->request_restart == nullptr) return false;
+        host_->request_restart(host_);
+    }
+    offline_requested_.store(offline);
     return true;
 }
 

@@ -4,7 +4,7 @@
 // pages), and gui with timer-support while the instance has an editor. No exception crosses
 // the boundary: every callback is noexcept and main-thread callbacks catch everything.
 //
-// Parameters as the host sees them: CLAP id = FNV-1a 32 of the text id; floats as their
+// Parameters as the host sees them: CLAP id = param_clap_id of the text id; floats as their
 // normalised value 0..1 (host automation then follows the parameter's own skew), ints as
 // their plain range (stepped), bools as 0/1 (stepped). Not modulatable: the plug-in's own
 // modulation owns the offset.
@@ -13,6 +13,10 @@
 // the host on the main thread. During activation the adapter calls clap_host_latency.changed;
 // while active, CLAP allows no latency change, so it asks for a restart and tells the host at
 // the re-activation.
+//
+// Render mode: the plug-in sees it only at activation (BufferConfig::process_mode). A change
+// while active asks the host for a restart and applies there; a state load re-runs initialize
+// with the activation's mode.
 
 #include <memory>
 

@@ -346,11 +346,48 @@ TEST(ClapAdapter, LatencyChangeReachesTheHost) {
     EXPECT_EQ(latency->get(inst.clap), 9u);
 }
 
+// The plug-in sees the render mode only at activation: a change while active is accepted
+// together with a restart request, a change to the mode in force or while inactive needs none.
+TEST(ClapAdapter, RenderModeChangeWhileActiveAsksForTheRestartThatAppliesIt) {
+    Instance inst{false};
+    const auto* render = inst.ext<clap::clap_plugin_render>(clap::EXT_RENDER);
+    EXPECT_FALSE(render->set(inst.clap, 7));
+    ASSERT_TRUE(render->set(inst.clap, clap::RENDER_OFFLINE));
+    inst.activate();
+    EXPECT_EQ(inst.plugin->last_config.process_mode, fw::ProcessMode::Offline);
+
+    struct Step {
+        const char* name;
+        clap::clap_plugin_render_mode mode;
+        int restarts;  // total after the call
+    };
+    constexpr std::array steps{
+        Step{"the mode in force", clap::RENDER_OFFLINE, 0},
+        Step{"a new mode", clap::RENDER_REALTIME, 1},
+        Step{"back to the mode in force", clap::RENDER_OFFLINE, 1},
+        Step{"the new mode again", clap::RENDER_REALTIME, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(render->set(inst.clap, step.mode));
+        EXPECT_EQ(inst.host.restarts, step.restarts);
+        EXPECT_EQ(inst.plugin->last_config.process_mode, fw::ProcessMode::Offline);
+    }
+    EXPECT_EQ(inst.plugin->initializes, 1);
+
+    // The host's restart applies the last mode asked for.
+    inst.clap->deactivate(inst.clap);
+    inst.activate();
+    EXPECT_EQ(inst.plugin->last_config.process_mode, fw::ProcessMode::Realtime);
+    EXPECT_EQ(inst.host.restarts, 2);
+}
+
 TEST(ClapAdapter, RenderModeIsSeenAtTheNextActivationAndStateLoadReinitialises) {
     Instance inst{false};
     inst.activate();
     const auto* render = inst.ext<clap::clap_plugin_render>(clap::EXT_RENDER);
     ASSERT_TRUE(render->set(inst.clap, clap::RENDER_OFFLINE));
+    EXPECT_EQ(inst.host.restarts, 1);
     EXPECT_EQ(inst.plugin->last_config.process_mode, fw::ProcessMode::Realtime);
 
     const auto* state = inst.ext<clap::clap_plugin_state>(clap::EXT_STATE);
