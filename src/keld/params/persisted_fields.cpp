@@ -9,8 +9,8 @@
 #include "keld/state/ab_state_json.h"
 #include "keld/state/chain_records_json.h"
 #include "keld/state/copy_opt_json.h"
-#include "keld/state/json_read.h"
 #include "keld/state/mod_config_json.h"
+#include "keld/state/profile_json.h"
 #include "keld/state/section_copy_lists.h"
 
 namespace keld {
@@ -40,15 +40,6 @@ fw::Persisted<std::vector<T>> list_cell(std::string key, std::vector<T> (*keep)(
             auto value = json_read_text<std::vector<T>>(text);
             if (!value) return std::unexpected(value.error().describe());
             return keep(*value);
-        });
-}
-
-fw::Persisted<RawJsonText> raw_cell(std::string key, std::string initial) {
-    return fw::Persisted<RawJsonText>(
-        std::move(key), RawJsonText{std::move(initial)}, [](const RawJsonText& value) { return value.text; },
-        [](std::string_view text) -> std::expected<RawJsonText, std::string> {
-            if (auto node = json_parse(text); !node) return std::unexpected(std::move(node.error()));
-            return RawJsonText{std::string(text)};
         });
 }
 
@@ -171,7 +162,7 @@ PersistedFields::PersistedFields(const PersistedInit& init)
       place_off(json_cell("place-off", std::uint32_t{0})),
       section_names(json_cell("section-names", std::vector<SectionName>{})),
       preset_base(json_cell("preset-base", ParamSnapshot{})),
-      match_ref(raw_cell("match-ref", "null")) {}
+      match_ref(json_cell("match-ref", std::optional<MatchRef>{})) {}
 
 std::array<fw::PersistedField*, PERSISTED_FIELD_COUNT> PersistedFields::all() noexcept {
     return {&editor_state,

@@ -3,9 +3,6 @@
 // read-write lock that the state record stores under its key as compact JSON text, and the
 // helpers that give them their initial values.
 //
-// Two fields hold their JSON text as it was read, until their records exist: "editor-state"
-// (the editor window's stored size) and "match-ref" (a reference voice profile).
-//
 // Index
 // - [SECTION] Field types
 // - [SECTION] Initial values
@@ -28,6 +25,7 @@
 #include "keld/modulation/mod_config.h"
 #include "keld/params/tempo_divisions.h"
 #include "keld/presets/user_settings.h"
+#include "keld/stages/voice_profile.h"
 #include "keld/state/ab_state.h"
 #include "keld/state/chain_side.h"
 #include "keld/state/editor_window_state.h"
@@ -38,13 +36,6 @@ namespace keld {
 
 // [SECTION] Field types
 
-// A value kept as the JSON text it was given (compact or not); reading checks only that the text
-// is one JSON value.
-struct RawJsonText {
-    std::string text;
-    bool operator==(const RawJsonText&) const = default;
-};
-
 using SceneSet = std::vector<std::optional<ParamSnapshot>>;  // one slot per scene; none when empty
 using StepValue = std::tuple<std::uint32_t, float>;          // a 1/16-beat step and its value
 using StepWord = std::tuple<std::uint32_t, std::uint16_t>;   // a step and its word-effect bits
@@ -53,7 +44,8 @@ using MidiMapping = std::tuple<std::uint8_t, std::string>;   // controller, para
 using MidiMappingOpt = std::tuple<std::uint8_t, float, float, std::uint8_t>;
 using FrozenCopy = std::tuple<std::uint8_t, std::uint8_t, ParamSnapshot>;  // section, copy, held values
 using SectionName = std::tuple<std::string, std::string>;
-using MorphPoint = std::tuple<float, float>;  // x, y in 0..1
+using MorphPoint = std::tuple<float, float>;        // x, y in 0..1
+using MatchRef = std::tuple<std::string, Profile>;  // the reference's name and its analysis
 
 // [SECTION] Initial values
 
@@ -138,7 +130,7 @@ struct PersistedFields {
     fw::Persisted<std::uint32_t> place_off;  // bit n: pan and width of section n off
     fw::Persisted<std::vector<SectionName>> section_names;
     fw::Persisted<ParamSnapshot> preset_base;
-    fw::Persisted<RawJsonText> match_ref;  // null or [name, profile]
+    fw::Persisted<std::optional<MatchRef>> match_ref;  // null or [name, profile]
 
     // Every field in declaration order. [thread-safe]
     std::array<fw::PersistedField*, PERSISTED_FIELD_COUNT> all() noexcept;

@@ -4,8 +4,8 @@
 // `JsonCodec<T>` reads and writes one value of type T: bool, the fixed-width integers (only a
 // JSON integer within the type's range: no fraction, no exponent, no minus on a non-zero
 // unsigned), f32 (any JSON number, rounded once to the nearest f32; null and values beyond f32's
-// range fail), text, lists, optional values (null is none) and tuples (an array of exactly that
-// many elements). A record describes itself as a `JsonRecord`: its members in write order, which
+// range fail), text, lists, fixed-length lists, optional values (null is none) and tuples (an array of
+// exactly that many elements). A record describes itself as a `JsonRecord`: its members in write order, which
 // of them a text must give, and the record its missing members come from.
 //
 // Readers never clamp and never resize: values and lengths are taken as read. All functions are
@@ -137,6 +137,28 @@ struct JsonCodec<std::vector<T>> {
             auto item = JsonCodec<T>::read(n.items[i]);
             if (!item) return std::unexpected(json_error_in_element(std::move(item.error()), i));
             list.push_back(std::move(*item));
+        }
+        return list;
+    }
+};
+
+// A fixed-length list: an array of exactly N elements.
+template <class T, std::size_t N>
+struct JsonCodec<std::array<T, N>> {
+    static void write(JsonWriter& w, const std::array<T, N>& list) {
+        w.begin_array();
+        for (const T& item : list) JsonCodec<T>::write(w, item);
+        w.end_array();
+    }
+    static JsonResult<std::array<T, N>> read(const JsonNode& n) {
+        const std::string expected = fmt::format("an array of {} elements", N);
+        if (n.kind != JsonNode::Kind::array) return std::unexpected(json_invalid_type(n, expected));
+        if (n.items.size() != N) return std::unexpected(json_invalid_length(n.items.size(), expected));
+        std::array<T, N> list{};
+        for (std::size_t i = 0; i < N; ++i) {
+            auto item = JsonCodec<T>::read(n.items[i]);
+            if (!item) return std::unexpected(json_error_in_element(std::move(item.error()), i));
+            list[i] = std::move(*item);
         }
         return list;
     }

@@ -158,14 +158,12 @@ TEST(PersistedFields, BadTextsLeaveTheFieldAsItWas) {
         fw::PersistedField* field;
         std::string_view text;
     };
-    const std::array cases{Case{&fields.midi_takeover, "300"},
-                           Case{&fields.chain_order, "[1,-2]"},
-                           Case{&fields.preset_name, "Init"},
-                           Case{&fields.editor_state, "{"},
-                           Case{&fields.match_ref, "nul"},
-                           Case{&fields.ms_sync, R"([["rpre"]])"},
-                           Case{&fields.theme_custom, R"({"name":"x"})"},
-                           Case{&fields.pitch_cuts, "[1.5]"}};
+    const std::array cases{
+        Case{&fields.midi_takeover, "300"},     Case{&fields.chain_order, "[1,-2]"},
+        Case{&fields.preset_name, "Init"},      Case{&fields.editor_state, "{"},
+        Case{&fields.match_ref, "nul"},         Case{&fields.match_ref, R"(["Ref",{"any":[1,2]}])"},
+        Case{&fields.ms_sync, R"([["rpre"]])"}, Case{&fields.theme_custom, R"({"name":"x"})"},
+        Case{&fields.pitch_cuts, "[1.5]"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field->key());
         const auto before = c.field->save();
@@ -189,7 +187,9 @@ TEST(PersistedFields, RecordTextsRoundTrip) {
         Case{&fields.midi_map_opts, R"([[7,0.0,1.0,2]])"},
         Case{&fields.pitch_fx, R"([[16,260]])"},
         Case{&fields.section_names, R"([["EQ","Bright"]])"},
-        Case{&fields.match_ref, R"(["Ref",{"any":[1,2]}])"},
+        Case{
+            &fields.match_ref,
+            R"(["Ref",{"bands":[0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,1.5],"level_db":-20.0,"range_db":0.0,"crest_db":0.0,"tail_db":-60.0,"side_db":-60.0,"noise_db":-100.0,"active_s":0.0,"sib_hz":7000.0,"pitch_hz":0.0,"pitch_lo_hz":0.0,"off_cents":0.0,"sung":0.0,"onsets_ps":0.0,"chroma":[0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0],"plosives_pm":0.0,"breaths_pm":0.0,"breath_db":-60.0,"clip_frames":0}])"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field->key());
