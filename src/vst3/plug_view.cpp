@@ -16,6 +16,20 @@ vst3::tresult as_result(bool ok) noexcept {
     return ok ? vst3::kResultTrue : vst3::kResultFalse;
 }
 
+// The run loop the frame offers, or null. The frame outlives the attached view: no reference
+// of ours is kept.
+vst3::Linux::IRunLoop* run_loop_of(vst3::IPlugFrame* frame) noexcept {
+    if (frame == nullptr) return nullptr;
+    void* found = nullptr;
+    if (frame->queryInterface(reinterpret_cast<const char*>(vst3::Linux::IRunLoop::iid.data()), &found) !=
+            vst3::kResultOk ||
+        found == nullptr)
+        return nullptr;
+    auto* loop = static_cast<vst3::Linux::IRunLoop*>(found);
+    loop->release();
+    return loop;
+}
+
 }  // namespace
 
 PlugView* PlugView::create(Wrapper& wrapper) noexcept {
@@ -98,7 +112,12 @@ vst3::tresult PlugView::attached(void* parent, vst3::FIDString type) {
     clap::clap_window window{};
     window.api = clap::WINDOW_API_X11;
     window.x11 = reinterpret_cast<clap::clap_xwnd>(parent);
-    if (!gui->set_parent(plugin, &window)) return vst3::kResultFalse;
+    // The editor registers its timers as it opens: the frame's loop must be known by then.
+    wrapper_->set_frame_run_loop(run_loop_of(frame_));
+    if (!gui->set_parent(plugin, &window)) {
+        wrapper_->set_frame_run_loop(nullptr);
+        return vst3::kResultFalse;
+    }
     attached_ = true;
     gui->show(plugin);
     wrapper_->service_main_thread();
@@ -108,6 +127,8 @@ vst3::tresult PlugView::attached(void* parent, vst3::FIDString type) {
 vst3::tresult PlugView::removed() {
     if (!attached_) return vst3::kResultFalse;
     close_editor();
+    // A host may drop its frame, and the frame's loop with it, once the view is removed.
+    wrapper_->set_frame_run_loop(nullptr);
     return vst3::kResultOk;
 }
 
@@ -145,19 +166,8 @@ vst3::tresult PlugView::onSize(vst3::ViewRect* rect) {
 
 vst3::tresult PlugView::setFrame(vst3::IPlugFrame* frame) {
     frame_ = frame;
-    if (wrapper_ == nullptr) return vst3::kResultOk;
-    vst3::Linux::IRunLoop* loop = nullptr;
-    if (frame != nullptr) {
-        void* found = nullptr;
-        if (frame->queryInterface(reinterpret_cast<const char*>(vst3::Linux::IRunLoop::iid.data()), &found) ==
-                vst3::kResultOk &&
-            found != nullptr) {
-            loop = static_cast<vst3::Linux::IRunLoop*>(found);
-            // The frame outlives the attached view: no reference of ours is needed.
-            loop->release();
-        }
-    }
-    wrapper_->set_frame_run_loop(loop);
+    // The frame's loop serves the wrapper only while the view is attached.
+    if (wrapper_ != nullptr && attached_) wrapper_->set_frame_run_loop(run_loop_of(frame));
     return vst3::kResultOk;
 }
 

@@ -83,7 +83,8 @@ void RunLoop::run_due() {
 }
 
 vst3::tresult HostContext::queryInterface(const vst3::TUID iid, void** obj) {
-    if (vst3::uid_equals(iid, vst3::Linux::IRunLoop::iid)) return loop_.queryInterface(iid, obj);
+    if (loop_ != nullptr && vst3::uid_equals(iid, vst3::Linux::IRunLoop::iid))
+        return loop_->queryInterface(iid, obj);
     return answer<vst3::IHostApplication>(this, iid, obj);
 }
 

@@ -55,10 +55,11 @@ class RunLoop final : public vst3::Linux::IRunLoop {
     std::vector<Fd> fds_;
 };
 
-// The context given to initialize: IHostApplication, and the run loop as well.
+// The context given to initialize: IHostApplication, and the run loop as well when given one
+// (hosts differ: some offer the run loop only through the editor's frame).
 class HostContext final : public vst3::IHostApplication {
   public:
-    explicit HostContext(RunLoop& loop) noexcept : loop_(loop) {}
+    explicit HostContext(RunLoop* loop) noexcept : loop_(loop) {}
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
     vst3::uint32 addRef() override { return 1; }
     vst3::uint32 release() override { return 1; }
@@ -66,7 +67,7 @@ class HostContext final : public vst3::IHostApplication {
     vst3::tresult createInstance(vst3::TUID cid, vst3::TUID iid, void** obj) override;
 
   private:
-    RunLoop& loop_;
+    RunLoop* loop_;
 };
 
 // [SECTION] Component handler

@@ -99,6 +99,8 @@ std::expected<std::unique_ptr<Vst3Host>, std::string> Vst3Host::load(const std::
         if (host->factory_->getClassInfo(i, &basic) != vst3::kResultOk)
             return std::unexpected("getClassInfo failed");
         c.class_id = class_id_text(basic.cid);
+        for (const char b : basic.cid)
+            c.class_id_bytes += fmt::format("{:02X}", static_cast<std::uint8_t>(b));
         c.category = text_of(basic.category);
         c.name = text_of(basic.name);
         c.cardinality = basic.cardinality;

@@ -30,7 +30,8 @@
 namespace vst3host {
 
 struct ClassInfo {
-    std::string class_id;  // 32 digits in COM order, as the SDK writes a class id
+    std::string class_id;        // 32 digits in COM order, as the SDK writes a class id
+    std::string class_id_bytes;  // the 16 bytes in memory order, as hex
     std::string category, name, vendor, version, subcategories, sdk_version;
     std::int32_t cardinality = 0;
     std::uint32_t class_flags = 0;
@@ -119,7 +120,7 @@ class Vst3Host {
     vst3::IPluginFactory* factory_ = nullptr;
     FactoryInfo factory_info_;
     RunLoop loop_;
-    HostContext context_{loop_};
+    HostContext context_{&loop_};
     ComponentHandler handler_;
     vst3::IComponent* component_ = nullptr;
     vst3::IAudioProcessor* processor_ = nullptr;

@@ -158,11 +158,12 @@ Result cmd_list(Vst3Host& host, const Options&) {
     fmt::print("classes: {}\n", f.classes.size());
     for (const ClassInfo& c : f.classes)
         fmt::print(
-            "  class {}\n    category: {}\n    name: {}\n    vendor: {}\n    version: {}\n    subcategories: "
+            "  class {}\n    bytes: {}\n    category: {}\n    name: {}\n    vendor: {}\n    version: {}\n    "
+            "subcategories: "
             "{}\n"
             "    sdk version: {}\n    cardinality: {}\n    flags: {}\n",
-            c.class_id, c.category, c.name, c.vendor, c.version, c.subcategories, c.sdk_version,
-            c.cardinality, c.class_flags);
+            c.class_id, c.class_id_bytes, c.category, c.name, c.vendor, c.version, c.subcategories,
+            c.sdk_version, c.cardinality, c.class_flags);
     for (const vst3::BusDirection dir : {vst3::kInput, vst3::kOutput}) {
         const auto buses = host.bus_channels(dir);
         fmt::print("audio {}: {}\n", dir == vst3::kInput ? "inputs" : "outputs", buses.size());
