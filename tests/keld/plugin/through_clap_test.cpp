@@ -1,0 +1,158 @@
+// ZT KELD behind the CLAP adapter, driven as a host drives it: a project loaded through the state
+// extension reaches the block whole, and what the host calls on the audio thread between blocks
+// (stop and start processing, reset) and the block in which a new quality mode arrives allocate
+// nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "framework/clap_adapter.h"
+#include "framework/test_host.h"
+#include "keld/modulation/midi_cc.h"
+#include "keld/plugin/keld_plugin.h"
+#include "support/alloc_counter.h"
+
+namespace keld {
+namespace {
+
+constexpr std::uint32_t BLOCK = 512;
+
+// The chain order each block's engine call saw.
+std::vector<ChainOrder>* g_orders = nullptr;
+
+void order_recorder(ChainEngine&, std::span<float>, std::span<float>, std::optional<Sidechain>,
+                    const Settings& s, double, std::optional<double>) noexcept {
+    if (g_orders) g_orders->push_back(s.order);
+}
+
+struct ClapInstance {
+    ClapInstance() {
+        auto owned = keld_plugin_default();
+        plugin = owned.get();
+        clap = fw::clap_adapter_create(host.host(), &descriptor->clap, std::move(owned));
+        EXPECT_TRUE(clap->init(clap));
+        params = static_cast<const clap::clap_plugin_params*>(clap->get_extension(clap, clap::EXT_PARAMS));
+        host.input.reserve(8);  // queuing an event must not count as the plug-in's allocation
+        state = static_cast<const clap::clap_plugin_state*>(clap->get_extension(clap, clap::EXT_STATE));
+    }
+    ~ClapInstance() {
+        clap->stop_processing(clap);
+        clap->deactivate(clap);
+        clap->destroy(clap);
+    }
+
+    // One block of a quiet sine-like ramp, with the events queued in `host.input`.
+    void block() {
+        for (std::uint32_t i = 0; i < BLOCK; ++i) {
+            for (auto& channel : audio.in_data) channel[i] = 0.1f * static_cast<float>((i % 100)) / 100.0f;
+        }
+        const clap::clap_process p = audio.process(host, steady);
+        steady += BLOCK;
+        ASSERT_NE(clap->process(clap, &p), clap::PROCESS_ERROR);
+        host.input.clear();
+    }
+
+    clap::clap_id param_id(std::string_view name) const {
+        for (std::uint32_t i = 0; i < params->count(clap); ++i) {
+            clap::clap_param_info info{};
+            if (params->get_info(clap, i, &info) && std::string_view(info.name) == name) return info.id;
+        }
+        return clap::INVALID_ID;
+    }
+    bool load(std::vector<std::uint8_t> bytes) {
+        test::ByteStreams streams{.bytes = std::move(bytes), .read_pos = 0, .chunk = 4096};
+        const auto in = streams.istream();
+        return state->load(clap, &in);
+    }
+
+    inline static const std::unique_ptr<fw::OwnedDescriptor> descriptor =
+        fw::make_owned_descriptor(keld_descriptor());
+    test::TestHost host;
+    test::StereoBlock audio{BLOCK};
+    const clap::clap_plugin* clap = nullptr;
+    const clap::clap_plugin_params* params = nullptr;
+    const clap::clap_plugin_state* state = nullptr;
+    KeldPlugin* plugin = nullptr;
+    std::int64_t steady = 0;
+};
+
+TEST(KeldThroughClap, AProjectLoadedThroughTheStateExtensionReachesTheBlockWhole) {
+    // The project: reverb first, and controller 20 mapped to the output level, which jumps to it.
+    const ChainOrder reordered{9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13};
+    std::vector<std::uint8_t> saved;
+    {
+        ClapInstance source;
+        auto& f = source.plugin->params().fields;
+        *f.chain_order.write() = {reordered.begin(), reordered.end()};
+        *f.midi_map.write() = {{20, "out"}};
+        *f.midi_takeover.write() = TAKEOVER_NONE;
+        saved = source.plugin->save_state();
+    }
+    for (const bool active_first : {false, true}) {
+        SCOPED_TRACE(active_first ? "loaded into an active instance" : "loaded before activation");
+        ClapInstance inst;
+        if (active_first) {
+            ASSERT_TRUE(inst.clap->activate(inst.clap, 48000.0, 1, BLOCK));
+            ASSERT_TRUE(inst.clap->start_processing(inst.clap));
+            inst.block();
+        }
+        ASSERT_TRUE(inst.load(saved));
+        if (!active_first) {
+            ASSERT_TRUE(inst.clap->activate(inst.clap, 48000.0, 1, BLOCK));
+            ASSERT_TRUE(inst.clap->start_processing(inst.clap));
+        }
+        std::vector<ChainOrder> orders;
+        g_orders = &orders;
+        inst.plugin->set_engine_runner(&order_recorder);
+        clap::clap_event_midi cc{
+            {sizeof(clap::clap_event_midi), 3, clap::CORE_EVENT_SPACE_ID, clap::EVENT_MIDI, 0},
+            0,
+            {0xB0, 20, 0}};
+        inst.host.input.push_back(&cc.header);
+        inst.block();
+        g_orders = nullptr;
+        ASSERT_FALSE(orders.empty());
+        EXPECT_EQ(orders.front(), reordered);
+        const auto reports = inst.host.out_events();
+        const clap::clap_id out = inst.param_id("Output");
+        ASSERT_NE(out, clap::INVALID_ID);
+        const auto moved = std::find_if(reports.begin(), reports.end(), [&](const test::RecordedEvent& e) {
+            return e.type == clap::EVENT_PARAM_VALUE && e.param_id == out;
+        });
+        ASSERT_NE(moved, reports.end()) << "the mapped controller's move is reported to the host";
+        EXPECT_EQ(moved->time, 3u);
+    }
+}
+
+TEST(KeldThroughClap, AudioThreadCallsBetweenBlocksAndAModeChangeAllocateNothing) {
+    ClapInstance inst;
+    ASSERT_TRUE(inst.clap->activate(inst.clap, 48000.0, 1, BLOCK));
+    ASSERT_TRUE(inst.clap->start_processing(inst.clap));
+    for (int b = 0; b < 8; ++b) inst.block();
+
+    // "Latency Mode" to "Live": a new quality mode, which waits for the host's restart.
+    const clap::clap_id latmode = inst.param_id("Latency Mode");
+    ASSERT_NE(latmode, clap::INVALID_ID);
+    const auto live = test::param_event(0, latmode, 1.0);
+    const int restarts_before = inst.host.restarts;
+
+    const test::AllocationCounter count;
+    inst.clap->stop_processing(inst.clap);
+    ASSERT_TRUE(inst.clap->start_processing(inst.clap));
+    inst.clap->reset(inst.clap);
+    inst.block();
+    inst.host.input.push_back(&live.header);
+    inst.block();
+    inst.block();
+    EXPECT_EQ(count.count(), 0u);
+    // The request reaches the host from the main thread.
+    inst.clap->on_main_thread(inst.clap);
+    EXPECT_EQ(inst.host.restarts, restarts_before + 1);
+}
+
+}  // namespace
+}  // namespace keld
