@@ -60,7 +60,10 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
         e.output = output_stage_new(sample_rate, mode.oversampling_latency > 0, e.limiter_lookahead,
                                     e.limiter_lookahead_2x, max_latency);
         e.loudness = loudness_meter_new(sample_rate);
+        e.live = live_analysis_new(sample_rate);
     }
+    e.frames = frame_recorder_new(sample_rate);
+    frame_restart_a(e.peak_frame);
     e.tone = tone_new(sample_rate, e.oversampling_latency);
     e.fx = fx_new(sample_rate, e.oversampling_latency);
     if (copy_index == 0) e.imager = imager_new(sample_rate);
@@ -115,11 +118,17 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     e.beat_position = 0.0;
     e.free_beat_clock = 0.0;
     e.section_seconds.fill(0.0);
+    e.output_seconds = 0.0;
 
     e.input_gain = 1.0f;
     e.section_pan.fill(0.0f);
     e.section_width.fill(1.0f);
     e.peak_frame.fill(0.0f);
+    frame_restart_a(e.peak_frame);
+    frame_recorder_reset(e.frames);
+    e.activity_in.fill(0.0f);
+    e.activity_change.fill(0.0f);
+    if (e.copy_index == 0) live_analysis_reset(e.live);
     e.block_input_peak = 0.0f;
     e.block_output_peak = 0.0f;
     e.meters = {};

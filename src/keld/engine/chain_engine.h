@@ -12,7 +12,9 @@
 
 #include "keld/engine/copy_mix.h"
 #include "keld/engine/copy_opt.h"
+#include "keld/engine/frame_history.h"
 #include "keld/engine/lanes.h"
+#include "keld/engine/live_analysis.h"
 #include "keld/engine/loudness_meter.h"
 #include "keld/engine/meters.h"
 #include "keld/engine/output_stage.h"
@@ -37,9 +39,9 @@ inline constexpr std::size_t OVERSAMPLER_COUNT = 8;
 inline constexpr std::size_t OS_TONE_FIRST = 0;
 inline constexpr std::size_t OS_FX_FIRST = OS_TONE_FIRST + TONE_OVERSAMPLERS;
 static_assert(OS_FX_FIRST + FX_OVERSAMPLERS <= OVERSAMPLER_COUNT);
-// Frame of held peaks, 54 values; the section output peaks sit at 39 + SectionId for sections 0 .. 12,
-// keld arp's in the last value.
-inline constexpr std::size_t PEAK_FRAME_VALUES = 54;
+// The chain loop's frame record: the section output peaks sit at 39 + SectionId for sections
+// 0 .. 12, keld arp's in the last value.
+inline constexpr std::size_t PEAK_FRAME_VALUES = FRAME_VALUES;
 inline constexpr std::size_t FRAME_SECTION_OUTPUT = 39;
 inline constexpr std::size_t FRAME_ARP_OUTPUT = PEAK_FRAME_VALUES - 1;
 
@@ -145,6 +147,7 @@ struct ChainEngine {
     double beat_position = 0.0;
     double free_beat_clock = 0.0;
     std::array<double, SECTION_COUNT> section_seconds{};  // profiled blocks only
+    double output_seconds = 0.0;                          // the output pass, profiled blocks only
 
     // [SECTION] Input stage memories
     float input_gain = 1.0f;
@@ -152,7 +155,12 @@ struct ChainEngine {
     std::array<float, SECTION_COUNT> section_width{};
 
     // [SECTION] Meters read after each block
-    std::array<float, PEAK_FRAME_VALUES> peak_frame{};  // 0 input; section outputs by section_peak_index
+    // Frame record A of the history, filled by the chain loop: 0 input; section outputs by
+    // section_peak_index; the stages' own values at their places.
+    Frame peak_frame{};
+    FrameRecorder frames{};
+    // Section activity: input and change energy of every section this block.
+    std::array<float, SECTION_COUNT> activity_in{}, activity_change{};
     float block_input_peak = 0.0f;
     float block_output_peak = 0.0f;
     BlockMeters meters{};  // the plug-in core copies it after each block
@@ -160,6 +168,7 @@ struct ChainEngine {
     // [SECTION] Output stage and loudness (main engine only; a copy's stay unbuilt)
     OutputStage output{};
     LoudnessMeter loudness{};
+    LiveAnalysis live{};
 };
 
 // Whole engine for this rate and mode, silent; with copy index 0 also its four sub-engines (quality

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 
+#include "keld/engine/block_publish.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_process.h"
 #include "keld/engine/copy_mix.h"
@@ -140,6 +141,14 @@ inline void update_cpu_load(ChainEngine& e, Clock::time_point start, std::size_t
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const double block_s = static_cast<double>(n) / e.sample_rate;
     e.cpu_load = 0.9 * e.cpu_load + 0.1 * (elapsed / block_s * 100.0);
+    e.meters.cpu[0] = static_cast<float>(e.cpu_load);
+}
+
+// Whether this engine keeps a frame history now: the main engine for a recorder that wants one, a
+// section copy while the editor shows its history.
+inline bool history_wanted(const ChainEngine& e) noexcept {
+    if (e.copy_index == 0) return e.take && e.take->history_wanted.load(std::memory_order_relaxed) != 0;
+    return e.history_handle && e.history_handle->active.load(std::memory_order_relaxed) != 0;
 }
 
 // [SECTION] Prologue
@@ -222,6 +231,12 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
         r.stereo = true;
     }
     peaks[id] = std::max({peaks[id], std::fabs(r.left), std::fabs(r.right)});
+    if (e.take) {
+        // Section activity: how much of its input the section changed.
+        const float dl = r.left - in_l, dr = r.right - in_r;
+        e.activity_in[id] += in_l * in_l + in_r * in_r;
+        e.activity_change[id] += dl * dl + dr * dr;
+    }
     if (mark) {
         const auto now = Clock::now();
         e.section_seconds[id] += std::chrono::duration<double>(now - *mark).count();
@@ -309,6 +324,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     e.previous_settings = s;
     b.input = input_block(e, s);
     input_meters_begin(e, n);
+    if (e.copy_index == 0) live_analysis_begin(e.live, e.take);
+    const bool history = history_wanted(e);
     e.pitch_edit_separate = pitch_edit_apart(e.tuner_bypassed, s.order);
 
     const PositionList positions = chain_positions(e, s);
@@ -346,6 +363,15 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                     r.right += r.harmony_r;
                     r.harmony_pending = false;
                 }
+                // The output tail: the sample's frame values, then a frame staged every frame length.
+                Frame& a = e.peak_frame;
+                for (SectionId id = 0; id < SECTION_COUNT; ++id) {
+                    float& peak = a[section_peak_index(id)];
+                    peak = std::max(peak, peaks[id]);
+                }
+                peaks.fill(0.0f);
+                if (sc) a[frame_at::SIDECHAIN] = std::max(a[frame_at::SIDECHAIN], std::fabs(side));
+                if (history) frame_stage_tick(e.frames, a);
                 store(aux, i, r, (left[i] + right[i]) * 0.5f);
             } else {
                 store(*lanes, i, r);
@@ -354,21 +380,23 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         // The copies tapping at this boundary see the whole chunk at that point.
         if (!last) run_copies_at(e, segments.bounds[k + 1], s.order, n, sc, tempo, position);
     }
-    for (SectionId id = 0; id < SECTION_COUNT; ++id) {
-        float& peak = e.peak_frame[section_peak_index(id)];
-        peak = std::max(peak, peaks[id]);
-    }
 
     // [SECTION] Epilogue, sleep and CPU load
     if (e.copy_index == 0) {
+        const auto pass_start = Clock::now();
         output_pass(e, left, right, sc ? sc->left : std::span<const float>{},
                     sc ? sc->right : std::span<const float>{}, s);
+        if (b.profiled) e.output_seconds = std::chrono::duration<double>(Clock::now() - pass_start).count();
         auto_loud_update(e.output, s, e.loudness.short_term, n, rate);
         auto_center_update(e.output, s, n, rate);
         e.meters.auto_loud_db = e.output.loud_db;
         e.meters.balance_db = e.output.center.balance_db;
         e.meters.center_db = e.output.center.correction_db;
+        publish_block(
+            e, s, n,
+            {.sidechain = sc.has_value(), .transport = position.has_value(), .profiled = b.profiled});
     } else {
+        if (history) frame_publish_staged(e.frames, *e.history_handle);
         // A copy hands its chain result back for mixing; non-finite samples become silence.
         for (std::size_t i = 0; i < n; ++i) {
             left[i] = finite_or_zero(aux.left[i]);

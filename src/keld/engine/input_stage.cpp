@@ -58,8 +58,10 @@ StereoSample input_stage(ChainEngine& e, const Settings& s, const InputBlock& b,
 
     const float l = in_l * e.input_gain;
     const float r = in_r * e.input_gain;
+    live_analysis_feed(e.live, analysis_source::INPUT, l, r);
+    if (side) live_analysis_feed(e.live, analysis_source::SIDECHAIN, side->left, side->right);
     const float mono = input_voice_units(e, s, (l + r) * 0.5f);
-    e.peak_frame[0] = std::max(e.peak_frame[0], std::fabs(mono));
+    e.peak_frame[frame_at::INPUT] = std::max(e.peak_frame[frame_at::INPUT], std::fabs(mono));
 
     auto& peaks = e.meters.input_peaks;
     peaks[0] = std::max(peaks[0], std::fabs(l));

@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
-#include "keld/engine/dsp_constants.h"
 #include "keld/engine/float_convert.h"
 
 namespace keld {
 namespace {
 
-constexpr float SHELF_HZ = 1681.97f;
-constexpr float SHELF_DB = 4.0f;
-constexpr float HIGHPASS_HZ = 38.13f;
-constexpr float HIGHPASS_Q = 0.5f;
+constexpr double PI = std::numbers::pi;
+
+// The K-weighting pre-filter of ITU-R BS.1770 (its shelf and high-pass, matched at every rate
+// through the bilinear transform): a 997 Hz sine at full scale on one channel reads -3.01 LUFS.
+constexpr double SHELF_HZ = 1681.974450955533;
+constexpr double SHELF_DB = 3.999843853973347;
+constexpr double SHELF_Q = 0.7071752369554196;
+constexpr double SHELF_MID_EXPONENT = 0.4996667741545416;  // mid-band gain = high gain ^ this
+constexpr double HIGHPASS_HZ = 38.13547087602444;
+constexpr double HIGHPASS_Q = 0.5003270373238773;
 constexpr float LUFS_OFFSET = -0.691f;
 constexpr double POWER_FLOOR = 1e-12;
 constexpr double RELATIVE_GATE_LU = 10.0;
@@ -27,17 +33,35 @@ std::size_t bin_of(double lufs_value) noexcept {
         saturating_cast<std::int64_t>((lufs_value + 70.0) * 10.0), 0, LOUDNESS_BINS - 1));
 }
 
+BiquadCoeffs k_shelf(double rate) noexcept {
+    const double vh = std::pow(10.0, SHELF_DB / 20.0);
+    const double vb = std::pow(vh, SHELF_MID_EXPONENT);
+    const double k = std::tan(PI * std::min(SHELF_HZ, 0.45 * rate) / rate);
+    const double a0 = 1.0 + k / SHELF_Q + k * k;
+    return {.b0 = static_cast<float>((vh + vb * k / SHELF_Q + k * k) / a0),
+            .b1 = static_cast<float>(2.0 * (k * k - vh) / a0),
+            .b2 = static_cast<float>((vh - vb * k / SHELF_Q + k * k) / a0),
+            .a1 = static_cast<float>(2.0 * (k * k - 1.0) / a0),
+            .a2 = static_cast<float>((1.0 - k / SHELF_Q + k * k) / a0)};
+}
+
+BiquadCoeffs k_highpass(double rate) noexcept {
+    const double k = std::tan(PI * std::min(HIGHPASS_HZ, 0.45 * rate) / rate);
+    const double a0 = 1.0 + k / HIGHPASS_Q + k * k;
+    return {.b0 = static_cast<float>(1.0 / a0),
+            .b1 = static_cast<float>(-2.0 / a0),
+            .b2 = static_cast<float>(1.0 / a0),
+            .a1 = static_cast<float>(2.0 * (k * k - 1.0) / a0),
+            .a2 = static_cast<float>((1.0 - k / HIGHPASS_Q + k * k) / a0)};
+}
+
 }  // namespace
 
 LoudnessMeter loudness_meter_new(float rate) noexcept {
     LoudnessMeter m;
-    const BiquadCoeffs shelf = design_biquad(
-        rate, Band{.on = true, .kind = BAND_HIGH_SHELF, .freq = SHELF_HZ, .gain = SHELF_DB, .q = 0.707f});
-    const BiquadCoeffs highpass =
-        design_biquad(rate, Band{.on = true, .kind = BAND_LOW_CUT, .freq = HIGHPASS_HZ, .q = HIGHPASS_Q});
     for (auto& ch : m.weighting) {
-        ch[0].c = shelf;
-        ch[1].c = highpass;
+        ch[0].c = k_shelf(rate);
+        ch[1].c = k_highpass(rate);
     }
     m.block_len = std::max<std::uint64_t>(1, saturating_cast<std::uint64_t>(0.1f * rate));
     return m;
@@ -50,11 +74,16 @@ void loudness_meter_clear(LoudnessMeter& m) noexcept {
     m.count = 0;
     m.ring.fill(0.0);
     m.ring_pos = 0;
+    loudness_meter_restart_integrated(m);
+    m.momentary = m.short_term = LOUDNESS_FLOOR;
+}
+
+void loudness_meter_restart_integrated(LoudnessMeter& m) noexcept {
     m.bin_power.fill(0.0);
     m.bin_count.fill(0);
     m.total_power = 0.0;
     m.total_count = 0;
-    m.momentary = m.short_term = m.integrated = LOUDNESS_FLOOR;
+    m.integrated = LOUDNESS_FLOOR;
 }
 
 void loudness_meter_push(LoudnessMeter& m, float left, float right) noexcept {

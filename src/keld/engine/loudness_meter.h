@@ -33,6 +33,10 @@ LoudnessMeter loudness_meter_new(float rate) noexcept;
 // Silence and an empty history, the weighting kept. [audio-thread]
 void loudness_meter_clear(LoudnessMeter& m) noexcept;
 
+// The integrated measurement starts over: histogram and totals empty, the value at its floor; the
+// momentary and short-term windows run on. [audio-thread]
+void loudness_meter_restart_integrated(LoudnessMeter& m) noexcept;
+
 // One output pair. [audio-thread]
 void loudness_meter_push(LoudnessMeter& m, float left, float right) noexcept;
 

@@ -401,6 +401,11 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     const bool ms_active = s.ms_side_lc > SIDE_LC_MIN_HZ || std::fabs(s.ms_side_air) > NEUTRAL_DB ||
                            std::fabs(s.ms_mid_pres) > NEUTRAL_DB;
     const Limiter& active_limiter = v.oversampled_path ? o.limiter_2x : o.limiter;
+    // Frames, output rings and the five output bands go to the live engine's recorder.
+    TakeRecorder* take = e.take;
+    const bool history = take && take->history_wanted.load(std::memory_order_relaxed) != 0;
+    Frame& frame_b = e.frames.b;
+    std::uint64_t ring_pos = take ? take->output_ring_pos.load(std::memory_order_relaxed) : 0;
 
     BlockMeters& meters = e.meters;
     const float fall = peak_fall(rate, n);
@@ -418,13 +423,17 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         const float sc = has_sc ? (side_l[i] + side_r[i]) * 0.5f : 0.0f;
 
         if (ms_active) ms_tick(o.ms, s, l, r);
+        live_analysis_feed(e.live, analysis_source::OUTPUT, l, r);
         for (std::size_t k = 0; k < MATCH_BANDS; ++k) {
             if (!(std::fabs(o.match.gain_db[k]) > NEUTRAL_DB)) continue;
             l = biquad_process(o.match.filters[k][0], l);
             r = biquad_process(o.match.filters[k][1], r);
         }
         if (s.pocket_on) pocket_tick(o.pocket, s, rate, has_sc, sc, l, r);
-        if (s.rider_mode != 0) rider_tick(o.rider, s, rate, has_sc, sc, l, r);
+        if (s.rider_mode != 0) {
+            rider_tick(o.rider, s, rate, has_sc, sc, l, r);
+            frame_b[frame_at::RIDER_DB] = o.rider.gain_db;
+        }
         const StereoSample pads = perform_returns(e, s, i, {l, r});
         l += pads.left;
         r += pads.right;
@@ -455,6 +464,8 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         if (s.lim_on) {
             meters.limiter_gr = std::max(meters.limiter_gr, active_limiter.gain_reduction);
             o.limiter_held_gr = std::max(o.limiter_held_gr, active_limiter.gain_reduction);
+            frame_b[frame_at::LIMITER_GR] =
+                std::max(frame_b[frame_at::LIMITER_GR], active_limiter.gain_reduction);
         }
         if (clip_cell < UNITY)
             meters.clip_gr = std::max(meters.clip_gr, -20.0f * std::log10(std::max(clip_cell, 1e-9f)));
@@ -508,6 +519,7 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
 
         LeadEnvelopes& lead = o.lead;
         const float m = (l + r) * 0.5f;
+        if (take) frame_bands_tick(e.frames, m);
         const float am = std::fabs(m);
         lead.level += (am - lead.level) * (am > lead.level ? v.step5 : v.step120);
         const float ap = std::fabs(biquad_process(lead.presence_band, m));
@@ -534,7 +546,16 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         right[i] = r;
         meters.output_peaks[0] = std::max(meters.output_peaks[0], std::fabs(l));
         meters.output_peaks[1] = std::max(meters.output_peaks[1], std::fabs(r));
+        if (take) {
+            frame_b[frame_at::OUTPUT] = std::max({frame_b[frame_at::OUTPUT], std::fabs(l), std::fabs(r)});
+            take->output_left[ring_pos % TAKE_OUTPUT_RING].store(l, std::memory_order_relaxed);
+            take->output_right[ring_pos % TAKE_OUTPUT_RING].store(r, std::memory_order_relaxed);
+            ++ring_pos;
+            if (history)
+                frame_publish_tick(e.frames, e.peak_frame, *take, s.rider_mode != 0, e.loudness.short_term);
+        }
     }
+    if (take) take->output_ring_pos.store(ring_pos, std::memory_order_relaxed);
 
     o.bus.reduction_db = -20.0f * std::log10(std::max(o.bus.duck_gain, 0.0001f)) - 0.5f * o.bus.carve_db;
     meters.bus_reduction_db = o.bus.reduction_db;

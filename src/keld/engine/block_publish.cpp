@@ -1,0 +1,77 @@
+#include "keld/engine/block_publish.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace keld {
+namespace {
+
+constexpr float ACTIVITY_MOVE = 0.2f;
+constexpr double SHARE_KEEP = 0.7;  // published shares move 30 % towards each new measurement
+
+// Main-chain CPU values 1 .. 11: the sections each one times.
+struct CpuGroup {
+    std::array<SectionId, 3> ids;
+    std::size_t count;
+};
+constexpr std::array<CpuGroup, 11> CPU_GROUPS{{
+    {{section::CLEANUP}, 1},
+    {{section::EQ}, 1},
+    {{section::DYNAMICS}, 1},
+    {{section::TUNE, section::HARMONY}, 2},
+    {{section::TONE}, 1},
+    {{section::FX}, 1},
+    {{section::RACK}, 1},
+    {{section::DOUBLER, section::DELAY, section::REVERB}, 3},
+    {{section::IMAGER}, 1},
+    {{}, 0},  // the output pass
+    {{section::ARP}, 1},
+}};
+constexpr std::size_t CPU_OUTPUT_GROUP = 9;
+
+void cpu_shares(ChainEngine& e, std::size_t n) noexcept {
+    const double block_s = static_cast<double>(n) / e.sample_rate;
+    for (std::size_t g = 0; g < CPU_GROUPS.size(); ++g) {
+        double seconds = g == CPU_OUTPUT_GROUP ? e.output_seconds : 0.0;
+        for (std::size_t k = 0; k < CPU_GROUPS[g].count; ++k)
+            seconds += e.section_seconds[CPU_GROUPS[g].ids[k]];
+        float& share = e.meters.cpu[1 + g];
+        share = static_cast<float>(SHARE_KEEP * share + (1.0 - SHARE_KEEP) * (seconds / block_s * 100.0));
+    }
+}
+
+void section_activity(ChainEngine& e, TakeRecorder& take) noexcept {
+    for (SectionId id = 0; id < SECTION_COUNT; ++id) {
+        if (e.activity_in[id] > 1e-9f) {
+            const float a = std::min(std::sqrt(e.activity_change[id] / e.activity_in[id]), 1.0f);
+            auto& cell = take.section_activity[id];
+            const float v = cell.load(std::memory_order_relaxed);
+            cell.store(v + ACTIVITY_MOVE * (a - v), std::memory_order_relaxed);
+        }
+        e.activity_in[id] = e.activity_change[id] = 0.0f;
+    }
+}
+
+void pocket_values(const OutputStage& o, const Settings& s, TakeRecorder& take) noexcept {
+    for (std::size_t k = 0; k < POCKET_BANDS; ++k) {
+        take.pocket_lift[k].store(s.pocket_on ? o.pocket.boost[k] : 0.0f, std::memory_order_relaxed);
+        take.pocket_cover[k].store(s.pocket_on ? o.pocket.masking[k] : POCKET_COVER_FLOOR_DB,
+                                   std::memory_order_relaxed);
+    }
+}
+
+}  // namespace
+
+void publish_block(ChainEngine& e, const Settings& s, std::size_t n, BlockFacts facts) noexcept {
+    if (facts.profiled) cpu_shares(e, n);
+    if (!e.take) return;
+    TakeRecorder& take = *e.take;
+    section_activity(e, take);
+    take.sample_rate.store(e.sample_rate, std::memory_order_relaxed);
+    take.sidechain_connected.store(facts.sidechain ? 1 : 0, std::memory_order_relaxed);
+    take.transport_running.store(facts.transport ? 1 : 0, std::memory_order_relaxed);
+    pocket_values(e.output, s, take);
+    live_analysis_publish(e.live, take, n);
+}
+
+}  // namespace keld

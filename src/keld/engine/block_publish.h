@@ -1,0 +1,21 @@
+#pragma once
+// Block end of the main engine: the CPU shares of the meter record and the per-block cells of the
+// take recorder (section activity, flags, pocket values, the live analysis).
+
+#include <cstddef>
+
+#include "keld/engine/chain_engine.h"
+#include "keld/engine/settings.h"
+
+namespace keld {
+
+struct BlockFacts {
+    bool sidechain = false;  // the host connected the sidechain
+    bool transport = false;  // the transport runs and gives a position
+    bool profiled = false;   // this block timed its sections
+};
+
+// After the output pass of `n` samples. [audio-thread]
+void publish_block(ChainEngine& e, const Settings& s, std::size_t n, BlockFacts facts) noexcept;
+
+}  // namespace keld

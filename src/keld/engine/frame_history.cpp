@@ -1,0 +1,137 @@
+#include "keld/engine/frame_history.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "keld/engine/dsp_constants.h"
+#include "keld/engine/float_convert.h"
+#include "keld/stages/take_recorder.h"
+
+namespace keld {
+namespace {
+
+constexpr std::array<float, OUTPUT_BAND_COUNT - 1> BAND_SPLITS_HZ{100.0f, 400.0f, 2500.0f, 8000.0f};
+
+// Values that hold from frame to frame: the sung and tuned pitch and the harmony notes, the rider
+// gain, the short-term loudness and the cleanup level.
+constexpr bool kept(std::size_t i) noexcept {
+    return (i >= 14 && i <= 19) || i == frame_at::RIDER_DB || i == frame_at::SHORT_TERM || i == 33 ||
+           (i >= 50 && i <= 52);
+}
+
+// The values the output pass owns.
+constexpr bool from_b(std::size_t i) noexcept {
+    return i == frame_at::RIDER_DB || i == frame_at::LIMITER_GR || i == frame_at::OUTPUT ||
+           i == frame_at::SHORT_TERM || (i >= frame_at::OUTPUT_BANDS && i < frame_at::OUTPUT_BANDS + 5);
+}
+
+template <class Cells>
+void write_frame(Cells& cells, std::uint64_t slot, const Frame& frame) noexcept {
+    const std::size_t base = (slot % HISTORY_FRAMES) * FRAME_VALUES;
+    for (std::size_t i = 0; i < FRAME_VALUES; ++i) cells[base + i].store(frame[i], std::memory_order_relaxed);
+}
+
+template <class Cells>
+float read_value(const Cells& cells, std::uint64_t written, std::size_t index, std::uint64_t age) noexcept {
+    if (index >= FRAME_VALUES || age >= std::min<std::uint64_t>(written, HISTORY_FRAMES))
+        return std::numeric_limits<float>::quiet_NaN();
+    const std::uint64_t slot = (written - 1 - age) % HISTORY_FRAMES;
+    return cells[slot * FRAME_VALUES + index].load(std::memory_order_relaxed);
+}
+
+// The oldest staged frame not yet taken; a ring overrun skips to the oldest one kept.
+const Frame* next_staged(FrameRecorder& f) noexcept {
+    if (f.taken == f.staged) return nullptr;
+    if (f.staged - f.taken > FRAME_STAGING) f.taken = f.staged - FRAME_STAGING;
+    return &f.staging[f.taken++ % FRAME_STAGING];
+}
+
+}  // namespace
+
+std::uint64_t frame_length(float rate) noexcept {
+    return std::max<std::uint64_t>(1, saturating_cast<std::uint64_t>(rate / FRAMES_PER_SECOND));
+}
+
+void frame_restart_a(Frame& a) noexcept {
+    for (std::size_t i = 0; i < FRAME_VALUES; ++i)
+        if (!kept(i)) a[i] = 0.0f;
+    a[frame_at::LEVELER_GAIN] = 1.0f;
+}
+
+void frame_restart_b(Frame& b) noexcept {
+    for (std::size_t i = 0; i < FRAME_VALUES; ++i)
+        if (!kept(i)) b[i] = 0.0f;
+}
+
+FrameRecorder frame_recorder_new(float rate) noexcept {
+    FrameRecorder f;
+    f.length = frame_length(rate);
+    for (std::size_t k = 0; k < BAND_SPLITS_HZ.size(); ++k)
+        f.bands.coef[k] = 1.0f - std::exp(-TWO_PI_F * BAND_SPLITS_HZ[k] / rate);
+    return f;
+}
+
+void frame_recorder_reset(FrameRecorder& f) noexcept {
+    // Staged frames are dropped by the counts; their slots are overwritten before they are read.
+    f.b.fill(0.0f);
+    f.staged = f.taken = f.stage_count = f.publish_count = 0;
+    for (auto& s : f.bands.state) s.fill(0.0f);
+}
+
+void frame_stage_tick(FrameRecorder& f, Frame& a) noexcept {
+    if (++f.stage_count < f.length) return;
+    f.stage_count = 0;
+    f.staging[f.staged++ % FRAME_STAGING] = a;
+    frame_restart_a(a);
+}
+
+void frame_bands_tick(FrameRecorder& f, float mono) noexcept {
+    std::array<float, OUTPUT_BAND_COUNT - 1> lp{};
+    for (std::size_t k = 0; k < lp.size(); ++k) {
+        auto& s = f.bands.state[k];
+        s[0] += (mono - s[0]) * f.bands.coef[k];
+        s[1] += (s[0] - s[1]) * f.bands.coef[k];
+        lp[k] = s[1];
+    }
+    const std::array<float, OUTPUT_BAND_COUNT> band{lp[0], lp[1] - lp[0], lp[2] - lp[1], lp[3] - lp[2],
+                                                    mono - lp[3]};
+    for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) {
+        float& peak = f.b[frame_at::OUTPUT_BANDS + k];
+        peak = std::max(peak, std::fabs(band[k]));
+    }
+}
+
+void frame_publish_tick(FrameRecorder& f, const Frame& a, TakeRecorder& take, bool rider_on,
+                        float short_term) noexcept {
+    if (++f.publish_count < f.length) return;
+    f.publish_count = 0;
+    if (!rider_on) f.b[frame_at::RIDER_DB] = 0.0f;
+    f.b[frame_at::SHORT_TERM] = short_term;
+    const Frame* staged = next_staged(f);
+    Frame out = staged ? *staged : a;
+    for (std::size_t i = 0; i < FRAME_VALUES; ++i)
+        if (from_b(i)) out[i] = f.b[i];
+    const std::uint64_t written = take.history_frames.load(std::memory_order_relaxed);
+    write_frame(take.history, written, out);
+    take.history_frames.store(written + 1, std::memory_order_release);
+    frame_restart_b(f.b);
+}
+
+void frame_publish_staged(FrameRecorder& f, PitchHistory& history) noexcept {
+    while (const Frame* staged = next_staged(f)) {
+        const std::uint64_t written = history.frame_writes.load(std::memory_order_relaxed);
+        write_frame(history.frames, written, *staged);
+        history.frame_writes.store(written + 1, std::memory_order_release);
+    }
+}
+
+float history_value(const TakeRecorder& take, std::size_t index, std::uint64_t age) noexcept {
+    return read_value(take.history, take.history_frames.load(std::memory_order_acquire), index, age);
+}
+
+float history_value(const PitchHistory& history, std::size_t index, std::uint64_t age) noexcept {
+    return read_value(history.frames, history.frame_writes.load(std::memory_order_acquire), index, age);
+}
+
+}  // namespace keld

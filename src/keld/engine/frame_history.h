@@ -1,0 +1,92 @@
+#pragma once
+// Frames of the engine's history: 54 values every 4 ms (250 frames per second), for the editor's
+// views. The chain loop fills record A (input, sections, post step) and stages it once per frame;
+// the output pass fills record B (rider, limiter, output, loudness, five output bands) and
+// publishes one frame per frame length into the history, taking B's own values from B and the
+// rest from the staged A. The editor reads the history without locks.
+//
+// Frame values are peaks unless listed as "last" (kept across frames) or as value 3, the
+// cleanup leveller's minimum gain, which starts every frame at 1.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "keld/engine/pitch_history.h"
+
+namespace keld {
+
+struct TakeRecorder;
+
+inline constexpr std::size_t FRAME_VALUES = HISTORY_FRAME_VALUES;
+inline constexpr std::size_t FRAME_STAGING = 64;
+inline constexpr float FRAMES_PER_SECOND = 250.0f;
+
+using Frame = std::array<float, FRAME_VALUES>;
+
+// Positions in a frame that the input and output stages write; the stages write their own, the
+// post step the section outputs (section_peak_index).
+namespace frame_at {
+inline constexpr std::size_t INPUT = 0;  // input mono after microphone model and restoration
+inline constexpr std::size_t LEVELER_GAIN = 3;
+inline constexpr std::size_t RIDER_DB = 27;
+inline constexpr std::size_t LIMITER_GR = 28;
+inline constexpr std::size_t OUTPUT = 29;  // final output, larger channel
+inline constexpr std::size_t SIDECHAIN = 30;
+inline constexpr std::size_t SHORT_TERM = 31;
+inline constexpr std::size_t OUTPUT_BANDS = 34;  // five values: 20-100, -400, -2500, -8000, -20000 Hz
+}  // namespace frame_at
+
+inline constexpr std::size_t OUTPUT_BAND_COUNT = 5;
+
+// Samples per frame: trunc(rate / 250), at least 1. [thread-safe]
+std::uint64_t frame_length(float rate) noexcept;
+
+// Record A after staging: peaks to 0, value 3 to 1, the "last" values kept. [thread-safe]
+void frame_restart_a(Frame& a) noexcept;
+// Record B after publication: everything to 0 but the "last" values. [thread-safe]
+void frame_restart_b(Frame& b) noexcept;
+
+// The five-band split of the output mono: cascaded one-pole pairs at 100, 400, 2500 and 8000 Hz.
+struct OutputBands {
+    std::array<float, OUTPUT_BAND_COUNT - 1> coef{};
+    std::array<std::array<float, 2>, OUTPUT_BAND_COUNT - 1> state{};
+};
+
+struct FrameRecorder {
+    std::uint64_t length = 1;  // samples per frame
+    Frame b{};                 // the output pass's record
+    std::array<Frame, FRAME_STAGING> staging{};
+    std::uint64_t staged = 0, taken = 0;  // write and read counts of the staging ring
+    std::uint64_t stage_count = 0;        // samples since the last staging
+    std::uint64_t publish_count = 0;      // samples since the last publication
+    OutputBands bands{};
+};
+
+// For `rate`, empty. [any thread]
+FrameRecorder frame_recorder_new(float rate) noexcept;
+
+// Empty again, the rate's coefficients kept. [audio-thread]
+void frame_recorder_reset(FrameRecorder& f) noexcept;
+
+// One sample of the chain loop's last segment: at each frame length A is staged and restarted.
+// [audio-thread]
+void frame_stage_tick(FrameRecorder& f, Frame& a) noexcept;
+
+// One output sample: raises the five band peaks of B from the output mono. [audio-thread]
+void frame_bands_tick(FrameRecorder& f, float mono) noexcept;
+
+// One output sample of the main engine: at each frame length the next staged frame (or A when
+// none waits) is published with B's values into `take`'s history. [audio-thread]
+void frame_publish_tick(FrameRecorder& f, const Frame& a, TakeRecorder& take, bool rider_on,
+                        float short_term) noexcept;
+
+// Block end of a section copy: every staged frame into its history, in order. [audio-thread]
+void frame_publish_staged(FrameRecorder& f, PitchHistory& history) noexcept;
+
+// Value `index` of the frame written `age` frames before the newest; NaN when that frame was not
+// written or the index is 54 or more. [thread-safe; tolerates a writer]
+float history_value(const TakeRecorder& take, std::size_t index, std::uint64_t age) noexcept;
+float history_value(const PitchHistory& history, std::size_t index, std::uint64_t age) noexcept;
+
+}  // namespace keld

@@ -1,0 +1,183 @@
+// Frame history, loudness meter and live analysis of the engine, as the editor reads them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "keld/engine/chain_process.h"
+#include "keld/engine/frame_history.h"
+#include "keld/engine/loudness_meter.h"
+#include "keld/stages/take_recorder.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+
+std::vector<float> sine(float hz, float rate, std::size_t n, float amplitude) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = amplitude *
+               static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+    return v;
+}
+
+// Fully wet, nothing on: in mode 4 the output is the input, without latency.
+Settings plain() {
+    Settings s;
+    s.mix = 1.0f;
+    return s;
+}
+
+struct LiveRig {
+    std::unique_ptr<TakeRecorder> take = take_recorder_new();
+    ChainEngine engine;
+    explicit LiveRig(float rate = RATE, std::uint64_t mode = 4) : engine(chain_engine_new(rate, mode, 0)) {
+        engine.take = take.get();
+    }
+    void run(std::vector<float> l, std::vector<float> r, const Settings& s = plain()) {
+        for (std::size_t at = 0; at < l.size(); at += 1000) {
+            const std::size_t n = std::min<std::size_t>(1000, l.size() - at);
+            chain_process(engine, {l.data() + at, n}, {r.data() + at, n}, std::nullopt, s, 120.0,
+                          std::nullopt);
+        }
+    }
+};
+
+TEST(FrameHistory, FrameLengthTruncates) {
+    EXPECT_EQ(frame_length(48000.0f), 192u);
+    EXPECT_EQ(frame_length(44100.0f), 176u);  // 176.4
+    EXPECT_EQ(frame_length(96000.0f), 384u);
+}
+
+TEST(FrameHistory, NewestFrameAtAgeZeroAndNothingBeyondTheWrittenOnes) {
+    LiveRig rig;
+    const TakeRecorder& take = *rig.take;
+    EXPECT_TRUE(std::isnan(history_value(take, 0, 0)));
+    rig.run(std::vector<float>(192, 0.5f), std::vector<float>(192, 0.5f));
+    ASSERT_EQ(take.history_frames.load(), 1u);
+    EXPECT_FLOAT_EQ(history_value(take, frame_at::INPUT, 0), 0.5f);
+    EXPECT_FLOAT_EQ(history_value(take, frame_at::OUTPUT, 0), 0.5f);
+    EXPECT_EQ(history_value(take, frame_at::LEVELER_GAIN, 0), 1.0f) << "no cleanup: the leveller's gain is 1";
+    EXPECT_EQ(history_value(take, frame_at::RIDER_DB, 0), 0.0f) << "the rider is off";
+    EXPECT_TRUE(std::isnan(history_value(take, frame_at::INPUT, 1)));
+    EXPECT_TRUE(std::isnan(history_value(take, 54, 0)));
+    EXPECT_TRUE(std::isnan(history_value(take, 1000, 0)));
+
+    // A louder second frame is the newest; the first is one older.
+    rig.run(std::vector<float>(192, 0.8f), std::vector<float>(192, 0.8f));
+    EXPECT_FLOAT_EQ(history_value(take, frame_at::INPUT, 0), 0.8f);
+    EXPECT_FLOAT_EQ(history_value(take, frame_at::INPUT, 1), 0.5f);
+    // Peaks start again every frame.
+    rig.run(std::vector<float>(192, 0.1f), std::vector<float>(192, 0.1f));
+    EXPECT_FLOAT_EQ(history_value(take, frame_at::INPUT, 0), 0.1f);
+}
+
+TEST(FrameHistory, WrapsAfter1024FramesAndStopsWhenNotWanted) {
+    LiveRig rig;
+    TakeRecorder& take = *rig.take;
+    std::vector<float> x(1100 * 192, 0.25f);
+    rig.run(x, x);
+    EXPECT_EQ(take.history_frames.load(), 1100u);
+    EXPECT_FLOAT_EQ(history_value(take, frame_at::INPUT, 1023), 0.25f);
+    EXPECT_TRUE(std::isnan(history_value(take, frame_at::INPUT, 1024)));
+    take.history_wanted.store(0);
+    rig.run(std::vector<float>(1920, 0.25f), std::vector<float>(1920, 0.25f));
+    EXPECT_EQ(take.history_frames.load(), 1100u);
+}
+
+TEST(FrameHistory, SectionCopyPublishesIntoItsHistory) {
+    ChainEngine copy = chain_engine_new(RATE, 4, 2);
+    copy.history_handle = pitch_history_new();
+    std::vector<float> l(1000, 0.5f), r(1000, 0.5f);
+    chain_process(copy, l, r, std::nullopt, Settings{}, 120.0, std::nullopt);
+    EXPECT_EQ(copy.history_handle->frame_writes.load(), 0u) << "not shown: no history kept";
+    copy.history_handle->active.store(1);
+    chain_process(copy, l, r, std::nullopt, Settings{}, 120.0, std::nullopt);
+    EXPECT_EQ(copy.history_handle->frame_writes.load(), 5u);  // 1000 samples: five frames of 192
+    EXPECT_FLOAT_EQ(history_value(*copy.history_handle, frame_at::INPUT, 0), 0.5f);
+    EXPECT_TRUE(std::isnan(history_value(*copy.history_handle, frame_at::INPUT, 5)));
+}
+
+TEST(LoudnessMeter, SineAtFullScaleAndSilence) {
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f}) {
+        SCOPED_TRACE(rate);
+        const auto seconds = [rate](float s) { return static_cast<std::size_t>(s * rate); };
+        LoudnessMeter m = loudness_meter_new(rate);
+        // Silence from the start: the windows at the floor, nothing in the histogram.
+        for (std::size_t i = 0; i < seconds(1.0f); ++i) loudness_meter_push(m, 0.0f, 0.0f);
+        EXPECT_LE(m.momentary, -70.0f);
+        EXPECT_LE(m.short_term, -70.0f);
+        EXPECT_EQ(m.total_count, 0u);
+        EXPECT_EQ(m.integrated, LOUDNESS_FLOOR);
+
+        // One channel at 0 dBFS, 997 Hz: -3.01 LUFS.
+        for (float x : sine(997.0f, rate, seconds(4.0f), 1.0f)) loudness_meter_push(m, x, 0.0f);
+        EXPECT_NEAR(m.momentary, -3.01f, 0.05f);
+        EXPECT_NEAR(m.short_term, -3.01f, 0.05f);
+        EXPECT_NEAR(m.integrated, -3.01f, 0.05f);
+
+        // Once the momentary window has emptied, silence adds nothing to the integrated histogram.
+        for (std::size_t i = 0; i < seconds(0.5f); ++i) loudness_meter_push(m, 0.0f, 0.0f);
+        const auto counts = m.bin_count;
+        const float integrated = m.integrated;
+        for (std::size_t i = 0; i < seconds(3.0f); ++i) loudness_meter_push(m, 0.0f, 0.0f);
+        EXPECT_LE(m.momentary, -70.0f);
+        EXPECT_LE(m.short_term, -70.0f);
+        EXPECT_EQ(m.bin_count, counts);
+        EXPECT_EQ(m.integrated, integrated);
+    }
+}
+
+TEST(LoudnessMeter, IntegratedStartsOverOnRequest) {
+    LoudnessMeter m = loudness_meter_new(RATE);
+    for (float x : sine(997.0f, RATE, 48000, 1.0f)) loudness_meter_push(m, x, 0.0f);
+    ASSERT_GT(m.integrated, -10.0f);
+    loudness_meter_restart_integrated(m);
+    EXPECT_EQ(m.integrated, LOUDNESS_FLOOR);
+    EXPECT_EQ(m.total_count, 0u);
+    // Quieter audio now reads on its own, untouched by the louder past.
+    for (float x : sine(997.0f, RATE, 96000, 0.1f)) loudness_meter_push(m, x, 0.0f);
+    EXPECT_NEAR(m.integrated, -23.0f, 0.1f);
+}
+
+TEST(LiveAnalysis, PublishedEveryQuarterSecondOfTheChosenPoint) {
+    LiveRig rig;
+    TakeRecorder& take = *rig.take;
+    const auto tone = sine(1000.0f, RATE, 48000, 0.5f);
+    rig.run(tone, tone);
+    EXPECT_EQ(take.analysis_updates.load(), 0u) << "source off";
+
+    take.analysis_source.store(1);
+    rig.run(std::vector<float>(tone.begin(), tone.begin() + 11000),
+            std::vector<float>(tone.begin(), tone.begin() + 11000));
+    EXPECT_EQ(take.analysis_updates.load(), 0u) << "11000 samples: below trunc(0.25 x 48000)";
+    rig.run(std::vector<float>(tone.begin(), tone.begin() + 1000),
+            std::vector<float>(tone.begin(), tone.begin() + 1000));
+    EXPECT_EQ(take.analysis_updates.load(), 1u);
+    std::array<float, PROFILE_VALUES> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = take.analysis_values[i].load();
+    const auto p = profile_from_values(values);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(std::distance(p->bands.begin(), std::ranges::max_element(p->bands)), 13);
+    EXPECT_NEAR(p->crest_db, 3.0f, 0.1f);
+    rig.run(std::vector<float>(tone.begin(), tone.begin() + 12000),
+            std::vector<float>(tone.begin(), tone.begin() + 12000));
+    EXPECT_EQ(take.analysis_updates.load(), 2u);
+
+    // The sidechain point without a sidechain hears nothing: the published profile is the default.
+    take.analysis_source.store(2);
+    rig.run(std::vector<float>(tone.begin(), tone.begin() + 12000),
+            std::vector<float>(tone.begin(), tone.begin() + 12000));
+    EXPECT_EQ(take.analysis_updates.load(), 3u);
+    EXPECT_EQ(take.analysis_values[live::LEVEL].load(), -100.0f);
+    EXPECT_EQ(take.analysis_values[live::SIBILANCE].load(), 7000.0f);
+}
+
+}  // namespace
+}  // namespace keld
