@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/engine/gain.h"
+
 namespace keld {
 namespace {
 
@@ -72,7 +74,7 @@ bool copy_opt_neutral(const CopyOpt& opt) noexcept {
 
 StereoSample mix_copy(const CopyOpt& opt, CopyMixState& s, const CopyCoefs& c, StereoSample d, StereoSample w,
                       float note, float sidechain) noexcept {
-    float g = std::fabs(opt.trim_db) > TRIM_DEADBAND_DB ? std::pow(10.0f, opt.trim_db / 20.0f) : 1.0f;
+    float g = std::fabs(opt.trim_db) > TRIM_DEADBAND_DB ? db_to_gain(opt.trim_db) : 1.0f;
     if (opt.invert) g = -g;
     w.left *= g;
     w.right *= g;

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "keld/engine/dsp_constants.h"
+#include "keld/engine/gain.h"
 
 namespace keld {
 namespace {
 
-constexpr float DB_TO_GAIN = 0.115129255f;  // ln(10) / 20
 constexpr float GATE_OFF_DB = -79.9f;
 constexpr float GATE_HYSTERESIS_DB = 4.0f;
 constexpr float GATE_HOLD_S = 0.05f;

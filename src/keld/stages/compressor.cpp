@@ -5,16 +5,12 @@
 #include <limits>
 
 #include "keld/engine/dsp_constants.h"
+#include "keld/engine/gain.h"
 
 namespace keld {
 namespace {
 
-constexpr float DB_TO_GAIN = 0.115129255f;  // ln(10) / 20
 constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
-
-float db_gain(float db) noexcept {
-    return std::exp(db * DB_TO_GAIN);
-}
 
 float level_db(float x) noexcept {
     return 20.0f * std::log10(std::max(std::fabs(x), 1e-9f));
@@ -150,7 +146,7 @@ float compressor_process(Compressor& c, float x, const CompParams& p, std::uint6
         const float lift =
             std::min(std::max(T - e, 0.0f) * u, 12.0f) * std::clamp((e + 60.0f) / 10.0f, 0.0f, 1.0f);
         c.gain_reduction = lift;
-        return lift + M == 0.0f ? x : x * db_gain(lift + M);
+        return lift + M == 0.0f ? x : x * db_to_gain(lift + M);
     }
 
     const float k = std::clamp(t.knee, 0.01f, 36.0f);
@@ -162,9 +158,9 @@ float compressor_process(Compressor& c, float x, const CompParams& p, std::uint6
         g = u * (o + k / 2.0f) * (o + k / 2.0f) / (2.0f * k);
     }
     c.gain_reduction = g;
-    float y = g != 0.0f ? x * db_gain(-g) : x;
+    float y = g != 0.0f ? x * db_to_gain(-g) : x;
     if (kind == COMP_FEEDBACK) c.prev_out = y;
-    if (M != 0.0f) y *= db_gain(M);
+    if (M != 0.0f) y *= db_to_gain(M);
     if (coloured(kind)) {
         const float h = colour_term(kind, y, g);
         c.colour_state = c.colour_coef * c.colour_state + (1.0f - c.colour_coef) * h;
@@ -222,7 +218,7 @@ float multiband_process(Multiband& m, float x, const std::array<MbBand, 3>& band
         const float n = (cut - lift) * depth;
         m.net_db[i] = n;
         const float db = b.gain - n;
-        if (db != 0.0f) part[i] *= db_gain(db);
+        if (db != 0.0f) part[i] *= db_to_gain(db);
     }
     switch (m.solo) {
         case 1:

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "keld/engine/dsp_constants.h"
+#include "keld/engine/gain.h"
 
 namespace keld {
 namespace {
 
-constexpr float DB_TO_GAIN = 0.115129255f;  // ln(10) / 20
 constexpr std::uint32_t REDESIGN_EVERY = 16;
 constexpr float REDESIGN_STEP_DB = 0.05f;
 

@@ -6,6 +6,7 @@
 
 #include "keld/engine/biquad.h"
 #include "keld/engine/dsp_constants.h"
+#include "keld/engine/gain.h"
 
 namespace keld {
 namespace {
@@ -81,7 +82,7 @@ void lineq_kernel(LinearPhaseEq& eq, const EqBands& bands, bool into_new) noexce
         const std::complex<float> z2 = z1 * z1;
         float db = 0.0f;
         for (std::size_t i = 0; i < count; ++i) db += biquad_db(designs[i], z1, z2);
-        const float mag = std::pow(10.0f, std::clamp(db, MIN_DB, MAX_DB) / 20.0f);
+        const float mag = db_to_gain(std::clamp(db, MIN_DB, MAX_DB));
         re[k] = mag;
         if (k != 0 && k != LINEQ_FFT / 2) re[LINEQ_FFT - k] = mag;
     }
