@@ -46,7 +46,8 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.aux = std::make_unique<AuxLanes>();
     e.sidechain_in = std::make_unique<SidechainLanes>();
     for (SectionId id = 0; id < SECTION_COUNT; ++id) {
-        if (copy_index == 0 || (copy_runs(id) && has_own_placement(id)))
+        const bool space = id == section::DELAY || id == section::REVERB;  // pan and width of their wet pair
+        if (copy_index == 0 || (copy_runs(id) && (has_own_placement(id) || space)))
             e.spreaders[id] = spreader_new(sample_rate);
     }
     for (auto& os : e.oversamplers) os = oversampler_new();
@@ -70,6 +71,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.cleanup = cleanup_new(sample_rate);
     e.eq = eq_section_new(sample_rate, copy_index == 0 && mode.latency_features);
     e.dynamics = dynamics_new(sample_rate);
+    e.space = space_new(sample_rate);
     if (copy_index == 0 && mode.latency_features) e.restore = spectral_processor_new(sample_rate);
 
     if (copy_index == 0) {
@@ -103,6 +105,7 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     cleanup_reset(e.cleanup);
     eq_section_reset(e.eq);
     dynamics_reset(e.dynamics);
+    space_reset(e.space);
     // The next latency update switches restoration on again, with the frame it asks for.
     if (e.restore.max_n != 0) analysis_window_rebuild(e.restore, false);
     e.restore_latency = 0;

@@ -29,6 +29,7 @@
 #include "keld/stages/fx.h"
 #include "keld/stages/imager.h"
 #include "keld/stages/restoration.h"
+#include "keld/stages/space.h"
 #include "keld/stages/take_recorder.h"
 #include "keld/stages/tone.h"
 
@@ -126,6 +127,9 @@ struct ChainEngine {
     CleanupState cleanup{};
     EqSection eq{};
     DynamicsState dynamics{};
+
+    // [SECTION] Doubler, delay and reverb (copies run delay and reverb)
+    SpaceState space{};
 
     // [SECTION] Restoration (main engine in the modes that allow it; else unbuilt, never active)
     SpectralProcessor restore{};

@@ -353,7 +353,11 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             std::optional<StereoSample> side_pair;
             if (sc) side_pair = StereoSample{sc->left[i], sc->right[i]};
             SampleRecord r = first ? start_record(e, s, b, i, left[i], right[i], side_pair) : load(*lanes, i);
-            const SectionContext ctx{.settings = s, .index = i, .sidechain = side};
+            const SectionContext ctx{.settings = s,
+                                     .index = i,
+                                     .sidechain = side,
+                                     .has_sidechain = sc.has_value(),
+                                     .tempo = tempo};
             for (SectionId id : ids)
                 run_position(e, id, r, ctx, run_section, steps[id], note, peaks,
                              b.profiled ? &mark : nullptr);

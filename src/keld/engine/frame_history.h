@@ -29,6 +29,10 @@ using Frame = std::array<float, FRAME_VALUES>;
 namespace frame_at {
 inline constexpr std::size_t INPUT = 0;  // input mono after microphone model and restoration
 inline constexpr std::size_t LEVELER_GAIN = 3;
+inline constexpr std::size_t DOUBLER_WET = 23;  // the space sections' wet outputs
+inline constexpr std::size_t DELAY_WET = 24;
+inline constexpr std::size_t REVERB_WET = 25;
+inline constexpr std::size_t SPACE_DUCK_DB = 26;  // deepest space ducking, dB
 inline constexpr std::size_t RIDER_DB = 27;
 inline constexpr std::size_t LIMITER_GR = 28;
 inline constexpr std::size_t OUTPUT = 29;  // final output, larger channel

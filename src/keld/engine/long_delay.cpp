@@ -35,6 +35,18 @@ LongDelay long_delay_new(float rate) {
     return d;
 }
 
+void long_delay_clear(LongDelay& d) noexcept {
+    delay_ring_clear(d.ring_l);
+    delay_ring_clear(d.ring_r);
+    pitch_shift_line_clear(d.shift_l);
+    pitch_shift_line_clear(d.shift_r);
+    d.damp_l.y = d.damp_r.y = 0.0f;
+    d.hp_l.y = d.hp_r.y = 0.0f;
+    d.sweep_counter = 0;
+    d.smoothed_delay = 0.0f;
+    d.sweep_phase = 0.0f;
+}
+
 void long_delay_set_block(LongDelay& d, float base_damping_hz, float pitch_semitones) noexcept {
     d.base_damping_hz = base_damping_hz;
     d.damp_l.a = d.damp_r.a = one_pole_coeff(d.rate, base_damping_hz, 1.0f);

@@ -37,6 +37,10 @@ struct LongDelayInput {
 // Silent delay for `rate` (0.49 x rate must be at least 1 Hz). Allocates. [main-thread]
 LongDelay long_delay_new(float rate);
 
+// Silence: lines, shifters and filter states cleared, the delay glide and sweep restarted; the
+// coefficients and the owner's block settings stay. [audio-thread]
+void long_delay_clear(LongDelay& delay) noexcept;
+
 // Per-block setup by the owning stage: the damping corner and the feedback pitch shift. [audio-thread]
 void long_delay_set_block(LongDelay& delay, float base_damping_hz, float pitch_semitones) noexcept;
 

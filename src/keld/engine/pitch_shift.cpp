@@ -15,6 +15,12 @@ PitchShiftLine pitch_shift_line_new(std::size_t length, float window) {
                           .window = window};
 }
 
+void pitch_shift_line_clear(PitchShiftLine& line) noexcept {
+    std::fill(line.buffer.begin(), line.buffer.end(), 0.0f);
+    line.pos = 0;
+    line.phase = 0.0f;
+}
+
 float pitch_shift_tick(PitchShiftLine& line, float x, float ratio) noexcept {
     const std::uint64_t length = line.buffer.size();
     line.pos = (line.pos + 1) % length;

@@ -18,6 +18,9 @@ struct PitchShiftLine {
 // Zeroed line of `length` samples (at least 3) with a window of `window` samples. Allocates. [main-thread]
 PitchShiftLine pitch_shift_line_new(std::size_t length, float window);
 
+// Silence, keeping the capacity and the window. [audio-thread]
+void pitch_shift_line_clear(PitchShiftLine& line) noexcept;
+
 // One sample shifted by `ratio` (2 = an octave up; 1 keeps a fixed delay). [audio-thread]
 float pitch_shift_tick(PitchShiftLine& line, float x, float ratio) noexcept;
 

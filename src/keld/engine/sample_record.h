@@ -30,6 +30,8 @@ struct SectionContext {
     const Settings& settings;
     std::size_t index = 0;   // sample within the chunk
     float sidechain = 0.0f;  // mono sidechain, 0 without one
+    bool has_sidechain = false;
+    double tempo = 120.0;  // the host's, BPM
 };
 
 }  // namespace keld

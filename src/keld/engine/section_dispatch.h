@@ -11,8 +11,8 @@
 //    5  FX                stages/fx.h
 //    6  rack              pass-through
 //    7  doubler           pass-through
-//    8  delay             pass-through
-//    9  reverb            pass-through
+//    8  delay             stages/delay.h, in the space frame (space_steps.h)
+//    9  reverb            stages/reverb.h, likewise
 //   10  imager            stages/imager.h (main engine only)
 //   12  pitch edit        pass-through
 //   13  keld arp          pass-through

@@ -53,7 +53,7 @@ TEST(ChainEngineNew, MainEngineBuildsFourLatencyFreeCopies) {
         EXPECT_TRUE(c.spreaders[section::CLEANUP].ring1.buffer.empty());
         EXPECT_TRUE(c.spreaders[section::IMAGER].ring1.buffer.empty());
         EXPECT_FALSE(c.spreaders[section::RACK].ring1.buffer.empty());
-        EXPECT_TRUE(c.spreaders[section::REVERB].ring1.buffer.empty());  // no placement of its own
+        EXPECT_FALSE(c.spreaders[section::REVERB].ring1.buffer.empty());  // width and pan of its wet pair
     }
     EXPECT_TRUE(e.control);
     EXPECT_FALSE(e.spreaders[section::IMAGER].ring1.buffer.empty());

@@ -1,0 +1,163 @@
+#include "keld/stages/delay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "keld/engine/dsp_constants.h"
+#include "keld/engine/float_convert.h"
+#include "keld/engine/gain.h"
+
+namespace keld {
+namespace {
+
+constexpr float TAP_RING_S = 8.5f;
+constexpr float TAP_LONGEST_S = 8.4f;
+constexpr float TAP_SHORTEST = 4.0f;     // samples
+constexpr float TAP_GLIDE = 0.0007f;     // per sample, about 1400 samples
+constexpr float TAP_MOD_S = 0.002f;      // +-2 ms at depth 1
+constexpr float TAP_LFO_OFFSET = 0.17f;  // cycles between neighbouring taps' modulation
+constexpr float GATE_STEP = 0.003f;
+constexpr float SLAP_S = 0.095f;
+constexpr float LONGEST_ECHO_S = 4.0f;
+constexpr float MAX_FEEDBACK = 0.95f;
+constexpr float DUCK_DB = 24.0f;  // at `dly_duck` 1 and a duck level of 1
+constexpr float ON_FLOOR = 0.001f;
+constexpr float SECTION_FLOOR = 0.0001f;
+
+std::array<float, 7> damping_inputs_of(const Settings& s) noexcept {
+    return {s.hpf, s.low_db, s.presence_db, s.air_db, s.delay_tone, s.low_x, s.high_x};
+}
+
+bool same(const std::array<float, 7>& a, const std::array<float, 7>& b) noexcept {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i])) return false;  // a NaN is never the same
+    return true;
+}
+
+void clear_taps(DelayState& d) noexcept {
+    delay_ring_clear(d.tap_ring);
+    for (DelayTap& t : d.taps) {
+        t.high_cut.y = 0.0f;
+        t.smoothed = 0.0f;
+    }
+}
+
+StereoSample tap_sum(DelayState& d, const Settings& s, float xg) noexcept {
+    delay_ring_push(d.tap_ring, xg);
+    const float rate = d.rate;
+    const float s16 = d.sixteenth_s * rate;
+    d.mod_phase += s.tap_mod_rate / rate;
+    d.mod_phase -= std::trunc(d.mod_phase);
+    const float longest = TAP_LONGEST_S * rate;
+    float l = 0.0f, r = 0.0f;
+    for (std::size_t i = 0; i < DELAY_TAPS; ++i) {
+        const Tap& tap = s.taps[i];
+        if (!tap.on || tap.level <= SECTION_FLOOR) continue;
+        DelayTap& t = d.taps[i];
+        if (!(tap.high_cut == t.designed_hz)) {
+            t.high_cut.a = one_pole_coeff(rate, tap.high_cut, 1.0f);
+            t.designed_hz = tap.high_cut;
+        }
+        const float target = std::clamp(tap.sixteenths * s16, TAP_SHORTEST, longest);
+        if (!(t.smoothed > 0.0f)) t.smoothed = target;
+        t.smoothed += (target - t.smoothed) * TAP_GLIDE;
+        const float lfo = std::sin(TWO_PI_F * (TAP_LFO_OFFSET * static_cast<float>(i) + d.mod_phase));
+        const float delay = t.smoothed + lfo * s.tap_mod_depth * TAP_MOD_S * rate;
+        const float a = tap.level * one_pole_process(t.high_cut, delay_read_cubic(d.tap_ring, delay));
+        const float theta = (std::clamp(tap.pan, -1.0f, 1.0f) + 1.0f) * (PI_F / 4.0f);
+        l += std::cos(theta) * a;
+        r += std::sin(theta) * a;
+    }
+    return {l * s.taps_mix, r * s.taps_mix};
+}
+
+}  // namespace
+
+float delay_echo_seconds(std::uint64_t division, bool ms_mode, float echo_ms, double bpm) noexcept {
+    if (ms_mode) return std::clamp(echo_ms * 0.001f, 0.001f, LONGEST_ECHO_S);
+    if (division == 0) return SLAP_S;
+    const double beat_s = 60.0 / std::clamp(bpm, 30.0, 300.0);
+    const float beats = DELAY_DIVISION_BEATS[std::min(division, DELAY_DIVISION_COUNT - 1)];
+    return std::min(static_cast<float>(beats * beat_s), LONGEST_ECHO_S);
+}
+
+DelayState delay_new(float rate) {
+    DelayState d{
+        .echo = long_delay_new(rate),
+        .tap_ring = delay_ring_new(saturating_cast<std::size_t>(std::floor(TAP_RING_S * rate))),
+        .rate = rate,
+    };
+    delay_reset(d);
+    return d;
+}
+
+void delay_reset(DelayState& d) noexcept {
+    long_delay_clear(d.echo);
+    clear_taps(d);
+    d.mod_phase = 0.0f;
+    d.gate = 0.0f;
+    d.damping_inputs.fill(std::numeric_limits<float>::quiet_NaN());
+}
+
+void delay_block(DelayState& d, const Settings& s, double bpm) noexcept {
+    d.echo_s = delay_echo_seconds(s.delay_div, s.echo_ms_mode, s.echo_ms, bpm);
+    d.sixteenth_s = static_cast<float>(60.0 / std::clamp(bpm, 30.0, 300.0) / 4.0);
+    const auto inputs = damping_inputs_of(s);
+    // Between changes the sweep moves the damping on its own.
+    if (!same(inputs, d.damping_inputs)) {
+        d.damping_inputs = inputs;
+        long_delay_set_block(d.echo, s.delay_tone, d.echo.pitch_semitones);
+    }
+}
+
+StereoSample delay_tick(DelayState& d, const Settings& s, float x, float duck_level, float& peak,
+                        float& duck_depth_db) noexcept {
+    const float target = !s.throw_mode || s.throw_ ? 1.0f : 0.0f;
+    d.gate += (target - d.gate) * GATE_STEP;
+    if (!s.dly_on || s.dly_sec <= SECTION_FLOOR) return {};
+    float xg = x * d.gate;
+    if (!std::isfinite(xg)) {
+        // Fed to the feedback line it would ring on for the whole tail: both lines start over.
+        long_delay_clear(d.echo);
+        clear_taps(d);
+        xg = 0.0f;
+    }
+
+    StereoSample taps{};
+    if (s.taps_mix > ON_FLOOR) {
+        taps = tap_sum(d, s, xg);
+        // A non-finite value would circle in the ring for 8.5 s: the taps start over.
+        if (!std::isfinite(taps.left) || !std::isfinite(taps.right)) {
+            clear_taps(d);
+            taps = {};
+        }
+    }
+    StereoSample echo{};
+    if (s.delay_mix > ON_FLOOR) {
+        d.echo.pitch_semitones = s.echo_pitch;
+        echo = mod_filter_tick(d.echo, {.x = xg,
+                                        .time_s = d.echo_s,
+                                        .feedback = std::min(s.delay_fb, MAX_FEEDBACK),
+                                        .pingpong = s.pingpong,
+                                        .drive = s.echo_drive,
+                                        .sweep_depth = s.sweep_depth,
+                                        .sweep_rate = s.sweep_rate});
+        // The feedback loop would keep a non-finite value forever: the line starts over.
+        if (!std::isfinite(echo.left) || !std::isfinite(echo.right)) {
+            long_delay_clear(d.echo);
+            echo = {};
+        }
+        echo.left *= s.delay_mix;
+        echo.right *= s.delay_mix;
+    }
+
+    const float p = -DUCK_DB * s.dly_duck * duck_level;
+    const float g = p != 0.0f ? s.dly_sec * db_to_gain(p) : s.dly_sec;
+    if (s.dly_duck > ON_FLOOR) duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.dly_duck * duck_level);
+    const StereoSample out{(taps.left + echo.left) * g, (taps.right + echo.right) * g};
+    peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
+    return out;
+}
+
+}  // namespace keld

@@ -1,0 +1,365 @@
+#include "keld/stages/reverb_tank.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <initializer_list>
+
+#include "keld/engine/dsp_constants.h"
+#include "keld/engine/float_convert.h"
+
+namespace keld {
+namespace {
+
+// Line lengths at 44.1 kHz; the right side is 23 samples longer.
+constexpr std::array<float, 8> COMB_LENGTHS{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+constexpr std::array<float, 4> ALLPASS_LENGTHS{556, 441, 341, 225};
+constexpr float STEREO_SPREAD = 23.0f;
+constexpr float LENGTH_RATE = 44100.0f;
+constexpr float CAPACITY_FACTOR = 2.2f;  // above the largest character's 2.1
+constexpr float ALLPASS_SIZE_LIMIT = 1.2f;
+constexpr float ALLPASS_GAIN = 0.5f;
+
+constexpr float PRE_RING_S = 0.25f;
+constexpr float PRE_LONGEST_S = 0.249f;
+constexpr float SHIMMER_WINDOW_L_S = 0.06f, SHIMMER_WINDOW_R_S = 0.071f;
+constexpr float REVERSE_LINE_S = 0.6f;
+constexpr float REVERSE_SEGMENT_S = 0.45f;
+constexpr std::uint64_t REVERSE_SHORTEST = 64;
+constexpr float SPRING_RING_S = 0.1f;
+constexpr float SPRING_LOOP_L_MS = 33.0f, SPRING_LOOP_R_MS = 41.0f;
+constexpr float SPRING_LOW_HZ = 180.0f, SPRING_HIGH_HZ = 4200.0f;
+constexpr float SPRING_DISPERSION = 0.62f;
+constexpr float SPRING_OUT = 4.4f;
+constexpr float INPUT_HP_HZ = 200.0f;
+
+constexpr float COMB_INPUT = 0.015f;
+constexpr float MAX_FEEDBACK = 0.985f;
+constexpr float MAX_DAMPING = 0.95f;
+constexpr float SHIMMER_FEED = 0.012f;
+constexpr float SHIMMER_FULL_FEED_BELOW = 0.3f;  // 1 - g
+constexpr float LATE_GAIN = 3.0f;
+constexpr float AMOUNT_FLOOR = 0.001f;
+
+struct EarlyTap {
+    float ms, gain, left, right;
+};
+// left + right = 2 for every tap: each reflection keeps its energy, only its side changes.
+constexpr std::array<EarlyTap, 12> EARLY_TAPS{{
+    {11, 0.9f, 1.6f, 0.4f},
+    {19, 0.8f, 0.3f, 1.7f},
+    {27, 0.7f, 1.2f, 0.8f},
+    {38, 0.62f, 0.5f, 1.5f},
+    {47, 0.55f, 1.8f, 0.2f},
+    {61, 0.5f, 0.7f, 1.3f},
+    {73, 0.42f, 1.4f, 0.6f},
+    {89, 0.36f, 0.1f, 1.9f},
+    {104, 0.3f, 1.7f, 0.3f},
+    {127, 0.25f, 0.8f, 1.2f},
+    {151, 0.2f, 1.3f, 0.7f},
+    {178, 0.16f, 0.4f, 1.6f},
+}};
+
+constexpr bool in_set(std::uint32_t set, std::uint64_t kind) noexcept {
+    return kind < 32 && ((set >> kind) & 1u) != 0;
+}
+
+std::uint64_t scaled_length(float samples_at_44k, float rate) noexcept {
+    return std::max<std::uint64_t>(
+        1, saturating_cast<std::uint64_t>(std::floor(samples_at_44k * rate / LENGTH_RATE)));
+}
+
+std::size_t capacity_of(std::uint64_t base) noexcept {
+    return saturating_cast<std::size_t>(std::floor(CAPACITY_FACTOR * static_cast<float>(base))) + 2;
+}
+
+ReverbComb comb_new(std::uint64_t base) {
+    return {.buffer = std::vector<float>(capacity_of(base), 0.0f), .length = base, .base = base};
+}
+
+ReverbAllpass allpass_new(std::uint64_t base) {
+    return {.buffer = std::vector<float>(capacity_of(base), 0.0f), .length = base, .base = base};
+}
+
+ReverseLine reverse_line_new(float rate) {
+    const auto n = 2 * saturating_cast<std::size_t>(std::floor(REVERSE_LINE_S * rate)) + 4;
+    return {.buffer = std::vector<float>(n, 0.0f)};
+}
+
+std::uint64_t resized(std::uint64_t base, float factor, std::size_t capacity) noexcept {
+    const auto n = saturating_cast<std::uint64_t>(std::floor(static_cast<float>(base) * factor));
+    return std::clamp<std::uint64_t>(n, 1, capacity);
+}
+
+template <class Line>
+void clear_line(Line& line) noexcept {
+    std::fill(line.buffer.begin(), line.buffer.end(), 0.0f);
+    line.index = 0;
+}
+
+void clear_spring(SpringLine& s) noexcept {
+    delay_ring_clear(s.ring);
+    s.dispersion.fill(0.0f);
+    s.low.y = s.high.y = 0.0f;
+}
+
+void clear_reverse(ReverseLine& r) noexcept {
+    std::fill(r.buffer.begin(), r.buffer.end(), 0.0f);
+    r.write = r.segment = r.start = r.count = 0;
+}
+
+float spring_tick(SpringLine& s, float pd, float loop_gain) noexcept {
+    float v = 0.5f * pd + loop_gain * s.high.y;
+    for (std::size_t k = 0; k < 12; ++k) {
+        float& xp = s.dispersion[2 * k];
+        float& yp = s.dispersion[2 * k + 1];
+        const float y = xp + SPRING_DISPERSION * (yp - v);  // first-order all-pass, coefficient -0.62
+        xp = v;
+        yp = y;
+        v = y;
+    }
+    delay_ring_push(s.ring, v);
+    const float r = delay_ring_at(s.ring, s.loop + 1);  // exactly `loop` pushes back
+    const float band = r - one_pole_process(s.low, r);
+    return one_pole_process(s.high, band);
+}
+
+float side_tick(std::array<ReverbComb, 8>& combs, std::array<ReverbAllpass, 4>& allpasses, float in, float g,
+                float d) noexcept {
+    float sum = 0.0f;
+    for (ReverbComb& c : combs) {
+        const float o = c.buffer[c.index];
+        c.store = d * c.store + (1.0f - d) * o;
+        c.buffer[c.index] = g * c.store + in;
+        if (++c.index >= c.length) c.index = 0;
+        sum += o;
+    }
+    for (ReverbAllpass& a : allpasses) {
+        const float b = a.buffer[a.index];
+        a.buffer[a.index] = ALLPASS_GAIN * b + sum;
+        sum = b - sum;
+        if (++a.index >= a.length) a.index = 0;
+    }
+    return sum;
+}
+
+float reverse_tick(ReverseLine& line, float value, float amount, float rate) noexcept {
+    const std::uint64_t n = line.buffer.size();
+    line.buffer[line.write] = value;
+    if (line.count == 0) {
+        const std::uint64_t limit = n / 2 - 2;
+        const auto wanted = saturating_cast<std::uint64_t>(std::floor(REVERSE_SEGMENT_S * rate));
+        line.segment = wanted < REVERSE_SHORTEST ? REVERSE_SHORTEST : std::min(wanted, limit);
+        line.start = line.write;
+    }
+    const float q = line.buffer[(line.start + n - line.count % n) % n];
+    const float v = static_cast<float>(line.count) / static_cast<float>(line.segment);
+    const float w = std::min(v, 1.0f - v);
+    const float e = std::sin(std::min(2.0f * w, 1.0f) * (PI_F / 2.0f));
+    if (++line.count >= line.segment) line.count = 0;
+    line.write = (line.write + 1) % n;
+    return value * (1.0f - amount) + 1.4f * amount * e * q;
+}
+
+// Gate and swell follow the high-passed input whatever the tank does with it.
+void character_envelopes(ReverbTank& t, float h, float s) noexcept {
+    const float a = std::fabs(h);
+    if (t.kind == REVERB_GATED) {
+        t.gate_env = a > t.gate_env ? a : t.gate_env * 0.9995f;
+        std::uint64_t hold = t.gate_hold;
+        if (t.gate_env > 0.02f)
+            hold = saturating_cast<std::uint64_t>(std::floor((0.45f * s + 0.12f) * t.rate));
+        const float target = hold != 0 ? 1.0f : 0.0f;
+        t.gate_hold = hold > 0 ? hold - 1 : 0;
+        t.gate_gain += (target - t.gate_gain) * (target > t.gate_gain ? 0.02f : 0.004f);
+    } else if (t.kind == REVERB_BLOOM) {
+        if (a > 0.01f) {
+            t.bloom_silence = 0;
+            t.swell += (1.0f - t.swell) / ((0.8f * s + 0.4f) * t.rate);
+        } else if (++t.bloom_silence > saturating_cast<std::uint64_t>(std::floor(0.6f * t.rate))) {
+            t.swell *= 0.99997f;
+        }
+    }
+}
+
+StereoSample tank_tick(ReverbTank& t, float x, float size, float damp, float pre_ms, float shimmer,
+                       float reverse, bool frozen) noexcept {
+    const ReverbCharacter& row = REVERB_CHARACTERS[std::min<std::uint64_t>(t.kind, REVERB_KINDS - 1)];
+    const float rate = t.rate;
+    const float s = std::clamp(size, 0.0f, 1.0f);
+
+    const float h = x - one_pole_process(t.input_hp, x);
+    character_envelopes(t, h, s);
+
+    delay_ring_push(t.pre, h);
+    const float pre = std::min(PRE_LONGEST_S * rate, std::max(1.0f, (pre_ms + row.pre_ms) * 0.001f * rate));
+    const float pd = delay_read_cubic(t.pre, pre);
+
+    float in = 0.0f, g = 1.0f, d = 0.0f, spring_gain = 0.97f;
+    if (!frozen) {
+        in = COMB_INPUT * pd;
+        g = std::min(row.fb_base + row.fb_slope * s, MAX_FEEDBACK);
+        d = std::min(std::clamp(damp, 0.0f, 1.0f) * 0.4f * row.damp, MAX_DAMPING);
+        spring_gain = 0.55f + 0.38f * s;
+    } else if (t.feed_while_frozen) {
+        in = COMB_INPUT * pd;
+    }
+
+    float er_l = 0.0f, er_r = 0.0f;
+    if (in_set(REVERB_EARLY_SET, t.kind)) {
+        delay_ring_push(t.early, pd);
+        const float u = 0.8f * s + 0.6f;
+        for (const EarlyTap& tap : EARLY_TAPS) {
+            const float v = delay_read_cubic(t.early, std::max(1.0f, u * tap.ms * 0.001f * rate)) * tap.gain;
+            er_l += v * tap.left;
+            er_r += v * tap.right;
+        }
+        er_l *= row.early * 0.5f * 0.5f;
+        er_r *= row.early * 0.5f * 0.5f;
+    }
+
+    if (t.kind == REVERB_SPRING) {
+        const float l = spring_tick(t.spring_l, pd, spring_gain);
+        const float r = spring_tick(t.spring_r, pd, spring_gain);
+        return {SPRING_OUT * one_pole_process(t.high_cut_l, l),
+                SPRING_OUT * one_pole_process(t.high_cut_r, r)};
+    }
+
+    // The shimmer closes a second loop around the combs, whose gain grows as 1 / (1 - g): fed at
+    // full strength it runs away at long sizes. Its feed shrinks with 1 - g below the shortest
+    // feedback of the table's larger characters, so that every tail still dies away.
+    const float feed = shimmer * SHIMMER_FEED * std::min(1.0f, (1.0f - g) / SHIMMER_FULL_FEED_BELOW);
+    const float a_l = side_tick(t.comb_l, t.allpass_l, in + t.shimmer_fb_l * feed, g, d);
+    if (shimmer > AMOUNT_FLOOR) t.shimmer_fb_l = pitch_shift_tick(t.shimmer_l, a_l, 2.0f);
+    const float a_r = side_tick(t.comb_r, t.allpass_r, in + t.shimmer_fb_r * feed, g, d);
+    if (shimmer > AMOUNT_FLOOR) t.shimmer_fb_r = pitch_shift_tick(t.shimmer_r, a_r, 2.0f);
+
+    float l = er_l + LATE_GAIN * row.late * a_l;
+    float r = er_r + LATE_GAIN * row.late * a_r;
+    if (in_set(REVERB_HIGH_CUT_SET, t.kind)) {
+        l = one_pole_process(t.high_cut_l, l);
+        r = one_pole_process(t.high_cut_r, r);
+    }
+    l *= row.out;
+    r *= row.out;
+    if (!frozen) {
+        if (t.kind == REVERB_GATED) {
+            l *= t.gate_gain;
+            r *= t.gate_gain;
+        } else if (t.kind == REVERB_BLOOM) {
+            const float b = t.swell;
+            const float curve = (3.0f - 2.0f * b) * b * b;
+            l *= curve;
+            r *= curve;
+        }
+    }
+    if (reverse > AMOUNT_FLOOR) {
+        l = reverse_tick(t.reverse_l, l, reverse, rate);
+        r = reverse_tick(t.reverse_r, r, reverse, rate);
+    }
+    return {l, r};
+}
+
+}  // namespace
+
+SpringLine spring_line_new(float rate, float loop_ms) {
+    assert(0.49f * rate >= 1.0f);
+    SpringLine s{
+        .ring = delay_ring_new(saturating_cast<std::size_t>(std::floor(SPRING_RING_S * rate))),
+        .loop =
+            std::max<std::uint64_t>(1, saturating_cast<std::uint64_t>(std::floor(loop_ms * rate * 0.001f))),
+    };
+    // The loop read needs `loop` + 1 entries behind the newest sample.
+    s.loop = std::min<std::uint64_t>(s.loop, s.ring.mask);
+    s.low.a = one_pole_coeff(rate, SPRING_LOW_HZ);
+    s.high.a = one_pole_coeff(rate, SPRING_HIGH_HZ);
+    return s;
+}
+
+ReverbTank reverb_tank_new(float rate) {
+    assert(0.49f * rate >= 1.0f);
+    ReverbTank t;
+    for (std::size_t k = 0; k < COMB_LENGTHS.size(); ++k) {
+        t.comb_l[k] = comb_new(scaled_length(COMB_LENGTHS[k], rate));
+        t.comb_r[k] = comb_new(scaled_length(COMB_LENGTHS[k] + STEREO_SPREAD, rate));
+    }
+    for (std::size_t k = 0; k < ALLPASS_LENGTHS.size(); ++k) {
+        t.allpass_l[k] = allpass_new(scaled_length(ALLPASS_LENGTHS[k], rate));
+        t.allpass_r[k] = allpass_new(scaled_length(ALLPASS_LENGTHS[k] + STEREO_SPREAD, rate));
+    }
+    const auto pre = saturating_cast<std::size_t>(std::floor(PRE_RING_S * rate));
+    t.pre = delay_ring_new(pre);
+    const float wl = SHIMMER_WINDOW_L_S * rate, wr = SHIMMER_WINDOW_R_S * rate;
+    t.shimmer_l = pitch_shift_line_new(saturating_cast<std::size_t>(std::floor(2.0f * wl)) + 8, wl);
+    t.shimmer_r = pitch_shift_line_new(saturating_cast<std::size_t>(std::floor(2.0f * wr)) + 8, wr);
+    t.reverse_l = reverse_line_new(rate);
+    t.reverse_r = reverse_line_new(rate);
+    t.early = delay_ring_new(pre);
+    t.spring_l = spring_line_new(rate, SPRING_LOOP_L_MS);
+    t.spring_r = spring_line_new(rate, SPRING_LOOP_R_MS);
+    t.input_hp.a = one_pole_coeff(rate, INPUT_HP_HZ);
+    t.rate = rate;
+    return t;
+}
+
+void reverb_tank_clear(ReverbTank& t) noexcept {
+    for (auto* combs : {&t.comb_l, &t.comb_r}) {
+        for (ReverbComb& c : *combs) {
+            clear_line(c);
+            c.store = 0.0f;
+        }
+    }
+    for (auto& a : t.allpass_l) clear_line(a);
+    for (auto& a : t.allpass_r) clear_line(a);
+    delay_ring_clear(t.pre);
+    delay_ring_clear(t.early);
+    pitch_shift_line_clear(t.shimmer_l);
+    pitch_shift_line_clear(t.shimmer_r);
+    clear_reverse(t.reverse_l);
+    clear_reverse(t.reverse_r);
+    clear_spring(t.spring_l);
+    clear_spring(t.spring_r);
+    t.input_hp.y = 0.0f;
+    t.shimmer_fb_l = t.shimmer_fb_r = 0.0f;
+    t.high_cut_l.y = t.high_cut_r.y = 0.0f;
+    t.gate_hold = t.bloom_silence = 0;
+    t.gate_env = t.gate_gain = t.swell = 0.0f;
+}
+
+void reverb_type_select(ReverbTank& t, std::uint64_t index) noexcept {
+    // Compared after the clamp: an index above 15 would otherwise reselect, and cut the tail, on
+    // every sample.
+    const std::uint64_t c = std::min<std::uint64_t>(index, REVERB_KINDS - 1);
+    if (c == t.kind) return;
+    t.kind = c;
+    const ReverbCharacter& row = REVERB_CHARACTERS[c];
+    const auto resize = [&](auto& lines, float factor) {
+        for (auto& line : lines) {
+            line.length = resized(line.base, factor, line.buffer.size());
+            clear_line(line);
+        }
+    };
+    resize(t.comb_l, row.size);
+    resize(t.allpass_l, std::min(row.size, ALLPASS_SIZE_LIMIT));
+    const float f = in_set(REVERB_HIGH_CUT_SET, c) ? row.high_cut : std::min(0.45f * t.rate, 20000.0f);
+    t.high_cut_l.a = t.high_cut_r.a = one_pole_coeff(t.rate, f, 1.0f);
+    resize(t.comb_r, row.size);
+    resize(t.allpass_r, std::min(row.size, ALLPASS_SIZE_LIMIT));
+    for (auto& comb : t.comb_l) comb.store = 0.0f;
+    for (auto& comb : t.comb_r) comb.store = 0.0f;
+}
+
+StereoSample space_process(ReverbTank& t, float x, float size, float damp, float pre_ms, float shimmer,
+                           float reverse, bool frozen) noexcept {
+    if (!std::isfinite(x)) {
+        // Fed to the combs it would ring on for the whole tail (forever while frozen).
+        reverb_tank_clear(t);
+        x = 0.0f;
+    }
+    const StereoSample y = tank_tick(t, x, size, damp, pre_ms, shimmer, reverse, frozen);
+    if (std::isfinite(y.left) && std::isfinite(y.right)) return y;
+    reverb_tank_clear(t);
+    return {};
+}
+
+}  // namespace keld

@@ -1,0 +1,38 @@
+#include "keld/stages/space.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace keld {
+
+SpaceState space_new(float rate) {
+    return SpaceState{.delay = delay_new(rate), .reverb = reverb_new(rate)};
+}
+
+void space_reset(SpaceState& space) noexcept {
+    delay_reset(space.delay);
+    reverb_reset(space.reverb);
+    space.duck_env = 0.0f;
+}
+
+float space_duck_level(SpaceState& space, const Settings& s, float x, float sidechain,
+                       bool has_sidechain) noexcept {
+    const float voice = std::fabs(x);
+    float key = 0.0f;
+    if (s.duck_off) {
+        key = 0.0f;
+    } else if (!s.duck_from_sc) {
+        key = voice;
+    } else if (has_sidechain) {
+        key = s.duck_both ? std::max(std::fabs(sidechain), voice) : std::fabs(sidechain);
+    } else {
+        key = s.duck_both ? voice : 0.0f;
+    }
+    // A non-finite key would hold the follower there for good.
+    if (!std::isfinite(key)) key = 0.0f;
+    space.duck_env += (key - space.duck_env) * (key > space.duck_env ? 0.05f : 0.0004f);
+    const float db = 20.0f * std::log10(std::max(space.duck_env, 1e-6f));
+    return std::clamp((db + 45.0f) / 35.0f, 0.0f, 1.0f);
+}
+
+}  // namespace keld

@@ -1,0 +1,28 @@
+#pragma once
+// The space sections together: doubler, delay and reverb, and the ducking detector they share.
+// The engine's space frame runs them; adjacent ones form a group fed by the same dry signal.
+
+#include "keld/engine/settings.h"
+#include "keld/stages/delay.h"
+#include "keld/stages/reverb.h"
+
+namespace keld {
+
+struct SpaceState {
+    DelayState delay;
+    ReverbSection reverb;
+    float duck_env = 0.0f;  // follower of the ducking key
+};
+
+// Silent space sections for `rate`. Allocates. [main-thread]
+SpaceState space_new(float rate);
+
+// Silence in place. [audio-thread]
+void space_reset(SpaceState& space) noexcept;
+
+// The sample's duck level, 0 at -45 dBFS and below to 1 at -10 dBFS and above, from the section
+// input x, the sidechain or both as the settings choose; moves the follower. [audio-thread]
+float space_duck_level(SpaceState& space, const Settings& s, float x, float sidechain,
+                       bool has_sidechain) noexcept;
+
+}  // namespace keld

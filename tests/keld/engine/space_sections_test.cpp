@@ -1,0 +1,174 @@
+// Doubler, delay and reverb as the chain runs them: the space group's shared input and the
+// delay's send to the reverb, real time with every unit at work, reset, and the tail that rings
+// on after the input.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_frame.h"
+#include "keld/engine/chain_process.h"
+#include "keld/engine/section_dispatch.h"
+#include "support/alloc_counter.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+
+float noise_at(std::uint32_t& seed) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / (1 << 24) - 0.5f;
+}
+
+Settings space_settings() {
+    Settings s{};
+    s.space_on = true;
+    s.mix = 1.0f;
+    s.dly_on = true;
+    s.dly_sec = 1.0f;
+    s.delay_mix = 0.8f;
+    s.delay_div = 8;
+    s.delay_fb = 0.4f;
+    s.delay_tone = 6000.0f;
+    s.rev_on = true;
+    s.rev_sec = 1.0f;
+    s.rev_mix = 0.6f;
+    s.rev_kind = 3;
+    s.rev_size = 0.6f;
+    s.rev_damp = 0.4f;
+    s.rev_width = 1.0f;
+    s.rev_lc = 100.0f;
+    s.rev_hc = 12000.0f;
+    return s;
+}
+
+TEST(SpaceSections, AdjacentSectionsShareTheirInputAndOnlyAnEarlierDelaySendsToTheReverb) {
+    // The chain positions run with the real frame and dispatch, against the units run by hand.
+    struct Case {
+        std::string_view name;
+        std::vector<SectionId> order;
+    };
+    const std::array cases{
+        Case{"delay, reverb: one group, 0.3 x the delay's send", {section::DELAY, section::REVERB}},
+        Case{"reverb, delay: one group, no send", {section::REVERB, section::DELAY}},
+        Case{"delay, imager, reverb: the reverb hears the delay, no send",
+             {section::DELAY, section::IMAGER, section::REVERB}},
+    };
+    const Settings s = space_settings();
+    auto run = dispatch_section;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChainEngine e = chain_engine_new(RATE, 4, 0);
+        DelayState delay = delay_new(RATE);
+        ReverbSection reverb = reverb_new(RATE);
+        delay_block(delay, s, 120.0);
+        const bool reverb_first = c.order.front() == section::REVERB;
+        const bool apart = c.order.size() == 3;
+        float held = 0.0f;
+        std::uint32_t seed = 3;
+        for (std::size_t i = 0; i < 24000; ++i) {
+            const float x = i < 4800 ? noise_at(seed) : 0.0f;
+            SampleRecord r{.left = x, .right = x};
+            const SectionContext ctx{.settings = s, .index = i == 0 ? 0u : 1u};
+            frame::SectionPeaks peaks{};
+            for (SectionId id : c.order) frame::run_position(e, id, r, ctx, run, {}, 0.0f, peaks, nullptr);
+
+            const StereoSample d = delay_tick(delay, s, x, 0.0f, held, held);
+            const float send = reverb_first || apart ? 0.0f : d.left + d.right;
+            const float heard = apart ? x + (d.left + d.right) * 0.5f : x;
+            const StereoSample w = reverb_tick(reverb, s, {.x = heard, .delay_send = send}, held, held);
+            const float want_l = x + d.left + w.left, want_r = x + d.right + w.right;
+            ASSERT_NEAR(r.left, want_l, 1e-5f + 1e-5f * std::fabs(want_l)) << "at " << i;
+            ASSERT_NEAR(r.right, want_r, 1e-5f + 1e-5f * std::fabs(want_r)) << "at " << i;
+        }
+    }
+}
+
+TEST(SpaceSections, EveryUnitAtWorkAllocatesNothingAndStaysFinite) {
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    Settings s = space_settings();
+    s.taps_mix = 0.7f;
+    s.tap_mod_rate = 0.5f;
+    s.tap_mod_depth = 0.5f;
+    for (std::size_t k = 0; k < s.taps.size(); ++k)
+        s.taps[k] = {.on = true,
+                     .sixteenths = 1.5f * static_cast<float>(k + 1),
+                     .level = 0.5f,
+                     .pan = 0.3f * static_cast<float>(k) - 0.8f,
+                     .high_cut = 5000.0f};
+    s.pingpong = true;
+    s.echo_drive = 0.5f;
+    s.echo_pitch = 12.0f;
+    s.sweep_depth = 0.5f;
+    s.sweep_rate = 1.0f;
+    s.dly_duck = s.rev_duck = 0.5f;
+    s.shimmer = 0.5f;
+    s.rev_reverse = 0.5f;
+    for (std::size_t k = 0; k < s.rev_layers.size(); ++k)
+        s.rev_layers[k] = {.on = true,
+                           .kind = 6 + 7 * k,
+                           .level = 0.5f,
+                           .size = 0.8f,
+                           .pre_ms = 20.0f,
+                           .damp = 0.3f,
+                           .width = 1.5f,
+                           .lc = 150.0f,
+                           .hc = 9000.0f,
+                           .duck = 0.5f,
+                           .shimmer = 0.3f,
+                           .reverse = 0.3f};
+    s.sec_width[section::REVERB] = 2.0f;
+    s.sec_pan[section::DELAY] = -0.4f;
+    std::vector<float> l(512), r(512), scl(512), scr(512);
+    std::uint32_t seed = 9;
+    for (std::size_t b = 0; b < 60; ++b) {
+        // The character, freeze and its sources change as the blocks go.
+        s.rev_kind = b % 16;
+        s.freeze = b % 10 >= 6;
+        s.freeze_vocal = b % 20 >= 10;
+        s.freeze_beat = b % 3 == 0;
+        s.duck_from_sc = b % 4 == 0;
+        s.duck_both = b % 8 == 0;
+        for (std::size_t i = 0; i < 512; ++i) {
+            l[i] = r[i] = b < 30 ? noise_at(seed) : 0.0f;
+            scl[i] = scr[i] = i % 128 < 8 ? 0.8f : 0.0f;
+        }
+        const test::AllocationCounter count;
+        chain_process(e, l, r, Sidechain{scl, scr}, s, 120.0, std::nullopt);
+        ASSERT_EQ(count.count(), 0u) << "block " << b;
+        for (std::size_t i = 0; i < 512; ++i) ASSERT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i]));
+    }
+    EXPECT_GT(e.peak_frame[frame_at::DELAY_WET] + e.peak_frame[frame_at::REVERB_WET], 0.0f);
+}
+
+TEST(SpaceSections, TheTailRingsOnAfterTheInputAndResetSilencesIt) {
+    ChainEngine e = chain_engine_new(RATE, 4, 0);
+    Settings s = space_settings();
+    s.dly_on = false;
+    s.rev_size = 1.0f;
+    s.rev_damp = 0.0f;
+    std::vector<float> l(512), r(512);
+    std::uint32_t seed = 5;
+    const auto block = [&](bool input) {
+        for (std::size_t i = 0; i < 512; ++i) l[i] = r[i] = input ? noise_at(seed) : 0.0f;
+        chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+        float peak = 0.0f;
+        for (float v : l) peak = std::max(peak, std::fabs(v));
+        return peak;
+    };
+    for (int b = 0; b < 20; ++b) block(true);
+    float tail = 0.0f;
+    for (int b = 0; b < 94; ++b) tail = block(false);  // one second later
+    EXPECT_GT(tail, 1e-3f) << "the reverb stopped with its input";
+    chain_engine_reset(e);
+    for (int b = 0; b < 4; ++b) EXPECT_EQ(block(false), 0.0f) << "block " << b << " after reset";
+}
+
+}  // namespace
+}  // namespace keld

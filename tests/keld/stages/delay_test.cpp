@@ -1,0 +1,210 @@
+// The delay section: echo times from the division table, where echoes and taps land and how loud,
+// the throw gate, ducking, and a non-finite input that must not ring on.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "keld/params/tempo_divisions.h"
+#include "keld/stages/delay.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+constexpr std::size_t OPEN_GATE = 8000;  // samples for the throw gate to open from 0
+
+TEST(Delay, EchoTimeFollowsDivisionTempoAndLimits) {
+    struct Case {
+        std::string_view name;
+        std::uint64_t division;
+        bool ms_mode;
+        float echo_ms;
+        double bpm;
+        float want_s;
+    };
+    constexpr std::array cases{
+        Case{"Slap at 60 BPM", 0, false, 0, 60, 0.095f},
+        Case{"Slap at 200 BPM", 0, false, 0, 200, 0.095f},
+        Case{"1/8 at 120 BPM", 11, false, 0, 120, 0.25f},
+        Case{"1/4T at 120 BPM", 13, false, 0, 120, 1.0f / 3.0f},
+        Case{"1 Bar at 20 BPM: 30 BPM gives 8 s, held to 4 s", 19, false, 0, 20, 4.0f},
+        Case{"1/16 at 400 BPM: held to 300", 8, false, 0, 400, 0.05f},
+        Case{"above the table: 1 Bar", 40, false, 0, 120, 2.0f},
+        Case{"free 0 ms", 11, true, 0, 120, 0.001f},
+        Case{"free 5000 ms", 11, true, 5000, 120, 4.0f},
+        Case{"free 330 ms", 11, true, 330, 120, 0.33f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(delay_echo_seconds(c.division, c.ms_mode, c.echo_ms, c.bpm), c.want_s, 1e-6f);
+    }
+}
+
+TEST(Delay, DivisionBeatsMatchTheDivisionParameter) {
+    ASSERT_EQ(DELAY_DIVISION_BEATS.size(), DELAY_DIVISIONS.size());
+    for (std::size_t i = 1; i < DELAY_DIVISIONS.size(); ++i) {
+        SCOPED_TRACE(DELAY_DIVISIONS[i].name);
+        EXPECT_FLOAT_EQ(DELAY_DIVISION_BEATS[i], DELAY_DIVISIONS[i].beats);
+    }
+}
+
+// Only the section at unit level, no damping to speak of, no feedback, no taps.
+Settings echo_settings() {
+    Settings s{};
+    s.dly_on = true;
+    s.dly_sec = 1.0f;
+    s.delay_mix = 1.0f;
+    s.delay_div = 11;  // 1/8
+    s.delay_tone = 20000.0f;
+    return s;
+}
+
+struct Echoes {
+    std::vector<float> left, right;
+    float peak = 0.0f, duck_db = 0.0f;
+};
+
+// An impulse once the throw gate is open, then silence; `duck` is the space duck level.
+Echoes impulse_through(DelayState& d, const Settings& s, std::size_t after, float duck = 0.0f,
+                       double bpm = 120.0) {
+    delay_block(d, s, bpm);
+    Echoes run;
+    for (std::size_t i = 0; i < OPEN_GATE; ++i) delay_tick(d, s, 0.0f, duck, run.peak, run.duck_db);
+    for (std::size_t i = 0; i < after; ++i) {
+        const StereoSample y = delay_tick(d, s, i == 0 ? 1.0f : 0.0f, duck, run.peak, run.duck_db);
+        run.left.push_back(y.left);
+        run.right.push_back(y.right);
+    }
+    return run;
+}
+
+std::size_t loudest(const std::vector<float>& x) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::fabs(x[i]) > std::fabs(x[at])) at = i;
+    return at;
+}
+
+TEST(Delay, EchoLandsAtTheDivisionTimeAndPingPongAlternates) {
+    DelayState d = delay_new(RATE);
+    Settings s = echo_settings();
+    Echoes run = impulse_through(d, s, 14000);
+    EXPECT_EQ(loudest(run.left), 12000u) << "1/8 at 120 BPM is 0.25 s";
+    EXPECT_NEAR(run.left[12000], 1.0f, 0.1f);
+    EXPECT_EQ(run.left, run.right);
+
+    // Ping-pong with feedback: the first echo on the left, the next on the right, then left.
+    DelayState p = delay_new(RATE);
+    s.pingpong = true;
+    s.delay_fb = 0.5f;
+    run = impulse_through(p, s, 40000);
+    for (const std::size_t at : {12000u, 24000u, 36000u}) {
+        SCOPED_TRACE(at);
+        const bool left_side = at != 24000u;
+        const float l = std::fabs(run.left[at]), r = std::fabs(run.right[at]);
+        EXPECT_GT(left_side ? l : r, 0.1f);
+        EXPECT_LT(left_side ? r : l, 1e-3f);
+    }
+}
+
+TEST(Delay, TapSitsAtItsSixteenthsWithConstantPowerPan) {
+    struct Case {
+        float pan, want_left, want_right;
+    };
+    constexpr std::array cases{Case{0.0f, 0.70710677f, 0.70710677f}, Case{-1.0f, 1.0f, 0.0f},
+                               Case{1.0f, 0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pan);
+        DelayState d = delay_new(RATE);
+        Settings s = echo_settings();
+        s.delay_mix = 0.0f;
+        s.taps_mix = 1.0f;
+        s.taps[2] = {.on = true, .sixteenths = 4.0f, .level = 1.0f, .pan = c.pan, .high_cut = 20000.0f};
+        const Echoes run = impulse_through(d, s, 26000);
+        // Each side's whole response is the tap's gain; it lies around 0.5 s.
+        float sum_l = 0.0f, sum_r = 0.0f;
+        for (std::size_t i = 0; i < run.left.size(); ++i) {
+            sum_l += run.left[i];
+            sum_r += run.right[i];
+        }
+        EXPECT_NEAR(sum_l, c.want_left, 1e-3f);
+        EXPECT_NEAR(sum_r, c.want_right, 1e-3f);
+        const std::size_t at = loudest(c.pan > 0 ? run.right : run.left);
+        EXPECT_NEAR(static_cast<double>(at), 24000.0, 1.0) << "4 sixteenths at 120 BPM is 0.5 s";
+    }
+}
+
+TEST(Delay, DuckingLowersTheWholeSectionBy24Db) {
+    DelayState plain = delay_new(RATE), ducked = delay_new(RATE);
+    Settings s = echo_settings();
+    s.taps_mix = 1.0f;
+    s.taps[0] = {.on = true, .sixteenths = 2.0f, .level = 1.0f, .high_cut = 20000.0f};
+    s.dly_duck = 1.0f;
+    const Echoes a = impulse_through(plain, s, 13000, 0.0f);
+    const Echoes b = impulse_through(ducked, s, 13000, 1.0f);
+    for (const std::size_t at : {loudest(a.left), std::size_t{12000}}) {
+        SCOPED_TRACE(at);
+        EXPECT_NEAR(b.left[at] / a.left[at], std::pow(10.0f, -24.0f / 20.0f), 1e-4f);
+    }
+    EXPECT_FLOAT_EQ(b.duck_db, 24.0f);
+    EXPECT_FLOAT_EQ(a.duck_db, 0.0f);
+    EXPECT_GT(a.peak, 0.9f);
+}
+
+TEST(Delay, ReleasedThrowLetsNothingNewInWhileEchoesRepeat) {
+    DelayState d = delay_new(RATE);
+    Settings s = echo_settings();
+    s.delay_fb = 0.9f;
+    s.delay_div = 8;  // 1/16: 0.125 s, 6000 samples
+    Echoes open = impulse_through(d, s, 100);
+    // Throw mode on, button up: the gate closes (0.3 % a sample), the first echoes go on.
+    s.throw_mode = true;
+    float peak = 0.0f, duck = 0.0f;
+    std::vector<float> out;
+    for (std::size_t i = 0; i < 48000; ++i) {
+        const float x = i == 27000 ? 1.0f : 0.0f;  // sung with the throw released
+        out.push_back(delay_tick(d, s, x, 0.0f, peak, duck).left);
+    }
+    // Echoes of the first impulse every 6000 samples, from 100 samples before this run began.
+    EXPECT_GT(std::fabs(out[5900]), 0.3f);
+    EXPECT_GT(std::fabs(out[47900]), 0.05f);
+    // Nothing of the second impulse: no echo 6000 samples after it, half way between old ones.
+    float between = 0.0f;
+    for (std::size_t i = 33000 - 50; i < 33000 + 50; ++i) between = std::max(between, std::fabs(out[i]));
+    EXPECT_LT(between, 1e-4f);
+    EXPECT_LT(d.gate, 1e-6f);
+
+    // The section off returns silence but the gate keeps moving.
+    s.dly_on = false;
+    s.throw_ = true;
+    for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(delay_tick(d, s, 1.0f, 0.0f, peak, duck).left, 0.0f);
+    EXPECT_GT(d.gate, 0.2f);
+}
+
+TEST(Delay, NonFiniteInputClearsTheLinesAtOnce) {
+    DelayState d = delay_new(RATE);
+    Settings s = echo_settings();
+    s.delay_fb = 0.9f;
+    s.taps_mix = 1.0f;
+    s.taps[0] = {.on = true, .sixteenths = 3.0f, .level = 1.0f, .high_cut = 8000.0f};
+    impulse_through(d, s, 30000);  // echoes and taps ringing
+    float peak = 0.0f, duck = 0.0f;
+    for (const float bad : {std::nanf(""), INFINITY}) {
+        SCOPED_TRACE(bad);
+        const StereoSample y = delay_tick(d, s, bad, 0.0f, peak, duck);
+        EXPECT_EQ(y.left, 0.0f);
+        for (std::size_t i = 0; i < 60000; ++i) {
+            const StereoSample z = delay_tick(d, s, 0.0f, 0.0f, peak, duck);
+            ASSERT_EQ(z.left, 0.0f) << "at " << i;
+            ASSERT_EQ(z.right, 0.0f) << "at " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace keld

@@ -1,0 +1,231 @@
+// The reverb unit and section: every character stays finite and dies away, a new character cuts
+// the tail, freeze holds it at its floor, ducking and layers, and a non-finite value that must
+// not ring on.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "keld/stages/reverb.h"
+#include "stage_signals.h"
+
+namespace keld {
+namespace {
+
+using test_signals::Noise;
+using test_signals::RATE;
+
+double energy(const std::vector<float>& x, std::size_t from, std::size_t to) {
+    double e = 0.0;
+    for (std::size_t i = from; i < to; ++i) e += static_cast<double>(x[i]) * x[i];
+    return e;
+}
+
+TEST(ReverbTank, EveryCharacterWithRandomSettingsStaysFiniteAndDiesAway) {
+    // A burst of noise, then silence: the second after the burst carries clearly more than a
+    // second, five seconds on (the longest, a church at full size, loses about 4 dB a second).
+    constexpr std::size_t BURST = 24000, LEN = 7 * 48000;
+    Noise rnd{7};
+    for (std::uint64_t kind = 0; kind < REVERB_KINDS; ++kind) {
+        for (int trial = 0; trial < 2; ++trial) {
+            // The first trial is the longest tail a character can have, with full shimmer.
+            const bool longest = trial == 0;
+            const float size = longest ? 1.0f : rnd.uniform(0, 1), damp = longest ? 0.0f : rnd.uniform(0, 1);
+            const float pre = rnd.uniform(0, 300), reverse = longest ? 0.0f : rnd.uniform(0, 1);
+            const float shimmer = longest ? 1.0f : rnd.uniform(0, 1);
+            SCOPED_TRACE(::testing::Message()
+                         << REVERB_CHARACTERS[kind].name << " size " << size << " damp " << damp << " pre "
+                         << pre << " shimmer " << shimmer << " reverse " << reverse);
+            ReverbTank t = reverb_tank_new(RATE);
+            reverb_type_select(t, kind);
+            Noise noise{static_cast<std::uint32_t>(kind + 1)};
+            std::vector<float> out(LEN);
+            for (std::size_t i = 0; i < LEN; ++i) {
+                const float x = i < BURST ? noise.next(0.5f) : 0.0f;
+                const StereoSample y = space_process(t, x, size, damp, pre, shimmer, reverse, false);
+                ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << "at " << i;
+                out[i] = y.left + y.right;
+            }
+            const double early = energy(out, BURST, BURST + 48000);
+            const double late = energy(out, LEN - 48000, LEN);
+            EXPECT_GT(early, 0.0);
+            EXPECT_LT(late, 0.25 * early);
+        }
+    }
+}
+
+TEST(ReverbTank, KindAboveTheTableIsTheLastAndSelectingItAgainKeepsTheTail) {
+    ReverbTank t = reverb_tank_new(RATE);
+    reverb_type_select(t, 99);
+    EXPECT_EQ(t.kind, REVERB_KINDS - 1);
+    for (std::size_t i = 0; i < 4800; ++i) space_process(t, i == 0 ? 1.0f : 0.0f, 0.8f, 0.2f, 0, 0, 0, false);
+    reverb_type_select(t, 99);
+    reverb_type_select(t, REVERB_KINDS - 1);
+    float tail = 0.0f;
+    for (std::size_t i = 0; i < 4800; ++i)
+        tail = std::max(tail, std::fabs(space_process(t, 0.0f, 0.8f, 0.2f, 0, 0, 0, false).left));
+    EXPECT_GT(tail, 1e-4f) << "reselecting the same character must not cut the tail";
+}
+
+TEST(ReverbTank, SpringIgnoresShimmerAndReverse) {
+    ReverbTank a = reverb_tank_new(RATE), b = reverb_tank_new(RATE);
+    reverb_type_select(a, REVERB_SPRING);
+    reverb_type_select(b, REVERB_SPRING);
+    Noise noise;
+    for (std::size_t i = 0; i < 9600; ++i) {
+        const float x = i < 2400 ? noise.next(0.5f) : 0.0f;
+        const StereoSample ya = space_process(a, x, 0.5f, 0.5f, 0, 0, 0, false);
+        const StereoSample yb = space_process(b, x, 0.5f, 0.5f, 0, 1.0f, 1.0f, false);
+        ASSERT_EQ(ya.left, yb.left);
+        ASSERT_EQ(ya.right, yb.right);
+    }
+}
+
+TEST(ReverbTank, NonFiniteInputOrFrozenTailClearsTheTank) {
+    for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen);
+        ReverbTank t = reverb_tank_new(RATE);
+        t.feed_while_frozen = true;
+        Noise noise;
+        for (std::size_t i = 0; i < 4800; ++i)
+            space_process(t, noise.next(0.5f), 1.0f, 0.0f, 0, 0.5f, 0, frozen);
+        EXPECT_EQ(space_process(t, std::nanf(""), 1.0f, 0.0f, 0, 0.5f, 0, frozen).left, 0.0f);
+        for (std::size_t i = 0; i < 48000; ++i) {
+            const StereoSample y = space_process(t, 0.0f, 1.0f, 0.0f, 0, 0.5f, 0, frozen);
+            ASSERT_EQ(y.left, 0.0f) << "at " << i;
+            ASSERT_EQ(y.right, 0.0f) << "at " << i;
+        }
+    }
+}
+
+// [SECTION] The section
+
+Settings reverb_settings() {
+    Settings s{};
+    s.rev_on = true;
+    s.rev_sec = 1.0f;
+    s.rev_mix = 0.5f;
+    s.rev_kind = 1;
+    s.rev_size = 0.7f;
+    s.rev_damp = 0.3f;
+    s.rev_width = 1.0f;
+    s.rev_lc = 20.0f;
+    s.rev_hc = 20000.0f;
+    return s;
+}
+
+struct SectionRun {
+    std::vector<float> out;
+    float peak = 0.0f, duck_db = 0.0f;
+};
+
+// `input` samples of noise, then silence, `len` samples in all.
+SectionRun run_section(ReverbSection& r, const Settings& s, std::size_t input, std::size_t len,
+                       float duck = 0.0f) {
+    SectionRun run;
+    Noise noise;
+    for (std::size_t i = 0; i < len; ++i) {
+        const float x = i < input ? noise.next(0.5f) : 0.0f;
+        const StereoSample y = reverb_tick(r, s, {.x = x, .duck_level = duck}, run.peak, run.duck_db);
+        run.out.push_back(y.left);
+    }
+    return run;
+}
+
+TEST(ReverbSection, ChangingTheKindCutsTheTail) {
+    // Two sections ringing alike, input long past so that the pre-delay and early-reflection
+    // lines hold silence; one changes its kind. What it still plays is the tone filters' decay.
+    ReverbSection kept = reverb_new(RATE), changed = reverb_new(RATE);
+    Settings s = reverb_settings();
+    run_section(kept, s, 12000, 48000);
+    run_section(changed, s, 12000, 48000);
+    const SectionRun ringing = run_section(kept, s, 0, 4800);
+    s.rev_kind = 0;
+    const SectionRun cut = run_section(changed, s, 0, 4800);
+    EXPECT_GT(energy(ringing.out, 100, 4800), 1e-4);
+    EXPECT_LT(energy(cut.out, 100, 4800), 1e-4 * energy(ringing.out, 100, 4800));
+}
+
+TEST(ReverbSection, FreezeHoldsTheTailAtLeastAtItsFloor) {
+    // Two mixes below and at 0.4: frozen, both settle at the floor of 0.4 x rev_sec, and the
+    // tail neither decays nor grows.
+    std::array<double, 2> held{};
+    for (const float mix : {0.1f, 0.4f}) {
+        ReverbSection r = reverb_new(RATE);
+        Settings s = reverb_settings();
+        s.rev_mix = mix;
+        s.rev_sec = 1.0f;
+        s.freeze = true;
+        const SectionRun run = run_section(r, s, 24000, 6 * 48000);
+        const double a = energy(run.out, 2 * 48000, 3 * 48000);
+        const double b = energy(run.out, 5 * 48000, 6 * 48000);
+        SCOPED_TRACE(mix);
+        EXPECT_GT(a, 1e-3);
+        EXPECT_NEAR(b / a, 1.0, 0.05);
+        held[mix < 0.2f ? 0 : 1] = b;
+    }
+    EXPECT_NEAR(held[0] / held[1], 1.0, 0.02);
+}
+
+TEST(ReverbSection, FreezeOnVoiceCapturesWhenTheVoiceStops) {
+    // While the voice sings, the tail decays as usual; once it stops, 150 ms are captured and
+    // held.
+    ReverbSection frozen = reverb_new(RATE), plain = reverb_new(RATE);
+    Settings s = reverb_settings();
+    s.freeze = s.freeze_vocal = true;
+    const SectionRun f = run_section(frozen, s, 48000, 5 * 48000);
+    s.freeze = s.freeze_vocal = false;
+    const SectionRun p = run_section(plain, s, 48000, 5 * 48000);
+    EXPECT_NEAR(energy(f.out, 24000, 48000) / energy(p.out, 24000, 48000), 1.0, 0.05) << "singing";
+    EXPECT_GT(energy(f.out, 4 * 48000, 5 * 48000), 10.0 * energy(p.out, 4 * 48000, 5 * 48000));
+}
+
+TEST(ReverbSection, DuckingAndLayers) {
+    struct Case {
+        const char* name;
+        float duck_level;
+        float rev_duck;
+        bool layer_on;
+        float layer_level;
+        double want_ratio;  // energy against the plain section's
+    };
+    const double duck24 = std::pow(10.0, -24.0 / 10.0);
+    const std::array cases{
+        Case{"duck 1 at level 1: -24 dB", 1.0f, 1.0f, false, 0.0f, duck24},
+        Case{"duck 1 at level 0: nothing", 0.0f, 1.0f, false, 0.0f, 1.0},
+        Case{"layer at 0.001: nothing", 0.0f, 0.0f, true, 0.001f, 1.0},
+        Case{"layer off: nothing", 0.0f, 0.0f, false, 1.0f, 1.0},
+    };
+    ReverbSection base = reverb_new(RATE);
+    const SectionRun plain = run_section(base, reverb_settings(), 9600, 24000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReverbSection r = reverb_new(RATE);
+        Settings s = reverb_settings();
+        s.rev_duck = c.rev_duck;
+        s.rev_layers[0] = {.on = c.layer_on,
+                           .kind = 4,
+                           .level = c.layer_level,
+                           .size = 0.5f,
+                           .width = 1.0f,
+                           .lc = 20.0f,
+                           .hc = 20000.0f};
+        const SectionRun run = run_section(r, s, 9600, 24000, c.duck_level);
+        EXPECT_NEAR(energy(run.out, 0, 24000) / energy(plain.out, 0, 24000), c.want_ratio,
+                    1e-4 * c.want_ratio);
+        EXPECT_FLOAT_EQ(run.duck_db, 24.0f * c.rev_duck * c.duck_level);
+    }
+    // A layer at work adds its own tail.
+    ReverbSection r = reverb_new(RATE);
+    Settings s = reverb_settings();
+    s.rev_layers[1] = {
+        .on = true, .kind = 4, .level = 1.0f, .size = 0.9f, .width = 1.0f, .lc = 20.0f, .hc = 20000.0f};
+    const SectionRun layered = run_section(r, s, 9600, 24000);
+    EXPECT_GT(energy(layered.out, 0, 24000), 1.5 * energy(plain.out, 0, 24000));
+}
+
+}  // namespace
+}  // namespace keld
