@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "keld/assistant/request_classify.h"
 #include "keld/assistant/request_text.h"
 #include "keld/assistant/sound_request.h"
 #include "keld/params/keld_params.h"
@@ -301,7 +302,12 @@ TEST(IntentRules, EveryIdIsAParameterAndEveryValueFitsIt) {
         for (const ParamChange& c : rule.change_list()) check(c, rule.label);
     for (const ProRecipe& recipe : PRO_RECIPES)
         for (const ParamChange& c : recipe.changes) check(c, recipe.label);
-    for (const std::string_view id : {"key", "scale"}) EXPECT_TRUE(by_id.contains(id)) << id;
+    for (const ControlSwitchName& row : CONTROL_SWITCH_NAMES) check(to(row.switch_id, 1), row.name);
+    for (const ParamPhrase& row : PARAM_PHRASES) EXPECT_TRUE(by_id.contains(row.id)) << row.phrase;
+    for (const std::string_view id : {"dlydiv", "key", "scale"}) EXPECT_TRUE(by_id.contains(id)) << id;
+    // Every division a word names has its own step (an unknown name would read as "1/4").
+    for (const DelayDivisionWord& row : DELAY_DIVISION_WORDS)
+        if (row.division != "1/4") EXPECT_NE(division_index(row.division), division_index("?")) << row.word;
 }
 
 TEST(IntentRules, EveryStyleAliasNamesAFactoryPreset) {
