@@ -71,7 +71,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.cleanup = cleanup_new(sample_rate);
     e.eq = eq_section_new(sample_rate, copy_index == 0 && mode.latency_features);
     e.dynamics = dynamics_new(sample_rate);
-    e.space = space_new(sample_rate);
+    e.space = space_new(sample_rate, copy_index == 0);  // copies never run the doubler
     if (copy_index == 0 && mode.latency_features) e.restore = spectral_processor_new(sample_rate);
 
     if (copy_index == 0) {

@@ -128,7 +128,7 @@ struct ChainEngine {
     EqSection eq{};
     DynamicsState dynamics{};
 
-    // [SECTION] Doubler, delay and reverb (copies run delay and reverb)
+    // [SECTION] Doubler (main engine only), delay and reverb
     SpaceState space{};
 
     // [SECTION] Restoration (main engine in the modes that allow it; else unbuilt, never active)

@@ -55,12 +55,12 @@ void dispatch_section(ChainEngine& engine, SectionId id, SampleRecord& record,
             return run_eq(engine, record, context);
         case section::DYNAMICS:
             return run_dynamics(engine, record, context);
+        case section::DOUBLER:
         case section::DELAY:
         case section::REVERB:
             return run_space(engine, id, record, context);
         case section::TUNE:
         case section::RACK:
-        case section::DOUBLER:
         case section::PITCH_EDIT:
         case section::ARP:
         default:     // 11 and above 13 never reach the dispatch: orders are normalised

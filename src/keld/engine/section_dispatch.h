@@ -10,8 +10,8 @@
 //    4  tone              stages/tone.h
 //    5  FX                stages/fx.h
 //    6  rack              pass-through
-//    7  doubler           pass-through
-//    8  delay             stages/delay.h, in the space frame (space_steps.h)
+//    7  doubler           stages/doubler.h, in the space frame (space_steps.h)
+//    8  delay             stages/delay.h, likewise
 //    9  reverb            stages/reverb.h, likewise
 //   10  imager            stages/imager.h (main engine only)
 //   12  pitch edit        pass-through

@@ -17,7 +17,10 @@ double block_tempo(const Settings& s, double host_bpm) noexcept {
 void run_space(ChainEngine& e, SectionId id, SampleRecord& r, const SectionContext& ctx) noexcept {
     const Settings& s = ctx.settings;
     SpaceState& space = e.space;
-    if (ctx.index == 0 && id == section::DELAY) delay_block(space.delay, s, block_tempo(s, ctx.tempo));
+    if (ctx.index == 0) {
+        if (id == section::DELAY) delay_block(space.delay, s, block_tempo(s, ctx.tempo));
+        if (id == section::DOUBLER) doubler_block(space.doubler, s, r.beat);
+    }
     if (!s.space_on) return;
 
     const float x = ((r.left - r.space_l) + (r.right - r.space_r)) * 0.5f;
@@ -25,6 +28,9 @@ void run_space(ChainEngine& e, SectionId id, SampleRecord& r, const SectionConte
     Frame& meters = e.peak_frame;
     StereoSample wet{};
     switch (id) {
+        case section::DOUBLER:
+            wet = doubler_tick(space.doubler, s, x, meters[frame_at::DOUBLER_WET]);
+            break;
         case section::DELAY:
             wet = delay_tick(space.delay, s, x, r.duck_level, meters[frame_at::DELAY_WET],
                              meters[frame_at::SPACE_DUCK_DB]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/float_convert.h"
@@ -28,6 +29,13 @@ VoicePanner voice_panner_new(float rate) {
     p.ring = delay_ring_new(saturating_cast<std::size_t>(std::floor(0.002f * rate)) + 8);
     p.rate = rate;
     return p;
+}
+
+void voice_panner_reset(VoicePanner& v) noexcept {
+    const float rate = v.rate;
+    DelayRing ring = std::move(v.ring);
+    delay_ring_clear(ring);
+    v = VoicePanner{.ring = std::move(ring), .rate = rate};
 }
 
 void voice_panner_design(VoicePanner& v, float pan, float depth, bool three_d) noexcept {

@@ -33,6 +33,9 @@ struct VoicePanner {
 // A panner for `rate`. Allocates. [main-thread]
 VoicePanner voice_panner_new(float rate);
 
+// Silence: ring and filter states cleared; the next tick designs again. [audio-thread]
+void voice_panner_reset(VoicePanner& panner) noexcept;
+
 // Redesigns the placement for pan (-1 .. 1), depth (0 front .. 1 back) and the 3D flag. [audio-thread]
 void voice_panner_design(VoicePanner& panner, float pan, float depth, bool three_d) noexcept;
 

@@ -5,11 +5,14 @@
 
 namespace keld {
 
-SpaceState space_new(float rate) {
-    return SpaceState{.delay = delay_new(rate), .reverb = reverb_new(rate)};
+SpaceState space_new(float rate, bool with_doubler) {
+    SpaceState space{.delay = delay_new(rate), .reverb = reverb_new(rate)};
+    if (with_doubler) space.doubler = doubler_new(rate);
+    return space;
 }
 
 void space_reset(SpaceState& space) noexcept {
+    if (!space.doubler.input.buffer.empty()) doubler_reset(space.doubler);
     delay_reset(space.delay);
     reverb_reset(space.reverb);
     space.duck_env = 0.0f;

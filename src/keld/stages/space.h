@@ -4,18 +4,20 @@
 
 #include "keld/engine/settings.h"
 #include "keld/stages/delay.h"
+#include "keld/stages/doubler.h"
 #include "keld/stages/reverb.h"
 
 namespace keld {
 
 struct SpaceState {
+    DoublerState doubler;  // unbuilt where the doubler never runs
     DelayState delay;
     ReverbSection reverb;
     float duck_env = 0.0f;  // follower of the ducking key
 };
 
-// Silent space sections for `rate`. Allocates. [main-thread]
-SpaceState space_new(float rate);
+// Silent space sections for `rate`; the doubler only `with_doubler`. Allocates. [main-thread]
+SpaceState space_new(float rate, bool with_doubler);
 
 // Silence in place. [audio-thread]
 void space_reset(SpaceState& space) noexcept;

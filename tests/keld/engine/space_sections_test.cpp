@@ -59,31 +59,44 @@ TEST(SpaceSections, AdjacentSectionsShareTheirInputAndOnlyAnEarlierDelaySendsToT
         Case{"reverb, delay: one group, no send", {section::REVERB, section::DELAY}},
         Case{"delay, imager, reverb: the reverb hears the delay, no send",
              {section::DELAY, section::IMAGER, section::REVERB}},
+        Case{"doubler, delay, reverb: one group", {section::DOUBLER, section::DELAY, section::REVERB}},
     };
-    const Settings s = space_settings();
+    Settings s = space_settings();
+    s.dbl_on = true;
+    s.doubler = 0.7f;
+    s.dbl_sec = 1.0f;
+    s.dbl_lc_slope = s.dbl_hc_slope = 1;
+    s.dbl_lc = 100.0f;
+    s.dbl_hc = 9000.0f;
+    s.dbl_voices[0] = {.on = true, .pan = -0.5f, .delay_ms = 25.0f, .detune_cents = 8.0f};
+    s.dbl_voices[2] = {.on = true, .pan = 0.7f, .delay_ms = 40.0f, .octave = -1};
     auto run = dispatch_section;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChainEngine e = chain_engine_new(RATE, 4, 0);
         DelayState delay = delay_new(RATE);
         ReverbSection reverb = reverb_new(RATE);
+        DoublerState doubler = doubler_new(RATE);
         delay_block(delay, s, 120.0);
+        doubler_block(doubler, s, 0.0);
+        const bool with_doubler = c.order.front() == section::DOUBLER;
         const bool reverb_first = c.order.front() == section::REVERB;
-        const bool apart = c.order.size() == 3;
+        const bool apart = c.order[1] == section::IMAGER;
         float held = 0.0f;
         std::uint32_t seed = 3;
         for (std::size_t i = 0; i < 24000; ++i) {
             const float x = i < 4800 ? noise_at(seed) : 0.0f;
-            SampleRecord r{.left = x, .right = x};
+            SampleRecord r{.left = x, .right = x, .stereo = true};
             const SectionContext ctx{.settings = s, .index = i == 0 ? 0u : 1u};
             frame::SectionPeaks peaks{};
             for (SectionId id : c.order) frame::run_position(e, id, r, ctx, run, {}, 0.0f, peaks, nullptr);
 
+            const StereoSample b = with_doubler ? doubler_tick(doubler, s, x, held) : StereoSample{};
             const StereoSample d = delay_tick(delay, s, x, 0.0f, held, held);
             const float send = reverb_first || apart ? 0.0f : d.left + d.right;
             const float heard = apart ? x + (d.left + d.right) * 0.5f : x;
             const StereoSample w = reverb_tick(reverb, s, {.x = heard, .delay_send = send}, held, held);
-            const float want_l = x + d.left + w.left, want_r = x + d.right + w.right;
+            const float want_l = x + b.left + d.left + w.left, want_r = x + b.right + d.right + w.right;
             ASSERT_NEAR(r.left, want_l, 1e-5f + 1e-5f * std::fabs(want_l)) << "at " << i;
             ASSERT_NEAR(r.right, want_r, 1e-5f + 1e-5f * std::fabs(want_r)) << "at " << i;
         }
