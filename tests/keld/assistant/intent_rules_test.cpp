@@ -239,12 +239,12 @@ TEST(IntentRules, LabelsInOrderAndTheTellingRows) {
         Telling{.rule = 71,
                 .keywords = {"boomy room", "room boom", "room modes", "boxy room"},
                 .changes = "sm_on = 1, sm_lo = 160, sm_amt +10"},
-        Telling{
-            .rule = 72,
-            .keywords = {"three compressors", "3 compressors", "triple compression", "serial compression",
-                         "stack compressors", "stack three compressors", "stacked compression"},
-            .changes = "d_on = 1, ckind = 1, thr = -24, ratio = 4, atk = 3, rel = 60, mkup = 4, c2_on = 1, "
-                       "c2kind = 2, thr2 = -18, ratio2 = 2.5, atk2 = 25, rel2 = 400, mkup2 = 2, sm_on = 1"},
+        Telling{.rule = 72,
+                .keywords = {"three compressors", "3 compressors", "triple compression", "serial compression",
+                             "stack compressors", "stack three compressors", "stacked compression"},
+                .changes =
+                    "d_on = 1, ckind = 1, thr = -24, ratio = 4, atk = 3, rel = 60, mkup = 4, c2_on = 1, "
+                    "c2kind = 2, thr2 = -18, ratio2 = 2.5, atk2 = 25, rel2 = 400, mkup2 = 2, sm_on = 1"},
         Telling{.rule = 79,
                 .keywords = {"serial compression", "two compressors", "double compression",
                              "stack compressors", "compress twice"},

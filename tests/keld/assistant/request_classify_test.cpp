@@ -201,12 +201,73 @@ TEST(RequestClassify, DivisionIndexAndScenes) {
     }
 }
 
+// Every example the assistant's own texts give (help, chips, tour card, the "didn't catch that"
+// reply) gets what it promises; `detail` is the id, control or start of the reply expected.
+TEST(RequestClassify, TheAssistantsOwnExamples) {
+    struct Case {
+        std::string_view clause;
+        Kind want;
+        std::string_view detail;
+    };
+    constexpr std::array cases{
+        Case{"what can you do?", Help, ""},
+        Case{"explain this preset", ExplainPreset, ""},
+        Case{"why is it muddy?", Problem, ""},
+        Case{"my vocal sounds thin", Problem, ""},
+        Case{"delay 1/8 dotted", SetParam, "dlydiv"},
+        Case{"reverb to 25%", SetParam, "rev"},
+        Case{"threshold -22", SetParam, "thr"},
+        Case{"threshold -20", SetParam, "thr"},
+        Case{"raise the air by 2", SetParam, "air"},
+        Case{"turn off the delay", Switch, "dly_on"},
+        Case{"harmony on", Switch, "h_on"},
+        Case{"bypass the doubler", Switch, "dbl_on"},
+        Case{"what does upward do?", ExplainControl, "upward"},
+        Case{"explain the de-esser", ExplainControl, "de-esser"},
+        Case{"coach me", CoachMe, ""},
+        Case{"stop coaching", StopCoaching, ""},
+        Case{"undo", Undo, ""},
+        Case{"redo", Redo, ""},
+        Case{"what did you change?", WhatChanged, ""},
+        Case{"darker", Sound, "Done \u2014 darkened"},
+        Case{"wider on the hook", Sound, "Done \u2014 widened"},
+        Case{"more echo on the hook", Sound, "Done \u2014 added more delay"},
+        Case{"less reverb for the verse", Sound, "Done \u2014 brought it closer"},
+        Case{"more autotune", Sound, "Done \u2014 tightened the tuning"},
+        Case{"pro compression", Sound, "Done \u2014 set up pro vocal compression"},
+        Case{"radio ready vocal", Sound, "Done \u2014 gave it a polished"},
+        Case{"glue it", Sound, "Done \u2014 added gentle Glue"},
+        Case{"LA-2A", Sound, "Done \u2014 switched to a smooth opto"},
+        Case{"1176", Sound, "Done \u2014 switched to an aggressive FET"},
+        Case{"tame the low mids", Sound, "Done \u2014 dipped the low-mids"},
+        Case{"slapback", Sound, "Done \u2014 added a slapback"},
+        Case{"tape saturation", Sound, "Done \u2014 added tape saturation"},
+        Case{"pre-delay", Sound, "Done \u2014 added pre-delay"},
+        Case{"sound like Atlanta trap", Sound, "Loaded \"Atlanta Trap Auto-Tune\""},
+        Case{"sound like thrash metal", Sound, "Loaded \"Thrash Metal Lead\""},
+        Case{"thrash metal vibe", Sound, "Loaded \"Thrash Metal Lead\""},
+        Case{"key of D dorian", Sound, "Done \u2014 set the key."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.clause));
+        const AssistCommand command = classify_request(c.clause);
+        ASSERT_EQ(command.index(), c.want);
+        if (const auto* sound = std::get_if<command::SoundChange>(&command))
+            EXPECT_TRUE(sound->change.reply.starts_with(c.detail)) << sound->change.reply;
+        if (const auto* set = std::get_if<command::SetParam>(&command)) EXPECT_EQ(set->request.id, c.detail);
+        if (const auto* on = std::get_if<command::Switch>(&command)) EXPECT_EQ(on->id, c.detail);
+        if (const auto* explain = std::get_if<command::ExplainControl>(&command))
+            EXPECT_EQ(explain->control, c.detail);
+    }
+}
+
 TEST(RequestClassify, AnyBytesAndOverlongClauses) {
     const std::string mib(1 << 20, 'x');
     const AssistCommand long_one = classify_request(mib);
     ASSERT_EQ(long_one.index(), Sound);
     EXPECT_EQ(std::get<command::SoundChange>(long_one).change.reply, TOO_LONG_REPLY);
     EXPECT_TRUE(std::get<command::SoundChange>(long_one).change.changes.empty());
+    EXPECT_FALSE(parse_scene_target(mib + " on the hook"));
 
     for (const std::string_view bad : {"\xFF\xFE", "what is \xC3(", "darker \xED\xA0\x80", "\xF0\x9F"}) {
         const AssistCommand command = classify_request(bad);
