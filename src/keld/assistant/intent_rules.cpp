@@ -13,8 +13,7 @@ namespace keld {
 // 15 dark plate; ckind 0 VCA, 1 FET, 2 opto, 4 vari-mu, 5 glue, 6 peak, 7 feedback, 8 diode,
 // 9 upward; c2kind 2 opto, 5 glue; satk 1 tape, 2 tube, 4 console; dlydiv 0 slap, 12 dotted
 // eighth, 14 quarter; rkk 23 Stutter; micto 1 U87 .. 9 ribbon; micfrom 1 USB, 3 SM58, 6 laptop.
-// clang-format off
-const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
+constexpr std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
     // 1
     {.keywords = {"church reverb", "cathedral", "church"},
      .label = "switched to a Church reverb",
@@ -28,7 +27,8 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "switched to a Spring reverb",
      .changes = {to("rev_on", 1), to("revk", 6)}},
     // 4
-    {.keywords = {"vintage digital", "vintage digital reverb", "digital reverb", "old digital reverb", "80s digital"},
+    {.keywords = {"vintage digital", "vintage digital reverb", "digital reverb", "old digital reverb",
+                  "80s digital"},
      .label = "switched to the Vintage Digital (250-style) reverb",
      .changes = {to("rev_on", 1), to("revk", 7)}},
     // 5
@@ -92,15 +92,18 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "shifted the harmony gender lower",
      .changes = {to("hgender", -60)}},
     // 20
-    {.keywords = {"sidechain", "sidechain ducking", "duck to the beat", "duck under the beat", "duck with the beat", "follow the beat"},
+    {.keywords = {"sidechain", "sidechain ducking", "duck to the beat", "duck under the beat",
+                  "duck with the beat", "follow the beat"},
      .label = "set reverb/delay ducking to follow the sidechain beat",
      .changes = {to("ducksc", 1), to("duckoff", 0), to("revduck", 40), to("dlyduck", 40)}},
     // 21
-    {.keywords = {"less autotune", "less tune", "too much autotune", "too tuned", "less robotic", "natural tune", "softer tune", "subtle autotune", "looser tune", "gentler tune"},
+    {.keywords = {"less autotune", "less tune", "too much autotune", "too tuned", "less robotic",
+                  "natural tune", "softer tune", "subtle autotune", "looser tune", "gentler tune"},
      .label = "eased the tuning off",
      .changes = {by("speed", -15), by("amt", -15), by("human", 15)}},
     // 22
-    {.keywords = {"more autotune", "more tune", "tighter tune", "tight tune", "harder tune", "hard tune", "stronger tune", "tighten the tune"},
+    {.keywords = {"more autotune", "more tune", "tighter tune", "tight tune", "harder tune", "hard tune",
+                  "stronger tune", "tighten the tune"},
      .label = "tightened the tuning",
      .changes = {to("t_on", 1), by("speed", 15), by("amt", 10)}},
     // 23
@@ -118,25 +121,30 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
     // 26
     {.keywords = {"muddy", "boxy", "less mud", "clean up the low", "too much low", "boomy"},
      .label = "cleared out the mud",
-     .changes = {by("hpf", 40), to("eq_on", 1), to("on_4", 1), to("t_4", 0), by("g_4", -3), to("f_4", 320), by("low", -1.5f)}},
+     .changes = {by("hpf", 40), to("eq_on", 1), to("on_4", 1), to("t_4", 0), by("g_4", -3), to("f_4", 320),
+                 by("low", -1.5f)}},
     // 27
     {.keywords = {"warmer", "warm", "warmth", "more warmth", "fuller", "richer", "cozy"},
      .label = "added warmth and body",
      .changes = {to("e_on", 1), by("low", 2), by("pres", -0.5f), by("drive", 5)}},
     // 28
-    {.keywords = {"more reverb", "wetter", "bigger room", "more space", "bigger", "more verb", "spacey", "spacy"},
+    {.keywords = {"more reverb", "wetter", "bigger room", "more space", "bigger", "more verb", "spacey",
+                  "spacy"},
      .label = "opened up the space",
      .changes = {to("rev_on", 1), by("rev", 12), by("rsize", 10)}},
     // 29
-    {.keywords = {"less reverb", "too much reverb", "drier", "dryer", "closer", "less space", "too wet", "less wet", "dry it up"},
+    {.keywords = {"less reverb", "too much reverb", "drier", "dryer", "closer", "less space", "too wet",
+                  "less wet", "dry it up"},
      .label = "brought it closer and drier",
      .changes = {by("rev", -10), by("dly", -6)}},
     // 30
-    {.keywords = {"more delay", "more echo", "add delay", "add echo", "bigger delay", "louder delay", "louder echo"},
+    {.keywords = {"more delay", "more echo", "add delay", "add echo", "bigger delay", "louder delay",
+                  "louder echo"},
      .label = "added more delay",
      .changes = {to("dly_on", 1), by("dly", 10)}},
     // 31
-    {.keywords = {"less delay", "less echo", "too much delay", "too much echo", "quieter delay", "quieter echo"},
+    {.keywords = {"less delay", "less echo", "too much delay", "too much echo", "quieter delay",
+                  "quieter echo"},
      .label = "pulled the delay back",
      .changes = {by("dly", -10), by("dlyfb", -10)}},
     // 32
@@ -148,19 +156,24 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "gave it more room with the imager",
      .changes = {to("i_on", 1), by("wmid", 20), by("whigh", 20)}},
     // 34
-    {.keywords = {"narrower", "narrow", "mono", "more mono", "less wide", "less width", "too wide", "less stereo", "too much stereo"},
+    {.keywords = {"narrower", "narrow", "mono", "more mono", "less wide", "less width", "too wide",
+                  "less stereo", "too much stereo"},
      .label = "narrowed the image",
      .changes = {to("i_on", 1), by("wmid", -20), by("whigh", -20)}},
     // 35
-    {.keywords = {"more compression", "punchier", "punchy", "more punch", "squash", "louder in the mix", "more consistent"},
+    {.keywords = {"more compression", "punchier", "punchy", "more punch", "squash", "louder in the mix",
+                  "more consistent"},
      .label = "compressed it harder",
      .changes = {to("d_on", 1), by("thr", -4), by("ratio", 1.5f), by("mkup", 2)}},
     // 36
-    {.keywords = {"less compression", "too much compression", "too compressed", "over compressed", "overcompressed", "gentler compression", "softer compression", "less squash", "less squashed", "more dynamic"},
+    {.keywords = {"less compression", "too much compression", "too compressed", "over compressed",
+                  "overcompressed", "gentler compression", "softer compression", "less squash",
+                  "less squashed", "more dynamic"},
      .label = "relaxed the compression",
      .changes = {by("thr", 4), by("ratio", -1), by("mkup", -1)}},
     // 37
-    {.keywords = {"distortion", "more distortion", "distort", "overdrive", "overdriven", "fuzz", "fuzzy", "dirty", "crunch"},
+    {.keywords = {"distortion", "more distortion", "distort", "overdrive", "overdriven", "fuzz", "fuzzy",
+                  "dirty", "crunch"},
      .label = "added distortion",
      .changes = {to("f_on", 1), by("dist", 20)}},
     // 38
@@ -168,11 +181,13 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "added ensemble",
      .changes = {to("f_on", 1), by("ens", 20)}},
     // 39
-    {.keywords = {"grittier", "gritty", "grit", "more grit", "more saturation", "saturate", "saturated", "edgy", "edgier", "more edge", "more drive"},
+    {.keywords = {"grittier", "gritty", "grit", "more grit", "more saturation", "saturate", "saturated",
+                  "edgy", "edgier", "more edge", "more drive"},
      .label = "added grit and saturation",
      .changes = {to("e_on", 1), by("drive", 15)}},
     // 40
-    {.keywords = {"less saturation", "too much saturation", "less grit", "less drive", "less distortion", "too much distortion", "too distorted", "no distortion", "cleaner tone"},
+    {.keywords = {"less saturation", "too much saturation", "less grit", "less drive", "less distortion",
+                  "too much distortion", "too distorted", "no distortion", "cleaner tone"},
      .label = "cleaned up the saturation",
      .changes = {by("drive", -15), by("dist", -15)}},
     // 41
@@ -188,7 +203,8 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "deepened the voice (formant down)",
      .changes = {by("formant", -1)}},
     // 44
-    {.keywords = {"formant up", "higher formant", "lighter voice", "younger", "younger voice", "chipmunk", "smaller voice"},
+    {.keywords = {"formant up", "higher formant", "lighter voice", "younger", "younger voice", "chipmunk",
+                  "smaller voice"},
      .label = "lifted the voice (formant up)",
      .changes = {by("formant", 1)}},
     // 45
@@ -220,15 +236,19 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "turned on breath control",
      .changes = {to("c_on", 1), to("breath", 50)}},
     // 52
-    {.keywords = {"hum", "60 hz", "mains hum", "electrical hum", "ground hum", "remove hum", "buzz", "buzzing"},
+    {.keywords = {"hum", "60 hz", "mains hum", "electrical hum", "ground hum", "remove hum", "buzz",
+                  "buzzing"},
      .label = "turned on the 60 Hz hum remover",
      .changes = {to("c_on", 1), to("dehum", 2)}},
     // 53
-    {.keywords = {"noisy", "hiss", "hissy", "background noise", "remove noise", "denoise", "de-noise", "noise reduction", "noise remover", "fan noise", "less noise", "too much noise"},
+    {.keywords = {"noisy", "hiss", "hissy", "background noise", "remove noise", "denoise", "de-noise",
+                  "noise reduction", "noise remover", "fan noise", "less noise", "too much noise"},
      .label = "turned on the Noise Remover (Cleanup > Restore, adds ~21 ms while on; check HEAR REMOVED)",
      .changes = {to("rnoise", 1), to("rnamt", 50)}},
     // 54
-    {.keywords = {"remove room", "room remover", "dereverb", "de-reverb", "remove the reverb", "remove reverb", "roomy", "too much room", "echoey room", "bedroom sound", "sounds like a bedroom", "boxy room", "closet"},
+    {.keywords = {"remove room", "room remover", "dereverb", "de-reverb", "remove the reverb",
+                  "remove reverb", "roomy", "too much room", "echoey room", "bedroom sound",
+                  "sounds like a bedroom", "boxy room", "closet"},
      .label = "turned on the Room Remover (Cleanup > Restore, adds ~21 ms while on)",
      .changes = {to("rroom", 1), to("rramt", 50)}},
     // 55
@@ -236,11 +256,13 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "turned on the noise gate",
      .changes = {to("c_on", 1), to("gate", -50)}},
     // 56
-    {.keywords = {"louder", "more volume", "volume up", "output up", "more output", "turn it up", "too quiet"},
+    {.keywords = {"louder", "more volume", "volume up", "output up", "more output", "turn it up",
+                  "too quiet"},
      .label = "turned the output up",
      .changes = {by("out", 2)}},
     // 57
-    {.keywords = {"quieter", "less loud", "too loud", "volume down", "output down", "less volume", "less output", "turn it down"},
+    {.keywords = {"quieter", "less loud", "too loud", "volume down", "output down", "less volume",
+                  "less output", "turn it down"},
      .label = "turned the output down",
      .changes = {by("out", -2)}},
     // 58
@@ -248,15 +270,18 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "added a harmony a 3rd above",
      .changes = {to("t_on", 1), to("h_on", 1), to("hon_1", 1), to("hint_1", 2), to("hlev_1", -9)}},
     // 59
-    {.keywords = {"3rd and 5th", "thirds and fifths", "fifths", "fifth", "5th", "full harmony", "harmony stack", "stack harmonies", "triad"},
+    {.keywords = {"3rd and 5th", "thirds and fifths", "fifths", "fifth", "5th", "full harmony",
+                  "harmony stack", "stack harmonies", "triad"},
      .label = "stacked a 3rd and 5th harmony",
-     .changes = {to("t_on", 1), to("h_on", 1), to("hon_1", 1), to("hint_1", 2), to("hlev_1", -9), to("hon_2", 1), to("hint_2", 4), to("hlev_2", -11)}},
+     .changes = {to("t_on", 1), to("h_on", 1), to("hon_1", 1), to("hint_1", 2), to("hlev_1", -9),
+                 to("hon_2", 1), to("hint_2", 4), to("hlev_2", -11)}},
     // 60
     {.keywords = {"no harmony", "remove harmony", "kill the harmony"},
      .label = "turned the harmonies off",
      .changes = {to("h_on", 0)}},
     // 61
-    {.keywords = {"delay taps", "taps", "tap delay", "multi tap", "multitap", "rhythmic delay", "rhythmic echo"},
+    {.keywords = {"delay taps", "taps", "tap delay", "multi tap", "multitap", "rhythmic delay",
+                  "rhythmic echo"},
      .label = "added rhythmic delay taps",
      .changes = {to("dly_on", 1), by("tapmix", 30)}},
     // 62
@@ -276,7 +301,8 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "switched to a hall reverb",
      .changes = {to("rev_on", 1), to("revk", 1), by("rsize", 15)}},
     // 66
-    {.keywords = {"clicks", "clicky", "clicking", "mouth clicks", "mouth noise", "lip smacks", "smacks", "de-click", "declick"},
+    {.keywords = {"clicks", "clicky", "clicking", "mouth clicks", "mouth noise", "lip smacks", "smacks",
+                  "de-click", "declick"},
      .label = "turned on the de-clicker",
      .changes = {to("c_on", 1), by("declick", 40)}},
     // 67
@@ -284,14 +310,15 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "added exciter sparkle",
      .changes = {to("e_on", 1), by("exc", 20)}},
     // 68
-    {.keywords = {"parallel compression", "parallel", "new york compression", "ny compression", "blend the compression"},
+    {.keywords = {"parallel compression", "parallel", "new york compression", "ny compression",
+                  "blend the compression"},
      .label = "set up parallel compression",
      .changes = {to("d_on", 1), to("thr", -30), to("ratio", 6), to("dmix", 50)}},
     // 69
-    {.keywords = {"reset", "start over", "from scratch", "init"},
-     .label = "reset to a clean start"},
+    {.keywords = {"reset", "start over", "from scratch", "init"}, .label = "reset to a clean start"},
     // 70
-    {.keywords = {"smoother", "smooth it", "smooth out", "resonances", "resonance", "ringing", "harsh spots", "tame resonances", "resonance tamer"},
+    {.keywords = {"smoother", "smooth it", "smooth out", "resonances", "resonance", "ringing", "harsh spots",
+                  "tame resonances", "resonance tamer"},
      .label = "turned on SMOOTH (Dynamics > SMOOTH) to pull back the rings and harsh spots",
      .changes = {to("sm_on", 1), by("sm_amt", 10)}},
     // 71
@@ -299,15 +326,21 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "turned on SMOOTH with extra work on the lows, for the room boom",
      .changes = {to("sm_on", 1), to("sm_lo", 160), by("sm_amt", 10)}},
     // 72
-    {.keywords = {"three compressors", "3 compressors", "triple compression", "serial compression", "stack compressors", "stack three compressors", "stacked compression"},
-     .label = "stacked compression: FET catches the peaks, then Opto smooths, then SMOOTH tames what sticks out (for more stages, click + on the chain tabs and add Dynamics 2)",
-     .changes = {to("d_on", 1), to("ckind", 1), to("thr", -24), to("ratio", 4), to("atk", 3), to("rel", 60), to("mkup", 4), to("c2_on", 1), to("c2kind", 2), to("thr2", -18), to("ratio2", 2.5f), to("atk2", 25), to("rel2", 400), to("mkup2", 2), to("sm_on", 1)}},
+    {.keywords = {"three compressors", "3 compressors", "triple compression", "serial compression",
+                  "stack compressors", "stack three compressors", "stacked compression"},
+     .label = "stacked compression: FET catches the peaks, then Opto smooths, then SMOOTH tames what sticks "
+              "out (for more stages, click + on the chain tabs and add Dynamics 2)",
+     .changes = {to("d_on", 1), to("ckind", 1), to("thr", -24), to("ratio", 4), to("atk", 3), to("rel", 60),
+                 to("mkup", 4), to("c2_on", 1), to("c2kind", 2), to("thr2", -18), to("ratio2", 2.5f),
+                 to("atk2", 25), to("rel2", 400), to("mkup2", 2), to("sm_on", 1)}},
     // 73
     {.keywords = {"glue", "glue it", "glued", "glue compression", "bus compression", "gel"},
      .label = "added gentle Glue compression (bus style, low ratio) on Comp 2",
-     .changes = {to("c2_on", 1), to("c2kind", 5), to("thr2", -22), to("ratio2", 2), to("atk2", 30), to("rel2", 200)}},
+     .changes = {to("c2_on", 1), to("c2kind", 5), to("thr2", -22), to("ratio2", 2), to("atk2", 30),
+                 to("rel2", 200)}},
     // 74
-    {.keywords = {"catch the peaks", "tame the peaks", "peaks", "peaky", "spiky", "fast compression", "peak control"},
+    {.keywords = {"catch the peaks", "tame the peaks", "peaks", "peaky", "spiky", "fast compression",
+                  "peak control"},
      .label = "caught the peaks with a fast compressor",
      .changes = {to("d_on", 1), to("atk", 1), by("thr", -3)}},
     // 75
@@ -327,15 +360,19 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "switched to a warm vari-mu (tube) compressor",
      .changes = {to("d_on", 1), to("ckind", 4), to("atk", 20), to("rel", 300)}},
     // 79
-    {.keywords = {"serial compression", "two compressors", "double compression", "stack compressors", "compress twice"},
+    {.keywords = {"serial compression", "two compressors", "double compression", "stack compressors",
+                  "compress twice"},
      .label = "set up serial compression (fast FET, then smooth opto)",
-     .changes = {to("d_on", 1), to("ckind", 1), to("thr", -16), to("ratio", 4), to("atk", 2), to("rel", 60), to("c2_on", 1), to("c2kind", 2), to("thr2", -20), to("ratio2", 2.5f), to("atk2", 10), to("rel2", 200)}},
+     .changes = {to("d_on", 1), to("ckind", 1), to("thr", -16), to("ratio", 4), to("atk", 2), to("rel", 60),
+                 to("c2_on", 1), to("c2kind", 2), to("thr2", -20), to("ratio2", 2.5f), to("atk2", 10),
+                 to("rel2", 200)}},
     // 80
     {.keywords = {"faster attack", "quicker attack", "shorter attack", "attack faster", "fast attack"},
      .label = "made the attack faster",
      .changes = {by("atk", -2)}},
     // 81
-    {.keywords = {"slower attack", "longer attack", "attack slower", "slow attack", "more punch through", "let the transients through"},
+    {.keywords = {"slower attack", "longer attack", "attack slower", "slow attack", "more punch through",
+                  "let the transients through"},
      .label = "made the attack slower (more punch through)",
      .changes = {by("atk", 8)}},
     // 82
@@ -343,7 +380,8 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "made the release faster",
      .changes = {by("rel", -40)}},
     // 83
-    {.keywords = {"slower release", "longer release", "release slower", "slow release", "less pumping", "too much pumping", "pumping"},
+    {.keywords = {"slower release", "longer release", "release slower", "slow release", "less pumping",
+                  "too much pumping", "pumping"},
      .label = "made the release slower (less pumping)",
      .changes = {by("rel", 80)}},
     // 84
@@ -355,27 +393,33 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "lowered the ratio",
      .changes = {by("ratio", -1)}},
     // 86
-    {.keywords = {"low mids", "low-mids", "tame the low mids", "less low mids", "too much low mids", "300 hz", "boxiness", "cardboard"},
+    {.keywords = {"low mids", "low-mids", "tame the low mids", "less low mids", "too much low mids", "300 hz",
+                  "boxiness", "cardboard"},
      .label = "dipped the low-mids (around 300 Hz)",
-     .changes = {to("eq_on", 1), to("on_4", 1), to("t_4", 0), to("f_4", 300), to("q_4", 1.2f), by("g_4", -2.5f)}},
+     .changes = {to("eq_on", 1), to("on_4", 1), to("t_4", 0), to("f_4", 300), to("q_4", 1.2f),
+                 by("g_4", -2.5f)}},
     // 87
     {.keywords = {"honky", "honk", "honky mids", "less honk", "900 hz", "nasal mids"},
      .label = "dipped the honky mids (around 900 Hz)",
-     .changes = {to("eq_on", 1), to("on_5", 1), to("t_5", 0), to("f_5", 900), to("q_5", 1.5f), by("g_5", -2.5f)}},
+     .changes = {to("eq_on", 1), to("on_5", 1), to("t_5", 0), to("f_5", 900), to("q_5", 1.5f),
+                 by("g_5", -2.5f)}},
     // 88
     {.keywords = {"more body", "body", "chest", "more chest", "chesty", "full bodied"},
      .label = "added body and chest",
      .changes = {to("eq_on", 1), to("on_4", 1), to("t_4", 0), to("f_4", 200), to("q_4", 0.9f), by("g_4", 2)}},
     // 89
-    {.keywords = {"presence", "more presence", "upfront", "up front", "more forward", "forward", "in your face", "cut through"},
+    {.keywords = {"presence", "more presence", "upfront", "up front", "more forward", "forward",
+                  "in your face", "cut through"},
      .label = "brought the presence forward",
      .changes = {to("e_on", 1), by("pres", 2)}},
     // 90
-    {.keywords = {"higher low cut", "more low cut", "cut the lows", "less low end", "less bass", "less low", "too much bass", "rumble", "rumbly", "thinner"},
+    {.keywords = {"higher low cut", "more low cut", "cut the lows", "less low end", "less bass", "less low",
+                  "too much bass", "rumble", "rumbly", "thinner"},
      .label = "raised the low cut",
      .changes = {to("c_on", 1), by("hpf", 40)}},
     // 91
-    {.keywords = {"less air", "too much air", "less top", "less top end", "roll off the top", "less highs", "less treble", "too much treble", "less sizzle"},
+    {.keywords = {"less air", "too much air", "less top", "less top end", "roll off the top", "less highs",
+                  "less treble", "too much treble", "less sizzle"},
      .label = "rolled off the top end",
      .changes = {to("e_on", 1), by("air", -2.5f)}},
     // 92
@@ -391,7 +435,8 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "added tube saturation",
      .changes = {to("e_on", 1), to("satk", 2), by("drive", 15)}},
     // 95
-    {.keywords = {"console", "console saturation", "console sound", "desk saturation", "mixing desk", "analog console"},
+    {.keywords = {"console", "console saturation", "console sound", "desk saturation", "mixing desk",
+                  "analog console"},
      .label = "added console saturation",
      .changes = {to("e_on", 1), to("satk", 4), by("drive", 10)}},
     // 96
@@ -411,15 +456,18 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "set a quarter-note echo",
      .changes = {to("dly_on", 1), to("dlydiv", 14), by("dly", 8)}},
     // 100
-    {.keywords = {"longer reverb", "longer tail", "longer reverb tail", "longer decay", "reverb longer", "more tail", "bigger tail"},
+    {.keywords = {"longer reverb", "longer tail", "longer reverb tail", "longer decay", "reverb longer",
+                  "more tail", "bigger tail"},
      .label = "made the reverb tail longer",
      .changes = {to("rev_on", 1), by("rsize", 15)}},
     // 101
-    {.keywords = {"shorter reverb", "shorter tail", "shorter reverb tail", "shorter decay", "reverb shorter", "less tail", "tighter reverb", "smaller reverb"},
+    {.keywords = {"shorter reverb", "shorter tail", "shorter reverb tail", "shorter decay", "reverb shorter",
+                  "less tail", "tighter reverb", "smaller reverb"},
      .label = "made the reverb tail shorter",
      .changes = {by("rsize", -15)}},
     // 102
-    {.keywords = {"pre-delay", "predelay", "pre delay", "more pre-delay", "more predelay", "reverb after the word"},
+    {.keywords = {"pre-delay", "predelay", "pre delay", "more pre-delay", "more predelay",
+                  "reverb after the word"},
      .label = "added pre-delay (the reverb starts after the word)",
      .changes = {to("rev_on", 1), by("rpre", 25)}},
     // 103
@@ -435,29 +483,37 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "added a Haas widening",
      .changes = {to("i_on", 1), to("haas", 15)}},
     // 106
-    {.keywords = {"mono safe", "mono-safe", "mono compatible", "mono compatibility", "phase safe", "check mono"},
+    {.keywords = {"mono safe", "mono-safe", "mono compatible", "mono compatibility", "phase safe",
+                  "check mono"},
      .label = "made the width mono-safe",
      .changes = {to("i_on", 1), to("wlow", 0), to("haas", 0)}},
     // 107
-    {.keywords = {"megaphone", "bullhorn", "walkie talkie", "walkie-talkie", "old radio", "am radio", "radio effect"},
+    {.keywords = {"megaphone", "bullhorn", "walkie talkie", "walkie-talkie", "old radio", "am radio",
+                  "radio effect"},
      .label = "made it a megaphone / radio voice",
      .changes = {to("f_on", 1), by("lofi", 30), to("c_on", 1), to("hpf", 400)}},
     // 108
-    {.keywords = {"intimate", "more intimate", "close up", "up close", "in my ear", "whisper", "whispery", "close mic"},
+    {.keywords = {"intimate", "more intimate", "close up", "up close", "in my ear", "whisper", "whispery",
+                  "close mic"},
      .label = "made it intimate and close",
      .changes = {by("rev", -8), by("dly", -5), by("pres", 1)}},
     // 109
-    {.keywords = {"ad-lib vocal", "adlib vocal", "ad lib vocal", "as an ad-lib", "like an ad-lib", "ad-lib style"},
+    {.keywords = {"ad-lib vocal", "adlib vocal", "ad lib vocal", "as an ad-lib", "like an ad-lib",
+                  "ad-lib style"},
      .label = "set it up as an ad-lib (thinner, wider, more echo)",
-     .changes = {to("c_on", 1), by("hpf", 80), to("i_on", 1), by("wmid", 20), to("dly_on", 1), by("dly", 12)}},
+     .changes = {to("c_on", 1), by("hpf", 80), to("i_on", 1), by("wmid", 20), to("dly_on", 1),
+                 by("dly", 12)}},
     // 110
-    {.keywords = {"background vocal", "backing vocal", "bgv", "bgvs", "backing singer", "background singer", "push it back"},
+    {.keywords = {"background vocal", "backing vocal", "bgv", "bgvs", "backing singer", "background singer",
+                  "push it back"},
      .label = "set it up as a background vocal (pushed back, wider, darker)",
-     .changes = {to("rev_on", 1), by("rev", 8), to("i_on", 1), by("wmid", 20), by("pres", -2), by("air", -1.5f)}},
+     .changes = {to("rev_on", 1), by("rev", 8), to("i_on", 1), by("wmid", 20), by("pres", -2),
+                 by("air", -1.5f)}},
     // 111
     {.keywords = {"lead vocal", "main vocal", "lead keld", "main keld"},
      .label = "set it up as a lead vocal (centered, upfront, controlled)",
-     .changes = {to("d_on", 1), by("thr", -3), to("e_on", 1), by("pres", 1.5f), by("rev", -5), by("dbl", -10)}},
+     .changes = {to("d_on", 1), by("thr", -3), to("e_on", 1), by("pres", 1.5f), by("rev", -5),
+                 by("dbl", -10)}},
     // 112
     {.keywords = {"robot", "robot voice", "robotic voice", "robot effect"},
      .label = "made it a robot voice",
@@ -487,7 +543,8 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "switched Comp 1 to the Diode type (gritty, Neve-bridge style)",
      .changes = {to("d_on", 1), to("ckind", 8)}},
     // 119
-    {.keywords = {"upward", "upward compression", "lift the quiet words", "lift the quiet parts", "lift quiet words"},
+    {.keywords = {"upward", "upward compression", "lift the quiet words", "lift the quiet parts",
+                  "lift quiet words"},
      .label = "switched Comp 1 to Upward (lifts the quiet words, leaves the loud ones)",
      .changes = {to("d_on", 1), to("ckind", 9)}},
     // 120
@@ -547,6 +604,5 @@ const std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "MIC MODELER: your SM58's coloring taken out",
      .changes = {to("micon", 1), to("micfrom", 3), to("micfromdb", 0)}},
 }};
-// clang-format on
 
 }  // namespace keld

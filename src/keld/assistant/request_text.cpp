@@ -6,35 +6,48 @@
 
 namespace keld {
 
-// clang-format off
-const std::array<SynonymPair, 31> SYNONYMS{{
-    {.from = "compressor", .to = "compression"},   {.from = "compressing", .to = "compression"},
-    {.from = "comp ", .to = "compression "},       {.from = "dynamics", .to = "compression"},
-    {.from = "equalizer", .to = "eq"},             {.from = "equaliser", .to = "eq"},
-    {.from = "eq'ing", .to = "eq"},                {.from = "verb", .to = "reverb"},
-    {.from = "reverbs", .to = "reverb"},           {.from = "echoes", .to = "echo"},
-    {.from = "keld", .to = "vocal"},               {.from = "vocals", .to = "vocal"},
-    {.from = "auto tune", .to = "autotune"},       {.from = "pitch correction", .to = "autotune"},
-    {.from = "tuning", .to = "tune"},              {.from = "de-esser", .to = "de-ess"},
-    {.from = "deesser", .to = "de-ess"},           {.from = "deess", .to = "de-ess"},
-    {.from = "sibilance", .to = "esses"},          {.from = "s's", .to = "esses"},
-    {.from = "more wide", .to = "wider"},          {.from = "widen", .to = "wider"},
-    {.from = "make it wide", .to = "wider"},       {.from = "thicken", .to = "thicker"},
-    {.from = "fatten", .to = "thicker"},           {.from = "fatter", .to = "thicker"},
-    {.from = "brighten", .to = "brighter"},        {.from = "darken", .to = "darker"},
-    {.from = "warm up", .to = "warmer"},           {.from = "warm it", .to = "warmer"},
+constexpr std::array<SynonymPair, 31> SYNONYMS{{
+    {.from = "compressor", .to = "compression"},
+    {.from = "compressing", .to = "compression"},
+    {.from = "comp ", .to = "compression "},
+    {.from = "dynamics", .to = "compression"},
+    {.from = "equalizer", .to = "eq"},
+    {.from = "equaliser", .to = "eq"},
+    {.from = "eq'ing", .to = "eq"},
+    {.from = "verb", .to = "reverb"},
+    {.from = "reverbs", .to = "reverb"},
+    {.from = "echoes", .to = "echo"},
+    {.from = "keld", .to = "vocal"},
+    {.from = "vocals", .to = "vocal"},
+    {.from = "auto tune", .to = "autotune"},
+    {.from = "pitch correction", .to = "autotune"},
+    {.from = "tuning", .to = "tune"},
+    {.from = "de-esser", .to = "de-ess"},
+    {.from = "deesser", .to = "de-ess"},
+    {.from = "deess", .to = "de-ess"},
+    {.from = "sibilance", .to = "esses"},
+    {.from = "s's", .to = "esses"},
+    {.from = "more wide", .to = "wider"},
+    {.from = "widen", .to = "wider"},
+    {.from = "make it wide", .to = "wider"},
+    {.from = "thicken", .to = "thicker"},
+    {.from = "fatten", .to = "thicker"},
+    {.from = "fatter", .to = "thicker"},
+    {.from = "brighten", .to = "brighter"},
+    {.from = "darken", .to = "darker"},
+    {.from = "warm up", .to = "warmer"},
+    {.from = "warm it", .to = "warmer"},
     {.from = "dirtier", .to = "grittier"},
 }};
 
-const std::array<std::string_view, 43> STOP_WORDS{
-    "the", "a", "an", "it", "my", "to", "and", "of", "on", "in", "make", "more", "less", "some", "can",
-    "you", "please", "give", "me", "add", "with", "for", "this", "that", "is", "be", "bit", "get", "want",
-    "need", "like", "so", "too", "very", "much", "up", "down", "set", "just", "sound", "sounds", "vocal",
-    "voice"};
+constexpr std::array<std::string_view, 43> STOP_WORDS{
+    "the",  "a",    "an",   "it",   "my",  "to",     "and",   "of",     "on",    "in",   "make",
+    "more", "less", "some", "can",  "you", "please", "give",  "me",     "add",   "with", "for",
+    "this", "that", "is",   "be",   "bit", "get",    "want",  "need",   "like",  "so",   "too",
+    "very", "much", "up",   "down", "set", "just",   "sound", "sounds", "vocal", "voice"};
 
-const std::array<std::string_view, 9> CLAUSE_SEPARATORS{
-    " and then ", " then ", " also ", " plus ", "; ", ", and ", ", ", " & ", " and "};
-// clang-format on
+constexpr std::array<std::string_view, 9> CLAUSE_SEPARATORS{" and then ", " then ", " also ", " plus ", "; ",
+                                                            ", and ",     ", ",     " & ",    " and "};
 
 namespace {
 

@@ -21,102 +21,185 @@ namespace keld {
 
 // [SECTION] Tables
 
-// clang-format off
-const std::array<StyleAlias, 50> STYLE_ALIASES{{
-    {.key = "classic rock", .preset = "Classic Rock Lead"},     {.key = "hard rock", .preset = "Hard Rock Lead"},
-    {.key = "arena rock", .preset = "Arena Rock Lead"},         {.key = "glam rock", .preset = "Glam Rock Lead"},
-    {.key = "hair metal", .preset = "Glam Rock Lead"},          {.key = "southern rock", .preset = "Southern Rock Lead"},
-    {.key = "psychedelic rock", .preset = "Psychedelic Rock Lead"}, {.key = "prog rock", .preset = "Prog Rock Lead"},
-    {.key = "garage rock", .preset = "Garage Rock Lead"},       {.key = "stoner rock", .preset = "Stoner Rock Lead"},
-    {.key = "alt rock", .preset = "Alt Rock Lead"},             {.key = "alternative rock", .preset = "Alt Rock Lead"},
-    {.key = "grunge", .preset = "Seattle Grunge Lead"},         {.key = "shoegaze", .preset = "Shoegaze Lead"},
-    {.key = "heavy metal", .preset = "Heavy Metal Lead"},       {.key = "thrash", .preset = "Thrash Metal Lead"},
-    {.key = "death metal", .preset = "Death Metal Lead"},       {.key = "growl vocal", .preset = "Death Metal Lead"},
-    {.key = "black metal", .preset = "Black Metal Lead"},       {.key = "doom metal", .preset = "Doom Metal Lead"},
-    {.key = "metalcore", .preset = "Metalcore Lead"},           {.key = "nu metal", .preset = "Nu Metal Lead"},
-    {.key = "nu-metal", .preset = "Nu Metal Lead"},             {.key = "post-hardcore", .preset = "Post-Hardcore Lead"},
-    {.key = "punk rock", .preset = "Punk Rock Lead"},           {.key = "pop punk", .preset = "Pop Punk Lead"},
-    {.key = "pop-punk", .preset = "Pop Punk Lead"},             {.key = "hardcore punk", .preset = "Hardcore Punk Lead"},
-    {.key = "ska punk", .preset = "Ska Punk Lead"},             {.key = "emo rock", .preset = "Emo Rock Lead"},
-    {.key = "j-rock", .preset = "J-Rock Lead"},                 {.key = "k-pop", .preset = "K-Pop Boy Group Lead"},
-    {.key = "kpop", .preset = "K-Pop Boy Group Lead"},          {.key = "girl group", .preset = "K-Pop Girl Group Lead"},
-    {.key = "k-ballad", .preset = "K-Ballad Lead"},             {.key = "k-r&b", .preset = "K-R&B Lead"},
-    {.key = "k-trap", .preset = "K-Trap Lead"},                 {.key = "ktrap", .preset = "K-Trap Lead"},
-    {.key = "k-hip-hop", .preset = "K-Hip-Hop Lead"},           {.key = "k-rap", .preset = "K-Hip-Hop Lead"},
-    {.key = "metal vocal", .preset = "Heavy Metal Lead"},       {.key = "metal voice", .preset = "Heavy Metal Lead"},
-    {.key = "punk vocal", .preset = "Punk Rock Lead"},          {.key = "rock vocal", .preset = "Classic Rock Lead"},
-    {.key = "rock voice", .preset = "Classic Rock Lead"},       {.key = "rock singer", .preset = "Classic Rock Lead"},
-    {.key = "atlanta trap", .preset = "Atlanta Trap Auto-Tune"}, {.key = "toronto r&b", .preset = "Toronto 80s R&B-Pop"},
-    {.key = "trapsoul", .preset = "Louisville Trapsoul"},       {.key = "robot tune", .preset = "Classic Robot Tune"},
+constexpr std::array<StyleAlias, 50> STYLE_ALIASES{{
+    {.key = "classic rock", .preset = "Classic Rock Lead"},
+    {.key = "hard rock", .preset = "Hard Rock Lead"},
+    {.key = "arena rock", .preset = "Arena Rock Lead"},
+    {.key = "glam rock", .preset = "Glam Rock Lead"},
+    {.key = "hair metal", .preset = "Glam Rock Lead"},
+    {.key = "southern rock", .preset = "Southern Rock Lead"},
+    {.key = "psychedelic rock", .preset = "Psychedelic Rock Lead"},
+    {.key = "prog rock", .preset = "Prog Rock Lead"},
+    {.key = "garage rock", .preset = "Garage Rock Lead"},
+    {.key = "stoner rock", .preset = "Stoner Rock Lead"},
+    {.key = "alt rock", .preset = "Alt Rock Lead"},
+    {.key = "alternative rock", .preset = "Alt Rock Lead"},
+    {.key = "grunge", .preset = "Seattle Grunge Lead"},
+    {.key = "shoegaze", .preset = "Shoegaze Lead"},
+    {.key = "heavy metal", .preset = "Heavy Metal Lead"},
+    {.key = "thrash", .preset = "Thrash Metal Lead"},
+    {.key = "death metal", .preset = "Death Metal Lead"},
+    {.key = "growl vocal", .preset = "Death Metal Lead"},
+    {.key = "black metal", .preset = "Black Metal Lead"},
+    {.key = "doom metal", .preset = "Doom Metal Lead"},
+    {.key = "metalcore", .preset = "Metalcore Lead"},
+    {.key = "nu metal", .preset = "Nu Metal Lead"},
+    {.key = "nu-metal", .preset = "Nu Metal Lead"},
+    {.key = "post-hardcore", .preset = "Post-Hardcore Lead"},
+    {.key = "punk rock", .preset = "Punk Rock Lead"},
+    {.key = "pop punk", .preset = "Pop Punk Lead"},
+    {.key = "pop-punk", .preset = "Pop Punk Lead"},
+    {.key = "hardcore punk", .preset = "Hardcore Punk Lead"},
+    {.key = "ska punk", .preset = "Ska Punk Lead"},
+    {.key = "emo rock", .preset = "Emo Rock Lead"},
+    {.key = "j-rock", .preset = "J-Rock Lead"},
+    {.key = "k-pop", .preset = "K-Pop Boy Group Lead"},
+    {.key = "kpop", .preset = "K-Pop Boy Group Lead"},
+    {.key = "girl group", .preset = "K-Pop Girl Group Lead"},
+    {.key = "k-ballad", .preset = "K-Ballad Lead"},
+    {.key = "k-r&b", .preset = "K-R&B Lead"},
+    {.key = "k-trap", .preset = "K-Trap Lead"},
+    {.key = "ktrap", .preset = "K-Trap Lead"},
+    {.key = "k-hip-hop", .preset = "K-Hip-Hop Lead"},
+    {.key = "k-rap", .preset = "K-Hip-Hop Lead"},
+    {.key = "metal vocal", .preset = "Heavy Metal Lead"},
+    {.key = "metal voice", .preset = "Heavy Metal Lead"},
+    {.key = "punk vocal", .preset = "Punk Rock Lead"},
+    {.key = "rock vocal", .preset = "Classic Rock Lead"},
+    {.key = "rock voice", .preset = "Classic Rock Lead"},
+    {.key = "rock singer", .preset = "Classic Rock Lead"},
+    {.key = "atlanta trap", .preset = "Atlanta Trap Auto-Tune"},
+    {.key = "toronto r&b", .preset = "Toronto 80s R&B-Pop"},
+    {.key = "trapsoul", .preset = "Louisville Trapsoul"},
+    {.key = "robot tune", .preset = "Classic Robot Tune"},
 }};
 
-const std::array<NoteName, 17> NOTE_NAMES{{
-    {"c", 0}, {"c#", 1}, {"db", 1}, {"d", 2}, {"d#", 3}, {"eb", 3}, {"e", 4}, {"f", 5}, {"f#", 6},
-    {"gb", 6}, {"g", 7}, {"g#", 8}, {"ab", 8}, {"a", 9}, {"a#", 10}, {"bb", 10}, {"b", 11},
+constexpr std::array<NoteName, 17> NOTE_NAMES{{
+    {.name = "c", .pitch_class = 0},
+    {.name = "c#", .pitch_class = 1},
+    {.name = "db", .pitch_class = 1},
+    {.name = "d", .pitch_class = 2},
+    {.name = "d#", .pitch_class = 3},
+    {.name = "eb", .pitch_class = 3},
+    {.name = "e", .pitch_class = 4},
+    {.name = "f", .pitch_class = 5},
+    {.name = "f#", .pitch_class = 6},
+    {.name = "gb", .pitch_class = 6},
+    {.name = "g", .pitch_class = 7},
+    {.name = "g#", .pitch_class = 8},
+    {.name = "ab", .pitch_class = 8},
+    {.name = "a", .pitch_class = 9},
+    {.name = "a#", .pitch_class = 10},
+    {.name = "bb", .pitch_class = 10},
+    {.name = "b", .pitch_class = 11},
 }};
 
-const std::array<ScaleWord, 44> SCALE_WORDS{{
-    {"phrygian dominant", 15}, {"spanish", 15}, {"lydian dominant", 28}, {"harmonic minor", 3},
-    {"harmonic major", 14}, {"melodic minor", 13}, {"jazz minor", 13}, {"hungarian minor", 16},
-    {"gypsy", 16}, {"double harmonic", 17}, {"arabic", 17}, {"byzantine", 17}, {"whole tone", 18},
-    {"whole-tone", 18}, {"half-whole", 19}, {"half whole", 19}, {"whole-half", 20}, {"whole half", 20},
-    {"diminished", 19}, {"major blues", 21}, {"blues major", 21}, {"hirajoshi", 22}, {"in-sen", 23},
-    {"insen", 23}, {"egyptian", 24}, {"kumoi", 25}, {"bebop", 26}, {"neapolitan", 27}, {"altered", 29},
-    {"super locrian", 29}, {"prometheus", 30}, {"persian", 31}, {"major pentatonic", 4},
-    {"minor pentatonic", 5}, {"pentatonic", 5}, {"blues", 6}, {"dorian", 7}, {"phrygian", 8},
-    {"mixolydian", 9}, {"lydian", 11}, {"locrian", 12}, {"chromatic", 0}, {"aeolian", 2}, {"ionian", 1},
+constexpr std::array<ScaleWord, 44> SCALE_WORDS{{
+    {.word = "phrygian dominant", .scale = 15},
+    {.word = "spanish", .scale = 15},
+    {.word = "lydian dominant", .scale = 28},
+    {.word = "harmonic minor", .scale = 3},
+    {.word = "harmonic major", .scale = 14},
+    {.word = "melodic minor", .scale = 13},
+    {.word = "jazz minor", .scale = 13},
+    {.word = "hungarian minor", .scale = 16},
+    {.word = "gypsy", .scale = 16},
+    {.word = "double harmonic", .scale = 17},
+    {.word = "arabic", .scale = 17},
+    {.word = "byzantine", .scale = 17},
+    {.word = "whole tone", .scale = 18},
+    {.word = "whole-tone", .scale = 18},
+    {.word = "half-whole", .scale = 19},
+    {.word = "half whole", .scale = 19},
+    {.word = "whole-half", .scale = 20},
+    {.word = "whole half", .scale = 20},
+    {.word = "diminished", .scale = 19},
+    {.word = "major blues", .scale = 21},
+    {.word = "blues major", .scale = 21},
+    {.word = "hirajoshi", .scale = 22},
+    {.word = "in-sen", .scale = 23},
+    {.word = "insen", .scale = 23},
+    {.word = "egyptian", .scale = 24},
+    {.word = "kumoi", .scale = 25},
+    {.word = "bebop", .scale = 26},
+    {.word = "neapolitan", .scale = 27},
+    {.word = "altered", .scale = 29},
+    {.word = "super locrian", .scale = 29},
+    {.word = "prometheus", .scale = 30},
+    {.word = "persian", .scale = 31},
+    {.word = "major pentatonic", .scale = 4},
+    {.word = "minor pentatonic", .scale = 5},
+    {.word = "pentatonic", .scale = 5},
+    {.word = "blues", .scale = 6},
+    {.word = "dorian", .scale = 7},
+    {.word = "phrygian", .scale = 8},
+    {.word = "mixolydian", .scale = 9},
+    {.word = "lydian", .scale = 11},
+    {.word = "locrian", .scale = 12},
+    {.word = "chromatic", .scale = 0},
+    {.word = "aeolian", .scale = 2},
+    {.word = "ionian", .scale = 1},
 }};
 
-const std::array<std::string_view, 10> AMBIGUOUS_SCALE_WORDS{
-    "blues", "gypsy", "bebop", "arabic", "altered", "persian", "spanish", "egyptian", "chromatic", "diminished"};
+constexpr std::array<std::string_view, 10> AMBIGUOUS_SCALE_WORDS{
+    "blues",   "gypsy",   "bebop",    "arabic",    "altered",
+    "persian", "spanish", "egyptian", "chromatic", "diminished"};
 
 namespace {
 
-constexpr std::array GATE_WORDS = std::to_array<std::string_view>({"preset", "load", "mode", "vibe", "setting"});
-constexpr std::array STRONG_WORDS = std::to_array<std::string_view>(
-    {"a lot", "way more", "much more", "way less", "much less", "really", "very", "super", "extremely", "tons", "heavy"});
+constexpr std::array GATE_WORDS =
+    std::to_array<std::string_view>({"preset", "load", "mode", "vibe", "setting"});
+constexpr std::array STRONG_WORDS =
+    std::to_array<std::string_view>({"a lot", "way more", "much more", "way less", "much less", "really",
+                                     "very", "super", "extremely", "tons", "heavy"});
 constexpr std::array MILD_WORDS = std::to_array<std::string_view>(
     {"a little", "a bit", "slightly", "touch", "tad", "little bit", "subtle"});
 constexpr float STRONG_FACTOR = 1.8f, MILD_FACTOR = 0.5f;
 
 constexpr std::array QUALITY_WORDS = std::to_array<std::string_view>(
-    {"pro", "professional", "better", "good", "great", "proper", "nice", "industry", "radio", "radio ready",
-     "radio-ready", "commercial", "polished", "polish", "mix ready", "mix-ready", "studio", "expensive", "modern",
-     "fix my", "improve", "improve the", "best", "clean up the", "standard"});
+    {"pro",         "professional", "better",       "good",        "great",      "proper",   "nice",
+     "industry",    "radio",        "radio ready",  "radio-ready", "commercial", "polished", "polish",
+     "mix ready",   "mix-ready",    "studio",       "expensive",   "modern",     "fix my",   "improve",
+     "improve the", "best",         "clean up the", "standard"});
 
-constexpr std::array PRO_COMPRESSION{
-    to("d_on", 1), to("ckind", 1), to("thr", -18), to("ratio", 4), to("atk", 2), to("rel", 60), to("knee", 6),
-    to("mkup", 3), to("dmix", 100), to("c2_on", 1), to("c2kind", 2), to("thr2", -20), to("ratio2", 2.5f),
-    to("atk2", 10), to("rel2", 200), to("mkup2", 2)};
-constexpr std::array PRO_EQ{
-    to("c_on", 1), to("hpf", 90), to("eq_on", 1), to("on_4", 1), to("t_4", 0), to("f_4", 300),
-    to("q_4", 1.2f), to("g_4", -2.5f), to("e_on", 1), to("pres", 1.5f), to("air", 2.5f)};
-constexpr std::array PRO_REVERB{
-    to("rev_on", 1), to("revk", 0), to("rev", 14), to("rsize", 45), to("rpre", 30), to("rdamp", 55),
-    to("revlc", 300), to("revhc", 9000), to("revduck", 35)};
-constexpr std::array PRO_DELAY{
-    to("dly_on", 1), to("dlydiv", 14), to("dly", 14), to("dlyfb", 30), to("dlytone", 3500), to("dlyduck", 50),
-    to("pp", 1)};
+constexpr std::array PRO_COMPRESSION{to("d_on", 1),      to("ckind", 1), to("thr", -18),  to("ratio", 4),
+                                     to("atk", 2),       to("rel", 60),  to("knee", 6),   to("mkup", 3),
+                                     to("dmix", 100),    to("c2_on", 1), to("c2kind", 2), to("thr2", -20),
+                                     to("ratio2", 2.5f), to("atk2", 10), to("rel2", 200), to("mkup2", 2)};
+constexpr std::array PRO_EQ{to("c_on", 1), to("hpf", 90),    to("eq_on", 1),  to("on_4", 1),
+                            to("t_4", 0),  to("f_4", 300),   to("q_4", 1.2f), to("g_4", -2.5f),
+                            to("e_on", 1), to("pres", 1.5f), to("air", 2.5f)};
+constexpr std::array PRO_REVERB{to("rev_on", 1),  to("revk", 0),     to("rev", 14),
+                                to("rsize", 45),  to("rpre", 30),    to("rdamp", 55),
+                                to("revlc", 300), to("revhc", 9000), to("revduck", 35)};
+constexpr std::array PRO_DELAY{to("dly_on", 1),     to("dlydiv", 14),  to("dly", 14), to("dlyfb", 30),
+                               to("dlytone", 3500), to("dlyduck", 50), to("pp", 1)};
 constexpr std::array PRO_TUNING{to("t_on", 1), to("speed", 70), to("amt", 90), to("human", 30)};
 constexpr std::array PRO_DE_ESSER{to("ds_on", 1), to("deess", 35), to("dsfreq", 6500)};
 constexpr std::array PRO_WHOLE_CHAIN{
-    to("c_on", 1), to("hpf", 90), to("eq_on", 1), to("on_4", 1), to("t_4", 0), to("f_4", 300), to("g_4", -2),
-    to("d_on", 1), to("ckind", 1), to("thr", -18), to("ratio", 4), to("atk", 2), to("rel", 60), to("c2_on", 1),
-    to("c2kind", 2), to("thr2", -20), to("ratio2", 2.5f), to("ds_on", 1), to("deess", 30), to("e_on", 1),
-    to("pres", 1.5f), to("air", 2.5f), to("rev_on", 1), to("revk", 0), to("rev", 12), to("rpre", 30)};
+    to("c_on", 1),   to("hpf", 90),  to("eq_on", 1),   to("on_4", 1),   to("t_4", 0),       to("f_4", 300),
+    to("g_4", -2),   to("d_on", 1),  to("ckind", 1),   to("thr", -18),  to("ratio", 4),     to("atk", 2),
+    to("rel", 60),   to("c2_on", 1), to("c2kind", 2),  to("thr2", -20), to("ratio2", 2.5f), to("ds_on", 1),
+    to("deess", 30), to("e_on", 1),  to("pres", 1.5f), to("air", 2.5f), to("rev_on", 1),    to("revk", 0),
+    to("rev", 12),   to("rpre", 30)};
 
 }  // namespace
 
-const std::array<ProRecipe, 7> PRO_RECIPES{{
-    {.label = "set up pro vocal compression: a fast FET catches the peaks, a smooth opto evens it out", .changes = PRO_COMPRESSION},
+constexpr std::array<ProRecipe, 7> PRO_RECIPES{{
+    {.label = "set up pro vocal compression: a fast FET catches the peaks, a smooth opto evens it out",
+     .changes = PRO_COMPRESSION},
     {.label = "set up a pro vocal EQ: low cut, a dip in the mud, presence and air", .changes = PRO_EQ},
-    {.label = "set up a pro vocal reverb: a plate with pre-delay, cut lows and highs, ducked while you sing", .changes = PRO_REVERB},
-    {.label = "set up a pro vocal delay: quarter-note ping-pong, darkened, ducked under the vocal", .changes = PRO_DELAY},
-    {.label = "set up pro tuning: in key and tight, with enough humanize to stay natural", .changes = PRO_TUNING},
+    {.label = "set up a pro vocal reverb: a plate with pre-delay, cut lows and highs, ducked while you sing",
+     .changes = PRO_REVERB},
+    {.label = "set up a pro vocal delay: quarter-note ping-pong, darkened, ducked under the vocal",
+     .changes = PRO_DELAY},
+    {.label = "set up pro tuning: in key and tight, with enough humanize to stay natural",
+     .changes = PRO_TUNING},
     {.label = "set up a pro de-esser on the S's (around 6.5 kHz)", .changes = PRO_DE_ESSER},
-    {.label = "gave it a polished, mix-ready chain: low cut, mud dip, two-stage compression, de-esser, presence, air and a light plate", .changes = PRO_WHOLE_CHAIN},
+    {.label = "gave it a polished, mix-ready chain: low cut, mud dip, two-stage compression, de-esser, "
+              "presence, air and a light plate",
+     .changes = PRO_WHOLE_CHAIN},
 }};
-// clang-format on
 
 namespace {
 
