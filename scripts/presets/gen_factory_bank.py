@@ -1127,7 +1127,7 @@ SYNTH_ROWS = {
                            facts=["a ring modulator"]),
     "Spaceship PA": dict(lead="Spaceship announcement", small=True, rack=[(4, 0.4, 0.5, 0.5)],
                          changes=dict(hpf=300, rev=30, revk=11), facts=["a comb filter"]),
-    "Leslie Soul": dict(lead="Soul vocal through a rotary speaker", base="Neo-Soul",
+    "Leslie Soul": dict(lead="Swirling soul vocal", base="Neo-Soul",
                         rack=[(29, 0.6, 0.5, 0.3)], old_rack=1, facts=["a rotary speaker"]),
     "Gospel Organ Vocal": dict(lead="Organ-like gospel vocal", base="Gospel", rack=[(29, 0.4, 0.4, 0.2)],
                                harmony=dict(intervals=[(2, -40), (4, 40)]), facts=["a rotary speaker"]),

@@ -10771,7 +10771,7 @@ constinit const std::array<FactoryPreset, FACTORY_PRESET_COUNT> FACTORY_PRESETS{
      "Spaceship announcement with a comb filter and a 1/8 delay",
      values_at(41535, 30)},
     {"Leslie Soul", "Synth & Vintage",
-     "Soul vocal through a rotary speaker with a rotary speaker and a dotted 1/8 delay",
+     "Swirling soul vocal with a rotary speaker and a dotted 1/8 delay",
      values_at(41565, 30)},
     {"Gospel Organ Vocal", "Synth & Vintage",
      "Organ-like gospel vocal with a rotary speaker, two harmony voices and a 1/4 delay",
