@@ -1,5 +1,7 @@
 #include "keld/assistant/request_classify.h"
 
+#include <cmath>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -275,6 +277,34 @@ TEST(RequestClassify, AnyBytesAndOverlongClauses) {
             EXPECT_TRUE(fw::is_valid_utf8(sound->change.reply));
         if (const auto* explain = std::get_if<command::ExplainControl>(&command))
             EXPECT_TRUE(fw::is_valid_utf8(explain->control));
+    }
+}
+
+// Random bytes, drawn from words the tables know, digits, marks and bytes that are no UTF-8:
+// nothing fails and every text that comes out is valid UTF-8.
+TEST(RequestClassify, RandomBytesGiveValidTexts) {
+    constexpr std::array<std::string_view, 16> pieces{
+        "what does ", "turn off ", "the ", "reverb",   " 1/8",
+        "-2.5",       ".",         " by ", "darker",   "key of ",
+        "f#",         "\xFF",      "\xC3", "\xE2\x80", "\xF0\x9F\x98\x80",
+        " "};
+    std::mt19937 random(35);
+    for (int i = 0; i < 2000; ++i) {
+        std::string request;
+        for (int n = static_cast<int>(random() % 8); n > 0; --n) request += pieces[random() % pieces.size()];
+        SCOPED_TRACE(request);
+        for (const std::string& clause : split_clauses(request)) {
+            EXPECT_TRUE(fw::is_valid_utf8(clause));
+            const AssistCommand command = classify_request(clause);
+            if (const auto* sound = std::get_if<command::SoundChange>(&command))
+                EXPECT_TRUE(fw::is_valid_utf8(sound->change.reply));
+            if (const auto* explain = std::get_if<command::ExplainControl>(&command)) {
+                EXPECT_TRUE(fw::is_valid_utf8(explain->control));
+                EXPECT_FALSE(explain->control.empty());
+            }
+            if (const auto* set = std::get_if<command::SetParam>(&command))
+                EXPECT_TRUE(std::isfinite(set->request.value));
+        }
     }
 }
 
