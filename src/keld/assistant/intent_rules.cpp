@@ -157,7 +157,7 @@ constexpr std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .changes = {to("i_on", 1), by("wmid", 20), by("whigh", 20)}},
     // 34
     {.keywords = {"narrower", "narrow", "mono", "more mono", "less wide", "less width", "too wide",
-                  "less stereo", "too much stereo"},
+                  "less stereo", "too much stereo", "less doubles"},
      .label = "narrowed the image",
      .changes = {to("i_on", 1), by("wmid", -20), by("whigh", -20)}},
     // 35
@@ -168,7 +168,7 @@ constexpr std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
     // 36
     {.keywords = {"less compression", "too much compression", "too compressed", "over compressed",
                   "overcompressed", "gentler compression", "softer compression", "less squash",
-                  "less squashed", "more dynamic"},
+                  "less squashed", "more dynamic", "less punchy"},
      .label = "relaxed the compression",
      .changes = {by("thr", 4), by("ratio", -1), by("mkup", -1)}},
     // 37
@@ -187,7 +187,8 @@ constexpr std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .changes = {to("e_on", 1), by("drive", 15)}},
     // 40
     {.keywords = {"less saturation", "too much saturation", "less grit", "less drive", "less distortion",
-                  "too much distortion", "too distorted", "no distortion", "cleaner tone"},
+                  "too much distortion", "too distorted", "no distortion", "cleaner tone", "less gritty",
+                  "less distorted"},
      .label = "cleaned up the saturation",
      .changes = {by("drive", -15), by("dist", -15)}},
     // 41
@@ -318,7 +319,7 @@ constexpr std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
     {.keywords = {"reset", "start over", "from scratch", "init"}, .label = "reset to a clean start"},
     // 70
     {.keywords = {"smoother", "smooth it", "smooth out", "resonances", "resonance", "ringing", "harsh spots",
-                  "tame resonances", "resonance tamer"},
+                  "tame resonances", "resonance tamer", "less harsh", "less harshness"},
      .label = "turned on SMOOTH (Dynamics > SMOOTH) to pull back the rings and harsh spots",
      .changes = {to("sm_on", 1), by("sm_amt", 10)}},
     // 71
@@ -394,7 +395,7 @@ constexpr std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .changes = {by("ratio", -1)}},
     // 86
     {.keywords = {"low mids", "low-mids", "tame the low mids", "less low mids", "too much low mids", "300 hz",
-                  "boxiness", "cardboard"},
+                  "boxiness", "cardboard", "less muddy", "less boxy"},
      .label = "dipped the low-mids (around 300 Hz)",
      .changes = {to("eq_on", 1), to("on_4", 1), to("t_4", 0), to("f_4", 300), to("q_4", 1.2f),
                  by("g_4", -2.5f)}},
@@ -409,17 +410,18 @@ constexpr std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .changes = {to("eq_on", 1), to("on_4", 1), to("t_4", 0), to("f_4", 200), to("q_4", 0.9f), by("g_4", 2)}},
     // 89
     {.keywords = {"presence", "more presence", "upfront", "up front", "more forward", "forward",
-                  "in your face", "cut through"},
+                  "in your face", "cut through", "less dark"},
      .label = "brought the presence forward",
      .changes = {to("e_on", 1), by("pres", 2)}},
     // 90
     {.keywords = {"higher low cut", "more low cut", "cut the lows", "less low end", "less bass", "less low",
-                  "too much bass", "rumble", "rumbly", "thinner"},
+                  "too much bass", "rumble", "rumbly", "thinner", "less boomy", "less warm", "less warmth"},
      .label = "raised the low cut",
      .changes = {to("c_on", 1), by("hpf", 40)}},
     // 91
     {.keywords = {"less air", "too much air", "less top", "less top end", "roll off the top", "less highs",
-                  "less treble", "too much treble", "less sizzle"},
+                  "less treble", "too much treble", "less sizzle", "less piercing", "less crisp", "less airy",
+                  "less breathy"},
      .label = "rolled off the top end",
      .changes = {to("e_on", 1), by("air", -2.5f)}},
     // 92
@@ -488,8 +490,7 @@ constexpr std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "made the width mono-safe",
      .changes = {to("i_on", 1), to("wlow", 0), to("haas", 0)}},
     // 107
-    {.keywords = {"megaphone", "bullhorn", "walkie talkie", "walkie-talkie", "old radio", "am radio",
-                  "radio effect"},
+    {.keywords = {"megaphone", "bullhorn", "walkie talkie", "walkie-talkie", "old radio", "radio effect"},
      .label = "made it a megaphone / radio voice",
      .changes = {to("f_on", 1), by("lofi", 30), to("c_on", 1), to("hpf", 400)}},
     // 108

@@ -391,6 +391,10 @@ TEST(IntentRules, WhatFiresForTypicalRequests) {
         Case{"less width", {34}},
         Case{"less noise", {53}},
         Case{"less bright", {23}},
+        Case{"less boomy", {90}},
+        Case{"less harsh", {70}},
+        Case{"less punchy", {36}},
+        Case{"less muddy", {86}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.request));
