@@ -3,6 +3,7 @@
 // output) and a run number in the take recorder; the engine feeds that point's samples to its
 // analyser and publishes the profile every quarter second of audio as the 52-value live vector.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,9 +38,10 @@ void live_analysis_reset(LiveAnalysis& live) noexcept;
 // Without a recorder the analysis is off. [audio-thread]
 void live_analysis_begin(LiveAnalysis& live, const TakeRecorder* take) noexcept;
 
-// One frame of the point `at`; ignored unless it is the chosen source. [audio-thread]
+// One frame of the point `at`; ignored unless it is the chosen source. A non-finite frame is
+// skipped: it would spoil the whole run. [audio-thread]
 inline void live_analysis_feed(LiveAnalysis& live, std::uint8_t at, float left, float right) noexcept {
-    if (live.source == at) analyzer_push(live.analyzer, left, right);
+    if (live.source == at && std::isfinite(left + right)) analyzer_push(live.analyzer, left, right);
 }
 
 // Block end of `n` samples: once a quarter second has passed, the profile into the recorder's live

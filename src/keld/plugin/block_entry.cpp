@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/engine/loudness_meter.h"
 #include "keld/engine/quality_mode.h"
 #include "keld/modulation/mod_engine.h"
 #include "keld/plugin/keld_plugin.h"
@@ -52,6 +53,32 @@ std::optional<double> song_position(const fw::Transport& t, double tempo) noexce
 
 void fill_zero(std::span<float> x) noexcept {
     std::fill(x.begin(), x.end(), 0.0f);
+}
+
+// The engine's block meter record into the shared cells the editor reads.
+void publish_meters(SharedState& sh, const BlockMeters& m) noexcept {
+    constexpr auto relaxed = std::memory_order_relaxed;
+    for (std::size_t c = 0; c < 2; ++c) {
+        sh.input_peaks[c].store(m.input_peaks[c], relaxed);
+        sh.output_peaks[c].store(m.output_peaks[c], relaxed);
+    }
+    const float input = std::max(m.input_peaks[0], m.input_peaks[1]);
+    sh.input_level.store(input, relaxed);
+    if (input > sh.peak_hold.load(relaxed)) sh.peak_hold.store(input, relaxed);  // a NaN never raises it
+    sh.limiter_gr.store(m.limiter_gr, relaxed);
+    sh.clip_cut.store(m.clip_gr, relaxed);
+    sh.lufs[0].store(m.momentary, relaxed);
+    sh.lufs[1].store(m.short_term, relaxed);
+    sh.lufs[2].store(m.integrated, relaxed);
+    sh.rider_gain.store(m.rider_db, relaxed);
+    sh.auto_loud.store(m.auto_loud_db, relaxed);
+    sh.balance.store(m.balance_db, relaxed);
+    sh.center_fix.store(m.center_db, relaxed);
+    sh.bus_duck.store(m.bus_reduction_db, relaxed);
+    sh.loudness_now.store(m.output_power, relaxed);  // the power the level match compares with
+    sh.match_gain.store(m.compare_gain, relaxed);
+    // Entries 1 .. 12: the load, then the eleven main-chain shares.
+    for (std::size_t k = 0; k + 1 < SECTION_CPU_COUNT; ++k) sh.section_cpu[k + 1].store(m.cpu[k], relaxed);
 }
 
 // True when a sample was not finite; it is silenced.
@@ -106,6 +133,7 @@ std::uint64_t KeldPlugin::wanted_quality_mode() const noexcept {
 
 ChainEngine KeldPlugin::build_engine(std::uint64_t mode, std::span<const std::uint8_t> stored_order) const {
     ChainEngine engine = main_engine_new(sample_rate_, mode, shared_->pitch_histories);
+    engine.take = shared_->take.get();  // meters, history, rings and analysis are published there
     // The restore stage's latency is set up here once the engine holds that stage.
     engine.linear_eq_active = linear_eq_on(mode, on(entry_.eqlin));
     update_pitch_edit_flag(engine, stored_order);
@@ -344,6 +372,7 @@ void KeldPlugin::publish(double tempo) noexcept {
     }
     sh.restore_value.store(1.0f, relaxed);  // no restore stage latency: the stage is idle
     sh.restore_latency_ms.store(static_cast<float>(e.restore_latency) / sample_rate_ * 1000.0f, relaxed);
+    publish_meters(sh, e.meters);
     sh.imager_correlation.store(e.imager_meters.correlation, relaxed);
     for (std::size_t k = 0; k < sh.imager_bands.size(); ++k)
         sh.imager_bands[k].store(e.imager_meters.band_widths[k], relaxed);
@@ -361,7 +390,8 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     SharedState& sh = *shared_;
     constexpr auto relaxed = std::memory_order_relaxed;
 
-    // Loudness reset request: taken here once the engine holds the integrated-loudness meter.
+    if (sh.loudness_reset.exchange(0, std::memory_order_relaxed) != 0)
+        loudness_meter_restart_integrated(engine_->loudness);
     handle_midi_events(context.events, param_list_, midi_params_, sh, mod_inputs_, midi_, context.output);
     // Macros and quick controls.
     // Scene change, pending scene recall and scene glide.

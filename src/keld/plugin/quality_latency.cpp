@@ -4,24 +4,16 @@
 #include <cmath>
 #include <limits>
 
-#include "keld/engine/section_order.h"
+#include "keld/engine/chain_latency.h"
 
 namespace keld {
 
 namespace {
 
-// Oversampled places that count the base latency: tone, FX and the output stage.
-constexpr std::uint32_t OVERSAMPLED_PLACES = 3;
-// Extra delay of a stage oversampling 4x (two nested 2x stages) over one at 2x.
-constexpr std::uint32_t FOUR_X_EXTRA = 8;
 constexpr float SPACE_TAIL_S = 10.0f;
 constexpr float DRY_TAIL_S = 0.5f;
 // Largest f32 below 2^32 that converts exactly: 4294967040 = 2^32 - 256.
 constexpr float U32_LIMIT_F = 4294967040.0f;
-
-std::uint32_t u32(std::uint64_t v) noexcept {
-    return static_cast<std::uint32_t>(v);  // wrapping, as the sum is defined
-}
 
 }  // namespace
 
@@ -40,16 +32,7 @@ std::uint64_t quality_mode_for(const QualityInputs& in) noexcept {
 }
 
 std::uint32_t latency_sum(const ChainEngine& e) noexcept {
-    const std::uint32_t os = u32(e.oversampling_latency);
-    std::uint32_t l = OVERSAMPLED_PLACES * os;
-    if (os != 0 && e.tone_4x) l += FOUR_X_EXTRA;
-    if (os != 0 && e.fx_4x) l += FOUR_X_EXTRA;
-    // The tune and pitch-edit tuners add their latency here once the engine holds them.
-    l += u32(e.restore_latency);
-    l += u32(e.arp_latency);
-    l += u32(e.limiter_lookahead);
-    if (e.linear_eq_active) l += u32(LINEAR_EQ_LATENCY);
-    return l;
+    return chain_latency(e);
 }
 
 fw::ProcessStatus tail_status(const Settings& s, float sample_rate, std::uint32_t latency) noexcept {

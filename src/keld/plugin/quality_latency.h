@@ -36,8 +36,8 @@ ChainEngine main_engine_new(float sample_rate, std::uint64_t mode,
 // the latency mode (clamped into 0..2). [thread-safe]
 std::uint64_t quality_mode_for(const QualityInputs& in) noexcept;
 
-// The engine's own latency in samples: oversamplers, tuners, restoration, arpeggiator, limiter
-// look-ahead and the linear-phase EQ, summed in wrapping u32 arithmetic. [audio-thread]
+// The latency the plug-in reports: the engine's own (chain_latency), which its dry path also
+// delays by. [audio-thread]
 std::uint32_t latency_sum(const ChainEngine& engine) noexcept;
 
 // The block's result: keep alive while a frozen reverb sounds; else 10 s of tail with space,

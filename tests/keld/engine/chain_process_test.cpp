@@ -9,6 +9,7 @@
 #include "keld/engine/chain_frame.h"
 #include "keld/engine/section_copies.h"
 #include "keld/engine/segments.h"
+#include "keld/stages/take_recorder.h"
 #include "support/alloc_counter.h"
 
 namespace keld {
@@ -411,6 +412,11 @@ TEST(ChainProcess, CpuLoadIsMeasured) {
 
 TEST(ChainProcess, SteadyStateAllocatesNothing) {
     ChainEngine e = chain_engine_new(RATE, 0, 0);
+    // Meters, history, rings and the live analysis publish into a recorder; a copy keeps a history.
+    const auto take = take_recorder_new();
+    e.take = take.get();
+    e.copies[0]->history_handle = pitch_history_new();
+    e.copies[0]->history_handle->active.store(1);
     e.copy_settings[0] = Settings{};
     e.copy_anchor[0] = {section::EQ, TAP_OFF, section::TONE, TAP_OFF, TAP_OFF, TAP_AFTER_LAST, TAP_OFF};
     std::vector<float> l(5000), r(5000), sl(5000), sr(5000);
@@ -428,6 +434,21 @@ TEST(ChainProcess, SteadyStateAllocatesNothing) {
         s.eq_linear = block % 5 == 0;
         s.fx_tempo = block % 4 == 0 ? 100.0 : 0.0;
         s.cpu_probe = true;
+        s.lim_on = block % 4 != 1;
+        s.true_peak = block % 3 == 0;
+        s.clip_on = block % 5 == 1;
+        s.rider_mode = static_cast<std::uint64_t>(block % 6);
+        s.pocket_on = block % 2 == 0;
+        s.pocket_amt = 1.0f;
+        s.pocket_max = 6.0f;
+        s.ms_side_air = block % 4 == 0 ? 2.0f : 0.0f;
+        s.match_on = true;
+        s.match_amt = 1.0f;
+        s.match_g[block % 12] = 3.0f;
+        s.auto_loud = -14.0f;
+        s.auto_center = true;
+        take->analysis_source.store(static_cast<std::uint8_t>(block / 50 % 4));
+        if (block == 150) chain_engine_reset(e);
         const auto n = static_cast<std::size_t>(sizes[block % sizes.size()]);
         for (std::size_t i = 0; i < n; ++i)
             l[i] = r[i] = sl[i] = 0.1f * std::sin(0.01f * static_cast<float>(i + block));
@@ -437,6 +458,9 @@ TEST(ChainProcess, SteadyStateAllocatesNothing) {
                       block % 3 ? std::optional<double>{block * 0.5} : std::nullopt);
     }
     EXPECT_EQ(counter.count(), 0u);
+    EXPECT_GT(take->history_frames.load(), 0u);
+    EXPECT_GT(take->analysis_updates.load(), 0u);
+    EXPECT_GT(e.copies[0]->history_handle->frame_writes.load(), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "keld/engine/frame_history.h"
 #include "keld/params/default_macros.h"
 #include "keld/plugin/editor_setup.h"
 #include "keld/plugin/keld_plugin.h"
@@ -494,6 +495,34 @@ TEST(BlockEntry, AClosedEditorStopsLevelMatchAndThePitchHistories) {
     EXPECT_EQ(sh.take->editor_open.load(), 0);
     EXPECT_EQ(sh.level_match.load(), 0.0f);
     for (const auto& h : sh.pitch_histories) EXPECT_EQ(h->active.load(), 0);
+}
+
+TEST(BlockEntry, MetersHistoryAnalysisAndLoudnessResetReachTheSharedState) {
+    Entry e;
+    e.activate();
+    SharedState& sh = *e.plugin->shared();
+    sh.take->analysis_source = 1;
+    for (int block = 0; block < 60; ++block) {
+        std::fill(e.left.begin(), e.left.end(), 0.25f);
+        std::fill(e.right.begin(), e.right.end(), block % 2 ? 0.25f : -0.25f);
+        e.block(256);
+    }
+    const std::uint64_t frames = sh.take->history_frames.load();
+    EXPECT_EQ(frames, 60u * 256 / 192) << "one frame per 192 samples at 48 kHz";
+    EXPECT_GT(history_value(*sh.take, frame_at::INPUT, 0), 0.0f);
+    EXPECT_EQ(sh.take->analysis_updates.load(), 1u) << "15360 samples: one quarter second";
+    EXPECT_FLOAT_EQ(sh.input_peaks[0].load(), 0.25f);
+    EXPECT_GT(sh.output_peaks[0].load(), 0.0f);
+    EXPECT_GT(sh.lufs[1].load(), -70.0f);
+    EXPECT_GT(sh.lufs[2].load(), -70.0f);
+    EXPECT_EQ(sh.latency_samples.load(), static_cast<float>(latency_sum(*e.plugin->engine())));
+
+    // The loudness meter's click: the integrated measurement starts over, the request is taken.
+    sh.loudness_reset = 1;
+    e.block(64);
+    EXPECT_EQ(sh.loudness_reset.load(), 0);
+    EXPECT_EQ(e.plugin->engine()->loudness.total_count, 0u);
+    EXPECT_EQ(sh.lufs[2].load(), -70.0f);
 }
 
 // [SECTION] Non-finite samples
