@@ -219,8 +219,13 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
         r.space_l = r.space_r = r.space_send = 0.0f;
         r.space_active = false;
     }
-    const float in_l = r.left, in_r = r.right;
+    float in_l = r.left, in_r = r.right;
     run_section(e, id, r, ctx);
+    // A section with a latency of its own is mixed with its input delayed by the same amount.
+    if (id == section::EQ && e.eq.linear_on) {
+        in_l = e.eq.dry.left;
+        in_r = e.eq.dry.right;
+    }
 
     if (steps.placement) section_pan_width(e, id, in_l, in_r, r);
     if (steps.options) {

@@ -29,6 +29,7 @@ void run_cleanup(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noe
 
 void run_eq(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) eq_section_refresh(e.eq, ctx.settings, e.linear_eq_active);
+    if (e.eq.linear_on) eq_section_dry(e.eq, {r.left, r.right});
     put_mid_side(r, eq_section_process(e.eq, ctx.settings, mid_side(r)));
 }
 

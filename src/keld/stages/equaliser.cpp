@@ -117,6 +117,7 @@ EqSection eq_section_new(float rate, bool linear_phase) {
     if (linear_phase) {
         eq.linear = std::make_unique<LinearPhaseEq>(lineq_new(rate));
         eq.side_ring.assign(LINEQ_DELAY, 0.0f);
+        eq.dry_ring.assign(LINEQ_DELAY, StereoSample{});
     }
     return eq;
 }
@@ -126,6 +127,9 @@ void eq_section_reset(EqSection& eq) noexcept {
     if (eq.linear) lineq_reset(*eq.linear);
     std::ranges::fill(eq.side_ring, 0.0f);
     eq.side_pos = 0;
+    std::ranges::fill(eq.dry_ring, StereoSample{});
+    eq.dry_pos = 0;
+    eq.dry = {};
     eq.linear_on = false;
 }
 
@@ -136,6 +140,9 @@ void eq_section_refresh(EqSection& eq, const Settings& s, bool linear) noexcept 
         if (eq.linear) lineq_clear(*eq.linear);
         std::ranges::fill(eq.side_ring, 0.0f);
         eq.side_pos = 0;
+        std::ranges::fill(eq.dry_ring, StereoSample{});
+        eq.dry_pos = 0;
+        eq.dry = {};
     }
     if (linear) {
         lineq_offer_bands(*eq.linear, s.eq);
@@ -150,6 +157,12 @@ MidSide eq_section_process(EqSection& eq, const Settings& s, MidSide in) noexcep
     eq.side_ring[eq.side_pos] = in.side;
     if (++eq.side_pos == eq.side_ring.size()) eq.side_pos = 0;
     return {lineq_sample(*eq.linear, in.mid, s.eq_on, s.eq_mix), side};
+}
+
+void eq_section_dry(EqSection& eq, StereoSample in) noexcept {
+    eq.dry = eq.dry_ring[eq.dry_pos];
+    eq.dry_ring[eq.dry_pos] = in;
+    if (++eq.dry_pos == eq.dry_ring.size()) eq.dry_pos = 0;
 }
 
 }  // namespace keld

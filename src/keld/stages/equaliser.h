@@ -10,6 +10,7 @@
 
 #include "keld/engine/biquad.h"
 #include "keld/engine/settings.h"
+#include "keld/engine/stereo_sample.h"
 #include "keld/stages/linear_phase_eq.h"
 
 namespace keld {
@@ -29,13 +30,16 @@ struct EqState {
     std::uint64_t counter = 0;  // paces the dynamic updates
 };
 
-// The whole section: both modes and the side ring that keeps a stereo chain's side in step with
-// the linear-phase mid.
+// The whole section: both modes, the side ring that keeps a stereo chain's side in step with the
+// linear-phase mid, and the ring of input pairs that gives the section's dry signal the same delay.
 struct EqSection {
     EqState iir;
     std::unique_ptr<LinearPhaseEq> linear;  // absent in engines that never run linear phase
     std::vector<float> side_ring;           // LINEQ_DELAY samples while `linear` exists
     std::size_t side_pos = 0;
+    std::vector<StereoSample> dry_ring;  // likewise
+    std::size_t dry_pos = 0;
+    StereoSample dry{};  // linear phase: the input pair of LINEQ_DELAY samples ago
     bool linear_on = false;
 };
 
@@ -65,5 +69,9 @@ struct MidSide {
 // One sample: the mid through the section and the side delayed by the section's latency.
 // A non-finite normal-mode result resets the band states. [audio-thread]
 MidSide eq_section_process(EqSection& eq, const Settings& s, MidSide in) noexcept;
+
+// In linear-phase mode, once per sample: stores the section's input pair and sets `dry` to the pair
+// of LINEQ_DELAY samples ago, what the section's output is to be mixed with. [audio-thread]
+void eq_section_dry(EqSection& eq, StereoSample in) noexcept;
 
 }  // namespace keld

@@ -140,6 +140,36 @@ TEST(ProcessingSections, LinearPhaseEqDelaysTheChainBy3072OnlyWhereTheModeAllows
     }
 }
 
+TEST(ProcessingSections, LinearPhaseEqIsPlacedAgainstItsDelayedInput) {
+    // Bands off: the section's output is its input 3072 samples late, so panning or narrowing what
+    // it changed must leave nothing else, in particular no copy of the undelayed input.
+    struct Case {
+        const char* name;
+        float pan, width;
+    };
+    constexpr std::array cases{Case{"pan", 0.5f, 1.0f}, Case{"width", 0.0f, 0.3f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s{};
+        s.mix = 1.0f;
+        s.eq_on = s.eq_linear = true;
+        s.eq_mix = 1.0f;
+        s.sec_pan[section::EQ] = c.pan;
+        s.sec_width[section::EQ] = c.width;
+        ChainEngine e = chain_engine_new(RATE, 0, 0);
+        std::vector<float> in(12288, 0.0f);
+        in[4000] = 0.5f;
+        const auto out = run_chain(e, s, in);
+        float early = 0.0f, late = 0.0f;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            float& peak = i < 7000 ? early : late;  // the delayed impulse arrives at 7072 and after
+            peak = std::max(peak, std::fabs(out[i]));
+        }
+        EXPECT_LT(early, 1e-6f);
+        EXPECT_GT(late, 0.2f);
+    }
+}
+
 TEST(ProcessingSections, ResetSoundsLikeANewEngineWithoutAllocating) {
     const Settings s = busy_settings();
     const auto in = noise(6000, 5);
