@@ -69,7 +69,10 @@ void publish_block(ChainEngine& e, const Settings& s, std::size_t n, BlockFacts 
     section_activity(e, take);
     take.sample_rate.store(e.sample_rate, std::memory_order_relaxed);
     take.sidechain_connected.store(facts.sidechain ? 1 : 0, std::memory_order_relaxed);
-    take.transport_running.store(facts.transport ? 1 : 0, std::memory_order_relaxed);
+    take.transport_running.store(facts.position ? 1 : 0, std::memory_order_relaxed);
+    if (facts.position)
+        take.position_offset.store(static_cast<float>(std::max(*facts.position, 0.0)),
+                                   std::memory_order_relaxed);
     pocket_values(e.output, s, take);
     live_analysis_publish(e.live, take, n);
 }

@@ -3,6 +3,7 @@
 // take recorder (section activity, flags, pocket values, the live analysis).
 
 #include <cstddef>
+#include <optional>
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/settings.h"
@@ -10,9 +11,9 @@
 namespace keld {
 
 struct BlockFacts {
-    bool sidechain = false;  // the host connected the sidechain
-    bool transport = false;  // the transport runs and gives a position
-    bool profiled = false;   // this block timed its sections
+    bool sidechain = false;          // the host connected the sidechain
+    std::optional<double> position;  // beats at the block start, while the transport runs
+    bool profiled = false;           // this block timed its sections
 };
 
 // After the output pass of `n` samples. [audio-thread]

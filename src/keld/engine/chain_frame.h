@@ -192,10 +192,17 @@ inline void section_pan_width(ChainEngine& e, SectionId id, float in_l, float in
     r.stereo = true;
 }
 
+// The visual tap a section belongs to; the output stage is tap 9.
+constexpr std::int64_t scope_tap(SectionId id) noexcept {
+    constexpr std::array<std::int64_t, SECTION_COUNT> TAPS{0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 8, 3, 3, 10};
+    return TAPS[id];
+}
+
 // What the common step does after one section this block.
 struct PositionSteps {
     bool placement = false;  // section pan and width
     bool options = false;    // the section's own CopyOpt
+    bool scope = false;      // the editor's visual tap: the section's input and output are kept
 };
 
 // Output peaks of one chunk by SectionId, kept apart from the engine, which the sections may
@@ -220,6 +227,7 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
         r.space_active = false;
     }
     float in_l = r.left, in_r = r.right;
+    if (steps.scope) r.capture = r.stereo ? (r.left + r.right) * 0.5f : r.left;
     run_section(e, id, r, ctx);
     // A section with a latency of its own is mixed with its input delayed by the same amount.
     if (id == section::EQ && e.eq.linear_on) {
@@ -235,6 +243,7 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
         r.right = out.right;
         r.stereo = true;
     }
+    if (steps.scope) r.mono_at_tap = r.stereo ? (r.left + r.right) * 0.5f : r.left;
     peaks[id] = std::max({peaks[id], std::fabs(r.left), std::fabs(r.right)});
     if (e.take) {
         // Section activity: how much of its input the section changed.
@@ -337,9 +346,11 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     const Segments segments = chain_segments(e, positions);
 
     std::array<PositionSteps, SECTION_COUNT> steps{};
+    const std::int64_t selector = e.take ? e.take->visual_selector.load(std::memory_order_relaxed) : -1;
     for (SectionId id = 0; id < SECTION_COUNT; ++id) {
         steps[id].placement = has_own_placement(id) && section_on(s, id);
         steps[id].options = !e.simple_chain && takes_stage_options(id) && !copy_opt_neutral(s.stage_opts[id]);
+        steps[id].scope = scope_tap(id) == selector;
     }
     const float note = e.tuner_voiced ? e.tuner_note : 0.0f;
 
@@ -401,9 +412,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         e.meters.auto_loud_db = e.output.loud_db;
         e.meters.balance_db = e.output.center.balance_db;
         e.meters.center_db = e.output.center.correction_db;
-        publish_block(
-            e, s, n,
-            {.sidechain = sc.has_value(), .transport = position.has_value(), .profiled = b.profiled});
+        publish_block(e, s, n, {.sidechain = sc.has_value(), .position = position, .profiled = b.profiled});
     } else {
         if (history) frame_publish_staged(e.frames, *e.history_handle);
         // A copy hands its chain result back for mixing; non-finite samples become silence.

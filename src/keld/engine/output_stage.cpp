@@ -49,6 +49,7 @@ constexpr float CARVE_ACTIVE_DB = -0.05f;
 constexpr float LEAD_PRESENCE_Q = 0.7f;
 constexpr float UNLIMITED_CLAMP = 4.0f;
 constexpr float MATCH_RATE = 0.00005f;  // per-sample step of the bypass level match powers
+constexpr std::int64_t OUTPUT_TAP = 9;  // the visual tap of this stage
 
 float step_of(float seconds, float rate) noexcept {
     return 1.0f - std::exp(-1.0f / (seconds * rate));
@@ -406,6 +407,10 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     const bool history = take && take->history_wanted.load(std::memory_order_relaxed) != 0;
     Frame& frame_b = e.frames.b;
     std::uint64_t ring_pos = take ? take->output_ring_pos.load(std::memory_order_relaxed) : 0;
+    // The editor's visual tap: a section's input and output from the chain loop, or this stage's.
+    const std::int64_t selector = take ? take->visual_selector.load(std::memory_order_relaxed) : -1;
+    const bool scope = selector >= 0 && selector <= OUTPUT_TAP;
+    std::uint64_t scope_pos = take ? take->scope_ring_pos.load(std::memory_order_relaxed) : 0;
 
     BlockMeters& meters = e.meters;
     const float fall = peak_fall(rate, n);
@@ -520,6 +525,14 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         LeadEnvelopes& lead = o.lead;
         const float m = (l + r) * 0.5f;
         if (take) frame_bands_tick(e.frames, m);
+        if (scope) {
+            const bool here = selector == OUTPUT_TAP;
+            const float before = here ? (aux.left[i] + aux.right[i]) * 0.5f : aux.scope_before[i];
+            const float after = here ? m : aux.scope_after[i];
+            take->scope_before[scope_pos % TAKE_SCOPE_RING].store(before, std::memory_order_relaxed);
+            take->scope_after[scope_pos % TAKE_SCOPE_RING].store(after, std::memory_order_relaxed);
+            ++scope_pos;
+        }
         const float am = std::fabs(m);
         lead.level += (am - lead.level) * (am > lead.level ? v.step5 : v.step120);
         const float ap = std::fabs(biquad_process(lead.presence_band, m));
@@ -555,7 +568,10 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
                 frame_publish_tick(e.frames, e.peak_frame, *take, s.rider_mode != 0, e.loudness.short_term);
         }
     }
-    if (take) take->output_ring_pos.store(ring_pos, std::memory_order_relaxed);
+    if (take) {
+        take->output_ring_pos.store(ring_pos, std::memory_order_relaxed);
+        take->scope_ring_pos.store(scope_pos, std::memory_order_relaxed);
+    }
 
     o.bus.reduction_db = -20.0f * std::log10(std::max(o.bus.duck_gain, 0.0001f)) - 0.5f * o.bus.carve_db;
     meters.bus_reduction_db = o.bus.reduction_db;

@@ -1,6 +1,10 @@
 #include "keld/plugin/shared_state.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
+
+#include "keld/engine/frame_history.h"
 
 namespace keld {
 
@@ -54,6 +58,12 @@ std::shared_ptr<SharedState> shared_state_new(
     atomic_fill(shared->smooth_centres, 0.0f);
     atomic_fill(shared->smooth_cuts, 0.0f);
     return shared;
+}
+
+float copy_history_value(const SharedState& shared, std::size_t copy, std::size_t index,
+                         std::uint64_t age) noexcept {
+    const auto& history = shared.pitch_histories[std::min(copy, COPY_SLOT_COUNT - 1)];
+    return history ? history_value(*history, index, age) : std::numeric_limits<float>::quiet_NaN();
 }
 
 }  // namespace keld

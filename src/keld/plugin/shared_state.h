@@ -204,6 +204,12 @@ std::array<std::shared_ptr<PitchHistory>, COPY_SLOT_COUNT> build_pitch_histories
 std::shared_ptr<SharedState> shared_state_new(
     std::unique_ptr<TakeRecorder> take, std::array<std::shared_ptr<PitchHistory>, COPY_SLOT_COUNT> histories);
 
+// Value `index` of the frame written `age` frames before the newest in the history of section
+// copy min(copy, 3) + 1; NaN when that frame was not written or the index is 54 or more.
+// [thread-safe; tolerates the audio thread writing]
+float copy_history_value(const SharedState& shared, std::size_t copy, std::size_t index,
+                         std::uint64_t age) noexcept;
+
 // Every MIDI map slot unmapped with range 0..1 and mode 0, and no learn pending. [main-thread]
 void shared_state_reset_midi_map(SharedState& shared) noexcept;
 

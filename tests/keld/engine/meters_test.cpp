@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "keld/engine/chain_frame.h"
 #include "keld/engine/chain_process.h"
 #include "keld/engine/frame_history.h"
 #include "keld/engine/loudness_meter.h"
@@ -102,6 +103,36 @@ TEST(FrameHistory, SectionCopyPublishesIntoItsHistory) {
     EXPECT_EQ(copy.history_handle->frame_writes.load(), 5u);  // 1000 samples: five frames of 192
     EXPECT_FLOAT_EQ(history_value(*copy.history_handle, frame_at::INPUT, 0), 0.5f);
     EXPECT_TRUE(std::isnan(history_value(*copy.history_handle, frame_at::INPUT, 5)));
+}
+
+// Stands in for the sections: the EQ adds 0.1 to both channels.
+struct AddAtEq {
+    void operator()(ChainEngine&, SectionId id, SampleRecord& r, const SectionContext&) const {
+        if (id == section::EQ) r.left += 0.1f, r.right += 0.1f;
+    }
+};
+
+TEST(ScopeTaps, TheChosenTapFillsTheRings) {
+    struct Case {
+        const char* name;
+        std::int64_t selector;
+        float before, after;  // ring values for an input of 0.2
+        bool written;
+    };
+    const std::array cases{Case{"EQ", 1, 0.2f, 0.3f, true}, Case{"output stage", 9, 0.3f, 0.3f, true},
+                           Case{"dynamics", 2, 0.3f, 0.3f, true}, Case{"none", -1, 0.0f, 0.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveRig rig;
+        rig.take->visual_selector.store(c.selector);
+        std::vector<float> l(300, 0.2f), r(300, 0.2f);
+        chain_process_with(rig.engine, l, r, std::nullopt, plain(), 120.0, std::nullopt, AddAtEq{});
+        EXPECT_EQ(rig.take->scope_ring_pos.load(), c.written ? 300u : 0u);
+        EXPECT_NEAR(rig.take->scope_before[299].load(), c.before, 1e-6f);
+        EXPECT_NEAR(rig.take->scope_after[299].load(), c.after, 1e-6f);
+        EXPECT_EQ(rig.take->output_ring_pos.load(), 300u);
+        EXPECT_NEAR(rig.take->output_left[299].load(), 0.3f, 1e-6f);
+    }
 }
 
 TEST(LoudnessMeter, SineAtFullScaleAndSilence) {

@@ -60,6 +60,20 @@ TEST(SharedState, InitialValuesThatAreNotZero) {
     EXPECT_NE(shared->pitch_histories[0], shared->pitch_histories[3]);
 }
 
+TEST(SharedState, CopyHistoryReadsTheCopysFramesAndNothingElse) {
+    auto shared = shared_state_new(take_recorder_new(), build_pitch_histories());
+    PitchHistory& third = *shared->pitch_histories[2];
+    third.frames[5 * 54 + 7] = 0.75f;  // frame 5, value 7
+    third.frame_writes = 6;
+    EXPECT_EQ(copy_history_value(*shared, 2, 7, 0), 0.75f);
+    EXPECT_TRUE(std::isnan(copy_history_value(*shared, 2, 7, 6))) << "older than the first frame";
+    EXPECT_TRUE(std::isnan(copy_history_value(*shared, 2, 54, 0))) << "no value 54";
+    EXPECT_TRUE(std::isnan(copy_history_value(*shared, 1, 7, 0))) << "another copy wrote nothing";
+    shared->pitch_histories[3]->frame_writes = 1;
+    shared->pitch_histories[3]->frames[3] = 0.5f;
+    EXPECT_EQ(copy_history_value(*shared, 9, 3, 0), 0.5f) << "copies past the last read the last";
+}
+
 TEST(TakeRecorder, StartsEmptyWithEditsAndGainsUnset) {
     const auto take = take_recorder_new();
     for (const std::size_t step : {std::size_t{0}, PITCH_EDIT_STEPS / 2, PITCH_EDIT_STEPS - 1}) {
