@@ -28,6 +28,7 @@ constexpr std::array<CpuGroup, 11> CPU_GROUPS{{
     {{section::ARP}, 1},
 }};
 constexpr std::size_t CPU_OUTPUT_GROUP = 9;
+static_assert(1 + CPU_GROUPS.size() + COPY_COUNT * COPY_SLOTS == CPU_VALUE_COUNT);
 
 void cpu_shares(ChainEngine& e, std::size_t n) noexcept {
     const double block_s = static_cast<double>(n) / e.sample_rate;
@@ -37,6 +38,14 @@ void cpu_shares(ChainEngine& e, std::size_t n) noexcept {
             seconds += e.section_seconds[CPU_GROUPS[g].ids[k]];
         float& share = e.meters.cpu[1 + g];
         share = static_cast<float>(SHARE_KEEP * share + (1.0 - SHARE_KEEP) * (seconds / block_s * 100.0));
+    }
+    // 12 + 7 x copy + slot: the copies' runs at their taps.
+    for (std::size_t c = 0; c < COPY_COUNT; ++c) {
+        for (std::size_t slot = 0; slot < COPY_SLOTS; ++slot) {
+            float& share = e.meters.cpu[1 + CPU_GROUPS.size() + COPY_SLOTS * c + slot];
+            share = static_cast<float>(SHARE_KEEP * share +
+                                       (1.0 - SHARE_KEEP) * (e.copy_seconds[c][slot] / block_s * 100.0));
+        }
     }
 }
 
@@ -67,14 +76,20 @@ void publish_block(ChainEngine& e, const Settings& s, std::size_t n, BlockFacts 
     if (!e.take) return;
     TakeRecorder& take = *e.take;
     section_activity(e, take);
+    publish_transport(e, facts);
+    pocket_values(e.output, s, take);
+    live_analysis_publish(e.live, take, n);
+}
+
+void publish_transport(ChainEngine& e, BlockFacts facts) noexcept {
+    if (!e.take) return;
+    TakeRecorder& take = *e.take;
     take.sample_rate.store(e.sample_rate, std::memory_order_relaxed);
     take.sidechain_connected.store(facts.sidechain ? 1 : 0, std::memory_order_relaxed);
     take.transport_running.store(facts.position ? 1 : 0, std::memory_order_relaxed);
     if (facts.position)
         take.position_offset.store(static_cast<float>(std::max(*facts.position, 0.0)),
                                    std::memory_order_relaxed);
-    pocket_values(e.output, s, take);
-    live_analysis_publish(e.live, take, n);
 }
 
 }  // namespace keld

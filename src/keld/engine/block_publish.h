@@ -16,6 +16,9 @@ struct BlockFacts {
     bool profiled = false;           // this block timed its sections
 };
 
+// The sidechain and transport facts and the rate into the recorder, also while asleep. [audio-thread]
+void publish_transport(ChainEngine& e, BlockFacts facts) noexcept;
+
 // After the output pass of `n` samples. [audio-thread]
 void publish_block(ChainEngine& e, const Settings& s, std::size_t n, BlockFacts facts) noexcept;
 

@@ -23,6 +23,7 @@
 #include "keld/engine/section_order.h"
 #include "keld/engine/settings.h"
 #include "keld/engine/stereo_spreader.h"
+#include "keld/engine/tune_steps.h"
 #include "keld/stages/cleanup.h"
 #include "keld/stages/dynamics.h"
 #include "keld/stages/equaliser.h"
@@ -113,6 +114,9 @@ struct ChainEngine {
     std::array<StereoSpreader, SECTION_COUNT> spreaders;
     std::array<Oversampler, OVERSAMPLER_COUNT> oversamplers;
 
+    // [SECTION] Tune, harmony and pitch edit (main engine only)
+    TuneState tune{};
+
     // [SECTION] Tone (copies too: at the base rate, without latency, in their quality mode)
     Tone tone{};
 
@@ -152,6 +156,7 @@ struct ChainEngine {
     double free_beat_clock = 0.0;
     std::array<double, SECTION_COUNT> section_seconds{};  // profiled blocks only
     double output_seconds = 0.0;                          // the output pass, profiled blocks only
+    std::array<std::array<double, COPY_SLOTS>, COPY_COUNT> copy_seconds{};  // each copy slot's run
 
     // [SECTION] Input stage memories
     float input_gain = 1.0f;

@@ -304,6 +304,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             if (s.fx_tempo > 1.0) e.free_beat_clock += static_cast<double>(n) * b.fx_step;
             e.block_output_peak = 0.0f;
             meters_sleep(e.meters, peak_fall(rate, n));
+            publish_transport(e, {.sidechain = sc.has_value(), .position = position});
             update_cpu_load(e, start, n);
             return;
         }
@@ -315,7 +316,10 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
 
     ++e.block_counter;
     b.profiled = s.cpu_probe && e.block_counter % PROFILE_EVERY == 0;
-    if (b.profiled) e.section_seconds.fill(0.0);
+    if (b.profiled) {
+        e.section_seconds.fill(0.0);
+        for (auto& row : e.copy_seconds) row.fill(0.0);
+    }
 
     // The pitch grid is aligned to the latency ahead of the tune and pitch-edit sections.
     const std::uint64_t before_tune =

@@ -1,6 +1,7 @@
 #include "keld/engine/section_copies.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "keld/engine/copy_mix.h"
 #include "keld/engine/segments.h"
@@ -49,8 +50,11 @@ void run_copies_at(ChainEngine& e, std::size_t boundary, const ChainOrder& order
             const Settings slot_settings = copy_slot_settings(*e.copy_settings[c], slot);
             std::copy_n(lanes.left.begin(), n, dry.left.begin());
             std::copy_n(lanes.right.begin(), n, dry.right.begin());
+            const auto start = std::chrono::steady_clock::now();
             chain_process(*e.copies[c], {lanes.left.data(), n}, {lanes.right.data(), n}, std::nullopt,
                           slot_settings, tempo, position);
+            e.copy_seconds[c][slot] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::fill_n(lanes.stereo.begin(), n, std::uint8_t{1});
 
             const CopyOpt& opt = e.copy_opts[c][slot];

@@ -135,6 +135,27 @@ TEST(ScopeTaps, TheChosenTapFillsTheRings) {
     }
 }
 
+TEST(CpuValues, SharesMoveOnlyInProfiledBlocksTheLoadInEvery) {
+    ChainEngine e = chain_engine_new(RATE, 4, 0);
+    e.copy_settings[1] = Settings{.eq_on = true};
+    e.copy_anchor[1][0] = section::EQ;  // copy 2's EQ slot after the EQ
+    Settings s = plain();
+    s.eq_on = true;
+    s.cpu_probe = true;
+    auto cpu = e.meters.cpu;
+    for (int block = 1; block <= 24; ++block) {
+        std::vector<float> l(256, 0.1f), r(256, 0.1f);
+        chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+        SCOPED_TRACE(block);
+        EXPECT_NE(e.meters.cpu[0], cpu[0]) << "the load moves every block";
+        const bool profiled = block % 8 == 0;
+        EXPECT_EQ(e.meters.cpu[10] != cpu[10], profiled) << "the output pass share";
+        EXPECT_EQ(e.meters.cpu[12 + 7 * 1 + 0] != cpu[12 + 7 * 1 + 0], profiled) << "copy 2, EQ slot";
+        EXPECT_EQ(e.meters.cpu[12], 0.0f) << "copy 1 never ran";
+        cpu = e.meters.cpu;
+    }
+}
+
 TEST(LoudnessMeter, SineAtFullScaleAndSilence) {
     for (const float rate : {44100.0f, 48000.0f, 96000.0f}) {
         SCOPED_TRACE(rate);
