@@ -40,6 +40,7 @@ void clear_taps(DelayState& d) noexcept {
     for (DelayTap& t : d.taps) {
         t.high_cut.y = 0.0f;
         t.smoothed = 0.0f;
+        t.pan = std::numeric_limits<float>::quiet_NaN();
     }
 }
 
@@ -50,6 +51,8 @@ StereoSample tap_sum(DelayState& d, const Settings& s, float xg) noexcept {
     d.mod_phase += s.tap_mod_rate / rate;
     d.mod_phase -= std::trunc(d.mod_phase);
     const float longest = TAP_LONGEST_S * rate;
+    // Each tap's modulation is the shared phase turned by its offset.
+    const float lfo_sin = std::sin(TWO_PI_F * d.mod_phase), lfo_cos = std::cos(TWO_PI_F * d.mod_phase);
     float l = 0.0f, r = 0.0f;
     for (std::size_t i = 0; i < DELAY_TAPS; ++i) {
         const Tap& tap = s.taps[i];
@@ -62,12 +65,17 @@ StereoSample tap_sum(DelayState& d, const Settings& s, float xg) noexcept {
         const float target = std::clamp(tap.sixteenths * s16, TAP_SHORTEST, longest);
         if (!(t.smoothed > 0.0f)) t.smoothed = target;
         t.smoothed += (target - t.smoothed) * TAP_GLIDE;
-        const float lfo = std::sin(TWO_PI_F * (TAP_LFO_OFFSET * static_cast<float>(i) + d.mod_phase));
+        const float lfo = lfo_sin * t.offset_cos + lfo_cos * t.offset_sin;
         const float delay = t.smoothed + lfo * s.tap_mod_depth * TAP_MOD_S * rate;
         const float a = tap.level * one_pole_process(t.high_cut, delay_read_cubic(d.tap_ring, delay));
-        const float theta = (std::clamp(tap.pan, -1.0f, 1.0f) + 1.0f) * (PI_F / 4.0f);
-        l += std::cos(theta) * a;
-        r += std::sin(theta) * a;
+        if (!(tap.pan == t.pan)) {
+            const float theta = (std::clamp(tap.pan, -1.0f, 1.0f) + 1.0f) * (PI_F / 4.0f);
+            t.pan = tap.pan;
+            t.left = std::cos(theta);
+            t.right = std::sin(theta);
+        }
+        l += t.left * a;
+        r += t.right * a;
     }
     return {l * s.taps_mix, r * s.taps_mix};
 }
@@ -88,6 +96,11 @@ DelayState delay_new(float rate) {
         .tap_ring = delay_ring_new(saturating_cast<std::size_t>(std::floor(TAP_RING_S * rate))),
         .rate = rate,
     };
+    for (std::size_t i = 0; i < DELAY_TAPS; ++i) {
+        const float offset = TWO_PI_F * TAP_LFO_OFFSET * static_cast<float>(i);
+        d.taps[i].offset_cos = std::cos(offset);
+        d.taps[i].offset_sin = std::sin(offset);
+    }
     delay_reset(d);
     return d;
 }

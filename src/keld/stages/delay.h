@@ -27,6 +27,10 @@ struct DelayTap {
     OnePole high_cut;       // coefficient 0 until designed
     float designed_hz = 0;  // the `high_cut` the coefficient belongs to
     float smoothed = 0;     // delay in samples; 0 = not yet set
+    // Constant-power gains of `pan`; NaN until the first tick.
+    float pan = 0.0f, left = 0.0f, right = 0.0f;
+    // The tap's modulation phase offset as a rotation: cos and sin of 2 pi x 0.17 x index.
+    float offset_cos = 1.0f, offset_sin = 0.0f;
 };
 
 struct DelayState {

@@ -123,7 +123,8 @@ StereoSample reverb_tick(ReverbSection& r, const Settings& s, const ReverbInput&
     if (!s.rev_on || s.rev_mix <= ON_FLOOR || s.rev_sec <= SECTION_FLOOR) return {};
     design_tone(r.tone, r.rate, s.rev_lc, s.rev_hc);
     const float xr = in.x + DELAY_SEND * in.delay_send;
-    const FreezeStep fz = freeze_step(r, s, in.x, in.sidechain);
+    // A non-finite sample would hold the freeze follower for good.
+    const FreezeStep fz = freeze_step(r, s, std::isfinite(in.x) ? in.x : 0.0f, in.sidechain);
 
     const StereoSample wet =
         space_process(r.main, xr, s.rev_size, s.rev_damp, s.rev_pre, s.shimmer, s.rev_reverse, fz.frozen);
