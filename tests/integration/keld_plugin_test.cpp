@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/plugin_host.h"
@@ -172,6 +174,148 @@ TEST(KeldClap, BypassPlaysTheInputDelayedByTheReportedLatencyInEveryConfiguratio
         }
         host->deactivate();
         expect_well_behaved(*host);
+    }
+}
+
+// [SECTION] Restoration and the equaliser, heard through the host
+
+// Sections that would colour what these tests listen for, switched off.
+constexpr std::array QUIET_SECTIONS{"c_on", "d_on",   "ds_on",  "t_on",   "h_on", "e_on", "f_on",
+                                    "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
+
+// Changes by parameter id and value text (the host's values of float parameters are normalised),
+// for params.flush before activation or at sample 0 of a render.
+using Values = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+
+std::vector<ParamChange> changes_of(const PluginHost& host, Values values) {
+    std::vector<ParamChange> changes;
+    for (const auto& [id, text] : values) {
+        const auto p = host.find_param(id);
+        const auto value = p ? host.text_to_value(p->id, text) : std::nullopt;
+        if (!value) {
+            ADD_FAILURE() << "no value " << text << " for " << id;
+            continue;
+        }
+        changes.push_back({p->id, *value, 0});
+    }
+    return changes;
+}
+
+std::unique_ptr<PluginHost> quiet_keld(Values values) {
+    auto host = load_keld();
+    if (!host) return nullptr;
+    std::vector<ParamChange> changes;
+    for (const char* id : QUIET_SECTIONS) {
+        const auto off = changes_of(*host, {{id, "Off"}});
+        changes.insert(changes.end(), off.begin(), off.end());
+    }
+    const auto more = changes_of(*host, values);
+    changes.insert(changes.end(), more.begin(), more.end());
+    if (!host->flush(changes)) ADD_FAILURE() << "flush failed";
+    return host;
+}
+
+// Amplitude of the `hz` component of the last `n` samples.
+double amplitude_at(const std::vector<float>& x, double hz, std::size_t n) {
+    double re = 0.0, im = 0.0;
+    const std::size_t start = x.size() - n;
+    for (std::size_t i = start; i < x.size(); ++i) {
+        const double w = 2.0 * 3.141592653589793 * hz * static_cast<double>(i) / RATE;
+        re += x[i] * std::cos(w);
+        im += x[i] * std::sin(w);
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(n);
+}
+
+TEST(KeldClap, RestorationLatencyIsReportedAndFollowsItsSwitches) {
+    auto plain = quiet_keld({});
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(plain->activate(RATE, 256));
+    const auto base = plain->latency();
+    ASSERT_TRUE(base);
+
+    auto host = quiet_keld({{"rnoise", "On"}});
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(host->activate(RATE, 256));
+    EXPECT_EQ(host->latency(), *base + 1023);
+    // Each change while playing asks for a restart that the render serves.
+    struct Step {
+        std::string_view id;
+        std::string_view value;
+        std::uint32_t added;
+    };
+    constexpr std::array steps{Step{"rfast", "On", 511}, Step{"rroom", "On", 511}, Step{"rnoise", "Off", 511},
+                               Step{"rroom", "Off", 0}, Step{"rnoise", "On", 511}};
+    const auto input = signal_generate("noise", RATE, 2, 2048);
+    ASSERT_TRUE(input);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(::testing::Message() << s.id << " " << s.value);
+        const auto out = render(*host, *input, 2048, changes_of(*host, {{s.id, s.value}}));
+        ASSERT_TRUE(out) << out.error();
+        EXPECT_EQ(host->latency(), *base + s.added);
+    }
+    host->deactivate();
+    expect_well_behaved(*host);
+}
+
+TEST(KeldClap, RestorationListenHearsOnlyWhatItTakesAway) {
+    // A steady tone under the room remover at amount 0 passes untouched: listening to what is
+    // taken away hears about nothing, while the tone itself plays on.
+    constexpr std::uint64_t FRAMES = 96000, TAIL = 24000;
+    const auto input = signal_generate("sine:1000", RATE, 2, FRAMES);
+    ASSERT_TRUE(input);
+    std::array<double, 2> level{};
+    for (const bool listen : {false, true}) {
+        auto host = quiet_keld({{"rroom", "On"}, {"rramt", "0"}, {"rlisten", listen ? "On" : "Off"}});
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(host->activate(RATE, 512));
+        const auto out = render(*host, *input, FRAMES, {});
+        ASSERT_TRUE(out) << out.error();
+        level[listen ? 1 : 0] = amplitude_at(out->channels[0], 1000.0, TAIL);
+        host->deactivate();
+        expect_well_behaved(*host);
+    }
+    EXPECT_GT(level[0], 0.1);
+    EXPECT_LT(level[1], level[0] * 1e-3) << "listen should be 60 dB below the tone";
+}
+
+TEST(KeldClap, EqBandBoostShowsInTheSpectrumInBothModes) {
+    // Two tones; a +12 dB bell on the upper one raises it against the lower by 12 dB, with the
+    // linear-phase form 3072 samples later.
+    constexpr std::uint64_t FRAMES = 48000, TAIL = 24000;
+    Audio input = audio_silence(RATE, 2, FRAMES);
+    for (auto& ch : input.channels)
+        for (std::size_t i = 0; i < FRAMES; ++i) {
+            const double t = static_cast<double>(i) / RATE;
+            ch[i] = static_cast<float>(0.05 * std::sin(2 * 3.141592653589793 * 300 * t) +
+                                       0.05 * std::sin(2 * 3.141592653589793 * 3000 * t));
+        }
+    const auto balance_db = [&](bool boost, bool linear, std::uint32_t& latency) {
+        auto host = quiet_keld({{"eqlin", linear ? "On" : "Off"},
+                                {"on_1", boost ? "On" : "Off"},
+                                {"t_1", "0"},
+                                {"f_1", "3000"},
+                                {"g_1", "12"},
+                                {"q_1", "1"}});
+        if (!host || !host->activate(RATE, 512)) return 0.0;
+        latency = host->latency().value_or(0);
+        const auto out = render(*host, input, FRAMES, {});
+        if (!out) {
+            ADD_FAILURE() << out.error();
+            return 0.0;
+        }
+        host->deactivate();
+        expect_well_behaved(*host);
+        const auto& x = out->channels[0];
+        return 20.0 * std::log10(amplitude_at(x, 3000.0, TAIL) / amplitude_at(x, 300.0, TAIL));
+    };
+    std::uint32_t plain_latency = 0, latency = 0;
+    const double flat = balance_db(false, false, plain_latency);
+    EXPECT_NEAR(flat, 0.0, 0.5);
+    for (const bool linear : {false, true}) {
+        SCOPED_TRACE(linear);
+        EXPECT_NEAR(balance_db(true, linear, latency) - flat, 12.0, 0.5);
+        EXPECT_EQ(latency, plain_latency + (linear ? 3072u : 0u));
     }
 }
 

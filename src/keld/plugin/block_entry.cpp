@@ -134,7 +134,11 @@ std::uint64_t KeldPlugin::wanted_quality_mode() const noexcept {
 ChainEngine KeldPlugin::build_engine(std::uint64_t mode, std::span<const std::uint8_t> stored_order) const {
     ChainEngine engine = main_engine_new(sample_rate_, mode, shared_->pitch_histories);
     engine.take = shared_->take.get();  // meters, history, rings and analysis are published there
-    // The restore stage's latency is set up here once the engine holds that stage.
+    // The activation reports the latency of the first block: restoration's and the linear EQ's.
+    const RestoreSettings restore{
+        .noise = on(entry_.rnoise), .room = on(entry_.rroom), .fast = on(entry_.rfast)};
+    update_restore_latency(engine.restore, engine.restore_latency, restore,
+                           quality_mode_row(mode).latency_features);
     engine.linear_eq_active = linear_eq_on(mode, on(entry_.eqlin));
     update_pitch_edit_flag(engine, stored_order);
     return engine;
@@ -370,7 +374,7 @@ void KeldPlugin::publish(double tempo) noexcept {
     } else {
         sh.tuner_delay.store(-1.0f, relaxed);
     }
-    sh.restore_value.store(1.0f, relaxed);  // no restore stage latency: the stage is idle
+    sh.restore_value.store(e.restore_latency != 0 ? e.restore.gain_reading : 1.0f, relaxed);
     sh.restore_latency_ms.store(static_cast<float>(e.restore_latency) / sample_rate_ * 1000.0f, relaxed);
     publish_meters(sh, e.meters);
     sh.imager_correlation.store(e.imager_meters.correlation, relaxed);

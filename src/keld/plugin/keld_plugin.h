@@ -103,6 +103,9 @@ class KeldPlugin final : public fw::Plugin {
         const fw::Param* h_on = nullptr;
         const fw::Param* latmode = nullptr;
         const fw::Param* eqlin = nullptr;
+        const fw::Param* rnoise = nullptr;
+        const fw::Param* rroom = nullptr;
+        const fw::Param* rfast = nullptr;
         const fw::Param* tmpown = nullptr;
         const fw::Param* tmpbpm = nullptr;
         const fw::Param* mphx = nullptr;

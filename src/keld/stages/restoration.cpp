@@ -136,6 +136,7 @@ void analysis_window_rebuild(SpectralProcessor& p, bool fast) noexcept {
     for (auto* v : {&p.wiener_prev, &p.post_prev, &p.noise_gain, &p.room_gain, &p.applied})
         std::ranges::fill(*v, 1.0f);
     p.write = p.read = p.hop_count = p.history_row = p.frames = p.dry_pos = 0;
+    p.gain_reading = 1.0f;
 }
 
 void restore_process(SpectralProcessor& p, const RestoreSettings& s) noexcept {
@@ -151,7 +152,11 @@ void restore_process(SpectralProcessor& p, const RestoreSettings& s) noexcept {
     bin_gains(p, s, k);
 
     const std::uint64_t B = n / 2;
+    double power_in = 0.0, power_out = 0.0;
     for (std::uint64_t b = 0; b <= B; ++b) {
+        const double power = static_cast<double>(p.re[b]) * p.re[b] + static_cast<double>(p.im[b]) * p.im[b];
+        power_in += power;
+        power_out += power * p.applied[b] * p.applied[b];
         p.re[b] *= p.applied[b];
         p.im[b] *= p.applied[b];
         if (b >= 1 && b < B) {
@@ -159,6 +164,7 @@ void restore_process(SpectralProcessor& p, const RestoreSettings& s) noexcept {
             p.im[n - b] *= p.applied[b];
         }
     }
+    p.gain_reading = power_in > 1e-12 ? static_cast<float>(std::sqrt(power_out / power_in)) : 1.0f;
     fft_transform(fft, p.re, p.im, true);
     // The sine window applied twice sums to 2 at a hop of n/4; the inverse scales by n.
     const float scale = 0.5f / static_cast<float>(n);

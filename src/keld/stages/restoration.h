@@ -25,6 +25,8 @@ struct SpectralProcessor {
     std::uint64_t n = 0, hop = 0;
     std::uint64_t write = 0, read = 0, hop_count = 0, history_row = 0, frames = 0, dry_pos = 0;
     float sample_rate = 0.0f;
+    // What the last frame's gains did to its level: output over input amplitude, 1 when silent.
+    float gain_reading = 1.0f;
 };
 
 // Frame N of 1024, 2048 or 4096 by rate; buffers for N, then the normal frame. Allocates. [main-thread]

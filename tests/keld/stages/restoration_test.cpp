@@ -76,6 +76,9 @@ TEST(Restoration, GainsStayBetweenTheFloorsAndOne) {
         }
     }
     EXPECT_LT(seen, 0.6f);  // the removers did act
+    // The reading is what the last frame's gains did to its level.
+    EXPECT_GE(p.gain_reading, lowest * 0.999f);
+    EXPECT_LT(p.gain_reading, 1.0f);
 }
 
 TEST(Restoration, UntouchedSignalComesOutDelayedAndListenHearsAboutSilence) {
@@ -98,6 +101,7 @@ TEST(Restoration, UntouchedSignalComesOutDelayedAndListenHearsAboutSilence) {
         for (std::size_t i = 12000; i < in.size(); ++i)
             worst = std::max(worst, std::fabs(out[i] - (listen ? 0.0f : in[i - 1023])));
         EXPECT_LT(worst, 1e-4f);
+        EXPECT_NEAR(p.gain_reading, 1.0f, 1e-4f);
     }
 }
 
