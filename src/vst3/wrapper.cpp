@@ -63,6 +63,20 @@ R guarded(R fallback, F&& f) noexcept {
     }
 }
 
+// A block the plug-in cannot run leaves silence, not whatever the host's buffers held.
+void silence_outputs(const vst3::ProcessData& data) noexcept {
+    if (data.numSamples <= 0 || data.outputs == nullptr) return;
+    for (vst3::int32 bus = 0; bus < data.numOutputs; ++bus) {
+        vst3::AudioBusBuffers& b = data.outputs[bus];
+        if (b.channelBuffers32 == nullptr) continue;
+        for (vst3::int32 c = 0; c < b.numChannels; ++c)
+            if (b.channelBuffers32[c] != nullptr)
+                std::memset(b.channelBuffers32[c], 0,
+                            static_cast<std::size_t>(data.numSamples) * sizeof(float));
+        b.silenceFlags = b.numChannels >= 64 ? ~vst3::uint64{0} : (vst3::uint64{1} << b.numChannels) - 1;
+    }
+}
+
 std::uint8_t data_byte(double v) noexcept {
     return static_cast<std::uint8_t>(std::clamp(std::lround(v * MIDI_DATA_MAX), 0L, 127L));
 }
@@ -587,6 +601,7 @@ vst3::tresult Wrapper::process(vst3::ProcessData& data) {
         // Only parameter changes to take (or the run would not start): flush them.
         if (params_ != nullptr) params_->flush(plugin_, bridge_.sorted_events(), &out_events_);
         block_output_events_ = nullptr;
+        silence_outputs(data);
         return data.numSamples == 0 ? vst3::kResultOk : vst3::kNotInitialized;
     }
 
@@ -594,6 +609,7 @@ vst3::tresult Wrapper::process(vst3::ProcessData& data) {
     p.steady_time = -1;
     if (!bridge_.bind_audio(data, p)) {
         block_output_events_ = nullptr;
+        silence_outputs(data);
         return vst3::kInvalidArgument;
     }
     if (data.processContext != nullptr && data.processContext->state & vst3::ProcessContext::kContTimeValid)
@@ -814,7 +830,8 @@ vst3::tresult Wrapper::getParameterInfo(vst3::int32 index, vst3::ParameterInfo& 
         copy_utf16(title, info.shortTitle);
         info.stepCount = 0;
         info.defaultNormalizedValue = number == vst3::kPitchBend ? 0.5 : 0.0;
-        info.flags = vst3::ParameterInfo::kIsHidden | vst3::ParameterInfo::kIsReadOnly;
+        // Hidden and not automatable, but not read-only: the host writes them from MIDI.
+        info.flags = vst3::ParameterInfo::kIsHidden;
         return vst3::kResultOk;
     }
     const ParamRow& row = rows[static_cast<std::size_t>(index)];

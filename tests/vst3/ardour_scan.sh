@@ -17,8 +17,10 @@ bytes=$(printf '%s\n' "$list" | sed -n 's/^    bytes: //p' | head -n 1)
 
 rm -rf "$dir"
 mkdir -p "$dir"
-out=$(HOME="$dir" timeout 120 "$scanner" -v -f "$bundle" 2>&1)
+status=0
+out=$(HOME="$dir" timeout 120 "$scanner" -v -f "$bundle" 2>&1) || status=$?
 echo "$out"
+[ "$status" -eq 0 ] || { echo "Ardour's scanner failed on $bundle (exit status $status)"; exit 1; }
 line=$(printf '%s\n' "$out" | grep -F "<VST3Info uid=\"$bytes\" name=\"$name\" vendor=\"$vendor\"" || true)
 if [ -z "$line" ]; then
   echo "Ardour's scanner did not list \"$name\" by \"$vendor\" with class id bytes $bytes"

@@ -2,6 +2,7 @@
 // driven through the VST3 interfaces as a host drives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -350,8 +351,14 @@ TEST(Vst3Wrapper, NotInitialisedOrNullArgumentsGetErrorResults) {
     data.symbolicSampleSize = vst3::kSample32;
     EXPECT_EQ(f.processor->process(data), vst3::kNotInitialized);  // not active
     f.activate(48000, 64);
-    EXPECT_EQ(f.process(65), vst3::kInvalidArgument);  // beyond the announced block
-    data.numSamples = 32;                              // no buffers at all: scratch stands in
+    // A block beyond the announced size is refused and leaves silence, not the host's buffers.
+    for (auto& c : f.in) c.resize(65, 0.5f);
+    for (auto& c : f.out) c.assign(65, 1.0f);
+    f.in_ptrs = {f.in[0].data(), f.in[1].data()};
+    f.out_ptrs = {f.out[0].data(), f.out[1].data()};
+    EXPECT_EQ(f.process(65), vst3::kInvalidArgument);
+    for (const auto& c : f.out) EXPECT_EQ(std::ranges::count(c, 0.0f), 65);
+    data.numSamples = 32;  // no buffers at all: scratch stands in
     EXPECT_EQ(f.processor->process(data), vst3::kResultOk);
     EXPECT_EQ(f.controller->createView("no-such-view"), nullptr);
     EXPECT_EQ(f.controller->createView("editor"), nullptr);  // the fixture has no editor
