@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,12 +17,14 @@ namespace editorfixture {
 inline constexpr std::uint32_t EDITOR_WIDTH = 320;
 inline constexpr std::uint32_t EDITOR_HEIGHT = 200;
 
-// What a RecordingEditor saw; one per process, reset by the test that reads it.
+// What a RecordingEditor saw, and the process mode of the plug-in's last activation; one per
+// process, reset by the test that reads it.
 struct EditorLog {
     int opens = 0, closes = 0, shows = 0, timers = 0;
     unsigned long parent = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
     fw::EditorHost* host = nullptr;
+    std::optional<fw::ProcessMode> activated_mode;
 };
 EditorLog& editor_log();
 
@@ -87,7 +90,8 @@ class EditorPlugin final : public fw::Plugin {
     std::unique_ptr<fw::Editor> create_editor(fw::EditorHost& host) override {
         return std::make_unique<E>(host);
     }
-    bool initialize(const fw::AudioLayout&, const fw::BufferConfig&, fw::InitContext&) override {
+    bool initialize(const fw::AudioLayout&, const fw::BufferConfig& config, fw::InitContext&) override {
+        editor_log().activated_mode = config.process_mode;
         return true;
     }
     fw::ProcessStatus process(const fw::Buffer&, const fw::AuxBuffers&,

@@ -338,6 +338,21 @@ TEST(Vst3Wrapper, LatencyChangeReachesTheHostAsARestart) {
     EXPECT_EQ(f.processor->getTailSamples(), 12u);
 }
 
+TEST(Vst3Wrapper, OfflineProcessingReachesThePlugInAtActivation) {
+    auto& log = editorfixture::editor_log();
+    log = {};
+    Instance f{EDITOR_ENTRY};
+    for (const vst3::int32 mode : {vst3::kOffline, vst3::kRealtime, vst3::kPrefetch}) {
+        SCOPED_TRACE(mode);
+        vst3::ProcessSetup setup{mode, vst3::kSample32, 256, 48000};
+        ASSERT_EQ(f.processor->setupProcessing(setup), vst3::kResultOk);
+        ASSERT_EQ(f.component->setActive(1), vst3::kResultOk);
+        EXPECT_EQ(log.activated_mode,
+                  mode == vst3::kOffline ? fw::ProcessMode::Offline : fw::ProcessMode::Realtime);
+        ASSERT_EQ(f.component->setActive(0), vst3::kResultOk);
+    }
+}
+
 TEST(Vst3Wrapper, NotInitialisedOrNullArgumentsGetErrorResults) {
     Instance f;
     void* obj = nullptr;
