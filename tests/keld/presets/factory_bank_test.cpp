@@ -177,6 +177,16 @@ TEST(FactoryBank, SignatureStylesFollowTheLegacyTableAndGetTheirGroupsChain) {
         EXPECT_EQ(chain->size(), c.chain_size);
         EXPECT_TRUE(std::ranges::any_of(*chain, [&](const ParamValue& v) { return v.id == c.own_id; }));
     }
+    // How many presets each group serves, group 1 first.
+    constexpr std::array<std::size_t, 17> GROUP_SIZES{22, 30, 20, 19, 13, 7,  17, 11, 1,
+                                                      1,  2,  3,  7,  9,  18, 7,  4};
+    std::map<const ParamValue*, std::size_t> served;
+    for (const FactoryPreset& p : FACTORY_PRESETS)
+        if (p.category == "Signature Styles") ++served[genre_base_chain(p)->data()];
+    for (std::size_t g = 0; g < STYLE_CHAINS.size(); ++g) {
+        SCOPED_TRACE(g + 1);
+        EXPECT_EQ(served[STYLE_CHAINS[g].data()], GROUP_SIZES[g]);
+    }
     // Group 17 alone leaves the level target out.
     const auto rage = genre_base_chain(*find_factory_preset("Atlanta Rage Clip"));
     EXPECT_TRUE(std::ranges::none_of(*rage, [](const ParamValue& v) { return v.id == "levt"; }));

@@ -121,7 +121,8 @@ TEST(DerivedPresetValue, HarmonyVoicesTakeTheirPlaceOnTheStage) {
     };
     constexpr std::array regions{Region{12, 0, {}, 30}, Region{12, {}, {}, 30},  Region{-7, {}, {}, -20},
                                  Region{7, 0, {}, 0},   Region{7, 1, {}, 30},    Region{7, 0, 1, 30},
-                                 Region{7, 1, 2, 0},    Region{7, 1, 1e10f, 30}, Region{-12, NaN, {}, -20}};
+                                 Region{7, 1, 2, 0},    Region{7, 1, 1e10f, 30}, Region{-12, NaN, {}, -20},
+                                 Region{7, 0, NaN, 0},  Region{7, 0, -1e10f, 0}};
     for (const Region& r : regions) {
         SCOPED_TRACE(testing::Message() << r.interval << " mode " << r.mode.value_or(-9) << " voice mode "
                                         << r.voice_mode.value_or(-9));
@@ -163,6 +164,22 @@ TEST(DerivedPresetValue, ReverbLayersAndRackKnobs) {
                                     Case{"rke_2", 0.7f}, Case{"rkd_3", 0.75f}, Case{"rkd_4", {}},
                                     Case{"rke_x", 0.6f}, Case{"rkd_5", {}},    Case{"rkd_6", {}}};
     expect_values(fixture(rack), rack_cases);
+}
+
+TEST(PresetValue, OddIdsGiveNothing) {
+    // A voice, both reverb layers and a rack slot set up: ids that only look like theirs get nothing.
+    const std::array values{ParamValue{"hon_1", 1}, ParamValue{"rb_on", 1}, ParamValue{"rc_on", 1},
+                            ParamValue{"vpan_1", 0}, ParamValue{"rkk_1", 9}};
+    const std::string huge(1 << 20, 'h'), huge_number = "vfb_" + std::string(100000, '9');
+    for (const std::string_view id :
+         {std::string_view(""), std::string_view("\xff\xfe"), std::string_view("hfb_\xc3\xa9"),
+          std::string_view("h\0on_1", 6), std::string_view(huge), std::string_view(huge_number),
+          std::string_view("vfb_4294967297"), std::string_view("hz_18446744073709551617"),
+          std::string_view("hfb_++1"), std::string_view("hfb_ 1"), std::string_view("rkd_"),
+          std::string_view("HON_1"), std::string_view("rblc ")}) {
+        SCOPED_TRACE(std::string(id.substr(0, 24)));
+        EXPECT_FALSE(preset_value(fixture(values), id));
+    }
 }
 
 TEST(PresetValue, ShippedPresetsResolveAsDocumented) {
