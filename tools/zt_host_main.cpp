@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/plugin_host.h"
+#include "host/preset_audition.h"
 #include "host/render.h"
 #include "host/signal.h"
 #include "host/wav_file.h"
@@ -39,7 +40,7 @@ usage:
       Descriptor, audio port configurations, audio and note ports, latency and tail after
       activation, and every parameter: index, CLAP id, module path, name, min, max, default
       and the text of the default.
-  zt-host render <plugin.clap> (--in in.wav | --signal noise|sine:<hz>|silence)
+  zt-host render <plugin.clap> (--in in.wav | --signal noise|sine:<hz>|silence|voice)
                  --out out.wav [--seconds S] [--rate R] [--block N] [--config I]
                  [--offline] [--set <param>=<value>@<sample> ...]
       Renders through the plug-in into a 32-bit float WAV of the main output. Input WAV:
@@ -50,6 +51,16 @@ usage:
       Applies the changes through params.flush, then saves the state.
   zt-host state-load <plugin.clap> <in.bin> [--save-after <out.bin>] [--chunk N]
       Loads the state; with --save-after saves it again.
+  zt-host audition <plugin.clap> (--preset <name> ... | --light | --all) [--seconds S]
+                   [--rate R] [--block N]
+      Sings the generated vocal take ("voice", 3.86 s a phrase) through ZT KELD factory
+      presets, each set on a fresh instance as the preset loader sets it, and prints one line
+      per preset: verdict, RMS of the voiced part, peak, ceiling (dBFS), share of the voiced
+      part at the ceiling, category and name. SILENT: voiced part under -60 dBFS RMS; CLIPS:
+      a sample over the ceiling or 0 dBFS, or 5 % of the voiced part at the ceiling;
+      NON-FINITE; FAILED: the render stopped. --light hears "Init", one preset per category
+      and one per Signature Styles group; --all the whole bank. Exit status 1 when any preset
+      is flagged.
 
 <param> is a CLAP id number, a parameter name, a module path, or one of our text ids ("gain").
 
@@ -71,6 +82,8 @@ struct Options {
     std::vector<std::string> positional;
     std::string plugin_id, in, signal, out, save_after;
     std::vector<std::string> sets;
+    std::vector<std::string> presets;
+    bool light = false, all = false;
     std::optional<double> rate, seconds;
     std::uint32_t block = 256;
     std::optional<std::uint32_t> config;
@@ -101,6 +114,10 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
             o.offline = true;
             continue;
         }
+        if (arg == "--light" || arg == "--all") {
+            (arg == "--light" ? o.light : o.all) = true;
+            continue;
+        }
         if (i + 1 >= argc) return std::unexpected(fmt::format("{} needs a value", arg));
         const std::string_view value = argv[++i];
         const auto bad = [&] { return std::unexpected(fmt::format("{}: bad value \"{}\"", arg, value)); };
@@ -116,6 +133,8 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
             o.save_after = value;
         else if (arg == "--set")
             o.sets.emplace_back(value);
+        else if (arg == "--preset")
+            o.presets.emplace_back(value);
         else if (arg == "--rate") {
             if (!(o.rate = parse_number<double>(value)) || !(*o.rate >= 1000 && *o.rate <= 1536000))
                 return bad();
@@ -349,6 +368,50 @@ Result cmd_state_load(PluginHost& host, const Options& o) {
     return {};
 }
 
+std::string_view verdict_word(const AuditionVerdict& v) {
+    if (v.non_finite) return "NON-FINITE";
+    if (!v.failure.empty()) return "FAILED";
+    if (v.silent) return "SILENT";
+    if (v.clips) return "CLIPS";
+    return "ok";
+}
+
+Result cmd_audition(PluginHost& /*first load proves the file*/, const Options& o) {
+    if ((o.light ? 1 : 0) + (o.all ? 1 : 0) + (o.presets.empty() ? 0 : 1) != 1)
+        return std::unexpected("audition needs exactly one of --preset, --light and --all");
+    std::vector<const keld::FactoryPreset*> presets;
+    if (o.light) presets = audition_light_set();
+    if (o.all) {
+        const auto list = keld::factory_preset_list();
+        presets.assign(list.begin(), list.end());
+    }
+    for (const auto& name : o.presets) {
+        const keld::FactoryPreset* p = keld::find_factory_preset(name);
+        if (p == nullptr) return std::unexpected(fmt::format("no factory preset named \"{}\"", name));
+        presets.push_back(p);
+    }
+    AuditionOptions options;
+    options.rate = o.rate.value_or(options.rate);
+    options.block = o.block;
+    options.seconds = o.seconds.value_or(options.seconds);
+
+    std::size_t flagged = 0;
+    fmt::print("verdict\tvoiced_rms\tpeak\tceiling\tat_ceiling\tcategory\tname\n");
+    for (const keld::FactoryPreset* p : presets) {
+        const auto v = audition_preset(o.positional[0], *p, options);
+        if (!v) return std::unexpected(fmt::format("{}: {}", p->name, v.error()));
+        flagged += v->flagged() ? 1 : 0;
+        fmt::print("{}\t{:.1f}\t{:.1f}\t{:.1f}\t{:.1f}%\t{}\t{}{}\n", verdict_word(*v), v->voiced_rms_dbfs,
+                   v->peak_dbfs, v->ceiling_dbfs, 100.0 * v->at_ceiling_share, p->category, p->name,
+                   v->failure.empty() ? "" : fmt::format("\t({})", v->failure));
+        std::fflush(stdout);
+    }
+    fmt::print("{} preset(s) heard, {} flagged\n", presets.size(), flagged);
+    if (flagged > 0)
+        return std::unexpected(fmt::format("{} of {} preset(s) flagged", flagged, presets.size()));
+    return {};
+}
+
 }  // namespace
 
 // [SECTION] main
@@ -363,7 +426,8 @@ int main(int argc, char** argv) {
     const std::map<std::string_view, Command> commands{{"info", cmd_info},
                                                        {"render", cmd_render},
                                                        {"state-save", cmd_state_save},
-                                                       {"state-load", cmd_state_load}};
+                                                       {"state-load", cmd_state_load},
+                                                       {"audition", cmd_audition}};
     if (!options || !commands.contains(options->command) || options->positional.empty()) {
         fmt::print(stderr, "zt-host: {}\n\n{}", options ? fmt::format("bad command line") : options.error(),
                    USAGE);

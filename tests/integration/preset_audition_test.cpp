@@ -1,0 +1,130 @@
+// Factory presets heard through zt_keld.clap: the state that carries a preset sets the sound as
+// the loader does and leaves the instance's own controls alone; a preset made hot is flagged;
+// the light set (Init, one per category, one per Signature Styles group) sounds clean.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+
+#include "host/plugin_host.h"
+#include "host/preset_audition.h"
+#include "host/signal.h"
+#include "keld/presets/preset_value.h"
+#include "keld/state/plugin_state.h"
+
+namespace {
+
+using namespace testhost;
+using keld::factory::ParamValue;
+
+constexpr char KELD[] = ZT_KELD_CLAP;
+
+keld::PluginState state_of(PluginHost& host) {
+    const auto bytes = host.save_state();
+    EXPECT_TRUE(bytes) << bytes.error();
+    const auto text = keld::state_stream_text(*bytes);
+    EXPECT_TRUE(text) << text.error();
+    auto record = keld::plugin_state_parse(*text);
+    EXPECT_TRUE(record) << record.error();
+    return *record;
+}
+
+double number(const keld::PluginState& s, const std::string& id) {
+    const auto& v = s.params.at(id);
+    using Kind = keld::StoredParamValue::Kind;
+    return v.kind == Kind::f32 ? v.f32 : v.kind == Kind::i32 ? v.i32 : v.boolean ? 1.0 : 0.0;
+}
+
+TEST(PresetAudition, StateSetsTheSoundAndLeavesTheInstanceAlone) {
+    auto loaded = PluginHost::load(KELD);
+    ASSERT_TRUE(loaded) << loaded.error();
+    PluginHost& host = **loaded;
+    const keld::PluginState defaults = state_of(host);
+    // The instance's own input gain, set by the user before the preset comes.
+    const auto input = host.find_param("in");
+    ASSERT_TRUE(input);
+    const auto six = host.text_to_value(input->id, "6");
+    ASSERT_TRUE(six);
+    const std::array changes{ParamChange{input->id, *six, 0}};
+    ASSERT_TRUE(host.flush(changes));
+    const keld::PluginState before = state_of(host);
+
+    const std::array values{ParamValue{"in", -12},   ParamValue{"out", 3},    ParamValue{"hpf", 200},
+                            ParamValue{"t_on", 0},   ParamValue{"x2_air", 5}, ParamValue{"dlydiv", 3},
+                            ParamValue{"vpan_1", 0}, ParamValue{"vdel_1", 30}};
+    const keld::FactoryPreset fixture{"Fixture", "Utility", "A preset made for one test", values};
+    const auto bytes = host.save_state();
+    ASSERT_TRUE(bytes);
+    const auto preset = preset_state(*bytes, fixture);
+    ASSERT_TRUE(preset) << preset.error();
+    ASSERT_TRUE(host.load_state(preset->bytes));
+    const keld::PluginState after = state_of(host);
+
+    struct Case {
+        std::string id;
+        double want;
+    };
+    const std::array cases{
+        Case{"in", number(before, "in")},          // global: kept
+        Case{"x2_air", number(before, "x2_air")},  // section copy: kept
+        Case{"out", 3},
+        Case{"hpf", 200},
+        Case{"t_on", 0},
+        Case{"dlydiv", 11},  // the factory division, remapped
+        Case{"vpan_1", 0},
+        Case{"vdel_1", 30},
+        Case{"vfb_1", 100},  // derived: centred and late
+        Case{"rev", number(defaults, "rev")},
+        Case{"pnrv", number(defaults, "pnrv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_NEAR(number(after, c.id), c.want, 1e-4);
+    }
+    EXPECT_NE(number(before, "in"), number(defaults, "in"));
+    EXPECT_EQ(preset->ceiling_dbfs, number(after, "ceil"));  // limiter on by default
+    for (const auto& m : host.misbehaviour()) ADD_FAILURE() << m;
+}
+
+TEST(PresetAudition, HotPresetIsFlaggedInitIsNot) {
+    const std::array hot_values{ParamValue{"out", 12}, ParamValue{"lon", 0}};
+    const keld::FactoryPreset hot{"Hot Fixture", "Utility", "A preset made hot for one test", hot_values};
+    const auto v = audition_preset(KELD, hot);
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_TRUE(v->clips);
+    EXPECT_TRUE(v->flagged());
+    EXPECT_GT(v->peak_dbfs, 0.0);
+    EXPECT_EQ(v->ceiling_dbfs, 0.0);
+
+    const auto init = audition_preset(KELD, *keld::find_factory_preset("Init"));
+    ASSERT_TRUE(init) << init.error();
+    EXPECT_FALSE(init->flagged()) << init->failure;
+    EXPECT_LT(init->peak_dbfs, init->ceiling_dbfs + OVER_CEILING_DB);
+    // Init leaves the level where it was.
+    EXPECT_NEAR(init->voiced_rms_dbfs, VOCAL_TAKE_RMS_DBFS, 3.0);
+}
+
+TEST(PresetAudition, LightSetSoundsClean) {
+    const auto light = audition_light_set();
+    std::set<std::string_view> categories;
+    std::set<const ParamValue*> chains;
+    for (const keld::FactoryPreset* p : light) {
+        categories.insert(p->category);
+        if (p->category == "Signature Styles") chains.insert(keld::genre_base_chain(*p)->data());
+    }
+    EXPECT_EQ(light.front()->name, "Init");
+    EXPECT_EQ(categories.size(), 9u);
+    EXPECT_EQ(chains.size(), 17u);
+
+    for (const keld::FactoryPreset* p : light) {
+        SCOPED_TRACE(std::string(p->name));
+        const auto v = audition_preset(KELD, *p);
+        ASSERT_TRUE(v) << v.error();
+        EXPECT_FALSE(v->flagged()) << "voiced " << v->voiced_rms_dbfs << " dBFS RMS, peak " << v->peak_dbfs
+                                   << " dBFS, ceiling " << v->ceiling_dbfs << " dBFS, "
+                                   << 100.0 * v->at_ceiling_share << " % at it " << v->failure;
+    }
+}
+
+}  // namespace
