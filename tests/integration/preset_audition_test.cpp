@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/plugin_host.h"
 #include "host/preset_audition.h"
@@ -105,7 +108,7 @@ TEST(PresetAudition, HotPresetIsFlaggedInitIsNot) {
     EXPECT_NEAR(init->voiced_rms_dbfs, VOCAL_TAKE_RMS_DBFS, 3.0);
 }
 
-TEST(PresetAudition, LightSetSoundsClean) {
+TEST(PresetAudition, LightSetHasEveryCategoryAndStyleGroup) {
     const auto light = audition_light_set();
     std::set<std::string_view> categories;
     std::set<const ParamValue*> chains;
@@ -116,15 +119,34 @@ TEST(PresetAudition, LightSetSoundsClean) {
     EXPECT_EQ(light.front()->name, "Init");
     EXPECT_EQ(categories.size(), 9u);
     EXPECT_EQ(chains.size(), 17u);
-
-    for (const keld::FactoryPreset* p : light) {
-        SCOPED_TRACE(std::string(p->name));
-        const auto v = audition_preset(KELD, *p);
-        ASSERT_TRUE(v) << v.error();
-        EXPECT_FALSE(v->flagged()) << "voiced " << v->voiced_rms_dbfs << " dBFS RMS, peak " << v->peak_dbfs
-                                   << " dBFS, ceiling " << v->ceiling_dbfs << " dBFS, "
-                                   << 100.0 * v->at_ceiling_share << " % at it " << v->failure;
-    }
 }
+
+// One test per preset of the light set, by name, so that CTest hears them side by side.
+class LightSet : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(LightSet, SoundsClean) {
+    const keld::FactoryPreset* preset = keld::find_factory_preset(GetParam());
+    ASSERT_NE(preset, nullptr);
+    const auto v = audition_preset(KELD, *preset);
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_FALSE(v->flagged()) << "voiced " << v->voiced_rms_dbfs << " dBFS RMS, peak " << v->peak_dbfs
+                               << " dBFS, ceiling " << v->ceiling_dbfs << " dBFS, "
+                               << 100.0 * v->at_ceiling_share << " % at it " << v->failure;
+}
+
+std::vector<std::string_view> light_set_names() {
+    std::vector<std::string_view> names;
+    for (const keld::FactoryPreset* p : audition_light_set()) names.push_back(p->name);
+    return names;
+}
+
+std::string test_name(const ::testing::TestParamInfo<std::string_view>& info) {
+    std::string name = std::to_string(info.index) + "_";
+    for (const char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    return name;
+}
+
+// gtest asks for the list when the tests are registered, after static initialisation.
+INSTANTIATE_TEST_SUITE_P(FactoryPresets, LightSet, ::testing::ValuesIn(light_set_names()), test_name);
 
 }  // namespace
