@@ -7,6 +7,7 @@ namespace keld {
 namespace {
 
 constexpr float ACTIVITY_MOVE = 0.2f;
+constexpr float HELD_FALL = 0.92f;  // per block
 constexpr double SHARE_KEEP = 0.7;  // published shares move 30 % towards each new measurement
 
 // Main-chain CPU values 1 .. 11: the sections each one times.
@@ -61,6 +62,22 @@ void section_activity(ChainEngine& e, TakeRecorder& take) noexcept {
     }
 }
 
+// The de-esser's eight bands and the smoother's twenty regions with their held maxima, which then
+// fall by 0.92 per block.
+void dynamics_meters(DynamicsState& d, TakeRecorder& take) noexcept {
+    static_assert(DYN_METER_COUNT == SMART_BANDS && SMOOTH_METER_COUNT == SMOOTH_BANDS);
+    for (std::size_t k = 0; k < SMART_BANDS; ++k) {
+        take.dyn_meters[k].store(d.smart.smoothed[k], std::memory_order_relaxed);
+        take.dyn_meters_held[k].store(d.smart.held[k], std::memory_order_relaxed);
+        d.smart.held[k] *= HELD_FALL;
+    }
+    for (std::size_t k = 0; k < SMOOTH_BANDS; ++k) {
+        take.smooth_meters[k].store(d.smooth.smoothed[k], std::memory_order_relaxed);
+        take.smooth_meters_held[k].store(d.smooth.held[k], std::memory_order_relaxed);
+        d.smooth.held[k] *= HELD_FALL;
+    }
+}
+
 void pocket_values(const OutputStage& o, const Settings& s, TakeRecorder& take) noexcept {
     for (std::size_t k = 0; k < POCKET_BANDS; ++k) {
         take.pocket_lift[k].store(s.pocket_on ? o.pocket.boost[k] : 0.0f, std::memory_order_relaxed);
@@ -75,6 +92,7 @@ void publish_block(ChainEngine& e, const Settings& s, std::size_t n, BlockFacts 
     if (facts.profiled) cpu_shares(e, n);
     if (!e.take) return;
     TakeRecorder& take = *e.take;
+    dynamics_meters(e.dynamics, take);
     section_activity(e, take);
     publish_transport(e, facts);
     pocket_values(e.output, s, take);

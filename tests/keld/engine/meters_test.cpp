@@ -135,6 +135,21 @@ TEST(ScopeTaps, TheChosenTapFillsTheRings) {
     }
 }
 
+TEST(DynamicsMeters, CopiedToTheRecorderThenTheHeldMaximaFall) {
+    LiveRig rig;
+    rig.engine.dynamics.smart.smoothed[2] = 4.0f;
+    rig.engine.dynamics.smart.held[2] = 10.0f;
+    rig.engine.dynamics.smooth.held[19] = 5.0f;
+    rig.run(std::vector<float>(256, 0.1f), std::vector<float>(256, 0.1f));
+    EXPECT_EQ(rig.take->dyn_meters[2].load(), 4.0f);
+    EXPECT_EQ(rig.take->dyn_meters_held[2].load(), 10.0f);
+    EXPECT_EQ(rig.take->smooth_meters_held[19].load(), 5.0f);
+    EXPECT_FLOAT_EQ(rig.engine.dynamics.smart.held[2], 9.2f);
+    rig.run(std::vector<float>(256, 0.1f), std::vector<float>(256, 0.1f));
+    EXPECT_FLOAT_EQ(rig.take->dyn_meters_held[2].load(), 9.2f);
+    EXPECT_FLOAT_EQ(rig.take->smooth_meters_held[19].load(), 4.6f);
+}
+
 TEST(CpuValues, SharesMoveOnlyInProfiledBlocksTheLoadInEvery) {
     ChainEngine e = chain_engine_new(RATE, 4, 0);
     e.copy_settings[1] = Settings{.eq_on = true};
