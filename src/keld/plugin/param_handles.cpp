@@ -1,10 +1,36 @@
 #include "keld/plugin/param_handles.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace keld {
+
+namespace {
+
+// The parameter id a handle stands for.
+std::string slot_id(const SlotRef& r) {
+    if (!r.per_element) return std::string(r.base);
+    switch (r.naming) {
+        case Elements::Digit:
+            return fmt::format("{}{}", r.base, r.k + 1);
+        case Elements::Layer: {
+            // "rb_on" is layer B's: element k puts the k-th letter from "b" after the "r".
+            std::string id(r.base);
+            if (id.size() > 1) id[1] = static_cast<char>('b' + r.k);
+            return id;
+        }
+        case Elements::Underscore:
+        case Elements::Listed:
+            break;
+    }
+    return fmt::format("{}_{}", r.base, r.k + 1);
+}
+
+}  // namespace
 
 std::expected<ParamHandles, std::string> ParamHandles::resolve(std::span<const fw::ParamEntry> map) {
     std::unordered_map<std::string_view, const fw::Param*> by_id;
@@ -12,23 +38,20 @@ std::expected<ParamHandles, std::string> ParamHandles::resolve(std::span<const f
     for (const fw::ParamEntry& e : map) by_id.emplace(e.id, e.param);
 
     ParamHandles handles;
-    std::string missing;
-    std::size_t slot = 0;
-    const auto take = [&](const std::string& id) {
+    std::vector<std::string> missing;
+    walk_slots([&](const SlotRef& r) {
+        std::string id = slot_id(r);
         const auto it = by_id.find(id);
-        if (it == by_id.end() || it->second == nullptr) {
-            missing += missing.empty() ? id : ", " + id;
-        } else {
-            handles.params_[slot] = it->second;
+        if (it != by_id.end() && it->second != nullptr) {
+            handles.params_[r.slot] = it->second;
+        } else if (std::find(missing.begin(), missing.end(), id) == missing.end()) {
+            // A shared id sits in every element of its record: named once.
+            missing.push_back(std::move(id));
         }
-        ++slot;
-    };
-    for (std::string_view id : SNAPSHOT_TOP_IDS) take(std::string(id));
-    for (const NestedParamRow& row : SNAPSHOT_NESTED_ROWS) {
-        for (std::size_t k = 1; k <= row.count; ++k) take(fmt::format("{}_{}", row.id, k));
-    }
+    });
     if (!missing.empty()) {
-        return std::unexpected(fmt::format("settings snapshot: parameter map lacks {}", missing));
+        return std::unexpected(
+            fmt::format("settings snapshot: parameter map lacks {}", fmt::join(missing, ", ")));
     }
     return handles;
 }

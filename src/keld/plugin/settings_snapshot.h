@@ -1,7 +1,10 @@
 #pragma once
 // The first step of every settings snapshot: every field of `Settings` from the parameters'
-// current plain values (modulation included) and three persisted fields. Fields only the block
-// knows get a neutral value here; the synced times and the block settings fill them afterwards.
+// current plain values (modulation included) and the persisted fields, as the field tables
+// (settings_fields.h) say. Fields only the block knows get a neutral value here; the synced times
+// and the block settings fill them afterwards.
+
+#include <algorithm>
 
 #include "keld/engine/settings.h"
 #include "keld/plugin/snapshot_source.h"
@@ -13,11 +16,15 @@ namespace keld {
 struct BehindFront {
     float behind, front;
 };
-BehindFront behind_front(bool back, float front_back) noexcept;
+inline BehindFront behind_front(bool back, float front_back) noexcept {
+    if (back) return {1.0f, -1.0f};
+    const float v = std::clamp(front_back, -100.0f, 100.0f);
+    return {std::clamp(0.5f - v / 200.0f, 0.0f, 1.0f), front_back / 100.0f};
+}
 
-// The whole record from the source's parameters; "section-opts", "place-off" and "pad-cfg" with one
-// try of their locks each, keeping the last copy read while the editor writes. Never waits, never
-// allocates. [audio-thread, or the take render worker with its own source]
+// The whole record from the source's parameters; "section-opts", "place-off", "pad-cfg" and
+// "arp-grid" with one try of their locks each, keeping the last copy read while the editor writes.
+// Never waits, never allocates. [audio-thread, or the take render worker with its own source]
 Settings build_settings(SnapshotSource& src) noexcept;
 
 }  // namespace keld

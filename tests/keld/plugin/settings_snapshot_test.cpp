@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "keld/plugin/field_walk.h"
 #include "keld/plugin/note_map.h"
 #include "keld/plugin/param_handles.h"
 #include "snapshot_fixture.h"
@@ -20,14 +26,83 @@ using SettingsSnapshot = SnapshotFixture;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
+// Each way a table names a parameter, and the parameters read beside the fields: every id the map
+// lacks is named, a parameter every element shares only once.
 TEST(ParamHandles, NameEveryIdTheMapLacks) {
     KeldParams params{KeldParamsInit{}};
     fw::ParamList map = param_map(params);
-    std::erase_if(map, [](const fw::ParamEntry& e) { return e.id == "hpf" || e.id == "hpan_7"; });
+    constexpr std::array<std::string_view, 10> gone{"hpf",  "hpan_7", "rclc", "mbg3",    "pad8",
+                                                    "wdar", "sm_mid", "f_12", "hgender", "n_12"};
+    std::erase_if(map, [&](const fw::ParamEntry& e) { return std::ranges::find(gone, e.id) != gone.end(); });
     const auto handles = ParamHandles::resolve(map);
     ASSERT_FALSE(handles.has_value());
-    EXPECT_NE(handles.error().find("hpf"), std::string::npos);
-    EXPECT_NE(handles.error().find("hpan_7"), std::string::npos);
+    for (std::string_view id : gone) {
+        SCOPED_TRACE(id);
+        const std::string named = fmt::format(" {},", id);
+        const std::string text = " " + handles.error() + ",";
+        const std::size_t first = text.find(named);
+        EXPECT_NE(first, std::string::npos) << handles.error();
+        EXPECT_EQ(text.find(named, first + 1), std::string::npos) << "named twice";
+    }
+}
+
+// Byte span of every field the tables list without a table of its own, relative to `top`.
+struct Span {
+    std::size_t begin, end;
+    std::string name;
+};
+
+template <typename R>
+void leaf_spans(const R& r, const void* top, const std::string& path, std::vector<Span>& out);
+
+template <typename R, std::size_t I>
+void leaf_span(const R& r, const void* top, const std::string& path, std::vector<Span>& out) {
+    const auto& row = row_at<I>(Fields<R>::rows);
+    using T = typename std::remove_cvref_t<decltype(row)>::Type;
+    using Shape = ArrayShape<T>;
+    const T& field = r.*row.member;
+    const std::string name = fmt::format("{}.{}", path, row.name);
+    if constexpr (FieldRecord<T>) {
+        leaf_spans(field, top, name, out);
+    } else if constexpr (FieldRecord<typename Shape::Elem>) {
+        for (std::size_t k = 0; k < Shape::size; ++k)
+            leaf_spans(field[k], top, fmt::format("{}[{}]", name, k), out);
+    } else {
+        const auto begin = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&field) -
+                                                    static_cast<const unsigned char*>(top));
+        out.push_back({begin, begin + sizeof(T), name});
+    }
+}
+
+template <typename R>
+void leaf_spans(const R& r, const void* top, const std::string& path, std::vector<Span>& out) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (leaf_span<R, I>(r, top, path, out), ...);
+    }
+    (std::make_index_sequence<ROW_COUNT<R>>{});
+}
+
+// The tables list every field of the record and its sub-records once, in declaration order: the
+// fields they leave out, list twice or list out of order are named.
+TEST(SettingsFields, ListEveryFieldOnceInDeclarationOrder) {
+    const Settings s{};
+    std::vector<Span> spans;
+    leaf_spans(s, &s, "Settings", spans);
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        EXPECT_GE(spans[i].begin, spans[i - 1].end) << spans[i - 1].name << " then " << spans[i].name;
+    }
+    // A byte holds a value when flipping it changes the record (padding never does).
+    for (std::size_t i = 0; i < sizeof(Settings); ++i) {
+        alignas(Settings) std::array<unsigned char, sizeof(Settings)> raw;
+        std::memcpy(raw.data(), &s, sizeof(Settings));
+        raw[i] ^= 1u;
+        Settings changed;
+        std::memcpy(&changed, raw.data(), sizeof(Settings));
+        if (changed == s) continue;
+        const bool listed =
+            std::ranges::any_of(spans, [&](const Span& sp) { return sp.begin <= i && i < sp.end; });
+        EXPECT_TRUE(listed) << "byte " << i << " of Settings belongs to no row";
+    }
 }
 
 TEST_F(SettingsSnapshot, DefaultsCarryTheFixedAndDerivedValues) {
