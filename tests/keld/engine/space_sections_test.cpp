@@ -103,6 +103,30 @@ TEST(SpaceSections, AdjacentSectionsShareTheirInputAndOnlyAnEarlierDelaySendsToT
     }
 }
 
+TEST(SpaceSections, SpaceSwitchedOffPassesTheSignalAndComputesNothing) {
+    ChainEngine e = chain_engine_new(RATE, 4, 0);
+    Settings s = space_settings();
+    s.space_on = false;
+    s.dbl_on = true;
+    s.doubler = 1.0f;
+    s.dbl_sec = 1.0f;
+    s.dbl_voices[0] = {.on = true, .delay_ms = 5.0f};
+    auto run = dispatch_section;
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < 4800; ++i) {
+        const float x = noise_at(seed);
+        SampleRecord r{.left = x, .right = 0.5f * x, .stereo = true};
+        const SectionContext ctx{.settings = s, .index = i};
+        frame::SectionPeaks peaks{};
+        for (SectionId id : {section::DOUBLER, section::DELAY, section::REVERB})
+            frame::run_position(e, id, r, ctx, run, {}, 0.0f, peaks, nullptr);
+        ASSERT_EQ(r.left, x);
+        ASSERT_EQ(r.right, 0.5f * x);
+        ASSERT_EQ(r.duck_level, -1.0f) << "the duck level was computed";
+    }
+    EXPECT_EQ(e.space.duck_env, 0.0f);
+}
+
 TEST(SpaceSections, EveryUnitAtWorkAllocatesNothingAndStaysFinite) {
     ChainEngine e = chain_engine_new(RATE, 0, 0);
     Settings s = space_settings();

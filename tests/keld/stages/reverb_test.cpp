@@ -183,6 +183,31 @@ TEST(ReverbSection, FreezeOnVoiceCapturesWhenTheVoiceStops) {
     EXPECT_GT(energy(f.out, 4 * 48000, 5 * 48000), 10.0 * energy(p.out, 4 * 48000, 5 * 48000));
 }
 
+TEST(ReverbSection, SidechainBeatCapturesAgainWhileFrozen) {
+    // Frozen from the start with the voice singing on: the held tail only grows when a beat on
+    // the sidechain opens a new 70 ms capture, and only with the beat switch on.
+    std::array<double, 2> growth{};
+    for (const bool beat : {false, true}) {
+        SCOPED_TRACE(beat);
+        ReverbSection r = reverb_new(RATE);
+        Settings s = reverb_settings();
+        s.freeze = true;
+        s.freeze_beat = beat;
+        Noise noise;
+        float peak = 0.0f, duck = 0.0f;
+        std::vector<float> out;
+        for (std::size_t i = 0; i < 4 * 48000; ++i) {
+            const float sc = i >= 2 * 48000 && i < 2 * 48000 + 480 ? 0.8f : 0.0f;
+            out.push_back(reverb_tick(r, s, {.x = noise.next(0.5f), .sidechain = sc}, peak, duck).left);
+        }
+        const double before = energy(out, 48000, 2 * 48000);
+        EXPECT_NEAR(energy(out, 48000, 72000) / energy(out, 72000, 96000), 1.0, 0.1) << "held";
+        growth[beat ? 1 : 0] = energy(out, 3 * 48000, 4 * 48000) / before;
+    }
+    EXPECT_NEAR(growth[0], 1.0, 0.1);
+    EXPECT_GT(growth[1], 1.2);
+}
+
 TEST(ReverbSection, DuckingAndLayers) {
     struct Case {
         const char* name;
