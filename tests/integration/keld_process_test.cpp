@@ -87,8 +87,8 @@ TEST(KeldProcess, ReportsLatencyAndTailOfTheDefaults) {
     auto host = load_keld();
     ASSERT_TRUE(host);
     ASSERT_TRUE(host->activate(48000, 512));
-    // Oversamplers 3 x 16 and the 1.5 ms limiter look-ahead at 48 kHz.
-    constexpr std::uint32_t LATENCY = 3 * 16 + 72;
+    // Oversamplers 3 x 16, the "Studio" tuner and the 1.5 ms limiter look-ahead at 48 kHz.
+    constexpr std::uint32_t LATENCY = 3 * 16 + 1673 + 72;
     EXPECT_EQ(host->latency(), LATENCY);
     const auto noise = signal_generate("noise", 48000, 2, 4096);
     ASSERT_TRUE(noise);

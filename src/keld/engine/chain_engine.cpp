@@ -65,6 +65,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     }
     e.frames = frame_recorder_new(sample_rate);
     frame_restart_a(e.peak_frame);
+    e.tune = tune_state_new(sample_rate, quality_mode, copy_index == 0);
     e.tone = tone_new(sample_rate, e.oversampling_latency);
     e.fx = fx_new(sample_rate, e.oversampling_latency);
     if (copy_index == 0) e.imager = imager_new(sample_rate);
@@ -97,6 +98,7 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     e.tuner_voiced = false;
     for (auto& spreader : e.spreaders) spreader_reset(spreader);
     for (auto& os : e.oversamplers) os = oversampler_new();
+    tune_state_reset(e.tune);
     tone_reset(e.tone);
     fx_reset(e.fx);
     imager_reset(e.imager);

@@ -23,6 +23,7 @@
 #include "keld/engine/section_order.h"
 #include "keld/engine/settings.h"
 #include "keld/engine/stereo_spreader.h"
+#include "keld/engine/tune_steps.h"
 #include "keld/stages/cleanup.h"
 #include "keld/stages/dynamics.h"
 #include "keld/stages/equaliser.h"
@@ -112,6 +113,9 @@ struct ChainEngine {
     // Per-section width and balance; a copy builds only those of the sections it can run.
     std::array<StereoSpreader, SECTION_COUNT> spreaders;
     std::array<Oversampler, OVERSAMPLER_COUNT> oversamplers;
+
+    // [SECTION] Tune, harmony and pitch edit (main engine only)
+    TuneState tune{};
 
     // [SECTION] Tone (copies too: at the base rate, without latency, in their quality mode)
     Tone tone{};

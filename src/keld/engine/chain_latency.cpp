@@ -2,6 +2,7 @@
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/section_order.h"
+#include "keld/engine/tune_steps.h"
 
 namespace keld {
 namespace {
@@ -22,7 +23,7 @@ std::uint32_t chain_latency(const ChainEngine& e) noexcept {
     std::uint32_t l = OVERSAMPLED_PLACES * os;
     if (os != 0 && e.tone_4x) l += FOUR_X_EXTRA;
     if (os != 0 && e.fx_4x) l += FOUR_X_EXTRA;
-    // The tune and pitch-edit tuners add their latency here once the engine holds them.
+    l += u32(tune_latency(e));
     l += u32(e.restore_latency);
     l += u32(e.arp_latency);
     l += u32(e.limiter_lookahead);

@@ -8,7 +8,7 @@ namespace keld {
 
 struct ChainEngine;
 
-// Oversamplers (tone, FX, output), their 4x extras, restoration, arpeggiator, the engine-rate
+// Oversamplers (tone, FX, output), their 4x extras, the tuners, restoration, arpeggiator, the engine-rate
 // limiter look-ahead and the linear-phase EQ, in wrapping u32 arithmetic. [the engine's thread]
 std::uint32_t chain_latency(const ChainEngine& e) noexcept;
 

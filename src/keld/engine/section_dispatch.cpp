@@ -2,6 +2,7 @@
 
 #include "keld/engine/space_steps.h"
 #include "keld/engine/tone_fx_imager_steps.h"
+#include "keld/engine/tune_steps.h"
 
 namespace keld {
 
@@ -61,8 +62,10 @@ void dispatch_section(ChainEngine& engine, SectionId id, SampleRecord& record,
         case section::REVERB:
             return run_space(engine, id, record, context);
         case section::TUNE:
-        case section::RACK:
+            return run_tune(engine, record, context);
         case section::PITCH_EDIT:
+            return run_pitch_edit(engine, record, context);
+        case section::RACK:
         case section::ARP:
         default:     // 11 and above 13 never reach the dispatch: orders are normalised
             return;  // stage not built yet: the sample passes unchanged

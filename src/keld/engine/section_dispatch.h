@@ -6,7 +6,7 @@
 //    0  cleanup           stages/cleanup.h
 //    1  EQ                stages/equaliser.h (linear phase: stages/linear_phase_eq.h)
 //    2  dynamics          stages/dynamics.h (compressors, smooth, de-essers)
-//    3  tune + harmony    pass-through
+//    3  tune + harmony    stages/tuner.h, stages/harmony.h (tune_steps.h)
 //    4  tone              stages/tone.h
 //    5  FX                stages/fx.h
 //    6  rack              pass-through
@@ -14,7 +14,7 @@
 //    8  delay             stages/delay.h, likewise
 //    9  reverb            stages/reverb.h, likewise
 //   10  imager            stages/imager.h (main engine only)
-//   12  pitch edit        pass-through
+//   12  pitch edit        its own tuner when apart from tune (tune_steps.h)
 //   13  keld arp          pass-through
 
 #include "keld/engine/chain_engine.h"

@@ -50,6 +50,17 @@ VoiceBus voice_bus_new(float rate) {
     };
 }
 
+void voice_bus_reset(VoiceBus& b) noexcept {
+    delay_ring_clear(b.ring_l);
+    delay_ring_clear(b.ring_r);
+    b.tone_l = b.tone_r = b.body_l = b.body_r = Biquad{};
+    b.refl_l.y = b.refl_r.y = 0.0f;
+    b.last_tone = b.last_distance = std::numeric_limits<float>::quiet_NaN();
+    b.glue_env = 0.0f;
+    b.glue_gain = 1.0f;
+    b.gain_reduction_db = 0.0f;
+}
+
 StereoSample voice_bus_tick(VoiceBus& b, float left, float right, float tone, float distance,
                             float glue) noexcept {
     if (std::fabs(tone) < 0.01f && distance < 0.01f && glue < 0.01f) {

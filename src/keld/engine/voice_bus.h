@@ -28,6 +28,9 @@ struct VoiceBus {
 // A bus for `rate`. Allocates. [main-thread]
 VoiceBus voice_bus_new(float rate);
 
+// Silence: rings, filter states and the glue back to their start; the next tick designs. [audio-thread]
+void voice_bus_reset(VoiceBus& bus) noexcept;
+
 // One sample; tone -1 .. 1, distance and glue 0 .. 1; all three below 0.01 pass unchanged. [audio-thread]
 StereoSample voice_bus_tick(VoiceBus& bus, float left, float right, float tone, float distance,
                             float glue) noexcept;

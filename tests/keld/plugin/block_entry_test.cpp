@@ -63,6 +63,15 @@ TEST(LatencySum, AddsEveryTermOfTheEngine) {
     EXPECT_EQ(latency_sum(e), 3u * 16 + 16 + 72 + 1023 + 5 + 3072);
     e.oversampling_latency = 0;
     EXPECT_EQ(latency_sum(e), 72u + 1023 + 5 + 3072) << "4x adds nothing while oversampling is off";
+    e.tune.built = true;
+    e.tune.main.latency = 1673;
+    e.tune.edit.latency = 1673;
+    EXPECT_EQ(latency_sum(e), 72u + 1023 + 5 + 3072 + 1673) << "the tune tuner";
+    e.pitch_edit_separate = true;
+    EXPECT_EQ(latency_sum(e), 72u + 1023 + 5 + 3072 + 2 * 1673) << "and the pitch-edit tuner apart from tune";
+    e.tuner_bypassed = true;
+    e.pitch_edit_separate = false;
+    EXPECT_EQ(latency_sum(e), 72u + 1023 + 5 + 3072) << "a bypassed tuner adds nothing";
 }
 
 TEST(Tail, KeepAliveTenSecondsOrHalfASecondPlusLatency) {
@@ -366,7 +375,8 @@ TEST(BlockEntry, ModeChangeAsksForARestartWhoseActivationBuildsTheEngine) {
     ASSERT_TRUE(e.plugin->engine());
     EXPECT_EQ(e.plugin->engine()->quality_mode, 0u);
     const std::uint32_t studio = e.plugin->reported_latency();
-    EXPECT_EQ(studio, 3u * 16 + 72) << "oversamplers and the 1.5 ms limiter look-ahead at 48 kHz";
+    EXPECT_EQ(studio, 3u * 16 + 72 + 1673)
+        << "oversamplers, the tuner and the 1.5 ms limiter look-ahead at 48 kHz";
     EXPECT_EQ(e.latency.load(), studio);
     e.block(256);
     EXPECT_EQ(e.requests(), 0) << "unchanged latency is never re-reported";
@@ -419,11 +429,11 @@ TEST(BlockEntry, LatencyIsTheSumOfEachMode) {
     };
     constexpr std::uint32_t STUDIO = 3 * 16 + 72;
     const std::array cases{
-        Case{"studio", 0, 0, 0, STUDIO},
-        Case{"live", 1, 0, 0, STUDIO},
-        Case{"ultra-low", 2, 0, 0, STUDIO},
-        Case{"studio with linear-phase EQ", 0, 0, 1, STUDIO + 3072},
-        Case{"tracking drops the linear-phase EQ", 0, 1, 1, 0},
+        Case{"studio", 0, 0, 0, STUDIO + 1673},
+        Case{"live", 1, 0, 0, STUDIO + 1115},
+        Case{"ultra-low", 2, 0, 0, STUDIO + 711},
+        Case{"studio with linear-phase EQ", 0, 0, 1, STUDIO + 1673 + 3072},
+        Case{"tracking drops the linear-phase EQ and the tuner's latency", 0, 1, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,268 @@
+#include "keld/engine/tune_steps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "keld/engine/chain_engine.h"
+#include "keld/engine/quality_mode.h"
+
+namespace keld {
+namespace {
+
+constexpr float EDIT_GAIN_TAU_S = 0.005f;
+constexpr float MUTED_DB = -100.0f;
+constexpr float COLOUR_ON = 0.01f;  // throat or nasal beyond it switches the colour filters on
+
+// Frame values of the tune section.
+constexpr std::size_t FRAME_SUNG = 14;
+constexpr std::size_t FRAME_TUNED = 15;
+constexpr std::array<std::size_t, HARMONY_VOICES> FRAME_VOICE_NOTES{16, 17, 18, 19, 50, 51, 52};
+constexpr std::size_t FRAME_HARMONY_WET = 32;
+
+// The pitch-edit tuner's settings: correction by the edits alone, no voices.
+TuneSettings edit_tuner_settings() noexcept {
+    TuneSettings s{};
+    s.speed = 80.0f;
+    s.amount = 1.0f;
+    s.vib_rate = 5.5f;
+    s.vib_delay = 250.0f;
+    s.harm_enabled = true;
+    s.harm_scale_mode = true;
+    for (HarmVoice& v : s.harm) v.scale = OptionalBool::Absent;
+    s.mask.fill(NOTE_SNAP);
+    return s;
+}
+
+// The cells of `step` when edits apply there: a recorder, pitch edit on and a transport step.
+const PitchEditBuffers* edit_cells(const ChainEngine& e, const Settings& s, std::int32_t step) noexcept {
+    if (!e.take || !s.pitch_edit_on || step < 0 || static_cast<std::size_t>(step) >= PITCH_EDIT_STEPS)
+        return nullptr;
+    return &e.take->cells;
+}
+
+// Linear gain of a step's gain cell: none, muted, or the level clamped to -60 .. +24 dB.
+float step_gain(float db) noexcept {
+    if (!std::isfinite(db)) return 1.0f;
+    if (db <= MUTED_DB) return 0.0f;
+    return std::pow(10.0f, std::clamp(db, -60.0f, 24.0f) / 20.0f);
+}
+
+float load(const auto& cells, std::int32_t step) noexcept {
+    return cells[static_cast<std::size_t>(step)].load(std::memory_order_relaxed);
+}
+
+float finite_side(const SampleRecord& r) noexcept {
+    const float side = r.stereo ? (r.left - r.right) * 0.5f : 0.0f;
+    return std::isfinite(side) ? side : 0.0f;
+}
+
+float mono_of(const SampleRecord& r) noexcept {
+    return r.stereo ? (r.left + r.right) * 0.5f : r.left;
+}
+
+// The side signal `delay` samples ago (the newest when 0), after pushing this sample's.
+float delayed_side(DelayRing& ring, float side, std::uint64_t delay) noexcept {
+    delay_ring_push(ring, side);
+    return delay_ring_at(ring, delay + 1);
+}
+
+void put(SampleRecord& r, float mid, float side) noexcept {
+    r.left = mid + side;
+    r.right = r.stereo ? mid - side : mid + side;
+}
+
+// Samples between the tune section and the place its harmony bus joins the chain: the first
+// doubler, delay, reverb or imager after it, else the end.
+std::uint64_t harmony_bus_delay(const ChainEngine& e, const Settings& s) noexcept {
+    const auto tune = std::ranges::find(s.order, section::TUNE);
+    if (tune == s.order.end()) return 0;
+    const std::uint64_t os = e.oversampling_latency;
+    std::uint64_t d = 0;
+    for (auto it = tune + 1; it != s.order.end(); ++it) {
+        switch (*it) {
+            case section::DOUBLER:
+            case section::DELAY:
+            case section::REVERB:
+            case section::IMAGER:
+                return d;
+            case section::EQ:
+                d += e.linear_eq_active ? LINEAR_EQ_LATENCY : 0;
+                break;
+            case section::TONE:
+                d += os != 0 ? os + (e.tone_4x ? 8 : 0) : 0;
+                break;
+            case section::FX:
+                d += os != 0 ? os + (e.fx_4x ? 8 : 0) : 0;
+                break;
+            case section::ARP:
+                d += e.arp_latency;
+                break;
+            case section::PITCH_EDIT:
+                d += e.pitch_edit_separate ? e.tune.edit.latency : 0;
+                break;
+            default:
+                break;
+        }
+    }
+    return d;
+}
+
+void design_colour(TuneState& t, float rate, float throat, float nasal) noexcept {
+    t.throat = throat;
+    t.nasal = nasal;
+    const float top = 0.45f * rate;
+    const auto bell = [&](float hz, float q, float db) {
+        return design_biquad(
+            rate, Band{.on = true, .kind = BAND_BELL, .freq = std::min(hz, top), .gain = db, .q = q});
+    };
+    t.colour[0].c = bell(450.0f, 0.9f, throat >= 0.0f ? throat * 6.0f : throat * 4.0f);
+    t.colour[1].c = bell(2700.0f, 0.9f, throat * -4.0f);
+    t.colour[2].c = bell(1100.0f, 2.0f, nasal * 8.0f);
+    t.colour[3].c = low_shelf_coeffs(rate, std::min(250.0f, top), nasal * -3.0f);
+}
+
+void tune_block(ChainEngine& e, const Settings& s, double beats) noexcept {
+    TuneState& t = e.tune;
+    if (!(s.throat == t.throat) || !(s.nasal == t.nasal)) design_colour(t, e.sample_rate, s.throat, s.nasal);
+    harmony_block(t.harmony, s, beats, harmony_bus_delay(e, s));
+}
+
+void publish_pitch(ChainEngine& e, const TunerState& tuner, const TuneSettings& ts) noexcept {
+    e.tuner_note = tuner.detected;
+    e.tuner_voiced = tuner.voiced_shown;
+    Frame& a = e.peak_frame;
+    const bool shown = tuner.voiced_shown;
+    a[FRAME_SUNG] = shown ? tuner.detected : 0.0f;
+    a[FRAME_TUNED] = shown ? (ts.enabled ? tuner.lead_note : tuner.detected) : 0.0f;
+    for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
+        const bool sings = shown && (ts.enabled || ts.harm_enabled) && ts.harm[i].on;
+        a[FRAME_VOICE_NOTES[i]] = sings ? tuner.voice_notes[i] : 0.0f;
+    }
+}
+
+}  // namespace
+
+TuneState tune_state_new(float rate, std::uint64_t quality_mode, bool main_engine) {
+    TuneState t;
+    if (!main_engine) return t;
+    const QualityMode& mode = quality_mode_row(quality_mode);
+    t.main = tuner_state_new(rate, mode.tuner_row);
+    t.edit = tuner_state_new(rate, mode.tuner_row);
+    if (mode.tracking_tuner) {
+        tuner_to_tracking(t.main);
+        tuner_to_tracking(t.edit);
+    }
+    t.harmony = harmony_bus_new(rate);
+    t.side = delay_ring_new(t.main.latency + 2);
+    t.edit_side = delay_ring_new(t.edit.latency + 2);
+    t.gain_coef = 1.0f - std::exp(-1.0f / (EDIT_GAIN_TAU_S * rate));
+    t.edit_settings = edit_tuner_settings();
+    t.built = true;
+    design_colour(t, rate, 0.0f, 0.0f);
+    return t;
+}
+
+void tune_state_reset(TuneState& t) noexcept {
+    if (!t.built) return;
+    tuner_state_reset(t.main);
+    tuner_state_reset(t.edit);
+    harmony_bus_reset(t.harmony);
+    delay_ring_clear(t.side);
+    delay_ring_clear(t.edit_side);
+    for (Biquad& f : t.colour) f.s1 = f.s2 = 0.0f;
+    t.gain = t.edit_gain = 1.0f;
+}
+
+std::uint64_t tune_latency(const ChainEngine& e) noexcept {
+    if (!e.tune.built) return 0;
+    std::uint64_t l = e.tuner_bypassed ? 0 : e.tune.main.latency;
+    if (e.pitch_edit_separate) l += e.tune.edit.latency;
+    return l;
+}
+
+void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    TuneState& t = e.tune;
+    if (!t.built) return;
+    const Settings& s = ctx.settings;
+    if (ctx.index == 0) tune_block(e, s, r.beat);
+    const float m = mono_of(r);
+    const float side = finite_side(r);
+
+    // Pitch edits: right after tune the main tuner sings them; apart, it leaves edited steps alone.
+    TunerState& tuner = t.main;
+    tuner.override_shift.reset();
+    tuner.target_request = false;
+    float gain_target = 1.0f;
+    const PitchEditBuffers* cells = edit_cells(e, s, r.step);
+    if (cells) {
+        const float edit = load(cells->edit, r.step);
+        if (std::isfinite(edit)) tuner.override_shift = e.pitch_edit_separate ? 0.0f : edit;
+        if (!e.pitch_edit_separate) gain_target = step_gain(load(cells->gain, r.step));
+    }
+    t.gain += (gain_target - t.gain) * t.gain_coef;
+
+    if (e.tuner_bypassed) {
+        put(r, m * t.gain, side);
+        return;
+    }
+    const float y = tuner_process(tuner, m, s.tune);
+    if (tuner.hop_done) {
+        tuner.hop_done = false;
+        const std::uint8_t source = e.live.source;
+        if (e.copy_index == 0 && (source == analysis_source::INPUT || source == analysis_source::OUTPUT))
+            analyzer_pitch_update(e.live.analyzer, tuner.detected, tuner.voiced_shown);
+    }
+    if (cells && s.capture_on) {
+        e.take->cells.captured[static_cast<std::size_t>(r.step)].store(
+            tuner.voiced_shown ? tuner.detected : 0.0f, std::memory_order_relaxed);
+    }
+    publish_pitch(e, tuner, s.tune);
+
+    const float dry = tuner.in_ring[(tuner.pos - 1 - tuner.latency) & TUNER_RING_MASK];
+    float lead = (dry + (y - dry) * s.tune_mix) * t.gain;
+    if (std::fabs(s.throat) > COLOUR_ON || std::fabs(s.nasal) > COLOUR_ON) {
+        for (Biquad& f : t.colour) lead = biquad_process(f, lead);
+    }
+    const HarmonyOut h = harmony_tick(t.harmony, s, tuner, lead, t.gain, e.spreaders[section::HARMONY],
+                                      e.section_width[section::HARMONY], e.section_pan[section::HARMONY]);
+    if (s.tune.enabled || s.tune.harm_enabled) {
+        r.harmony_pending = true;
+        r.harmony_l = h.bus.left;
+        r.harmony_r = h.bus.right;
+        float& wet = e.peak_frame[FRAME_HARMONY_WET];
+        wet = std::max({wet, std::fabs(h.bus.left), std::fabs(h.bus.right)});
+    }
+    put(r, h.lead, delayed_side(t.side, side, tuner.latency));
+}
+
+void run_pitch_edit(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    TuneState& t = e.tune;
+    if (!t.built || !e.pitch_edit_separate) return;
+    const Settings& s = ctx.settings;
+    const float m = mono_of(r);
+    const float side = finite_side(r);
+
+    TunerState& tuner = t.edit;
+    tuner.override_shift.reset();
+    tuner.target_request = false;
+    float gain_target = 1.0f;
+    if (const PitchEditBuffers* cells = edit_cells(e, s, r.step_aligned)) {
+        const float edit = load(cells->edit, r.step_aligned);
+        if (std::isfinite(edit)) {
+            tuner.override_shift = edit;
+            // Land on the edited note of the take, whatever is sung now.
+            const float captured = load(cells->captured, r.step_aligned);
+            if (captured > 1.0f) {
+                tuner.target_request = true;
+                tuner.target_note = captured + edit;
+            }
+        }
+        gain_target = step_gain(load(cells->gain, r.step_aligned));
+    }
+    t.edit_gain += (gain_target - t.edit_gain) * t.gain_coef;
+    const float y = tuner_process(tuner, m, t.edit_settings) * t.edit_gain;
+    tuner.hop_done = false;
+    put(r, y, delayed_side(t.edit_side, side, tuner.latency));
+}
+
+}  // namespace keld

@@ -1,0 +1,58 @@
+#pragma once
+// The harmony bus: the seven voices the tuner renders, each delayed and placed (stage placement,
+// 3D panner or constant-power pan), summed through the group's low cut, voice bus, bus delay and
+// width; seven stereo stems; and the lead level while harmonies sing.
+
+#include <array>
+#include <cstdint>
+
+#include "keld/engine/delay_ring.h"
+#include "keld/engine/settings.h"
+#include "keld/engine/stereo_sample.h"
+#include "keld/engine/stereo_spreader.h"
+#include "keld/engine/voice_bus.h"
+#include "keld/engine/voice_panner.h"
+#include "keld/stages/tuner.h"
+#include "keld/stages/voice_room.h"
+
+namespace keld {
+
+struct HarmonyBus {
+    float rate = 0.0f;
+    std::array<DelayRing, HARMONY_VOICES> rings;  // each voice's own samples, for its delay
+    std::array<VoicePanner, HARMONY_VOICES> panners;
+    std::array<VoicePlacement, HARMONY_VOICES> placements;  // used while a stage is set
+    VoiceBus bus;
+    float low_coef = 0.0f;  // 120 Hz one-pole, used as a high-pass
+    StereoSample low{};
+    DelayRing delay_l, delay_r;  // lines the bus up with the lead where it joins the chain
+    std::uint64_t bus_delay = 0;
+    float lead_level = 1.0f;
+    // Per block: each voice's place after motion, and whether motion moves it.
+    std::array<StagePosition, HARMONY_VOICES> places{};
+    bool motion = false;
+    // Per sample.
+    std::array<StereoSample, HARMONY_VOICES> stems{};
+};
+
+// For `rate`. Allocates. [main-thread]
+HarmonyBus harmony_bus_new(float rate);
+
+// Silence, the lead level back at 1. [audio-thread]
+void harmony_bus_reset(HarmonyBus& h) noexcept;
+
+// Block start: the voices' places at `beats` (motion) and the stage records; `bus_delay` samples
+// between the harmony bus and the lead where the bus joins the chain. [audio-thread]
+void harmony_block(HarmonyBus& h, const Settings& s, double beats, std::uint64_t bus_delay) noexcept;
+
+struct HarmonyOut {
+    float lead = 0.0f;  // the lead at its level while harmonies sing
+    StereoSample bus{};
+};
+
+// One sample: the tuner's harmony voices into the bus and stems; `gain` is the smoothed pitch-edit
+// gain, `width` and `balance` the harmony section's. [audio-thread]
+HarmonyOut harmony_tick(HarmonyBus& h, const Settings& s, const TunerState& tuner, float lead, float gain,
+                        StereoSpreader& spreader, float width, float balance) noexcept;
+
+}  // namespace keld

@@ -1,0 +1,581 @@
+#include "keld/stages/tuner.h"
+
+// Index
+// - [SECTION] Construction
+// - [SECTION] Detection (difference function, period pick)
+// - [SECTION] Note choice and correction
+// - [SECTION] Harmony pitches
+// - [SECTION] Synthesis (grains, tracking, output)
+// - [SECTION] Scale steps
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "keld/engine/float_convert.h"
+#include "keld/stages/scale_notes.h"
+
+namespace keld {
+namespace {
+
+constexpr float VOICED_THRESHOLD = 0.18f;  // YIN threshold on the normalised difference
+constexpr float MIN_RMS = 0.003f;
+constexpr float HIGHEST_HZ = 1100.0f;
+constexpr float DETECT_CUTOFF_HZ = 1500.0f;
+constexpr float HYSTERESIS = 0.62f;  // semitones a sung pitch may stray before the target moves
+constexpr float MAX_FORMANT = 1.45f;
+constexpr float QUIET_GAIN = 0.0001f;   // voices at or below it are not rendered
+constexpr std::uint64_t HELD_HOPS = 2;  // unvoiced hops a voiced state survives
+constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
+
+std::size_t ring_at(std::uint64_t i) noexcept {
+    return static_cast<std::size_t>(i & TUNER_RING_MASK);
+}
+
+float semis_ratio(float semis) noexcept {
+    return std::exp2(semis / 12.0f);
+}
+
+// Running values back to their start; sizes, coefficients and the engine kind stay.
+void clear_running(TunerState& t) noexcept {
+    std::ranges::fill(t.in_ring, 0.0f);
+    std::ranges::fill(t.lp_ring, 0.0f);
+    std::ranges::fill(t.frame, 0.0f);
+    std::ranges::fill(t.cmnd, 0.0f);
+    for (std::size_t v = 0; v < t.voices.size(); ++v) {
+        GrainVoice& g = t.voices[v];
+        std::ranges::fill(g.out, 0.0f);
+        std::ranges::fill(g.wsum, 0.0f);
+        g.next_mark = 0.0;
+        g.ratio = v == 1 ? 0.5f : v == 2 ? 2.0f : 1.0f;
+        g.formant_ratio = 1.0f;
+        g.drift = 0.0f;
+    }
+    t.override_shift.reset();
+    t.target_request = false;
+    t.target_note = 0.0f;
+    t.pos = 0;
+    t.hop_count = 0;
+    t.lp_state = 0.0f;
+    t.unvoiced_hops = 0;
+    t.anchor = 0.0;
+    t.rng = 0x12345678u;
+    t.smoothed_target = -1.0f;
+    t.vib_phase = 0.0f;
+    t.hold_ms = 0.0f;
+    t.period = 0.005f * t.rate;
+    t.periods = {};
+    t.last_target = -1;
+    t.applied = 0.0f;
+    t.ratio = 1.0f;
+    t.edit_fade = 0.0f;
+    t.delay1 = t.engine == TUNER_TRACKING ? 8.0 : 0.0;
+    t.delay2 = 0.0;
+    t.xfade = 1.0f;
+    t.xfade_step = 0.0f;
+    t.ratio_smooth = 1.0f;
+    t.harm_out = {};
+    t.lead_note = 0.0f;
+    t.voice_notes = {};
+    t.detected = 0.0f;
+    t.shown_target = 0.0f;
+    t.confidence = 0.0f;
+    t.voiced = t.voiced_shown = t.pitch_valid = t.hop_done = false;
+}
+
+// [SECTION] Detection (difference function, period pick)
+
+// Fills `cmnd` from the newest W + L decimated samples; returns tau_max and the frame energy.
+struct Difference {
+    std::uint64_t tau_max = 0;
+    float energy = 0.0f;
+};
+
+Difference difference(TunerState& t) noexcept {
+    const std::uint64_t n = t.window + t.lags;
+    const std::uint64_t first = t.pos - (n - 1) * t.decim;  // wraps; the ring masks it
+    float energy = 0.0f;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const float v = t.lp_ring[ring_at(first + i * t.decim)];
+        t.frame[i] = v;
+        energy += v * v;
+    }
+    t.cmnd[0] = 1.0f;
+    const std::uint64_t tau_max = std::min(t.lags, n - t.window - 1);
+    float sum = 0.0f;
+    const float* f = t.frame.data();
+    for (std::uint64_t tau = 1; tau <= tau_max; ++tau) {
+        float d = 0.0f;
+        for (std::uint64_t i = 0; i < t.window; ++i) {
+            const float e = f[i] - f[i + tau];
+            d += e * e;
+        }
+        sum += d;
+        t.cmnd[tau] = sum > 0.0f ? d * static_cast<float>(tau) / sum : 1.0f;
+    }
+    return {tau_max, energy};
+}
+
+// The period of a voiced frame in full-rate samples, or nothing.
+std::optional<float> pick_period(TunerState& t, Difference d) noexcept {
+    if (!(t.tau_min < d.tau_max)) return std::nullopt;
+    const float n = static_cast<float>(t.window + t.lags);
+    if (!(std::sqrt(d.energy / n) > MIN_RMS)) return std::nullopt;
+    std::uint64_t tau = t.tau_min;
+    while (tau < d.tau_max && !(t.cmnd[tau] < VOICED_THRESHOLD)) ++tau;
+    if (tau >= d.tau_max) return std::nullopt;
+    while (tau + 1 < d.tau_max && t.cmnd[tau + 1] < t.cmnd[tau]) ++tau;
+
+    t.confidence = 0.5f + 0.5f * std::clamp(1.0f - t.cmnd[tau] / VOICED_THRESHOLD, 0.0f, 1.0f);
+    const float a = t.cmnd[tau - 1], b = t.cmnd[tau], c = t.cmnd[tau + 1];
+    const float den = a - 2.0f * b + c;
+    float offset = std::fabs(den) > 1e-9f ? 0.5f * (a - c) / den : 0.0f;
+    offset = std::clamp(offset, -1.0f, 1.0f);
+    return (static_cast<float>(tau) + offset) * static_cast<float>(t.decim);
+}
+
+// Median of the last three raw periods once there are three, else the newest.
+float settle_period(TunerState& t, float raw) noexcept {
+    t.periods = {t.periods[1], t.periods[2], raw};
+    float p = raw;
+    if (t.periods[0] > 0.0f && t.periods[1] > 0.0f && t.periods[2] > 0.0f) {
+        std::array<float, 3> s = t.periods;
+        std::ranges::sort(s);
+        p = s[1];
+    }
+    return std::clamp(p, t.rate / HIGHEST_HZ, static_cast<float>(t.max_period));
+}
+
+// [SECTION] Note choice and correction
+
+NoteMap working_mask(const TuneSettings& s) noexcept {
+    if (!s.midi_tune || s.held == 0) return s.mask;
+    NoteMap m;
+    m.fill(NOTE_OFF);
+    for (unsigned n = 0; n < 128; ++n) {
+        if ((s.held >> n) & 1u) m[n % 12] = NOTE_SNAP;
+    }
+    return m;
+}
+
+std::size_t pitch_class(std::int32_t note) noexcept {
+    return static_cast<std::size_t>(((note % 12) + 12) % 12);
+}
+
+struct Choice {
+    std::int32_t target = 0;
+    bool corrects = false;
+};
+
+Choice choose_note(TunerState& t, const NoteMap& mask) noexcept {
+    const std::int32_t nearest = saturating_cast<std::int32_t>(std::round(t.detected));
+    const bool any_target = std::ranges::any_of(mask, [](std::uint8_t m) { return m == NOTE_SNAP; });
+    if (!any_target || mask[pitch_class(nearest)] == NOTE_BYPASS) {
+        t.last_target = nearest;
+        t.shown_target = t.detected;
+        return {nearest, false};
+    }
+    const bool keep = t.last_target >= 0 && mask[pitch_class(t.last_target)] == NOTE_SNAP &&
+                      std::fabs(t.detected - static_cast<float>(t.last_target)) < HYSTERESIS;
+    if (!keep) {
+        std::int32_t best = nearest;
+        float best_d = std::numeric_limits<float>::infinity();
+        const std::int64_t lo = static_cast<std::int64_t>(nearest) - 6;
+        for (std::int64_t n = lo; n <= lo + 12; ++n) {
+            const auto note = saturating_cast<std::int32_t>(static_cast<double>(n));
+            if (mask[pitch_class(note)] != NOTE_SNAP) continue;
+            const float d = std::fabs(t.detected - static_cast<float>(n));
+            if (d < best_d) {  // strictly closer: ties keep the lower note
+                best_d = d;
+                best = note;
+            }
+        }
+        t.last_target = best;
+    }
+    t.shown_target = static_cast<float>(t.last_target);
+    return {t.last_target, true};
+}
+
+void correct(TunerState& t, const TuneSettings& s, Choice c) noexcept {
+    const float rate = t.rate;
+    const float hop = static_cast<float>(t.hop);
+    const float hop_ms = hop / rate * 1000.0f;
+    const float target = static_cast<float>(c.target);
+    float diff = target - t.smoothed_target;
+    if (t.smoothed_target < 0.0f || std::fabs(diff) > 12.0f) {
+        t.smoothed_target = target;
+        diff = 0.0f;
+    }
+    t.hold_ms = (std::fabs(diff) > 0.5f ? 0.0f : t.hold_ms) + hop_ms;
+    if (s.transition > 1.0f) {
+        t.smoothed_target += diff * (1.0f - std::exp(-hop_ms / s.transition));
+    } else {
+        t.smoothed_target = target;
+    }
+
+    const float corr = c.corrects ? t.smoothed_target - t.detected : 0.0f;
+    const float slow = (100.0f - std::clamp(s.speed, 0.0f, 100.0f)) / 100.0f;
+    const float human = std::clamp(s.humanize, 0.0f, 100.0f) / 100.0f;
+    const float tau_ms = (1.0f - std::min(std::fabs(corr), 1.0f)) * human * 150.0f + slow * slow * 400.0f;
+    const float g = tau_ms <= 0.01f ? 1.0f : 1.0f - std::exp(-hop / (tau_ms * 0.001f * rate));
+    t.applied += (s.amount * corr - t.applied) * g;
+
+    if (t.override_shift && t.target_request) t.override_shift = t.target_note - t.detected;
+    if (t.override_shift) {
+        t.applied = *t.override_shift;
+        t.shown_target = t.detected + t.applied;
+    }
+    float total = s.shift + t.applied;
+    if (s.vib_depth > 0.1f) {
+        t.vib_phase += hop * s.vib_rate / rate;
+        t.vib_phase -= std::trunc(t.vib_phase);
+        const float env = std::clamp((t.hold_ms - s.vib_delay) / 200.0f, 0.0f, 1.0f);
+        total += s.vib_depth / 100.0f * std::sin(TWO_PI * t.vib_phase) * env;
+    }
+    t.ratio = std::clamp(semis_ratio(total), 0.25f, 4.0f);
+    t.lead_note = t.detected + total;
+}
+
+// [SECTION] Harmony pitches
+
+// The k-th lowest held note, k < the number held.
+std::int32_t held_note(NoteSet held, std::size_t k) noexcept {
+    for (unsigned n = 0; n < 128; ++n) {
+        if (((held >> n) & 1u) && k-- == 0) return static_cast<std::int32_t>(n);
+    }
+    return 0;
+}
+
+std::size_t held_count(NoteSet held) noexcept {
+    return static_cast<std::size_t>(__builtin_popcountll(static_cast<std::uint64_t>(held)) +
+                                    __builtin_popcountll(static_cast<std::uint64_t>(held >> 64)));
+}
+
+bool counts_steps(const HarmVoice& v, bool scale_mode) noexcept {
+    return v.scale == OptionalBool::True || (v.scale == OptionalBool::Absent && scale_mode);
+}
+
+void harmony_pitches(TunerState& t, const TuneSettings& s, const NoteMap& mask,
+                     std::int32_t target) noexcept {
+    const std::size_t held = held_count(s.held);
+    for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
+        const HarmVoice& hv = s.harm[i];
+        GrainVoice& g = t.voices[3 + i];
+        if (!hv.on) {
+            t.voice_notes[i] = 0.0f;
+            continue;
+        }
+        const float a = s.arp_notes[i];
+        float semis = 0.0f;
+        if (a > 0.0f) {
+            semis = a - static_cast<float>(target);
+        } else if (s.harm_midi && held != 0) {
+            const std::int32_t note = held_note(s.held, i % held);
+            std::int32_t d = static_cast<std::int32_t>(pitch_class(note - target));
+            if (d >= 7) d -= 12;
+            if (i >= held) d += 12;
+            semis = static_cast<float>(d);
+        } else {
+            const std::int32_t steps = hv.interval;
+            semis = static_cast<float>(counts_steps(hv, s.harm_scale_mode)
+                                           ? scale_step_interval(target, steps, mask, s.key)
+                                           : steps);
+        }
+        t.rng ^= t.rng << 13;
+        t.rng ^= t.rng >> 17;
+        t.rng ^= t.rng << 5;
+        const float u = static_cast<float>(t.rng) * 0x1p-32f;
+        g.drift = 0.97f * g.drift + 0.03f * (2.0f * u - 1.0f);
+        const float detune = a <= 0.0f ? g.drift * 18.0f * s.harm_human / 100.0f : 0.0f;
+        g.ratio = semis_ratio(semis + detune);
+        t.voice_notes[i] = t.lead_note + semis + detune;
+        g.formant_ratio = semis_ratio(hv.formant);
+    }
+}
+
+void analyse(TunerState& t, const TuneSettings& s) noexcept {
+    const Difference d = difference(t);
+    if (const auto raw = pick_period(t, d)) {
+        t.period = settle_period(t, *raw);
+        t.voiced = t.voiced_shown = true;
+        t.unvoiced_hops = 0;
+    } else {
+        t.confidence = 0.0f;
+        ++t.unvoiced_hops;
+        if (t.unvoiced_hops <= HELD_HOPS) {
+            t.voiced_shown = t.voiced;
+        } else {
+            t.voiced = t.voiced_shown = false;
+            t.periods = {};
+        }
+    }
+    if (!t.voiced) {
+        t.ratio = 1.0f;
+        return;
+    }
+    t.detected = 12.0f * std::log2(t.rate / t.period / 440.0f) + 69.0f;
+    t.pitch_valid = true;
+    const NoteMap mask = working_mask(s);
+    const Choice c = choose_note(t, mask);
+    correct(t, s, c);
+    harmony_pitches(t, s, mask, c.target);
+}
+
+// [SECTION] Synthesis (grains, tracking, output)
+
+struct VoiceRender {
+    bool rendered = false;
+    float ratio = 1.0f;
+    float formant = 1.0f;
+};
+
+void place_grains(TunerState& t, std::size_t v, VoiceRender r, double synth_time, float period) noexcept {
+    GrainVoice& g = t.voices[v];
+    const double p = period;
+    const float half = period / r.formant;
+    const double step = std::max(period / std::max(r.ratio, 0.1f), 8.0f);
+    std::size_t grains = 0;
+    while (g.next_mark <= synth_time && grains < MAX_GRAINS_PER_SAMPLE) {
+        const double mark = g.next_mark;
+        double a = 0.0;
+        if (v == 0) {
+            if (t.anchor > mark || mark - t.anchor > 4.0 * p) t.anchor = mark;
+            while (t.anchor + p <= mark) t.anchor += p;
+            a = t.anchor;
+        } else {
+            a = t.anchor + std::floor((mark - t.anchor) / p) * p;
+            if (a > mark) a -= p;
+        }
+        if (r.rendered) {
+            const double lo = std::ceil(mark - half), hi = std::floor(mark + half);
+            for (double tt = lo; tt <= hi; tt += 1.0) {
+                const float off = static_cast<float>(tt - mark);
+                const float w = 0.5f * (1.0f + std::cos(std::numbers::pi_v<float> * off / half));
+                const double src = a + static_cast<double>(off * r.formant);
+                const float sample = tuner_read_cubic(t.in_ring, src);
+                const std::size_t j = ring_at(static_cast<std::uint64_t>(static_cast<std::int64_t>(tt)));
+                g.out[j] += sample * w;
+                g.wsum[j] += w;
+            }
+        }
+        g.next_mark += step;
+        ++grains;
+    }
+    if (grains == MAX_GRAINS_PER_SAMPLE) g.next_mark = synth_time;
+}
+
+void synthesise(TunerState& t, const TuneSettings& s) noexcept {
+    std::array<float, TUNER_VOICES> gains{1.0f, s.oct_down, s.oct_up};
+    for (std::size_t i = 0; i < HARMONY_VOICES; ++i) gains[3 + i] = s.harm[i].on ? s.harm[i].level : 0.0f;
+    const float f0 = semis_ratio(s.formant);
+    const double synth_time = static_cast<double>(t.pos) - static_cast<double>(t.max_period) - 3.0;
+    const float lo_period = t.rate / HIGHEST_HZ, hi_period = static_cast<float>(t.max_period);
+    float ref = 60.0f;
+    float period = std::min(0.005f * t.rate, hi_period);
+    if (t.voiced) {
+        period = t.period;
+    } else if (s.force_voices) {
+        ref = t.detected > 1.0f ? t.detected : 60.0f;
+        period = std::clamp(t.rate / (440.0f * semis_ratio(ref - 69.0f)), lo_period, hi_period);
+    }
+    const float r = t.voiced ? t.ratio : 1.0f;
+
+    for (std::size_t v = 0; v < TUNER_VOICES; ++v) {
+        VoiceRender render;
+        if (v == 0) {
+            render = {.rendered = t.engine == TUNER_GRAINS,
+                      .ratio = r,
+                      .formant = t.voiced ? std::min(std::max(t.min_formant, f0), MAX_FORMANT) : 1.0f};
+        } else if (gains[v] <= QUIET_GAIN) {
+            t.voices[v].next_mark = std::max(t.voices[v].next_mark, synth_time);
+            continue;
+        } else if (v >= 3 && !t.voiced && s.force_voices) {
+            const float a = s.arp_notes[v - 3];
+            render = {.rendered = a > 0.0f,
+                      .ratio = std::clamp(semis_ratio(a - ref), 0.25f, 4.0f),
+                      .formant = 1.0f};
+        } else if (t.voiced) {
+            float formant = t.voices[v].formant_ratio;
+            if (v == 1) formant = semis_ratio(s.oct_down_formant + s.formant);
+            if (v == 2) formant = semis_ratio(s.oct_up_formant + s.formant);
+            render = {.rendered = true,
+                      .ratio = t.voices[v].ratio * r,
+                      .formant = std::clamp(formant, t.min_formant, MAX_FORMANT)};
+        } else {
+            render = {.rendered = false, .ratio = t.voices[v].ratio * r, .formant = 1.0f};
+        }
+        place_grains(t, v, render, synth_time, period);
+    }
+}
+
+float tracking_tick(TunerState& t) noexcept {
+    const float rate = t.rate;
+    const float hi_period = static_cast<float>(t.max_period);
+    const float grain =
+        t.voiced ? std::clamp(t.period, rate / HIGHEST_HZ, hi_period) : std::min(0.005f * rate, hi_period);
+    const double g = grain;
+    t.ratio_smooth += ((t.voiced ? t.ratio : 1.0f) - t.ratio_smooth) * t.ratio_coef;
+    const float q = t.voiced ? t.ratio_smooth : 1.004f;
+    t.delay1 += 1.0 - q;
+    if (t.xfade < 1.0f) {
+        t.delay2 += 1.0 - q;
+        t.xfade += t.xfade_step;
+        if (t.xfade >= 1.0f) {
+            t.xfade = 1.0f;
+            t.delay1 = t.delay2;
+        }
+    } else {
+        // Below 16 kHz the upper bound falls under 32: the fade then stays at 32 samples.
+        const float fade = std::clamp(0.5f * grain, 32.0f, std::max(32.0f, 0.002f * rate));
+        const double floor_delay = static_cast<double>(std::max(q - 1.0f, 0.0f) * fade) + 3.0;
+        bool jump = false;
+        if (!t.voiced) {
+            t.delay1 = std::max(t.delay1, floor_delay);
+        } else if (floor_delay > t.delay1) {
+            t.delay2 = t.delay1 + std::max(std::ceil((floor_delay - t.delay1) / g), 1.0) * g;
+            jump = true;
+        } else if (t.delay1 > floor_delay + g) {
+            t.delay2 = t.delay1 - std::max(std::floor((t.delay1 - floor_delay) / g), 1.0) * g;
+            jump = true;
+        }
+        if (jump) {
+            t.xfade = 0.0f;
+            t.xfade_step = 1.0f / fade;
+        }
+    }
+    const double now = static_cast<double>(t.pos);
+    const float y1 = tuner_read_cubic(t.in_ring, now - std::max(t.delay1, 2.0));
+    if (!(t.xfade < 1.0f)) return y1;
+    const float y2 = tuner_read_cubic(t.in_ring, now - std::max(t.delay2, 2.0));
+    const float k = 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * t.xfade);
+    return y1 * (1.0f - k) + y2 * k;
+}
+
+}  // namespace
+
+// [SECTION] Construction
+
+TunerState tuner_state_new(float rate, std::uint64_t latency_mode) {
+    TunerState t;
+    t.mode = std::min<std::uint64_t>(latency_mode, 2);
+    const TunerMode& row = TUNER_MODES[t.mode];
+    t.rate = rate;
+    t.min_formant = row.min_formant;
+    t.max_period = static_cast<std::uint64_t>(std::ceil(rate / row.lowest_hz));
+    // The quotient is taken in f64 of the f32 factor: 686 / 0.70f is 980.0000167, which f32
+    // division would round down to 980 and lose the sample the 1673 of "Studio" at 48 kHz needs.
+    const double grain_span =
+        std::ceil(static_cast<double>(t.max_period) / static_cast<double>(row.min_formant));
+    t.latency = t.max_period + static_cast<std::uint64_t>(grain_span) + 6;
+    t.grain_delay = t.latency;
+    t.decim = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::round(rate / 24000.0f)));
+    t.hop = std::max<std::uint64_t>(32, static_cast<std::uint64_t>(0.004f * rate));
+    const float l = rate / static_cast<float>(t.decim);
+    t.window = static_cast<std::uint64_t>(l * (t.mode == 0 ? 0.020f : 0.014f));
+    t.tau_min = std::max<std::uint64_t>(2, static_cast<std::uint64_t>(std::floor(l / HIGHEST_HZ)));
+    const auto m = static_cast<std::uint64_t>(std::ceil(l / row.lowest_hz));
+    t.lags = m + 2;
+    t.lp_coef = std::exp(-2.0f * std::numbers::pi_v<float> * std::min(0.49f * rate, DETECT_CUTOFF_HZ) / rate);
+    t.ratio_coef = 1.0f - std::exp(-1.0f / (0.002f * rate));
+    t.edit_fade_coef = 1.0f - std::exp(-1.0f / (0.012f * rate));
+    t.in_ring.assign(TUNER_RING, 0.0f);
+    t.lp_ring.assign(TUNER_RING, 0.0f);
+    t.frame.assign(t.window + t.lags + 4, 0.0f);
+    t.cmnd.assign(m + 4, 0.0f);
+    t.voices.resize(TUNER_VOICES);
+    for (GrainVoice& g : t.voices) {
+        g.out.assign(TUNER_RING, 0.0f);
+        g.wsum.assign(TUNER_RING, 0.0f);
+    }
+    clear_running(t);
+    return t;
+}
+
+void tuner_to_tracking(TunerState& t) noexcept {
+    t.engine = TUNER_TRACKING;
+    t.delay1 = 8.0;
+    t.delay2 = 0.0;
+    t.xfade = 1.0f;
+    t.xfade_step = 0.0f;
+    t.ratio_smooth = 1.0f;
+    t.latency = 0;
+}
+
+void tuner_state_reset(TunerState& t) noexcept {
+    clear_running(t);
+}
+
+float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
+    if (!std::isfinite(x)) {
+        tuner_state_reset(t);
+        x = 0.0f;
+    }
+    const std::size_t w = ring_at(t.pos);
+    t.in_ring[w] = x;
+    t.lp_state = t.lp_coef * t.lp_state + (1.0f - t.lp_coef) * x;
+    t.lp_ring[w] = t.lp_state;
+    if (++t.hop_count >= t.hop) {
+        t.hop_count = 0;
+        t.hop_done = true;
+        analyse(t, s);
+    }
+    synthesise(t, s);
+    const float tracked = t.engine == TUNER_TRACKING ? tracking_tick(t) : 0.0f;
+
+    // Output: each voice's overlap-add normalised by its window weights, then cleared for reuse.
+    const std::size_t j = ring_at(t.pos - t.grain_delay);
+    std::array<float, TUNER_VOICES> y{};
+    for (std::size_t v = 0; v < TUNER_VOICES; ++v) {
+        GrainVoice& g = t.voices[v];
+        y[v] = g.wsum[j] > 1.0f ? g.out[j] / g.wsum[j] : g.out[j];
+        g.out[j] = 0.0f;
+        g.wsum[j] = 0.0f;
+    }
+    const float lead = t.engine == TUNER_TRACKING ? tracked : y[0];
+    for (std::size_t i = 0; i < HARMONY_VOICES; ++i)
+        t.harm_out[i] = (s.harm[i].on ? s.harm[i].level : 0.0f) * y[3 + i];
+    float result = lead + s.oct_down * y[1] + s.oct_up * y[2];
+    const std::uint64_t old_pos = t.pos++;
+    if (!s.enabled) {
+        if (!s.harm_enabled) t.harm_out = {};
+        t.edit_fade += ((t.override_shift ? 1.0f : 0.0f) - t.edit_fade) * t.edit_fade_coef;
+        const float dry = t.in_ring[ring_at(old_pos - t.latency)];
+        result = t.edit_fade < QUIET_GAIN ? dry : dry + (result - dry) * t.edit_fade;
+    }
+    return result;
+}
+
+float tuner_read_cubic(const std::vector<float>& ring, double position) noexcept {
+    const double fl = std::floor(position);
+    const std::int64_t i = std::isnan(fl) ? 0 : saturating_cast<std::int64_t>(fl);
+    const float t = std::isfinite(position) ? static_cast<float>(position - fl) : 0.0f;
+    const auto at = [&](std::int64_t k) { return ring[ring_at(static_cast<std::uint64_t>(k))]; };
+    const float q0 = at(i - 1), q1 = at(i), q2 = at(i + 1), q3 = at(i + 2);
+    const float a = 1.5f * (q1 - q2) + 0.5f * (q3 - q0);
+    const float b = q0 - 2.5f * q1 + 2.0f * q2 - 0.5f * q3;
+    const float c = 0.5f * (q2 - q0);
+    return ((a * t + b) * t + c) * t + q1;
+}
+
+// [SECTION] Scale steps
+
+std::int32_t scale_step_interval(std::int32_t note, std::int32_t steps, const NoteMap& mask,
+                                 std::uint64_t key) noexcept {
+    if (steps == 0) return 0;
+    const auto notes = std::ranges::count_if(mask, [](std::uint8_t m) { return m != NOTE_OFF; });
+    const NoteMap walk = notes >= 5 && notes <= 8 ? mask : scale_note_mask(key, 1);
+    const std::int32_t dir = steps > 0 ? 1 : -1;
+    const std::int64_t want = std::abs(static_cast<std::int64_t>(steps));
+    std::int64_t counted = 0;
+    std::int32_t moved = 0;
+    std::int64_t n = note;
+    while (counted < want && moved < 64) {
+        n += dir;
+        ++moved;
+        if (walk[static_cast<std::size_t>(((n % 12) + 12) % 12)] != NOTE_OFF) ++counted;
+    }
+    return dir * moved;
+}
+
+}  // namespace keld

@@ -1,0 +1,147 @@
+// The tuner through the CLAP boundary: a slightly mistuned sung-like tone comes out on the key
+// with the latency the plug-in reports being the tuner's row, and with tune switched off the
+// tuner only delays, by that same latency.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/plugin_host.h"
+#include "host/render.h"
+
+namespace {
+
+using namespace testhost;
+
+constexpr char KELD[] = ZT_KELD_CLAP;
+constexpr double RATE = 48000;
+// Oversamplers of tone, FX and output (16 each) and the 1.5 ms limiter look-ahead at 48 kHz.
+constexpr std::uint32_t CHAIN_LATENCY = 3 * 16 + 72;
+constexpr std::uint32_t STUDIO_TUNER = 1673;
+
+// Every section but tune off, so that only the tuner moves the pitch.
+constexpr std::array OTHER_SECTIONS{"c_on", "d_on",   "ds_on",  "h_on",   "e_on", "f_on",
+                                    "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
+
+std::vector<ParamChange> changes_of(const PluginHost& host,
+                                    std::initializer_list<std::pair<std::string_view, double>> values) {
+    std::vector<ParamChange> changes;
+    for (const auto& [id, value] : values) {
+        const auto p = host.find_param(id);
+        if (!p) {
+            ADD_FAILURE() << "no parameter " << id;
+            continue;
+        }
+        changes.push_back({p->id, value, 0});
+    }
+    return changes;
+}
+
+// A loaded plug-in with tune alone, C major, fastest full correction, in a latency row.
+std::unique_ptr<PluginHost> tune_only_keld(bool tune_on, double latency_mode = 0.0) {
+    auto host = PluginHost::load(KELD);
+    if (!host) {
+        ADD_FAILURE() << host.error();
+        return nullptr;
+    }
+    std::vector<ParamChange> changes = changes_of(**host, {{"t_on", tune_on ? 1.0 : 0.0},
+                                                           {"latmode", latency_mode},
+                                                           {"key", 0.0},
+                                                           {"scale", 1.0},
+                                                           {"speed", 100.0},
+                                                           {"amt", 100.0},
+                                                           {"human", 0.0},
+                                                           {"tmix", 100.0}});
+    for (const char* id : OTHER_SECTIONS) changes.push_back(changes_of(**host, {{id, 0.0}})[0]);
+    if (!(*host)->flush(changes) || !(*host)->activate(RATE, 512)) {
+        ADD_FAILURE() << "flush or activate failed";
+        return nullptr;
+    }
+    return std::move(*host);
+}
+
+// A fundamental with two falling harmonics, as a held sung vowel.
+Audio sung_tone(double hz, std::uint64_t frames) {
+    Audio a = audio_silence(RATE, 2, frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double ph = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / RATE;
+        const auto x =
+            static_cast<float>(0.25 * (std::sin(ph) + 0.5 * std::sin(2 * ph) + 0.25 * std::sin(3 * ph)));
+        for (auto& ch : a.channels) ch[i] = x;
+    }
+    return a;
+}
+
+// Frequency from the spacing of upward zero crossings of x[from, end).
+double measured_hz(const std::vector<float>& x, std::size_t from) {
+    double first = -1.0, last = -1.0;
+    std::size_t crossings = 0;
+    for (std::size_t i = from + 1; i < x.size(); ++i) {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            const double t = static_cast<double>(i - 1) + x[i - 1] / static_cast<double>(x[i - 1] - x[i]);
+            if (first < 0.0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0.0 : static_cast<double>(crossings - 1) * RATE / (last - first);
+}
+
+void expect_well_behaved(const PluginHost& host) {
+    for (const auto& m : host.misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
+    for (const auto& l : host.log())
+        if (l.severity >= clap::LOG_ERROR) ADD_FAILURE() << "plug-in logged an error: " << l.text;
+}
+
+TEST(KeldTune, MistunedToneComesOutOnTheKeyWithTheTunerLatency) {
+    constexpr std::uint64_t FRAMES = 48000;
+    for (const double sung : {452.0, 430.0}) {
+        SCOPED_TRACE(sung);
+        auto host = tune_only_keld(true);
+        ASSERT_TRUE(host);
+        EXPECT_EQ(host->latency().value_or(0), CHAIN_LATENCY + STUDIO_TUNER);
+        const auto out = render(*host, sung_tone(sung, FRAMES), FRAMES, {});
+        ASSERT_TRUE(out) << out.error();
+        for (const auto& ch : out->channels)
+            EXPECT_NEAR(1200.0 * std::log2(measured_hz(ch, FRAMES / 2) / 440.0), 0.0, 5.0) << "A in C major";
+        host->deactivate();
+        expect_well_behaved(*host);
+    }
+}
+
+TEST(KeldTune, TuneOffDelaysByItsRowAndChangesNothingElse) {
+    // With tune off each latency row reports its tuner latency, and the three outputs are the same
+    // signal, each shifted by exactly the difference of the reported latencies.
+    constexpr std::uint64_t FRAMES = 24000;
+    constexpr std::array<std::uint32_t, 3> ROWS{1673, 1115, 711};
+    const Audio in = sung_tone(452.0, FRAMES);
+    std::array<std::vector<float>, 3> outs;
+    std::array<std::uint32_t, 3> latencies{};
+    for (std::size_t row = 0; row < ROWS.size(); ++row) {
+        SCOPED_TRACE(row);
+        auto host = tune_only_keld(false, static_cast<double>(row));
+        ASSERT_TRUE(host);
+        latencies[row] = host->latency().value_or(0);
+        EXPECT_EQ(latencies[row], CHAIN_LATENCY + ROWS[row]) << "switching tune off keeps the latency";
+        const auto out = render(*host, in, FRAMES, {});
+        ASSERT_TRUE(out) << out.error();
+        outs[row] = out->channels[0];
+        host->deactivate();
+        expect_well_behaved(*host);
+    }
+    for (std::size_t row = 1; row < ROWS.size(); ++row) {
+        SCOPED_TRACE(row);
+        const std::size_t shift = latencies[0] - latencies[row];
+        double worst = 0.0;
+        for (std::size_t i = 0; i + shift < FRAMES; ++i)
+            worst = std::max(worst, std::fabs(static_cast<double>(outs[0][i + shift] - outs[row][i])));
+        EXPECT_LT(worst, 1e-6);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The tune and pitch-edit sections as the chain runs them: the pitch-edit tuner's latency while it
+// stands apart, the edit and gain cells heard at their steps in both places, the captured pitch,
+// and reset and steady blocks without allocation.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_latency.h"
+#include "keld/engine/chain_process.h"
+#include "keld/stages/scale_notes.h"
+#include "keld/stages/take_recorder.h"
+#include "support/alloc_counter.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+constexpr std::size_t STEP = 1500;  // a 1/16 beat at 120 BPM and 48 kHz
+constexpr double NO_EDIT = std::numeric_limits<double>::quiet_NaN();
+
+// Pitch edit directly after tune (the default), or at the very start of the chain.
+constexpr ChainOrder EDIT_FIRST{12, 0, 1, 2, 3, 4, 13, 5, 6, 7, 8, 9, 10};
+
+std::vector<float> voice_tone(float hz, std::size_t n) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double ph = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / RATE;
+        v[i] = 0.25f * static_cast<float>(std::sin(ph) + 0.5 * std::sin(2 * ph) + 0.25 * std::sin(3 * ph));
+    }
+    return v;
+}
+
+double measured_hz(const std::vector<float>& x, std::size_t from, std::size_t to) {
+    double first = -1.0, last = -1.0;
+    std::size_t crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            const double t = static_cast<double>(i - 1) + x[i - 1] / static_cast<double>(x[i - 1] - x[i]);
+            if (first < 0.0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0.0 : static_cast<double>(crossings - 1) * RATE / (last - first);
+}
+
+double peak(const std::vector<float>& x, std::size_t from, std::size_t to) {
+    double p = 0.0;
+    for (std::size_t i = from; i < to; ++i) p = std::max(p, std::fabs(static_cast<double>(x[i])));
+    return p;
+}
+
+Settings tune_settings(const ChainOrder& order) {
+    Settings s{};
+    s.mix = 1.0f;
+    s.order = order;
+    s.pitch_edit_on = true;
+    s.tune.enabled = true;
+    s.tune.mask = scale_note_mask(0, 1);
+    s.tune.speed = 100.0f;
+    s.tune.amount = 1.0f;
+    s.tune_mix = 1.0f;
+    return s;
+}
+
+// Runs `in` from song position 0 at 120 BPM in blocks of 512, the left channel out.
+std::vector<float> run(ChainEngine& e, const Settings& s, const std::vector<float>& in) {
+    std::vector<float> out;
+    constexpr std::size_t BLOCK = 512;
+    for (std::size_t at = 0; at < in.size(); at += BLOCK) {
+        const std::size_t n = std::min(BLOCK, in.size() - at);
+        std::vector<float> l(in.begin() + at, in.begin() + at + n), r = l;
+        chain_process(e, l, r, std::nullopt, s, 120.0, static_cast<double>(at) / RATE * 2.0);
+        out.insert(out.end(), l.begin(), l.end());
+    }
+    return out;
+}
+
+TEST(TuneSections, PitchEditApartFromTuneAddsItsTunerLatency) {
+    struct Case {
+        std::uint64_t mode;
+        std::uint32_t added;
+    };
+    constexpr std::array cases{Case{0, 1673}, Case{1, 1115}, Case{2, 711}, Case{3, 0}, Case{4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ChainEngine e = chain_engine_new(RATE, c.mode, 0);
+        Settings s = tune_settings(DEFAULT_ORDER);
+        std::vector<float> l(256, 0.0f), r = l;
+        chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+        const std::uint32_t together = chain_latency(e);
+        s.order = EDIT_FIRST;
+        chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+        EXPECT_EQ(chain_latency(e) - together, c.added);
+    }
+}
+
+TEST(TuneSections, EditCellsAreSungAtTheirStepsInBothPlaces) {
+    // A on the key; steps 8 .. 23 carry an edit. Right after tune the main tuner sings it; apart,
+    // the main tuner leaves those steps alone and the pitch-edit tuner sings them. Gain -100 dB
+    // at steps 32 .. 35 mutes the lead either way.
+    struct Case {
+        const char* name;
+        ChainOrder order;
+        double edit;
+        double want_hz;
+    };
+    const std::array cases{
+        Case{"after tune, two up", DEFAULT_ORDER, 2.0, 440.0 * std::exp2(2.0 / 12.0)},
+        Case{"after tune, no edit", DEFAULT_ORDER, NO_EDIT, 440.0},
+        Case{"apart, two up", EDIT_FIRST, 2.0, 440.0 * std::exp2(2.0 / 12.0)},
+        Case{"apart, three down", EDIT_FIRST, -3.0, 440.0 * std::exp2(-3.0 / 12.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto take = take_recorder_new();
+        for (std::size_t k = 8; k < 24; ++k) take->cells.edit[k].store(static_cast<float>(c.edit));
+        for (std::size_t k = 32; k < 36; ++k) take->cells.gain[k].store(-100.0f);
+        ChainEngine e = chain_engine_new(RATE, 0, 0);
+        e.take = take.get();
+        const std::vector<float> out = run(e, tune_settings(c.order), voice_tone(440.0f, 40 * STEP));
+        EXPECT_NEAR(1200.0 * std::log2(measured_hz(out, 12 * STEP, 24 * STEP) / c.want_hz), 0.0, 5.0);
+        EXPECT_NEAR(1200.0 * std::log2(measured_hz(out, 24 * STEP + 4000, 32 * STEP) / 440.0), 0.0, 5.0)
+            << "back on the key after the edit";
+        // Apart, the muted stretch comes out one tuner latency later, behind the main tuner.
+        EXPECT_LT(peak(out, 32 * STEP + 1673 + 2000, 36 * STEP - 200), 1e-3) << "gain -100 dB mutes the lead";
+        EXPECT_GT(peak(out, 36 * STEP + 3000, 40 * STEP), 0.2);
+    }
+}
+
+TEST(TuneSections, CaptureWritesTheSungPitchOfEachStep) {
+    auto take = take_recorder_new();
+    ChainEngine e = chain_engine_new(RATE, 1, 0);
+    e.take = take.get();
+    Settings s = tune_settings(DEFAULT_ORDER);
+    s.capture_on = true;
+    std::vector<float> in = voice_tone(452.0f, 4 * STEP);
+    std::fill(in.begin() + 3 * STEP, in.end(), 0.0f);  // silence from step 3
+    run(e, s, in);
+    const float sung = 69.0f + 12.0f * std::log2(452.0f / 440.0f);
+    EXPECT_NEAR(take->cells.captured[1].load(), sung, 0.02f);
+    EXPECT_NEAR(take->cells.captured[2].load(), sung, 0.02f);
+    EXPECT_EQ(take->cells.captured[3].load(), 0.0f) << "unvoiced";
+    EXPECT_EQ(take->cells.captured[5].load(), 0.0f) << "never reached";
+}
+
+TEST(TuneSections, ResetAndSteadyBlocksAllocateNothing) {
+    auto take = take_recorder_new();
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    e.take = take.get();
+    Settings s = tune_settings(EDIT_FIRST);
+    s.capture_on = true;
+    s.tune.harm_enabled = true;
+    s.harm_mix = s.harm_sec = 1.0f;
+    s.harm_room = 3;
+    s.harm_room_m = 8.0f;
+    s.harm_motion = 1;
+    s.harm_motion_size = 0.5f;
+    for (std::size_t i = 0; i < 7; ++i)
+        s.tune.harm[i] = {.on = true, .interval = static_cast<std::int32_t>(i) + 1, .level = 0.5f};
+    for (std::size_t k = 0; k < 4; ++k) take->cells.edit[k].store(1.0f);
+    const std::vector<float> in = voice_tone(300.0f, 512);
+    std::vector<float> l(512), r(512);
+    const auto blocks = [&](int n) {
+        for (int b = 0; b < n; ++b) {
+            std::copy(in.begin(), in.end(), l.begin());
+            std::copy(in.begin(), in.end(), r.begin());
+            chain_process(e, l, r, std::nullopt, s, 120.0, b * 512.0 / RATE * 2.0);
+        }
+    };
+    blocks(8);
+    const test::AllocationCounter count;
+    blocks(8);
+    chain_engine_reset(e);
+    blocks(8);
+    EXPECT_EQ(count.count(), 0u);
+}
+
+}  // namespace
+}  // namespace keld

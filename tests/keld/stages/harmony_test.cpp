@@ -1,0 +1,81 @@
+// The harmony bus: where a voice's pan puts it, the lead level while harmonies sing, and the
+// stems that match the bus.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "keld/stages/harmony.h"
+#include "keld/stages/scale_notes.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+
+struct Rendered {
+    double left = 0.0, right = 0.0;  // peaks of the bus
+    double stem_left = 0.0, stem_right = 0.0;
+    float lead_level = 1.0f;
+};
+
+Rendered render_voice(float pan, float lead_level, bool voice_on) {
+    Settings s{};
+    s.tune.enabled = true;
+    s.tune.mask = scale_note_mask(0, 1);
+    s.tune.speed = 100.0f;
+    s.tune.amount = 1.0f;
+    s.tune.harm_enabled = voice_on;
+    s.tune.harm[0] = {.on = voice_on, .interval = 4, .level = 1.0f, .scale = OptionalBool::False};
+    s.harm_pan[0] = pan;
+    s.harm_mix = s.harm_sec = 1.0f;
+    s.harm_lead = lead_level;
+    TunerState tuner = tuner_state_new(RATE, 1);
+    HarmonyBus h = harmony_bus_new(RATE);
+    StereoSpreader spreader = spreader_new(RATE);
+    harmony_block(h, s, 0.0, 0);
+    Rendered out;
+    for (std::size_t i = 0; i < 24000; ++i) {
+        const double ph = 2.0 * std::numbers::pi * 440.0 * static_cast<double>(i) / RATE;
+        const float y = tuner_process(tuner, 0.3f * static_cast<float>(std::sin(ph)), s.tune);
+        const HarmonyOut o = harmony_tick(h, s, tuner, y, 1.0f, spreader, 1.0f, 0.0f);
+        out.left = std::max(out.left, std::fabs(static_cast<double>(o.bus.left)));
+        out.right = std::max(out.right, std::fabs(static_cast<double>(o.bus.right)));
+        out.stem_left = std::max(out.stem_left, std::fabs(static_cast<double>(h.stems[0].left)));
+        out.stem_right = std::max(out.stem_right, std::fabs(static_cast<double>(h.stems[0].right)));
+    }
+    out.lead_level = h.lead_level;
+    return out;
+}
+
+TEST(HarmonyBus, PanPutsAVoiceOnOneSideWithEqualPowerBetween) {
+    struct Case {
+        float pan;
+        double left_share;  // of the voice's power
+    };
+    constexpr std::array cases{Case{-1.0f, 1.0}, Case{0.0f, 0.5}, Case{1.0f, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("pan {}", c.pan));
+        const Rendered r = render_voice(c.pan, 1.0f, true);
+        const double l2 = r.stem_left * r.stem_left, r2 = r.stem_right * r.stem_right;
+        ASSERT_GT(l2 + r2, 0.01);
+        EXPECT_NEAR(l2 / (l2 + r2), c.left_share, 1e-4);
+        if (c.pan == -1.0f) {
+            EXPECT_EQ(r.right, 0.0) << "the right channel of the bus stays silent";
+            EXPECT_EQ(r.stem_right, 0.0);
+        }
+    }
+}
+
+TEST(HarmonyBus, LeadLevelFollowsSingingVoices) {
+    EXPECT_NEAR(render_voice(0.0f, 0.25f, true).lead_level, 0.25f, 1e-4f);
+    const Rendered silent = render_voice(0.0f, 0.25f, false);
+    EXPECT_EQ(silent.lead_level, 1.0f) << "no voice on: the lead keeps its level";
+    EXPECT_EQ(silent.left + silent.right, 0.0);
+}
+
+}  // namespace
+}  // namespace keld

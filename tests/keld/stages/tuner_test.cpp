@@ -1,0 +1,227 @@
+// The tuner: its sizes per latency row, the scale-step walk, pitch correction measured on the
+// output, the exact delayed dry path while it is off, the note choice, harmony voices and the
+// recovery from a non-finite sample.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "keld/stages/scale_notes.h"
+#include "keld/stages/tuner.h"
+#include "support/alloc_counter.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+
+// A sung-like tone: a fundamental with falling harmonics.
+std::vector<float> voice_tone(float hz, float rate, std::size_t n, float amplitude = 0.3f) {
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double ph = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate;
+        v[i] =
+            amplitude * static_cast<float>(std::sin(ph) + 0.5 * std::sin(2 * ph) + 0.25 * std::sin(3 * ph));
+    }
+    return v;
+}
+
+// Frequency from the spacing of upward zero crossings (linearly interpolated) of `x[from, end)`.
+// The tones here cross zero upward once per period.
+double measured_hz(const std::vector<float>& x, std::size_t from, float rate) {
+    double first = -1.0, last = -1.0;
+    std::size_t crossings = 0;
+    for (std::size_t i = from + 1; i < x.size(); ++i) {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            const double t = static_cast<double>(i - 1) + x[i - 1] / static_cast<double>(x[i - 1] - x[i]);
+            if (first < 0.0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0.0;
+    return static_cast<double>(crossings - 1) * rate / (last - first);
+}
+
+double cents(double hz, double ref) {
+    return 1200.0 * std::log2(hz / ref);
+}
+
+TuneSettings major_c() {
+    TuneSettings s{};
+    s.enabled = true;
+    s.mask = scale_note_mask(0, 1);
+    s.speed = 100.0f;
+    s.amount = 1.0f;
+    return s;
+}
+
+std::vector<float> run(TunerState& t, const std::vector<float>& in, const TuneSettings& s) {
+    std::vector<float> out(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) out[i] = tuner_process(t, in[i], s);
+    return out;
+}
+
+TEST(Tuner, SizesFollowTheLatencyRowsInSinglePrecision) {
+    struct Case {
+        float rate;
+        std::uint64_t mode;
+        std::uint64_t window, lags, max_period, latency;
+    };
+    constexpr std::array cases{
+        Case{48000, 0, 480, 345, 686, 1673}, Case{48000, 1, 336, 255, 506, 1115},
+        Case{48000, 2, 336, 174, 343, 711},  Case{48000, 7, 336, 174, 343, 711},
+        Case{44100, 0, 441, 317, 630, 1537}, Case{44100, 1, 308, 235, 465, 1025},
+        Case{44100, 2, 308, 160, 315, 653},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} Hz, mode {}", c.rate, c.mode));
+        const TunerState t = tuner_state_new(c.rate, c.mode);
+        EXPECT_EQ(t.window, c.window);
+        EXPECT_EQ(t.lags, c.lags);
+        EXPECT_EQ(t.max_period, c.max_period);
+        EXPECT_EQ(t.latency, c.latency);
+        EXPECT_EQ(t.decim, 2u);
+        EXPECT_EQ(t.hop, c.rate == 48000 ? 192u : 176u);
+    }
+    TunerState tracking = tuner_state_new(RATE, 1);
+    tuner_to_tracking(tracking);
+    EXPECT_EQ(tracking.latency, 0u);
+    EXPECT_EQ(tracking.grain_delay, 1115u) << "harmony and octave voices stay late";
+}
+
+TEST(Tuner, ScaleStepsWalkTheMaskOrTheMajorScaleOfTheKey) {
+    struct Case {
+        const char* name;
+        std::int32_t note, steps;
+        NoteMap mask;
+        std::uint64_t key;
+        std::int32_t want;
+    };
+    const NoteMap major = scale_note_mask(0, 1);
+    const NoteMap minor = scale_note_mask(0, 2);
+    const NoteMap chromatic = scale_note_mask(0, 0);
+    NoteMap four{};  // C, E, G, B only: too few notes, so the key's major scale is walked
+    four.fill(NOTE_OFF);
+    four[0] = four[4] = four[7] = four[11] = NOTE_SNAP;
+    const std::array cases{
+        Case{"major third above C", 60, 2, major, 0, 4},
+        Case{"fifth above C", 60, 4, major, 0, 7},
+        Case{"one step down from C", 60, -1, major, 0, -1},
+        Case{"minor third above C in C minor", 60, 2, minor, 0, 3},
+        Case{"chromatic mask walks D major", 62, 2, chromatic, 2, 4},
+        Case{"four-note mask walks C major", 60, 1, four, 0, 2},
+        Case{"zero steps", 60, 0, major, 0, 0},
+        Case{"a huge count stops after 64 semitones", 60, 1000, major, 0, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scale_step_interval(c.note, c.steps, c.mask, c.key), c.want);
+    }
+    const std::array<std::uint8_t, 12> a_flat_c_sharp{0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
+    EXPECT_EQ(scale_note_mask(0, 1), a_flat_c_sharp);
+}
+
+TEST(Tuner, AFlatToneComesOutOnTheKeyInEveryEngine) {
+    struct Case {
+        std::uint64_t mode;
+        bool tracking;
+    };
+    constexpr std::array cases{Case{0, false}, Case{1, false}, Case{2, false}, Case{1, true}};
+    const std::vector<float> in = voice_tone(452.0f, RATE, static_cast<std::size_t>(RATE));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("mode {}{}", c.mode, c.tracking ? ", tracking" : ""));
+        TunerState t = tuner_state_new(RATE, c.mode);
+        if (c.tracking) tuner_to_tracking(t);
+        const std::vector<float> out = run(t, in, major_c());
+        EXPECT_TRUE(t.voiced);
+        EXPECT_NEAR(t.detected, 69.0f + 12.0f * std::log2(452.0f / 440.0f), 0.02f);
+        EXPECT_EQ(t.shown_target, 69.0f);
+        EXPECT_NEAR(cents(measured_hz(out, in.size() / 2, RATE), 440.0), 0.0, 5.0);
+    }
+}
+
+TEST(Tuner, OffPassesTheInputDelayedByItsLatencyExactly) {
+    TunerState t = tuner_state_new(RATE, 0);
+    TuneSettings s = major_c();
+    s.enabled = false;
+    const std::vector<float> in = voice_tone(452.0f, RATE, 8000);
+    const std::vector<float> out = run(t, in, s);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const float want = i >= t.latency ? in[i - t.latency] : 0.0f;
+        ASSERT_EQ(out[i], want) << "sample " << i;
+    }
+}
+
+TEST(Tuner, TargetKeepsWithinHysteresisAndMovesBeyondIt) {
+    // Every note a target: the pitch may stray 0.62 semitone from the last target.
+    TuneSettings s = major_c();
+    s.mask.fill(NOTE_SNAP);
+    struct Step {
+        float note;
+        float want_target;
+    };
+    constexpr std::array steps{Step{60.0f, 60.0f}, Step{60.55f, 60.0f}, Step{60.75f, 61.0f},
+                               Step{60.45f, 61.0f}};
+    TunerState t = tuner_state_new(RATE, 1);
+    for (const Step& st : steps) {
+        SCOPED_TRACE(fmt::format("sung {}", st.note));
+        const float hz = 440.0f * std::exp2((st.note - 69.0f) / 12.0f);
+        run(t, voice_tone(hz, RATE, 9600), s);
+        EXPECT_EQ(t.shown_target, st.want_target);
+    }
+}
+
+TEST(Tuner, HarmonyVoiceSingsItsIntervalAboveTheCorrectedLead) {
+    TuneSettings s = major_c();
+    s.harm_enabled = true;
+    s.harm[0] = {.on = true, .interval = 2, .formant = 0.0f, .level = 1.0f, .scale = OptionalBool::True};
+    TunerState t = tuner_state_new(RATE, 1);
+    const std::vector<float> in = voice_tone(452.0f, RATE, static_cast<std::size_t>(RATE));
+    std::vector<float> voice(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        tuner_process(t, in[i], s);
+        voice[i] = t.harm_out[0];
+    }
+    EXPECT_NEAR(t.voice_notes[0], t.lead_note + 3.0f, 1e-4f) << "two scale steps above A in C major is C";
+    EXPECT_NEAR(cents(measured_hz(voice, in.size() / 2, RATE), 440.0 * std::exp2(3.0 / 12.0)), 0.0, 5.0);
+    EXPECT_EQ(t.harm_out[1], 0.0f) << "a voice that is off stays silent";
+}
+
+TEST(Tuner, NonFiniteInputResetsInsteadOfLatching) {
+    TunerState t = tuner_state_new(RATE, 2);
+    const TuneSettings s = major_c();
+    const std::vector<float> in = voice_tone(452.0f, RATE, 24000);
+    run(t, in, s);
+    ASSERT_TRUE(t.voiced);
+    EXPECT_EQ(tuner_process(t, std::numeric_limits<float>::quiet_NaN(), s), 0.0f);
+    EXPECT_FALSE(t.voiced);
+    const std::vector<float> out = run(t, in, s);
+    for (float y : out) ASSERT_TRUE(std::isfinite(y));
+    EXPECT_TRUE(t.voiced);
+    EXPECT_NEAR(cents(measured_hz(out, out.size() / 2, RATE), 440.0), 0.0, 5.0);
+}
+
+TEST(Tuner, StepsAllocateNothing) {
+    TunerState t = tuner_state_new(RATE, 0);
+    TuneSettings s = major_c();
+    s.harm_enabled = true;
+    s.oct_down = s.oct_up = 0.5f;
+    for (std::size_t i = 0; i < 7; ++i)
+        s.harm[i] = {
+            .on = true, .interval = static_cast<std::int32_t>(i) - 3, .formant = 1.0f, .level = 0.5f};
+    const std::vector<float> in = voice_tone(300.0f, RATE, 9600);
+    test::AllocationCounter counter;
+    for (float x : in) tuner_process(t, x, s);
+    tuner_state_reset(t);
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+}  // namespace
+}  // namespace keld
