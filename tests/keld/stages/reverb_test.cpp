@@ -70,6 +70,31 @@ TEST(ReverbTank, KindAboveTheTableIsTheLastAndSelectingItAgainKeepsTheTail) {
     EXPECT_GT(tail, 1e-4f) << "reselecting the same character must not cut the tail";
 }
 
+TEST(ReverbTank, PreDelayAddsTheCharactersOwnAndStopsShortOfAQuarterSecond) {
+    // How much later an impulse's tail starts with `pre_ms` than with none.
+    struct Case {
+        std::uint64_t kind;
+        float pre_ms, want_ms;
+    };
+    constexpr std::array cases{Case{0, 100, 100}, Case{4, 200, 200}, Case{4, 230, 249 - 35},
+                               Case{10, 230, 249 - 45}, Case{2, 20, 20}};
+    const auto onset = [](std::uint64_t kind, float pre_ms) {
+        ReverbTank t = reverb_tank_new(RATE);
+        reverb_type_select(t, kind);
+        for (std::size_t i = 0; i < 48000; ++i) {
+            const StereoSample y = space_process(t, i == 0 ? 1.0f : 0.0f, 0.5f, 0.5f, pre_ms, 0, 0, false);
+            if (std::fabs(y.left) + std::fabs(y.right) > 1e-9f) return i;
+        }
+        return std::size_t{0};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << REVERB_CHARACTERS[c.kind].name << " " << c.pre_ms << " ms");
+        const auto shift =
+            static_cast<double>(onset(c.kind, c.pre_ms)) - static_cast<double>(onset(c.kind, 0));
+        EXPECT_NEAR(shift, c.want_ms * 48.0, 1.0);
+    }
+}
+
 TEST(ReverbTank, SpringIgnoresShimmerAndReverse) {
     ReverbTank a = reverb_tank_new(RATE), b = reverb_tank_new(RATE);
     reverb_type_select(a, REVERB_SPRING);
