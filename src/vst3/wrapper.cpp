@@ -22,18 +22,20 @@ namespace vst3wrap {
 
 namespace {
 
-// The thread inside process or setProcessing, for the plug-in's thread check.
-thread_local bool on_audio_thread = false;
-
+// Names the calling thread the audio thread, for the plug-in's thread check, while it runs a
+// processing call. An instance field rather than a thread_local: hosts unload the library, and an
+// unloaded library's thread-local block stays behind in the tables of the threads that used it.
 class AudioThreadScope {
   public:
-    AudioThreadScope() noexcept : was_(on_audio_thread) { on_audio_thread = true; }
-    ~AudioThreadScope() { on_audio_thread = was_; }
+    explicit AudioThreadScope(std::atomic<std::thread::id>& audio) noexcept
+        : audio_(audio), was_(audio.exchange(std::this_thread::get_id())) {}
+    ~AudioThreadScope() { audio_.store(was_); }
     AudioThreadScope(const AudioThreadScope&) = delete;
     AudioThreadScope& operator=(const AudioThreadScope&) = delete;
 
   private:
-    bool was_;
+    std::atomic<std::thread::id>& audio_;
+    std::thread::id was_;
 };
 
 // How often the wrapper serves the plug-in's main-thread requests.
@@ -93,9 +95,9 @@ const void* Wrapper::host_extension(const clap::clap_host* host, const char* id)
     if (host == nullptr || id == nullptr) return nullptr;
     static constexpr clap::clap_host_thread_check CHECK{
         [](const clap::clap_host* h) noexcept {
-            return !on_audio_thread && std::this_thread::get_id() == of(h).main_thread_;
+            return !of(h).in_audio_call() && std::this_thread::get_id() == of(h).main_thread_;
         },
-        [](const clap::clap_host*) noexcept { return on_audio_thread; }};
+        [](const clap::clap_host* h) noexcept { return of(h).in_audio_call(); }};
     static constexpr clap::clap_host_latency LATENCY{[](const clap::clap_host*) noexcept {
         // Told during activation: the host reads getLatencySamples after setActive.
     }};
@@ -562,7 +564,7 @@ vst3::tresult Wrapper::setupProcessing(vst3::ProcessSetup& setup) {
 
 void Wrapper::stop_processing_if_started() noexcept {
     if (!processing_started_.exchange(false)) return;
-    const AudioThreadScope audio;
+    const AudioThreadScope audio{audio_thread_};
     plugin_->stop_processing(plugin_);
 }
 
@@ -586,7 +588,7 @@ vst3::uint32 Wrapper::getProcessContextRequirements() {
 }
 
 vst3::tresult Wrapper::process(vst3::ProcessData& data) {
-    const AudioThreadScope audio;
+    const AudioThreadScope audio{audio_thread_};
     if (!initialized_ || !active_) return vst3::kNotInitialized;
     if (data.symbolicSampleSize != vst3::kSample32) return vst3::kInvalidArgument;
     // Some hosts process without announcing it through setProcessing: start the run anyway.
@@ -1015,7 +1017,7 @@ void Wrapper::deliver_edit(const HostEdit& edit) noexcept {
 }
 
 void Wrapper::service_main_thread() noexcept {
-    if (!initialized_ || on_audio_thread || std::this_thread::get_id() != main_thread_) return;
+    if (!initialized_ || in_audio_call() || std::this_thread::get_id() != main_thread_) return;
     if (callback_requested_.exchange(false)) plugin_->on_main_thread(plugin_);
     // CLAP lets only an inactive plug-in flush on the main thread; an active one hears of the
     // request at its next block.

@@ -179,12 +179,16 @@ class Wrapper final : public ComponentPart,
     void move_service_timer() noexcept;
     void move_plugin_timers() noexcept;
     static Wrapper& of(const clap::clap_host* host) noexcept;
+    [[nodiscard]] bool in_audio_call() const noexcept {
+        return audio_thread_.load() == std::this_thread::get_id();
+    }
     static const void* host_extension(const clap::clap_host* host, const char* id) noexcept;
 
     std::atomic<vst3::uint32> refs_{1};
     const ClapModule& module_;
     const clap::clap_plugin_descriptor& descriptor_;
     std::thread::id main_thread_;
+    std::atomic<std::thread::id> audio_thread_{};  // the thread inside a processing call, if any
     std::string host_name_;
     clap::clap_host host_{};
     clap::clap_output_events out_events_{};
