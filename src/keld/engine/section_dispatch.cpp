@@ -1,5 +1,8 @@
 #include "keld/engine/section_dispatch.h"
 
+#include <atomic>
+#include <cstdint>
+
 #include "keld/engine/space_steps.h"
 #include "keld/engine/tone_fx_imager_steps.h"
 #include "keld/engine/tune_steps.h"
@@ -28,10 +31,28 @@ void run_cleanup(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noe
     put_mid_side(r, {cleanup_process(e.cleanup, ctx.settings, in.mid), in.side});
 }
 
+// The EQ's input, for the editor's before-and-after display: into the live engine's recorder, or
+// into a section copy's own history ring.
+void record_eq_input(ChainEngine& e, float x) noexcept {
+    constexpr auto relaxed = std::memory_order_relaxed;
+    if (e.take) {
+        const std::uint64_t pos = e.take->eq_ring_pos.load(relaxed);
+        e.take->eq_ring[pos % TAKE_EQ_RING].store(x, relaxed);
+        e.take->eq_ring_pos.store(pos + 1, relaxed);
+    } else if (e.history_handle && !e.history_handle->ring.empty()) {
+        PitchHistory& h = *e.history_handle;
+        const std::uint64_t pos = h.ring_writes.load(relaxed);
+        h.ring[pos % h.ring.size()].store(x, relaxed);
+        h.ring_writes.store(pos + 1, relaxed);
+    }
+}
+
 void run_eq(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) eq_section_refresh(e.eq, ctx.settings, e.linear_eq_active);
     if (e.eq.linear_on) eq_section_dry(e.eq, {r.left, r.right});
-    put_mid_side(r, eq_section_process(e.eq, ctx.settings, mid_side(r)));
+    const MidSide in = mid_side(r);
+    record_eq_input(e, in.mid);
+    put_mid_side(r, eq_section_process(e.eq, ctx.settings, in));
 }
 
 void run_dynamics(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {

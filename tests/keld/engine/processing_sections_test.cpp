@@ -170,6 +170,25 @@ TEST(ProcessingSections, LinearPhaseEqIsPlacedAgainstItsDelayedInput) {
     }
 }
 
+TEST(ProcessingSections, EqInputReachesTheRecorderOrTheCopysHistoryRing) {
+    Settings s{};
+    s.eq_on = true;
+    const auto in = noise(1500, 3);
+    ChainEngine main = chain_engine_new(RATE, 0, 0);
+    const auto take = take_recorder_new();
+    main.take = take.get();
+    run_chain(main, s, in);
+    ChainEngine copy = chain_engine_new(RATE, 4, 1);
+    copy.history_handle = pitch_history_new();
+    run_chain(copy, s, in);
+    ASSERT_EQ(take->eq_ring_pos.load(), in.size());
+    ASSERT_EQ(copy.history_handle->ring_writes.load(), in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        ASSERT_EQ(take->eq_ring[i].load(), in[i]) << i;
+        ASSERT_EQ(copy.history_handle->ring[i].load(), in[i]) << i;
+    }
+}
+
 TEST(ProcessingSections, ResetSoundsLikeANewEngineWithoutAllocating) {
     const Settings s = busy_settings();
     const auto in = noise(6000, 5);
