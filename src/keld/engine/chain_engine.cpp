@@ -96,6 +96,8 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     e.stage_mix.fill({});
     e.tuner_note = 0.0f;
     e.tuner_voiced = false;
+    e.tuner_confidence = 0.0f;
+    e.pitch_class_hops.fill(0.0f);
     for (auto& spreader : e.spreaders) spreader_reset(spreader);
     for (auto& os : e.oversamplers) os = oversampler_new();
     tune_state_reset(e.tune);

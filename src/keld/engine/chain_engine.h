@@ -108,6 +108,10 @@ struct ChainEngine {
     // [SECTION] Tuner readout (the tune section writes it)
     float tuner_note = 0.0f;  // detected note, MIDI number
     bool tuner_voiced = false;
+    float tuner_confidence = 0.0f;  // 0 .. 1
+    // Confidence summed by pitch class C .. B over voiced hops; the plug-in core adds it to the
+    // shared key display and clears it after each block.
+    std::array<float, 12> pitch_class_hops{};
 
     // [SECTION] Shared stage states
     // Per-section width and balance; a copy builds only those of the sections it can run.

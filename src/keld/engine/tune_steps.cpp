@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "keld/engine/chain_engine.h"
+#include "keld/engine/float_convert.h"
 #include "keld/engine/quality_mode.h"
 
 namespace keld {
@@ -130,6 +131,7 @@ void tune_block(ChainEngine& e, const Settings& s, double beats) noexcept {
 void publish_pitch(ChainEngine& e, const TunerState& tuner, const TuneSettings& ts) noexcept {
     e.tuner_note = tuner.detected;
     e.tuner_voiced = tuner.voiced_shown;
+    e.tuner_confidence = tuner.confidence;
     Frame& a = e.peak_frame;
     const bool shown = tuner.voiced_shown;
     a[FRAME_SUNG] = shown ? tuner.detected : 0.0f;
@@ -180,6 +182,13 @@ std::uint64_t tune_latency(const ChainEngine& e) noexcept {
     return l;
 }
 
+std::optional<float> tuner_delay_ms(const TuneState& t) noexcept {
+    if (!t.built) return std::nullopt;
+    const TunerState& m = t.main;
+    const double samples = m.engine == TUNER_TRACKING ? m.delay1 : static_cast<double>(m.latency);
+    return static_cast<float>(samples * 1000.0 / m.rate);
+}
+
 void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     TuneState& t = e.tune;
     if (!t.built) return;
@@ -208,6 +217,10 @@ void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexce
     const float y = tuner_process(tuner, m, s.tune);
     if (tuner.hop_done) {
         tuner.hop_done = false;
+        if (tuner.voiced_shown) {
+            const auto note = saturating_cast<std::int32_t>(std::round(tuner.detected));
+            e.pitch_class_hops[static_cast<std::size_t>(((note % 12) + 12) % 12)] += tuner.confidence;
+        }
         const std::uint8_t source = e.live.source;
         if (e.copy_index == 0 && (source == analysis_source::INPUT || source == analysis_source::OUTPUT))
             analyzer_pitch_update(e.live.analyzer, tuner.detected, tuner.voiced_shown);

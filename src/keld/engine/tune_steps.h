@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "keld/engine/biquad.h"
 #include "keld/engine/delay_ring.h"
@@ -41,6 +42,10 @@ void tune_state_reset(TuneState& t) noexcept;
 // The tuners' share of the engine latency: the tune tuner's unless it is bypassed, plus the
 // pitch-edit tuner's while that stage runs apart. [the engine's thread]
 std::uint64_t tune_latency(const ChainEngine& e) noexcept;
+
+// The tune tuner's present delay in milliseconds for the tracking readout: the tracking line's
+// delay, or the grain engine's latency; none in an engine without tuners. [the engine's thread]
+std::optional<float> tuner_delay_ms(const TuneState& t) noexcept;
 
 // [audio-thread]
 void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept;

@@ -367,13 +367,19 @@ void KeldPlugin::publish(double tempo) noexcept {
     const std::uint32_t latency = latency_sum(e);
     sh.latency_samples.store(static_cast<float>(latency), relaxed);
     sh.latency_ms.store(static_cast<float>(latency) / sample_rate_ * 1000.0f, relaxed);
-    // The engine holds no tuner delay yet: -1 unless the tuner is bypassed, when it glides to 0.
-    if (e.tuner_bypassed) {
+    // The tuner's delay glides towards its present value (0 while bypassed); -1 without a tuner.
+    const std::optional<float> delay = e.tuner_bypassed ? std::optional(0.0f) : tuner_delay_ms(e.tune);
+    if (delay) {
         const float r = std::max(sh.tuner_delay.load(relaxed), 0.0f);
-        sh.tuner_delay.store(r + (0.0f - r) * TUNER_DELAY_SMOOTHING, relaxed);
+        sh.tuner_delay.store(r + (*delay - r) * TUNER_DELAY_SMOOTHING, relaxed);
     } else {
         sh.tuner_delay.store(-1.0f, relaxed);
     }
+    sh.pitch_confidence.store(e.tuner_confidence, relaxed);
+    for (std::size_t k = 0; k < e.pitch_class_hops.size(); ++k) {
+        if (e.pitch_class_hops[k] != 0.0f) sh.pitch_classes[k].fetch_add(e.pitch_class_hops[k], relaxed);
+    }
+    engine_->pitch_class_hops.fill(0.0f);
     sh.restore_value.store(e.restore_latency != 0 ? e.restore.gain_reading : 1.0f, relaxed);
     sh.restore_latency_ms.store(static_cast<float>(e.restore_latency) / sample_rate_ * 1000.0f, relaxed);
     publish_meters(sh, e.meters);

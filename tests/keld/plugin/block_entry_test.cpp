@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "keld/engine/frame_history.h"
@@ -419,6 +420,29 @@ TEST(BlockEntry, ResetAllocatesNothingAndKeepsTheEngine) {
     e.block(512);
     EXPECT_EQ(count.count(), 0u);
     EXPECT_EQ(&*e.plugin->engine(), engine);
+}
+
+TEST(BlockEntry, TunerReadingsReachTheSharedState) {
+    // A sung A a little sharp in "Studio": the key display's class A gathers confidence and the
+    // delay readout glides towards the tuner's 1673 samples.
+    Entry e;
+    e.set("t_on", 1.0f);
+    e.activate();
+    for (int b = 0; b < 60; ++b) {
+        for (std::size_t i = 0; i < 512; ++i) {
+            const double t = static_cast<double>(b * 512 + static_cast<int>(i)) / RATE;
+            e.left[i] = e.right[i] = 0.25f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 452.0 * t));
+        }
+        e.block(512);
+    }
+    const SharedState& sh = *e.plugin->shared();
+    EXPECT_GT(sh.pitch_confidence.load(), 0.5f);
+    EXPECT_GT(sh.pitch_classes[9].load(), 10.0f);
+    for (std::size_t k = 0; k < 12; ++k)
+        if (k != 9) EXPECT_LT(sh.pitch_classes[k].load(), 0.05f * sh.pitch_classes[9].load()) << k;
+    const float studio_ms = 1673.0f * 1000.0f / RATE;
+    EXPECT_GT(sh.tuner_delay.load(), 0.9f * studio_ms);
+    EXPECT_LT(sh.tuner_delay.load(), studio_ms);
 }
 
 TEST(BlockEntry, LatencyIsTheSumOfEachMode) {
