@@ -65,13 +65,14 @@ std::unique_ptr<PluginHost> tune_only_keld(bool tune_on, double latency_mode = 0
     return std::move(*host);
 }
 
-// A fundamental with two falling harmonics, as a held sung vowel.
-Audio sung_tone(double hz, std::uint64_t frames) {
+// A fundamental with two falling harmonics, as a held sung vowel, or a plain sine.
+Audio sung_tone(double hz, std::uint64_t frames, bool harmonics = true) {
+    const double h = harmonics ? 1.0 : 0.0;
     Audio a = audio_silence(RATE, 2, frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const double ph = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / RATE;
-        const auto x =
-            static_cast<float>(0.25 * (std::sin(ph) + 0.5 * std::sin(2 * ph) + 0.25 * std::sin(3 * ph)));
+        const auto x = static_cast<float>(
+            0.25 * (std::sin(ph) + h * (0.5 * std::sin(2 * ph) + 0.25 * std::sin(3 * ph))));
         for (auto& ch : a.channels) ch[i] = x;
     }
     return a;
@@ -100,12 +101,16 @@ void expect_well_behaved(const PluginHost& host) {
 
 TEST(KeldTune, MistunedToneComesOutOnTheKeyWithTheTunerLatency) {
     constexpr std::uint64_t FRAMES = 48000;
-    for (const double sung : {452.0, 430.0}) {
-        SCOPED_TRACE(sung);
+    struct Case {
+        double hz;
+        bool harmonics;
+    };
+    for (const Case c : {Case{452.0, false}, Case{452.0, true}, Case{430.0, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.hz << " Hz" << (c.harmonics ? " with harmonics" : " sine"));
         auto host = tune_only_keld(true);
         ASSERT_TRUE(host);
         EXPECT_EQ(host->latency().value_or(0), CHAIN_LATENCY + STUDIO_TUNER);
-        const auto out = render(*host, sung_tone(sung, FRAMES), FRAMES, {});
+        const auto out = render(*host, sung_tone(c.hz, FRAMES, c.harmonics), FRAMES, {});
         ASSERT_TRUE(out) << out.error();
         for (const auto& ch : out->channels)
             EXPECT_NEAR(1200.0 * std::log2(measured_hz(ch, FRAMES / 2) / 440.0), 0.0, 5.0) << "A in C major";
