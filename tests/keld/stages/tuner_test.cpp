@@ -194,6 +194,55 @@ TEST(Tuner, HarmonyVoiceSingsItsIntervalAboveTheCorrectedLead) {
     EXPECT_EQ(t.harm_out[1], 0.0f) << "a voice that is off stays silent";
 }
 
+TEST(Tuner, SpeedSetsHowFastTheCorrectionArrives) {
+    // 452 Hz is 0.47 semitone above A: at speed 100 the whole correction lands on the first voiced
+    // hop; at speed 0 the rest of it falls by 1/e every 400 ms.
+    const float corr = 69.0f - (69.0f + 12.0f * std::log2(452.0f / 440.0f));
+    TuneSettings s = major_c();
+    TunerState fast = tuner_state_new(RATE, 1);
+    while (!fast.voiced)
+        tuner_process(
+            fast,
+            0.3f * std::sin(2.0f * std::numbers::pi_v<float> * 452.0f * static_cast<float>(fast.pos) / RATE),
+            s);
+    EXPECT_NEAR(fast.applied, fast.shown_target - fast.detected, 1e-6f) << "speed 100: within one hop";
+
+    s.speed = 0.0f;
+    TunerState slow = tuner_state_new(RATE, 1);
+    const std::vector<float> in = voice_tone(452.0f, RATE, static_cast<std::size_t>(0.6f * RATE));
+    const std::size_t at = static_cast<std::size_t>(0.2f * RATE);
+    for (std::size_t i = 0; i < at; ++i) tuner_process(slow, in[i], s);
+    const float left_at = corr - slow.applied;
+    for (std::size_t i = at; i < in.size(); ++i) tuner_process(slow, in[i], s);
+    EXPECT_NEAR((corr - slow.applied) / left_at, std::exp(-1.0f), 0.02f) << "speed 0: 400 ms";
+}
+
+TEST(Tuner, ANoteMarkedLeaveAloneGetsNoCorrectionButTheShift) {
+    TuneSettings s = major_c();
+    s.mask[9] = NOTE_BYPASS;  // A
+    s.shift = 2.0f;
+    TunerState t = tuner_state_new(RATE, 1);
+    const std::vector<float> out = run(t, voice_tone(452.0f, RATE, static_cast<std::size_t>(RATE)), s);
+    EXPECT_EQ(t.applied, 0.0f);
+    EXPECT_EQ(t.shown_target, t.detected);
+    EXPECT_NEAR(cents(measured_hz(out, out.size() / 2, RATE), 452.0 * std::exp2(2.0 / 12.0)), 0.0, 5.0);
+}
+
+TEST(Tuner, HeldNotesGiveTheHarmonyVoicesTheirPitchClasses) {
+    // Held C4 and E4 around a sung A: the voices take -9 -> +3 (C above) and -5 (E below), the
+    // voices past the held notes an octave higher.
+    TuneSettings s = major_c();
+    s.harm_enabled = true;
+    s.harm_midi = true;
+    s.held = (NoteSet{1} << 60) | (NoteSet{1} << 64);
+    for (HarmVoice& v : s.harm) v = {.on = true, .interval = 0, .level = 0.5f};
+    TunerState t = tuner_state_new(RATE, 1);
+    run(t, voice_tone(440.0f, RATE, 24000), s);
+    constexpr std::array<float, 7> want{3, -5, 15, 7, 15, 7, 15};
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(t.voice_notes[i] - t.lead_note, want[i], 1e-4f) << "voice " << i + 1;
+}
+
 TEST(Tuner, NonFiniteInputResetsInsteadOfLatching) {
     TunerState t = tuner_state_new(RATE, 2);
     const TuneSettings s = major_c();
