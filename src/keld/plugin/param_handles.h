@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,17 @@ consteval ParamSlot param_slot(std::string_view id) {
     return out;
 }
 
+// saturating_cast<std::int32_t>(std::round(v)) for every float (halves away from zero, NaN 0), checked
+// over all of them, without a call into the maths library: a snapshot rounds about fifty values.
+[[nodiscard]] inline std::int32_t rounded_int32(float v) noexcept {
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    const auto whole = static_cast<std::int32_t>(v);   // toward zero
+    const float frac = v - static_cast<float>(whole);  // exact: whole and v are within a factor of 2
+    return whole + (frac >= 0.5f ? 1 : 0) - (frac <= -0.5f ? 1 : 0);
+}
+
 // Current plain values (modulation included) through handles resolved once. The parameters must
 // outlive the handles. Reads are single atomic loads. [thread-safe]
 class ParamHandles {
@@ -58,9 +70,7 @@ class ParamHandles {
     [[nodiscard]] float value(ParamSlot s) const noexcept { return params_[s.index]->plain_value(); }
     [[nodiscard]] float pct(ParamSlot s) const noexcept { return value(s) / 100.0f; }
     [[nodiscard]] bool on(ParamSlot s) const noexcept { return value(s) > 0.5f; }
-    [[nodiscard]] std::int32_t integer(ParamSlot s) const noexcept {
-        return saturating_cast<std::int32_t>(std::round(value(s)));
-    }
+    [[nodiscard]] std::int32_t integer(ParamSlot s) const noexcept { return rounded_int32(value(s)); }
     // An integer parameter as an index: a negative value counts as 0.
     [[nodiscard]] std::uint64_t index(ParamSlot s) const noexcept {
         const std::int32_t v = integer(s);

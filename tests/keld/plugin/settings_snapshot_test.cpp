@@ -46,6 +46,18 @@ TEST(ParamHandles, NameEveryIdTheMapLacks) {
     }
 }
 
+// The handles' own rounding gives what rounding through the maths library gives, at the halves,
+// past the i32 range and for NaN (it was also checked over every float once).
+TEST(ParamHandles, RoundLikeTheMathsLibrary) {
+    constexpr std::array<float, 14> cases{0.5f,         -0.5f,      1.5f,           -2.5f,   0.49999997f,
+                                          -0.49999997f, 2.4999998f, 1e-45f,         8388609, 3e9f,
+                                          -3e9f,        2147483520, -2147483648.0f, NaN};
+    for (const float v : cases) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(rounded_int32(v), saturating_cast<std::int32_t>(std::round(v)));
+    }
+}
+
 // Byte span of every field the tables list without a table of its own, relative to `top`.
 struct Span {
     std::size_t begin, end;
