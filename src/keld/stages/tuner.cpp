@@ -101,18 +101,25 @@ Difference difference(TunerState& t) noexcept {
         t.frame[i] = v;
         energy += v * v;
     }
-    t.cmnd[0] = 1.0f;
     const std::uint64_t tau_max = std::min(t.lags, n - t.window - 1);
-    float sum = 0.0f;
+    // Every lag's sum runs over i in order, as one lag at a time would; with the lags innermost
+    // the loop runs on contiguous memory and vectorises, with the same rounding.
+    float* d = t.cmnd.data();
+    std::fill_n(d, tau_max + 1, 0.0f);
     const float* f = t.frame.data();
-    for (std::uint64_t tau = 1; tau <= tau_max; ++tau) {
-        float d = 0.0f;
-        for (std::uint64_t i = 0; i < t.window; ++i) {
-            const float e = f[i] - f[i + tau];
-            d += e * e;
+    for (std::uint64_t i = 0; i < t.window; ++i) {
+        const float fi = f[i];
+        const float* g = f + i;
+        for (std::uint64_t tau = 1; tau <= tau_max; ++tau) {
+            const float e = fi - g[tau];
+            d[tau] += e * e;
         }
-        sum += d;
-        t.cmnd[tau] = sum > 0.0f ? d * static_cast<float>(tau) / sum : 1.0f;
+    }
+    d[0] = 1.0f;
+    float sum = 0.0f;
+    for (std::uint64_t tau = 1; tau <= tau_max; ++tau) {
+        sum += d[tau];
+        d[tau] = sum > 0.0f ? d[tau] * static_cast<float>(tau) / sum : 1.0f;
     }
     return {tau_max, energy};
 }
