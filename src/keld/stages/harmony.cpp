@@ -26,8 +26,9 @@ float voice_sample(const HarmonyBus& h, const Settings& s, std::size_t i, float 
     const float ms = s.harm_delay_ms[i];
     if (!(ms > VOICE_DELAY_MIN_MS)) return now;
     const DelayRing& ring = h.rings[i];
-    const float d = std::clamp(ms * 0.001f * h.rate, 1.0f, static_cast<float>(ring.buffer.size()) - 4.0f);
-    return delay_read_cubic(ring, d);
+    // d samples before the one just pushed, which the ring's read counts as delay 1.
+    const float d = std::clamp(ms * 0.001f * h.rate, 1.0f, static_cast<float>(ring.buffer.size()) - 5.0f);
+    return delay_read_cubic(ring, d + 1.0f);
 }
 
 StereoSample place_voice(HarmonyBus& h, const Settings& s, std::size_t i, float x, Sums& sums) noexcept {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "keld/stages/harmony.h"
 #include "keld/stages/scale_notes.h"
@@ -67,6 +68,37 @@ TEST(HarmonyBus, PanPutsAVoiceOnOneSideWithEqualPowerBetween) {
             EXPECT_EQ(r.right, 0.0) << "the right channel of the bus stays silent";
             EXPECT_EQ(r.stem_right, 0.0);
         }
+    }
+}
+
+TEST(HarmonyBus, VoiceDelayReadsTheVoiceThatManySamplesBack) {
+    // 0.05 ms and below read the voice undelayed; 1 ms is 48 samples back at 48 kHz.
+    struct Case {
+        float ms;
+        std::size_t samples;
+    };
+    constexpr std::array cases{Case{0.05f, 0}, Case{1.0f, 48}, Case{10.0f, 480}};
+    Settings s{};
+    s.tune.enabled = s.tune.harm_enabled = true;
+    s.tune.harm[0] = {.on = true, .interval = 0, .level = 1.0f};
+    s.harm_mix = s.harm_sec = 1.0f;
+    TunerState tuner = tuner_state_new(RATE, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} ms", c.ms));
+        s.harm_delay_ms[0] = c.ms;
+        HarmonyBus h = harmony_bus_new(RATE);
+        StereoSpreader spreader = spreader_new(RATE);
+        harmony_block(h, s, 0.0, 0);
+        std::vector<float> voice, stem;
+        for (std::size_t i = 0; i < 2000; ++i) {
+            tuner.harm_out[0] = std::sin(0.01f * static_cast<float>(i));
+            harmony_tick(h, s, tuner, 0.0f, 1.0f, spreader, 1.0f, 0.0f);
+            voice.push_back(tuner.harm_out[0]);
+            stem.push_back(h.stems[0].left);
+        }
+        const float centre = std::cos(std::numbers::pi_v<float> / 4.0f);  // pan 0
+        for (std::size_t i = c.samples; i < stem.size(); ++i)
+            ASSERT_NEAR(stem[i], voice[i - c.samples] * centre, 1e-6f) << i;
     }
 }
 
