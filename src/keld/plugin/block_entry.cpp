@@ -264,9 +264,13 @@ void KeldPlugin::run_slices(std::span<float> left, std::span<float> right, const
     const double fx_tempo = settings_.fx_tempo;
     ModInput in;
     for (std::size_t i = 0; i < MACRO_COUNT; ++i) in.macros[i] = unmodulated(entry_.macros[i]);
-    // The morph motion replaces the pad position while it runs, once scenes and morph exist.
-    in.morph_x = entry_.mphx ? entry_.mphx->plain_value() : 0.0f;
-    in.morph_y = entry_.mphy ? entry_.mphy->plain_value() : 0.0f;
+    // The morph motion replaces the pad position while it runs.
+    in.morph_x = scene_rt_.motion_active ? scene_rt_.motion_x
+                 : entry_.mphx           ? entry_.mphx->plain_value()
+                                         : 0.0f;
+    in.morph_y = scene_rt_.motion_active ? scene_rt_.motion_y
+                 : entry_.mphy           ? entry_.mphy->plain_value()
+                                         : 0.0f;
     in.tempo = static_cast<float>(fx_tempo > 1.0 ? fx_tempo : tempo);
 
     for (std::size_t k = 0; k < n; k += SLICE) {
@@ -403,16 +407,19 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     if (sh.loudness_reset.exchange(0, std::memory_order_relaxed) != 0)
         loudness_meter_restart_integrated(engine_->loudness);
     handle_midi_events(context.events, param_list_, midi_params_, sh, mod_inputs_, midi_, context.output);
-    // Macros and quick controls.
-    // Scene change, pending scene recall and scene glide.
+    const MidiParamWriter own_moves{param_list_, context.output, 0};
+    run_control_moves(n, own_moves);
+    change_scene(own_moves);
+    take_pending_recall(own_moves);
+    step_scene_glide(scene_rt_, n, own_moves);
 
     const fw::Transport& transport = context.transport;
     const double tempo = transport.tempo.value_or(DEFAULT_TEMPO);
     const std::optional<double> position = song_position(transport, tempo);
-    // Morph motion, scene blend and chain morph.
-    // Frozen section copies fill `held_mask_`.
-    sh.motion_pos[0].store(-1.0f, relaxed);  // no morph motion runs
-    sh.motion_pos[1].store(-1.0f, relaxed);
+    run_morph(n, tempo, position, own_moves);
+    hold_frozen(own_moves);
+    sh.motion_pos[0].store(scene_rt_.motion_active ? scene_rt_.motion_x : -1.0f, relaxed);
+    sh.motion_pos[1].store(scene_rt_.motion_active ? scene_rt_.motion_y : -1.0f, relaxed);
     watch_solo(n);
     sh.host_tempo.store(static_cast<float>(tempo), relaxed);
     // Link slot claim, lead read and lead follow.

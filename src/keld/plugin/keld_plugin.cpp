@@ -27,7 +27,6 @@ std::shared_ptr<KeldParams> build_params() {
 
 KeldPlugin::KeldPlugin()
     : params_(build_params()), shared_(shared_state_new(take_recorder_new(), build_pitch_histories())) {
-    macro_last_.fill(NAN);
     param_list_ = param_map(*params_);
 }
 
@@ -51,7 +50,7 @@ std::unique_ptr<fw::Editor> KeldPlugin::create_editor(fw::EditorHost&) {
     midi_.midi_pickup.fill({});
     for (std::size_t i = 0; i < MACRO_COUNT; ++i) {
         const auto index = find_param_index(param_list_, MACRO_IDS[i]);
-        macro_last_[i] = index ? param_list_[*index].param->plain_value() : NAN;
+        macro_moves_.last[i] = index ? param_list_[*index].param->plain_value() : NAN;
     }
     publish_chain_order(fields, *shared_);
     publish_time_sync(*params_, *shared_);
@@ -98,6 +97,18 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
                          .mphx = handle("mphx"),
                          .mphy = handle("mphy")};
     for (std::size_t i = 0; i < MACRO_COUNT; ++i) entry_.macros[i] = handle(MACRO_IDS[i]);
+    for (std::size_t i = 0; i < QUICK_COUNT; ++i) entry_.quick[i] = handle(QUICK_CONTROLS[i].control);
+    entry_.scene = handle("scene");
+    entry_.scn_on = handle("scn_on");
+    entry_.scnchain = handle("scnchain");
+    entry_.sglide = handle("sglide");
+    entry_.mphon = handle("mphon");
+    entry_.mphmot = handle("mphmot");
+    entry_.mphrate = handle("mphrate");
+    entry_.mphsync = handle("mphsync");
+    entry_.mphdiv = handle("mphdiv");
+    entry_.mphsize = handle("mphsize");
+    entry_.chmorph = handle("chmorph");
 
     offline_ = config.process_mode == fw::ProcessMode::Offline;
     shared_->offline.store(offline_ ? 1 : 0, std::memory_order_relaxed);
@@ -109,6 +120,10 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
     sidechain_right_.assign(config.max_block, 0.0f);
     mono_scratch_.assign(config.max_block, 0.0f);
     held_mask_.assign(param_list_.size(), 0);
+    frozen_values_.clear();
+    frozen_values_.reserve(param_list_.size());
+    scene_rt_.glide.clear();
+    scene_rt_.glide.reserve(param_list_.size());
     refresh_pitch_cells();
 
     // The snapshot sources of the main set and of each section copy.

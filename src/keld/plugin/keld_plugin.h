@@ -26,7 +26,9 @@
 #include "keld/plugin/block_settings.h"
 #include "keld/plugin/copy_tables.h"
 #include "keld/plugin/descriptor.h"
+#include "keld/plugin/macro_controls.h"
 #include "keld/plugin/midi_state.h"
+#include "keld/plugin/scene_morph.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/plugin/snapshot_source.h"
 #include "keld/state/state_record.h"
@@ -35,7 +37,6 @@ namespace keld {
 
 // The parameter set's builder recurses deeply: it runs on a thread with this stack.
 inline constexpr std::size_t PARAMS_THREAD_STACK = std::size_t{64} << 20;  // 64 MiB
-inline constexpr std::size_t MACRO_COUNT = 8;
 
 class KeldPlugin final : public fw::Plugin {
   public:
@@ -90,7 +91,9 @@ class KeldPlugin final : public fw::Plugin {
     }
     [[nodiscard]] const std::optional<ChainEngine>& engine() const noexcept { return engine_; }
     [[nodiscard]] std::uint32_t reported_latency() const noexcept { return reported_latency_; }
-    [[nodiscard]] const std::array<float, MACRO_COUNT>& macro_last() const noexcept { return macro_last_; }
+    [[nodiscard]] const std::array<float, MACRO_COUNT>& macro_last() const noexcept {
+        return macro_moves_.last;
+    }
     // The instance's slot in the link registry.
     void set_link_slot(std::optional<std::size_t> slot) noexcept { link_slot_ = slot; }
 
@@ -111,6 +114,18 @@ class KeldPlugin final : public fw::Plugin {
         const fw::Param* mphx = nullptr;
         const fw::Param* mphy = nullptr;
         std::array<const fw::Param*, MACRO_COUNT> macros{};
+        std::array<const fw::Param*, QUICK_COUNT> quick{};
+        const fw::Param* scene = nullptr;
+        const fw::Param* scn_on = nullptr;
+        const fw::Param* scnchain = nullptr;
+        const fw::Param* sglide = nullptr;
+        const fw::Param* mphon = nullptr;
+        const fw::Param* mphmot = nullptr;
+        const fw::Param* mphrate = nullptr;
+        const fw::Param* mphsync = nullptr;
+        const fw::Param* mphdiv = nullptr;
+        const fw::Param* mphsize = nullptr;
+        const fw::Param* chmorph = nullptr;
     };
     // The five persisted pitch lists as last copied into the take recorder's cells.
     struct PitchLists {
@@ -139,9 +154,17 @@ class KeldPlugin final : public fw::Plugin {
     void recover_if_poisoned() noexcept;
     void play_take(const fw::Buffer& main) noexcept;
     void publish(double tempo) noexcept;
+    // [SECTION] Parameters the instance moves itself (block_moves.cpp); each move reported in `w`
+    void run_control_moves(std::uint32_t n, const MidiParamWriter& w) noexcept;
+    void hold_frozen(const MidiParamWriter& w) noexcept;
+    MorphControls morph_controls() const noexcept;
+    void change_scene(const MidiParamWriter& w) noexcept;
+    void take_pending_recall(const MidiParamWriter& w) noexcept;
+    void run_morph(std::uint32_t n, double tempo, std::optional<double> position,
+                   const MidiParamWriter& w) noexcept;
 
     std::optional<std::size_t> link_slot_;
-    std::array<float, MACRO_COUNT> macro_last_{};  // "mac1".."mac8" when the editor was made
+    MacroMoves macro_moves_;  // `last` holds "mac1".."mac8" as the editor found them when made
     // Every parameter in map order; positions in it are the parameter indices used throughout.
     fw::ParamList param_list_;
     // (id, position) of every parameter, sorted by id: the lookup that never allocates.
@@ -171,6 +194,12 @@ class KeldPlugin final : public fw::Plugin {
     ModRouteTable routes_;
     ModEngineState mod_inputs_;
     std::vector<std::uint8_t> held_mask_;  // one per parameter; set by frozen section copies
+    QuickMoves quick_moves_;
+    std::vector<FrozenValue> frozen_values_;  // capacity: one per parameter, reserved at activation
+    SceneRuntime scene_rt_;
+    // A scene change whose layout swap found its fields busy: (left, entered), retried each block.
+    std::optional<std::pair<std::int32_t, std::int32_t>> scene_chain_pending_;
+    std::optional<ParamSnapshot> recall_taken_;  // the last posted recall, moved out of the slot
     std::vector<float> sidechain_left_, sidechain_right_, mono_scratch_;
     std::optional<PitchLists> pitch_lists_seen_;
     float sample_rate_ = 48000.0f;

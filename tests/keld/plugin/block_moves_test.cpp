@@ -1,0 +1,124 @@
+// The instance moving its own parameters through whole blocks: a saved state with scenes, macros
+// and a frozen copy is loaded into a new instance, processed, and every move reaches the host as
+// a parameter-value event; steady blocks allocate nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "keld/plugin/editor_setup.h"
+#include "keld/plugin/keld_plugin.h"
+#include "support/alloc_counter.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+constexpr std::uint32_t BLOCK = 256;
+
+class NoHost final : public fw::HostServices {
+  public:
+    bool is_main_thread() const noexcept override { return true; }
+    bool is_audio_thread() const noexcept override { return true; }
+    void log(fw::LogSeverity, std::string_view) const noexcept override {}
+};
+
+void skip_engine(ChainEngine&, std::span<float>, std::span<float>, std::optional<Sidechain>, const Settings&,
+                 double, std::optional<double>) noexcept {}
+
+struct Instance {
+    std::unique_ptr<KeldPlugin> plugin = keld_plugin_default();
+    fw::ParamList list = plugin->param_list();
+    fw::LatencyReport latency;
+    NoHost host;
+    fw::Transport transport;
+    fw::OutputEvents out;
+    std::vector<float> left = std::vector<float>(BLOCK, 0.0f), right = left;
+
+    fw::Param& param(std::string_view id) { return *list[*find_param_index(list, id)].param; }
+    void set(std::string_view id, float plain) {
+        param(id).set_normalized(static_cast<float>(param(id).plain_to_normalized(plain)));
+    }
+    float plain(std::string_view id) { return param(id).unmodulated_plain(); }
+    void activate() {
+        fw::InitContext init{latency, host};
+        ASSERT_TRUE(plugin->initialize(
+            keld_audio_port_configs()[1],
+            {.sample_rate = RATE, .max_block = BLOCK, .process_mode = fw::ProcessMode::Realtime}, init));
+        plugin->set_engine_runner(&skip_engine);
+    }
+    void block() {
+        std::array<float*, 2> channels{left.data(), right.data()};
+        fw::ProcessContext context{transport, {}, out, latency};
+        out.clear();
+        plugin->process({channels, BLOCK}, {}, context);
+    }
+    // The value reported for `id` in the last block, or NaN.
+    double reported(std::string_view id) {
+        const auto at = *find_param_index(list, id);
+        double v = NAN;
+        for (const fw::Event& e : out.events())
+            if (e.kind == fw::EventKind::ParamValue && e.param_index == at) v = e.value;
+        return v;
+    }
+};
+
+TEST(OwnMoves, LoadedScenesMacrosAndFrozenCopiesMoveParametersAndTellTheHost) {
+    std::vector<std::uint8_t> saved;
+    {
+        Instance source;
+        auto& f = source.plugin->params().fields;
+        *f.scenes.write() = {ParamSnapshot{{"rev", 0.1f}}, ParamSnapshot{{"rev", 0.7f}, {"dlydiv", 0.5f}}};
+        *f.macros.write() = {MacroDef{.name = "Wet", .targets = {{"dly", 0, 40}}}};
+        *f.copy_frozen.write() = {FrozenCopy{9, 1, {{"rsize", 0.25f}}}};
+        source.set("scn_on", 1);
+        source.set("sglide", 0);
+        source.set("scene", 0);
+        source.set("mac1", 0);
+        source.set("dly", 10);
+        saved = source.plugin->save_state();
+    }
+    Instance e;
+    ASSERT_TRUE(e.plugin->load_state(saved));
+    e.activate();
+    e.block();  // records the controls' values
+    EXPECT_NEAR(e.param("rsize").unmodulated_normalized(), 0.25f, 1e-6) << "the frozen value is held";
+
+    const float rev_in_scene_0 = e.param("rev").unmodulated_normalized();
+    e.set("scene", 1);  // host automation
+    e.set("mac1", 50);
+    e.set("rsize", 90);
+    e.block();
+    EXPECT_NEAR(e.param("rev").unmodulated_normalized(), 0.7f, 1e-3);
+    EXPECT_NEAR(e.reported("rev"), e.param("rev").unmodulated_normalized(), 1e-6);
+    EXPECT_NEAR(e.plain("dly"), 30, 1e-3) << "10 + 0.5 x 40";
+    EXPECT_NEAR(e.reported("dly"), e.param("dly").unmodulated_normalized(), 1e-6);
+    EXPECT_NEAR(e.param("rsize").unmodulated_normalized(), 0.25f, 1e-6) << "back within the block";
+    EXPECT_NEAR(e.reported("rsize"), 0.25, 1e-6);
+
+    // Each scene left keeps what it sounded like; scene 0 comes back as it was left.
+    e.set("rev", 55);
+    e.set("scene", 0);
+    e.block();
+    EXPECT_EQ(e.param("rev").unmodulated_normalized(), rev_in_scene_0);
+    const auto scenes = e.plugin->params().fields.scenes.read();
+    EXPECT_NEAR((*scenes)[1]->at(0).value, e.param("rev").plain_to_normalized(55), 1e-6);
+}
+
+TEST(OwnMoves, SteadyBlocksWithTheMorphPadOnAllocateNothing) {
+    Instance e;
+    *e.plugin->params().fields.scenes.write() = {ParamSnapshot{{"rev", 0.0f}}, ParamSnapshot{{"rev", 1.0f}}};
+    *e.plugin->params().fields.copy_frozen.write() = {FrozenCopy{9, 1, {{"rsize", 0.25f}}}};
+    e.activate();
+    e.set("mphon", 1);
+    e.set("mphx", 0.5f);
+    e.block();
+    EXPECT_NEAR(e.param("rev").unmodulated_normalized(), 0.5f, 1e-3);
+    e.block();
+    test::AllocationCounter allocations;
+    for (int i = 0; i < 4; ++i) e.block();
+    EXPECT_EQ(allocations.count(), 0u);
+}
+
+}  // namespace
+}  // namespace keld
