@@ -143,6 +143,9 @@ struct ChainEngine {
     SpectralProcessor restore{};
 
     // [SECTION] Block-to-block state
+    // The running section's input pair delayed by the section's own latency, set per sample by a
+    // section that has one: its placement and stage options mix against this pair.
+    std::optional<StereoSample> latent_dry;
     bool linear_eq_active = false;
     bool tone_4x = false;
     bool fx_4x = false;

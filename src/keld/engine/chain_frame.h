@@ -228,11 +228,12 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
     }
     float in_l = r.left, in_r = r.right;
     if (steps.scope) r.capture = r.stereo ? (r.left + r.right) * 0.5f : r.left;
+    e.latent_dry.reset();
     run_section(e, id, r, ctx);
     // A section with a latency of its own is mixed with its input delayed by the same amount.
-    if (id == section::EQ && e.eq.linear_on) {
-        in_l = e.eq.dry.left;
-        in_r = e.eq.dry.right;
+    if (e.latent_dry) {
+        in_l = e.latent_dry->left;
+        in_r = e.latent_dry->right;
     }
 
     if (steps.placement) section_pan_width(e, id, in_l, in_r, r);

@@ -49,7 +49,10 @@ void record_eq_input(ChainEngine& e, float x) noexcept {
 
 void run_eq(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) eq_section_refresh(e.eq, ctx.settings, e.linear_eq_active);
-    if (e.eq.linear_on) eq_section_dry(e.eq, {r.left, r.right});
+    if (e.eq.linear_on) {
+        eq_section_dry(e.eq, {r.left, r.right});
+        e.latent_dry = e.eq.dry;
+    }
     const MidSide in = mid_side(r);
     record_eq_input(e, in.mid);
     put_mid_side(r, eq_section_process(e.eq, ctx.settings, in));

@@ -26,6 +26,10 @@ void run_tone(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexce
     r.left = y + side;
     r.right = y - side;
     r.stereo = r.stereo || side != 0.0f;
+    if (tone_latency(e.tone) > 0) {
+        const float dry = tone_dry(e.tone);
+        e.latent_dry = StereoSample{dry + side, dry - side};
+    }
 }
 
 void run_fx(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
@@ -36,6 +40,10 @@ void run_fx(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept
     r.left = y.left + side;
     r.right = y.right - side;
     r.stereo = r.stereo || r.left != r.right;
+    if (fx_latency(e.fx) > 0) {
+        const float dry = fx_dry(e.fx);
+        e.latent_dry = StereoSample{dry + side, dry - side};
+    }
 }
 
 void run_imager(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {

@@ -111,6 +111,11 @@ inline std::uint64_t fx_latency(const Fx& fx) noexcept {
 // resets the section and gives silence. [audio-thread]
 StereoSample fx_tick(Fx& fx, std::span<Oversampler, FX_OVERSAMPLERS> os, float x) noexcept;
 
+// The dry sample of the last tick: its input, `fx_latency` samples back. [audio-thread]
+inline float fx_dry(const Fx& fx) noexcept {
+    return delay_ring_at(fx.dry, fx.block.latency + 1);
+}
+
 // The side of a stereo input, delayed by the section's latency. [audio-thread]
 inline float fx_side(Fx& fx, float side) noexcept {
     delay_ring_push(fx.side, side);

@@ -87,6 +87,11 @@ inline std::uint64_t tone_latency(const Tone& t) noexcept {
 // section and gives silence. [audio-thread]
 float tone_tick(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, float x) noexcept;
 
+// The dry sample of the last tick: its input, `tone_latency` samples back. [audio-thread]
+inline float tone_dry(const Tone& t) noexcept {
+    return delay_ring_at(t.dry, t.block.latency + 1);
+}
+
 // The side of a stereo input, delayed by the section's latency. [audio-thread]
 inline float tone_side(Tone& t, float side) noexcept {
     delay_ring_push(t.side, side);

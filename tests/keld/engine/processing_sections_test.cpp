@@ -189,6 +189,39 @@ TEST(ProcessingSections, EqInputReachesTheRecorderOrTheCopysHistoryRing) {
     }
 }
 
+TEST(ProcessingSections, OversampledToneAndFxArePlacedAgainstTheirDelayedInput) {
+    // Fully dry, an oversampled section outputs its input a few samples late: its placement has
+    // nothing of its own to pan or narrow, so the chain must sound as with neutral placement.
+    struct Case {
+        const char* name;
+        SectionId id;
+    };
+    constexpr std::array cases{Case{"tone", section::TONE}, Case{"FX", section::FX}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s{};
+        s.mix = 1.0f;
+        s.tone_on = c.id == section::TONE;
+        s.os_tone = 2;
+        s.drive = 0.5f;
+        s.fx_on = c.id == section::FX;
+        s.os_fx = 2;
+        s.dist_mix = s.dist_drive = 0.5f;
+        s.tone_mix = s.fx_mix = 0.0f;
+        const std::vector<float> in = noise(4096, 3);
+        ChainEngine neutral_engine = chain_engine_new(RATE, 0, 0);
+        const auto neutral = run_chain(neutral_engine, s, in);
+        s.sec_pan[c.id] = 0.7f;
+        s.sec_width[c.id] = 0.2f;
+        ChainEngine placed_engine = chain_engine_new(RATE, 0, 0);
+        const auto placed = run_chain(placed_engine, s, in);
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < in.size(); ++i)
+            worst = std::max(worst, std::fabs(placed[i] - neutral[i]));
+        EXPECT_LT(worst, 1e-5f);
+    }
+}
+
 TEST(ProcessingSections, ResetSoundsLikeANewEngineWithoutAllocating) {
     const Settings s = busy_settings();
     const auto in = noise(6000, 5);
