@@ -23,13 +23,17 @@ constexpr float FIT_DONE_DB = 0.05f;
 constexpr double POWER_FLOOR = 1e-30;
 constexpr std::size_t PREAMP_POINTS = 121;  // twelfth octaves from 20 Hz to 20480 Hz
 
-// |H|^2 of a section at the angle whose cosines are c1 = cos w and c2 = cos 2w, in dB: the
-// squared magnitude of b0 + b1 z^-1 + b2 z^-2 over 1 + a1 z^-1 + a2 z^-2 on the unit circle.
-double section_db(const Biquad& s, double c1, double c2) noexcept {
+// |H|^2 of a section at the angle whose cosines are c1 = cos w and c2 = cos 2w: the squared
+// magnitude of b0 + b1 z^-1 + b2 z^-2 over 1 + a1 z^-1 + a2 z^-2 on the unit circle, floored.
+double section_power(const Biquad& s, double c1, double c2) noexcept {
     const double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
     const double num = b0 * b0 + b1 * b1 + b2 * b2 + 2.0 * (b0 * b1 + b1 * b2) * c1 + 2.0 * b0 * b2 * c2;
     const double den = 1.0 + a1 * a1 + a2 * a2 + 2.0 * (a1 + a1 * a2) * c1 + 2.0 * a2 * c2;
-    return 10.0 * std::log10(std::max(num / den, POWER_FLOOR));
+    return std::max(num / den, POWER_FLOOR);
+}
+
+double section_db(const Biquad& s, double c1, double c2) noexcept {
+    return 10.0 * std::log10(section_power(s, c1, c2));
 }
 
 std::size_t band_count_for(float sample_rate) noexcept {
@@ -58,17 +62,21 @@ void fit_band_gains(CorrectionFilter& f, const std::array<float, HEADPHONE_POINT
         cos2[k] = std::cos(2.0 * w);
     }
     for (std::size_t pass = 0; pass < MAX_FIT_PASSES; ++pass) {
-        std::array<float, MAX_BANDS> response{};
+        // The sections' powers multiply and one logarithm per point gives the summed dB: 60
+        // times fewer logarithms than a sum of each section's dB, which keeps the worst fit,
+        // run inside an audio block, short. Band gains stay within -20..+15 dB, so the product
+        // of 60 powers stays far inside a double's range.
+        std::array<double, MAX_BANDS> power;
+        power.fill(1.0);
         for (std::size_t k = 0; k < n; ++k) {
             if (!(std::fabs(g[k]) >= MIN_ACTIVE_DB)) continue;
             Biquad s;
             set_peaking(s, band_frequency(k), g[k], f.sample_rate);
-            for (std::size_t j = 0; j < n; ++j)
-                response[j] += static_cast<float>(section_db(s, cos1[j], cos2[j]));
+            for (std::size_t j = 0; j < n; ++j) power[j] *= section_power(s, cos1[j], cos2[j]);
         }
         float largest = 0.0f;
         for (std::size_t j = 0; j < n; ++j) {
-            const float e = target[j + 1] - response[j];
+            const float e = target[j + 1] - static_cast<float>(10.0 * std::log10(power[j]));
             g[j] = std::clamp(g[j] + FIT_RATE * e, FIT_MIN_DB, FIT_MAX_DB);
             if (!std::isnan(e)) largest = std::max(largest, std::fabs(e));
         }

@@ -84,12 +84,17 @@ TEST(TarnParams, MapOrderRangesAndValueTexts) {
     EXPECT_EQ(p.hp.range().max, 4095);
 }
 
-TEST(TarnBlock, NoModelAppliesOnlyTheOutputGain) {
-    for (std::int32_t hp : {0, 700}) {
-        SCOPED_TRACE(hp);
+TEST(TarnBlock, NoModelOrNoAmountAppliesOnlyTheOutputGain) {
+    struct Case {
+        std::int32_t hp;
+        float amount;
+    };
+    for (const auto& c : {Case{0, 100.0f}, Case{700, 100.0f}, Case{1, 0.0f}}) {
+        SCOPED_TRACE(c.hp);
         Fixture fx;
         fx.activate(48000);
-        fx.set(fx.plugin.params().hp, static_cast<float>(hp));
+        fx.set(fx.plugin.params().hp, static_cast<float>(c.hp));
+        fx.set(fx.plugin.params().amount, c.amount);
         fx.set(fx.plugin.params().out, -6.0f);
         auto first = sine_block(2, 256);
         fx.run(first);  // ramps from 1 to the new gain
@@ -100,6 +105,7 @@ TEST(TarnBlock, NoModelAppliesOnlyTheOutputGain) {
         for (std::size_t c = 0; c < 2; ++c)
             for (std::size_t i = 0; i < 256; ++i) ASSERT_FLOAT_EQ(block[c][i], input[c][i] * gain);
         EXPECT_EQ(fx.plugin.preamp_cell()->load(), 0.0f);
+        EXPECT_EQ(fx.plugin.filter().band_count, c.hp == 1 ? 60u : 0u) << "the cascade runs at amount 0";
     }
 }
 
