@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Builds ZT TARN's headphone table (src/tarn/headphone_models_table.cpp) from the data in
-data/headphones/ and lists the rows left flat (data/headphones/flat_rows.txt).
+data/headphones/ and lists the rows left flat (data/headphones/flat_rows.txt); the project
+README states how many rows are flat.
 
 Inputs:
   models.tsv        the 645 rows in table order: brand, model
@@ -15,10 +16,12 @@ AutoEq's Rtings results, "Earbench (AutoEq)" for the AutoEq source holding most 
 rows, "Pragmatic Audio" otherwise. A row with no measurement is flat (all 0) and listed.
 
   derive_table.py          write both outputs
-  derive_table.py --check  exit 1 when either output differs from what would be written
+  derive_table.py --check  exit 1 when an output or the README's count differs from what would
+                           be written
 """
 import bisect
 import math
+import re
 import sys
 from collections import Counter
 from decimal import ROUND_HALF_UP, Decimal
@@ -28,6 +31,8 @@ ROOT = Path(__file__).resolve().parents[2]
 DATA = ROOT / "data" / "headphones"
 TABLE = ROOT / "src" / "tarn" / "headphone_models_table.cpp"
 FLAT_LIST = DATA / "flat_rows.txt"
+README = ROOT / "README.md"
+README_COUNT = re.compile(r"\d+( of ZT TARN's \d+ headphone rows)")
 POINTS = 61
 RTINGS = "Rtings"
 
@@ -118,18 +123,27 @@ def build():
         + "\n".join(lines) + "\n}};\n// clang-format on\n\n}  // namespace tarn\n")
     flat_text = ("# Rows with no public measurement found: flat gains (no correction).\n"
                  f"# {len(flat)} of {len(models)} rows.\n" + "".join(f + "\n" for f in flat))
-    return table, flat_text
+    return table, flat_text, len(flat)
+
+
+def readme_text(flat_count):
+    text = README.read_text(encoding="utf-8")
+    if not README_COUNT.search(text):
+        raise SystemExit(f"{README} does not say how many headphone rows are flat")
+    return README_COUNT.sub(lambda m: f"{flat_count}{m.group(1)}", text, count=1)
 
 
 def main():
-    table, flat_text = build()
+    table, flat_text, flat_count = build()
+    outputs = ((TABLE, table), (FLAT_LIST, flat_text), (README, readme_text(flat_count)))
     if "--check" in sys.argv[1:]:
-        stale = [p for p, t in ((TABLE, table), (FLAT_LIST, flat_text)) if not p.exists() or p.read_text(encoding="utf-8") != t]
+        stale = [p for p, t in outputs if not p.exists() or p.read_text(encoding="utf-8") != t]
         for p in stale:
             print(f"{p} is not what derive_table.py writes", file=sys.stderr)
         return 1 if stale else 0
-    TABLE.write_text(table, encoding="utf-8")
-    FLAT_LIST.write_text(flat_text, encoding="utf-8")
+    for p, t in outputs:
+        if not p.exists() or p.read_text(encoding="utf-8") != t:
+            p.write_text(t, encoding="utf-8")
     return 0
 
 
