@@ -3,9 +3,12 @@
 // morph, and the frozen section copies that hold theirs. Every value set here is reported to the
 // host.
 
+#include <algorithm>
 #include <cmath>
 
 #include "keld/plugin/keld_plugin.h"
+#include "keld/plugin/lead_follow.h"
+#include "keld/plugin/link_registry.h"
 #include "keld/plugin/macro_controls.h"
 #include "keld/plugin/scene_morph.h"
 
@@ -112,6 +115,48 @@ void KeldPlugin::run_morph(std::uint32_t n, double tempo, std::optional<double> 
     advance_morph_motion(scene_rt_, c, params_->fields.morph_path, tempo, position, n, sample_rate_);
     blend_scenes(scene_rt_, c, params_->fields.scenes, param_ids_, w);
     apply_chain_morph(scene_rt_, c, {params_->fields, *shared_}, param_ids_, w);
+}
+
+void KeldPlugin::follow_lead(const MidiParamWriter& w) noexcept {
+    LinkSlots& slots = link_registry_slots();
+    if (!link_slot_) link_slot_ = link_registry_claim(slots);  // none free: again next block
+    const bool backing = integer(entry_.busrole) > 1;
+    const LeadState lead =
+        backing ? link_registry_read_lead(slots, link_slot_, link_registry_now()) : LeadState{};
+    lead_number_ = lead.found ? lead.number : 0;
+    block_ctx_.lead_found = lead.found;
+    block_ctx_.lead_readings = {lead.level, lead.level_pair};
+    block_ctx_.lead_key = lead.key;
+    block_ctx_.lead_note_map = lead.key_note_map;
+    block_ctx_.lead_tempo = {.active = lead.found && on(entry_.bustempo) && lead.tempo > 1.0f,
+                             .bpm = lead.tempo};
+
+    FollowValues own{};
+    for (std::size_t i = 0; i < FOLLOW_VALUE_COUNT; ++i)
+        own[i] = follow_indices_[i] ? param_list_[*follow_indices_[i]].param->unmodulated_normalized() : NAN;
+    const FollowResult to = follow_lead_sound(follow_state_, backing && lead.found,
+                                              plain(entry_.busfollow) / 100.0f, own, lead.follow_values);
+    for (std::size_t i = 0; i < FOLLOW_VALUE_COUNT; ++i) {
+        const auto at = follow_indices_[i];
+        if (to[i] && at && !(*at < held_mask_.size() && held_mask_[*at] != 0)) w.set(*at, *to[i]);
+    }
+}
+
+void KeldPlugin::publish_link(const NoteMap& notes) noexcept {
+    if (!link_slot_) return;
+    LinkPublish record{.key_note_map = notes,
+                       .tempo = on(entry_.tmpown) ? plain(entry_.tmpbpm) : 0.0f,
+                       .role = static_cast<std::uint8_t>(std::clamp(integer(entry_.busrole), 0, 2)),
+                       .key = static_cast<std::uint8_t>(std::clamp(integer(entry_.key), 0, 11)),
+                       .scale = static_cast<std::uint8_t>(std::clamp(integer(entry_.scale), 0, 255))};
+    // The engine gives no vocal-bus readings yet: the levels stay 0.
+    for (std::size_t i = 0; i < FOLLOW_VALUE_COUNT; ++i)
+        record.follow_values[i] =
+            follow_indices_[i] ? param_list_[*follow_indices_[i]].param->unmodulated_normalized() : NAN;
+    LinkSlots& slots = link_registry_slots();
+    link_registry_publish(slots, *link_slot_, record, link_registry_now());
+    shared_->link_number.store(slots[*link_slot_].number.load(std::memory_order_relaxed),
+                               std::memory_order_relaxed);
 }
 
 }  // namespace keld

@@ -109,6 +109,12 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
     entry_.mphdiv = handle("mphdiv");
     entry_.mphsize = handle("mphsize");
     entry_.chmorph = handle("chmorph");
+    entry_.busrole = handle("busrole");
+    entry_.bustempo = handle("bustempo");
+    entry_.busfollow = handle("busfollow");
+    entry_.key = handle("key");
+    entry_.scale = handle("scale");
+    follow_indices_ = follow_param_indices(param_ids_);
 
     offline_ = config.process_mode == fw::ProcessMode::Offline;
     shared_->offline.store(offline_ ? 1 : 0, std::memory_order_relaxed);

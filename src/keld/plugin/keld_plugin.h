@@ -26,6 +26,7 @@
 #include "keld/plugin/block_settings.h"
 #include "keld/plugin/copy_tables.h"
 #include "keld/plugin/descriptor.h"
+#include "keld/plugin/lead_follow.h"
 #include "keld/plugin/macro_controls.h"
 #include "keld/plugin/midi_state.h"
 #include "keld/plugin/scene_morph.h"
@@ -126,6 +127,11 @@ class KeldPlugin final : public fw::Plugin {
         const fw::Param* mphdiv = nullptr;
         const fw::Param* mphsize = nullptr;
         const fw::Param* chmorph = nullptr;
+        const fw::Param* busrole = nullptr;
+        const fw::Param* bustempo = nullptr;
+        const fw::Param* busfollow = nullptr;
+        const fw::Param* key = nullptr;
+        const fw::Param* scale = nullptr;
     };
     // The five persisted pitch lists as last copied into the take recorder's cells.
     struct PitchLists {
@@ -162,6 +168,9 @@ class KeldPlugin final : public fw::Plugin {
     void take_pending_recall(const MidiParamWriter& w) noexcept;
     void run_morph(std::uint32_t n, double tempo, std::optional<double> position,
                    const MidiParamWriter& w) noexcept;
+    // Claims a link slot, reads the lead into the block context and follows its sound.
+    void follow_lead(const MidiParamWriter& w) noexcept;
+    void publish_link(const NoteMap& notes) noexcept;
 
     std::optional<std::size_t> link_slot_;
     MacroMoves macro_moves_;  // `last` holds "mac1".."mac8" as the editor found them when made
@@ -200,6 +209,9 @@ class KeldPlugin final : public fw::Plugin {
     // A scene change whose layout swap found its fields busy: (left, entered), retried each block.
     std::optional<std::pair<std::int32_t, std::int32_t>> scene_chain_pending_;
     std::optional<ParamSnapshot> recall_taken_;  // the last posted recall, moved out of the slot
+    FollowState follow_state_;
+    std::array<std::optional<std::size_t>, FOLLOW_VALUE_COUNT> follow_indices_{};
+    std::uint8_t lead_number_ = 0;  // link number of the lead found this block; 0 none
     std::vector<float> sidechain_left_, sidechain_right_, mono_scratch_;
     std::optional<PitchLists> pitch_lists_seen_;
     float sample_rate_ = 48000.0f;
