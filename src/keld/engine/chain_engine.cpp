@@ -21,6 +21,12 @@ Settings marked_settings() noexcept {
     return s;
 }
 
+// The dry path and the stem rings hold any latency the engine can report: a second beyond the
+// fixed terms.
+std::uint64_t max_engine_latency(float sample_rate) noexcept {
+    return static_cast<std::uint64_t>(sample_rate) + LINEAR_EQ_LATENCY;
+}
+
 }  // namespace
 
 ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std::uint64_t copy_index) {
@@ -56,16 +62,14 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.copy_coefs = copy_coefs(sample_rate);
     e.previous_settings = marked_settings();
     if (copy_index == 0) {
-        // The dry path holds any latency the engine can report: a second beyond the fixed terms.
-        const auto max_latency = static_cast<std::uint64_t>(sample_rate) + LINEAR_EQ_LATENCY;
         e.output = output_stage_new(sample_rate, mode.oversampling_latency > 0, e.limiter_lookahead,
-                                    e.limiter_lookahead_2x, max_latency);
+                                    e.limiter_lookahead_2x, max_engine_latency(sample_rate));
         e.loudness = loudness_meter_new(sample_rate);
         e.live = live_analysis_new(sample_rate);
     }
     e.frames = frame_recorder_new(sample_rate);
     frame_restart_a(e.peak_frame);
-    e.tune = tune_state_new(sample_rate, quality_mode, copy_index == 0);
+    e.tune = tune_state_new(sample_rate, quality_mode, copy_index == 0, max_engine_latency(sample_rate));
     e.tone = tone_new(sample_rate, e.oversampling_latency);
     e.fx = fx_new(sample_rate, e.oversampling_latency);
     if (copy_index == 0) e.imager = imager_new(sample_rate);

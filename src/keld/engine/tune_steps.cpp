@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/float_convert.h"
@@ -72,39 +73,46 @@ void put(SampleRecord& r, float mid, float side) noexcept {
     r.right = r.stereo ? mid - side : mid + side;
 }
 
+// Samples a section delays the chain by, as far as the harmony alignment is concerned.
+std::uint64_t section_delay(const ChainEngine& e, SectionId id) noexcept {
+    const std::uint64_t os = e.oversampling_latency;
+    switch (id) {
+        case section::EQ:
+            return e.linear_eq_active ? LINEAR_EQ_LATENCY : 0;
+        case section::TONE:
+            return os != 0 ? os + (e.tone_4x ? 8 : 0) : 0;
+        case section::FX:
+            return os != 0 ? os + (e.fx_4x ? 8 : 0) : 0;
+        case section::ARP:
+            return e.arp_latency;
+        case section::PITCH_EDIT:
+            return e.pitch_edit_separate ? e.tune.edit.latency : 0;
+        default:
+            return 0;
+    }
+}
+
+bool joins_harmony(SectionId id) noexcept {
+    return id == section::DOUBLER || id == section::DELAY || id == section::REVERB || id == section::IMAGER;
+}
+
 // Samples between the tune section and the place its harmony bus joins the chain: the first
 // doubler, delay, reverb or imager after it, else the end.
 std::uint64_t harmony_bus_delay(const ChainEngine& e, const Settings& s) noexcept {
     const auto tune = std::ranges::find(s.order, section::TUNE);
     if (tune == s.order.end()) return 0;
-    const std::uint64_t os = e.oversampling_latency;
     std::uint64_t d = 0;
-    for (auto it = tune + 1; it != s.order.end(); ++it) {
-        switch (*it) {
-            case section::DOUBLER:
-            case section::DELAY:
-            case section::REVERB:
-            case section::IMAGER:
-                return d;
-            case section::EQ:
-                d += e.linear_eq_active ? LINEAR_EQ_LATENCY : 0;
-                break;
-            case section::TONE:
-                d += os != 0 ? os + (e.tone_4x ? 8 : 0) : 0;
-                break;
-            case section::FX:
-                d += os != 0 ? os + (e.fx_4x ? 8 : 0) : 0;
-                break;
-            case section::ARP:
-                d += e.arp_latency;
-                break;
-            case section::PITCH_EDIT:
-                d += e.pitch_edit_separate ? e.tune.edit.latency : 0;
-                break;
-            default:
-                break;
-        }
-    }
+    for (auto it = tune + 1; it != s.order.end() && !joins_harmony(*it); ++it) d += section_delay(e, *it);
+    return d;
+}
+
+// Samples between the tune section and the main output: the sections after it, then the output
+// stage's oversampler and limiter look-ahead.
+std::uint64_t stem_delay(const ChainEngine& e, const Settings& s) noexcept {
+    std::uint64_t d = e.oversampling_latency + e.limiter_lookahead;
+    const auto tune = std::ranges::find(s.order, section::TUNE);
+    if (tune == s.order.end()) return d;
+    for (auto it = tune + 1; it != s.order.end(); ++it) d += section_delay(e, *it);
     return d;
 }
 
@@ -126,6 +134,18 @@ void tune_block(ChainEngine& e, const Settings& s, double beats) noexcept {
     TuneState& t = e.tune;
     if (!(s.throat == t.throat) || !(s.nasal == t.nasal)) design_colour(t, e.sample_rate, s.throat, s.nasal);
     harmony_block(t.harmony, s, beats, harmony_bus_delay(e, s));
+    t.stem_delay = std::min<std::uint64_t>(stem_delay(e, s), t.stem_rings[0].buffer.size() - 1);
+}
+
+void write_stems(TuneState& t, std::size_t i) noexcept {
+    for (std::size_t k = 0; k < HARMONY_VOICES; ++k) {
+        const StereoSample& y = t.harmony.stems[k];
+        for (std::size_t c = 0; c < 2; ++c) {
+            DelayRing& ring = t.stem_rings[2 * k + c];
+            delay_ring_push(ring, c == 0 ? y.left : y.right);
+            t.stems->lanes[2 * k + c][i] = delay_ring_at(ring, t.stem_delay + 1);
+        }
+    }
 }
 
 void publish_pitch(ChainEngine& e, const TunerState& tuner, const TuneSettings& ts) noexcept {
@@ -144,7 +164,7 @@ void publish_pitch(ChainEngine& e, const TunerState& tuner, const TuneSettings& 
 
 }  // namespace
 
-TuneState tune_state_new(float rate, std::uint64_t quality_mode, bool main_engine) {
+TuneState tune_state_new(float rate, std::uint64_t quality_mode, bool main_engine, std::size_t max_latency) {
     TuneState t;
     if (!main_engine) return t;
     const QualityMode& mode = quality_mode_row(quality_mode);
@@ -159,6 +179,8 @@ TuneState tune_state_new(float rate, std::uint64_t quality_mode, bool main_engin
     t.edit_side = delay_ring_new(t.edit.latency + 2);
     t.gain_coef = 1.0f - std::exp(-1.0f / (EDIT_GAIN_TAU_S * rate));
     t.edit_settings = edit_tuner_settings();
+    for (DelayRing& ring : t.stem_rings) ring = delay_ring_new(max_latency + 2);
+    t.stems = std::make_unique<StemLanes>();
     t.built = true;
     design_colour(t, rate, 0.0f, 0.0f);
     return t;
@@ -171,6 +193,8 @@ void tune_state_reset(TuneState& t) noexcept {
     harmony_bus_reset(t.harmony);
     delay_ring_clear(t.side);
     delay_ring_clear(t.edit_side);
+    for (DelayRing& ring : t.stem_rings) delay_ring_clear(ring);
+    std::construct_at(t.stems.get());
     for (Biquad& f : t.colour) f.s1 = f.s2 = 0.0f;
     t.gain = t.edit_gain = 1.0f;
 }
@@ -187,6 +211,12 @@ std::optional<float> tuner_delay_ms(const TuneState& t) noexcept {
     const TunerState& m = t.main;
     const double samples = m.engine == TUNER_TRACKING ? m.delay1 : static_cast<double>(m.latency);
     return static_cast<float>(samples * 1000.0 / m.rate);
+}
+
+std::span<const float> harmony_stem(const ChainEngine& e, std::size_t k, std::size_t c,
+                                    std::size_t n) noexcept {
+    if (!e.tune.stems || k >= HARMONY_VOICES || c > 1) return {};
+    return std::span<const float>(e.tune.stems->lanes[2 * k + c]).first(std::min(n, MAX_CHUNK));
 }
 
 void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
@@ -245,6 +275,7 @@ void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexce
         float& wet = e.peak_frame[FRAME_HARMONY_WET];
         wet = std::max({wet, std::fabs(h.bus.left), std::fabs(h.bus.right)});
     }
+    if (e.stem_outputs_on) write_stems(t, ctx.index);
     put(r, h.lead, delayed_side(t.side, side, tuner.latency));
 }
 

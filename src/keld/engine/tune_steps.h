@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 
 #include "keld/engine/biquad.h"
 #include "keld/engine/delay_ring.h"
+#include "keld/engine/lanes.h"
 #include "keld/engine/sample_record.h"
 #include "keld/stages/harmony.h"
 #include "keld/stages/tuner.h"
@@ -18,6 +21,11 @@ namespace keld {
 struct ChainEngine;
 
 inline constexpr std::size_t THROAT_NASAL_FILTERS = 4;
+
+// The harmony voices' stereo stems of one chunk, left and right of voice k at 2k and 2k + 1.
+struct StemLanes {
+    std::array<Lane<float>, 2 * HARMONY_VOICES> lanes{};
+};
 
 struct TuneState {
     bool built = false;  // the main engine only; copies never tune
@@ -30,11 +38,16 @@ struct TuneState {
     float gain_coef = 0.0f;             // 5 ms smoothing of the edit gains
     float gain = 1.0f, edit_gain = 1.0f;
     TuneSettings edit_settings{};  // the pitch-edit tuner's fixed settings
+    // Stems, delayed from the tune section to the main output, while the host takes them.
+    std::array<DelayRing, 2 * HARMONY_VOICES> stem_rings;
+    std::unique_ptr<StemLanes> stems;
+    std::uint64_t stem_delay = 0;  // per block
 };
 
-// Both tuners for the quality mode (tracking in mode 3), the harmony bus and the side rings; an
-// unbuilt state for a section copy. Allocates about 6 MB. [main-thread]
-TuneState tune_state_new(float rate, std::uint64_t quality_mode, bool main_engine);
+// Both tuners for the quality mode (tracking in mode 3), the harmony bus, the side rings and the
+// stem rings (as long as the largest latency, `max_latency`); an unbuilt state for a section
+// copy. Allocates about 10 MB at 48 kHz. [main-thread]
+TuneState tune_state_new(float rate, std::uint64_t quality_mode, bool main_engine, std::size_t max_latency);
 
 // Silence in place. [audio-thread]
 void tune_state_reset(TuneState& t) noexcept;
@@ -46,6 +59,11 @@ std::uint64_t tune_latency(const ChainEngine& e) noexcept;
 // The tune tuner's present delay in milliseconds for the tracking readout: the tracking line's
 // delay, or the grain engine's latency; none in an engine without tuners. [the engine's thread]
 std::optional<float> tuner_delay_ms(const TuneState& t) noexcept;
+
+// Harmony voice k's channel c (0 left, 1 right) for the first n samples of the engine's last chunk
+// (n at most MAX_CHUNK), aligned with the main output; empty without stems. [the engine's thread]
+std::span<const float> harmony_stem(const ChainEngine& e, std::size_t k, std::size_t c,
+                                    std::size_t n) noexcept;
 
 // [audio-thread]
 void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept;

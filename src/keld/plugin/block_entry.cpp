@@ -103,15 +103,22 @@ bool hand_over_poisoned(const ChainEngine& e, std::size_t n) noexcept {
     return false;
 }
 
-// The stems of the engine's last call into the auxiliary outputs at [offset, offset + length).
-// The engine holds no stem buffers yet (S = 0): the outputs keep the silence of the block start.
-void write_stems(const fw::AuxBuffers& aux, std::uint32_t offset, std::uint32_t length) noexcept {
-    for (std::size_t i = STEM_OUTPUTS; i < aux.outputs.size(); ++i) {
+// The stems of the engine's last call (at most one chunk) into the auxiliary outputs at
+// [offset, offset + length): the seven harmony voices; the arpeggiator's pair, which the engine
+// does not hold yet, and any further output keep silence.
+void write_stems(const ChainEngine& e, const fw::AuxBuffers& aux, std::uint32_t offset,
+                 std::uint32_t length) noexcept {
+    for (std::size_t i = 0; i < aux.outputs.size(); ++i) {
         const fw::Buffer& out = aux.outputs[i];
         for (std::size_t c = 0; c < out.channel_count(); ++c) {
             const auto ch = out.channel(c);
             if (offset >= ch.size()) continue;
-            fill_zero(ch.subspan(offset, std::min<std::size_t>(length, ch.size() - offset)));
+            const auto dst = ch.subspan(offset, std::min<std::size_t>(length, ch.size() - offset));
+            std::span<const float> src;
+            if (i < HARMONY_VOICES && i < STEM_OUTPUTS)
+                src = harmony_stem(e, i, std::min<std::size_t>(c, 1), dst.size());
+            std::copy(src.begin(), src.end(), dst.begin());
+            fill_zero(dst.subspan(src.size()));
         }
     }
 }
@@ -246,11 +253,24 @@ void KeldPlugin::engine_call(std::span<float> left, std::span<float> right, cons
                                     block_ctx_.lead_tempo, settings_);
     e.copy_anchor = copy_tables_cache_.positions;
     e.stem_outputs_on = !aux.outputs.empty();
-    engine_runner_(e, left, right, sidechain, settings_, tempo, position);
-    engine_poisoned_ |= hand_over_poisoned(e, left.size());
-    engine_poisoned_ |= silence_non_finite(left);
-    engine_poisoned_ |= silence_non_finite(right);
-    write_stems(aux, offset, static_cast<std::uint32_t>(left.size()));
+    // The engine holds one chunk of stems: with stems taken, a longer call runs chunk by chunk.
+    const std::size_t n = left.size();
+    const std::size_t piece = e.stem_outputs_on ? MAX_CHUNK : std::max<std::size_t>(n, 1);
+    std::size_t k = 0;
+    do {  // once for an empty call too
+        const std::size_t len = std::min(piece, n - k);
+        const auto l = left.subspan(k, len), r = right.subspan(k, len);
+        std::optional<Sidechain> sc;
+        if (sidechain) sc = Sidechain{sidechain->left.subspan(k, len), sidechain->right.subspan(k, len)};
+        std::optional<double> at;
+        if (position) at = *position + static_cast<double>(k) / sample_rate_ * tempo / 60.0;
+        engine_runner_(e, l, r, sc, settings_, tempo, at);
+        engine_poisoned_ |= hand_over_poisoned(e, len);
+        engine_poisoned_ |= silence_non_finite(l);
+        engine_poisoned_ |= silence_non_finite(r);
+        write_stems(e, aux, offset + static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(len));
+        k += piece;
+    } while (k < n);
 }
 
 void KeldPlugin::run_slices(std::span<float> left, std::span<float> right, const fw::AuxBuffers& aux,
@@ -422,7 +442,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     sh.motion_pos[1].store(scene_rt_.motion_active ? scene_rt_.motion_y : -1.0f, relaxed);
     watch_solo(n);
     sh.host_tempo.store(static_cast<float>(tempo), relaxed);
-    follow_lead(own_moves);
+    // Link slot claim, lead read and lead follow.
     refresh_mod_routes(n);
 
     // Settings snapshots of the block.
@@ -439,7 +459,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     refresh_copy_tables();
     engine_->copy_opts = copy_tables_cache_.options;
     engine_->simple_chain = sh.section_opts_off.load(relaxed) != 0;
-    sh.followed_lead.store(lead_number_, relaxed);
+    sh.followed_lead.store(0, relaxed);  // no lead followed until the vocal bus runs
     sh.live_notes[0].store(static_cast<std::uint64_t>(midi_.held_notes), relaxed);
     sh.live_notes[1].store(static_cast<std::uint64_t>(midi_.held_notes >> 64), relaxed);
 
@@ -472,7 +492,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
                       .note_map = note_map(snapshot_->params)};
     send_midi_out(context.output, n, out, param_list_, midi_params_, sh, midi_);
     play_take(main);
-    publish_link(out.note_map);
+    // Link publication.
 
     const std::uint32_t latency = latency_sum(*engine_);
     if (latency != reported_latency_) {

@@ -151,6 +151,55 @@ TEST(TuneSections, CaptureWritesTheSungPitchOfEachStep) {
     EXPECT_EQ(take->cells.captured[5].load(), 0.0f) << "never reached";
 }
 
+TEST(TuneSections, StemsComeLaterByWhatTheSectionsAfterTuneAdd) {
+    // A voice a fifth up; a section with latency after tune delays the main output, and the stem
+    // comes exactly that much later too.
+    struct Case {
+        const char* name;
+        ChainOrder order;
+        bool linear_eq;
+        std::uint32_t added;
+    };
+    constexpr ChainOrder EQ_AFTER{0, 2, 3, 12, 1, 4, 13, 5, 6, 7, 8, 9, 10};
+    constexpr ChainOrder EDIT_AFTER_TONE{0, 1, 2, 3, 4, 12, 13, 5, 6, 7, 8, 9, 10};
+    const std::array cases{Case{"linear-phase EQ", EQ_AFTER, true, 3072},
+                           Case{"pitch edit apart", EDIT_AFTER_TONE, false, 1673}};
+    const std::vector<float> in = voice_tone(440.0f, 12000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::vector<float>, 2> stems;
+        std::array<std::uint32_t, 2> latency{};
+        for (const bool later : {false, true}) {
+            Settings s = tune_settings(later ? c.order : DEFAULT_ORDER);
+            s.eq_on = true;
+            s.eq_linear = later && c.linear_eq;
+            s.eq_mix = 1.0f;
+            s.tune.harm_enabled = true;
+            s.tune.harm[0] = {.on = true, .interval = 7, .level = 1.0f};
+            s.harm_mix = s.harm_sec = 1.0f;
+            ChainEngine e = chain_engine_new(RATE, 0, 0);
+            e.stem_outputs_on = true;
+            std::vector<float>& stem = stems[later ? 1 : 0];
+            for (std::size_t at = 0; at < in.size(); at += 512) {
+                std::vector<float> l(in.begin() + at, in.begin() + at + 512), r = l;
+                chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+                const auto left = harmony_stem(e, 0, 0, 512);
+                stem.insert(stem.end(), left.begin(), left.end());
+            }
+            latency[later ? 1 : 0] = chain_latency(e);
+        }
+        ASSERT_EQ(latency[1] - latency[0], c.added);
+        double peak = 0.0, worst = 0.0;
+        for (std::size_t i = 0; i + c.added < in.size(); ++i) {
+            peak = std::max(peak, std::fabs(static_cast<double>(stems[0][i])));
+            worst = std::max(worst, std::fabs(static_cast<double>(stems[1][i + c.added] - stems[0][i])));
+        }
+        EXPECT_GT(peak, 0.05) << "the voice sings into its stem";
+        EXPECT_LT(worst, 1e-6);
+    }
+    EXPECT_EQ(harmony_stem(chain_engine_new(RATE, 4, 1), 0, 0, 512).size(), 0u) << "copies have none";
+}
+
 TEST(TuneSections, ResetAndSteadyBlocksAllocateNothing) {
     auto take = take_recorder_new();
     ChainEngine e = chain_engine_new(RATE, 0, 0);

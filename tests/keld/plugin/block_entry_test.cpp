@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "keld/engine/frame_history.h"
@@ -676,6 +677,49 @@ TEST(BlockEntry, StemOutputsHoldSilenceWhileTheEngineHasNoStems) {
     for (const auto& s : stems)
         for (const float x : s) ASSERT_EQ(x, 0.0f);
     EXPECT_TRUE(e.plugin->engine()->stem_outputs_on);
+}
+
+TEST(BlockEntry, HarmonyVoicesSingIntoTheirOwnStemOutputs) {
+    // Voice 3 alone, on a sung A, in blocks longer than the engine's chunk: its output pair
+    // carries it, every other stem stays silent.
+    Entry e;
+    e.set("t_on", 1.0f);
+    e.set("h_on", 1.0f);
+    for (int k = 1; k <= 7; ++k) e.set("hon_" + std::to_string(k), k == 3 ? 1.0f : 0.0f);
+    e.set("hint_3", 7.0f);
+    e.activate();
+    constexpr std::uint32_t N = 3000;
+    std::vector<float> left(N), right(N);
+    std::vector<std::vector<float>> stems(8, std::vector<float>(2 * N, 1.0f));
+    std::vector<std::array<float*, 2>> pointers;
+    std::vector<fw::Buffer> outputs;
+    for (auto& s : stems) pointers.push_back({s.data(), s.data() + N});
+    for (auto& p : pointers) outputs.push_back(fw::Buffer{p, N});
+    std::array<float*, 2> channels{left.data(), right.data()};
+    std::array<double, 8> peaks{};
+    double past_chunk = 0.0;  // voice 3 beyond the engine's first chunk of each block
+    for (int b = 0; b < 12; ++b) {
+        for (std::uint32_t i = 0; i < N; ++i) {
+            const double t = static_cast<double>(b * N + i) / RATE;
+            left[i] = right[i] = 0.25f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * t));
+        }
+        fw::ProcessContext context{e.transport, {}, e.out, e.latency};
+        e.plugin->process(fw::Buffer{channels, N}, {.inputs = {}, .outputs = outputs}, context);
+        if (b < 6) continue;
+        for (std::size_t k = 0; k < stems.size(); ++k)
+            for (std::uint32_t i = 0; i < 2 * N; ++i)
+                peaks[k] = std::max(peaks[k], std::fabs(static_cast<double>(stems[k][i])));
+        for (std::uint32_t i = MAX_CHUNK; i < N; ++i)
+            past_chunk = std::max(past_chunk, std::fabs(static_cast<double>(stems[2][i])));
+    }
+    for (std::size_t k = 0; k < peaks.size(); ++k) {
+        if (k == 2) {
+            EXPECT_GT(peaks[k], 1e-3) << "Harmony 3";
+            EXPECT_GT(past_chunk, 0.5 * peaks[k]) << "the second chunk of a block";
+        } else {
+            EXPECT_EQ(peaks[k], 0.0) << "stem " << k;
+        }
+    }
 }
 
 TEST(BlockEntry, BeforeActivationTheStemsAreZeroedAndTheMainBufferUntouched) {
