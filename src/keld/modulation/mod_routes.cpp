@@ -19,18 +19,17 @@ bool contains(std::span<const std::size_t> list, std::size_t value) noexcept {
 }
 
 bool route_target_allowed(std::string_view id, const fw::Param& param) noexcept {
+    if (!is_mod_target_param(id)) return false;
     const fw::ParamKind kind = param.kind();
-    if (kind == fw::ParamKind::Bool && !is_modulatable_param(id)) return false;
-    // the macro knobs move other parameters; only a float one may itself be modulated
-    if (id.starts_with("mac") && kind != fw::ParamKind::Float) return false;
     return kind == fw::ParamKind::Float || kind == fw::ParamKind::Int || kind == fw::ParamKind::Bool;
 }
 
 }  // namespace
 
-bool is_modulatable_param(std::string_view id) noexcept {
+bool is_mod_target_param(std::string_view id) noexcept {
     if (std::ranges::find(UNMODULATABLE_SWITCHES, id) != UNMODULATABLE_SWITCHES.end()) return false;
-    return id.find("lock") == std::string_view::npos;
+    // the macro knobs move other parameters: a route to one would move them twice over
+    return id.find("lock") == std::string_view::npos && !id.starts_with("mac");
 }
 
 bool rebuild_mod_routes(const fw::Persisted<ModConfig>& config, std::span<const fw::ParamEntry> params,

@@ -64,13 +64,15 @@ class ParamIndexLookup {
     std::optional<std::size_t> (*call_)(const void*, std::string_view) noexcept;
 };
 
-// Whether a switch parameter may be moved by modulation: not the bypass, the few switches whose
-// flipping rebuilds or re-analyses something, nor any voice lock. [thread-safe]
-[[nodiscard]] bool is_modulatable_param(std::string_view id) noexcept;
+// Whether the parameter with this id may be the target of a modulation route: not the bypass,
+// the few switches whose flipping rebuilds or re-analyses something, no voice lock (any id
+// containing "lock") and no macro knob (any id beginning with "mac"). Bytes, case-sensitive.
+// The route rebuild and the editor's "Modulate with" menu both ask it. [thread-safe]
+[[nodiscard]] bool is_mod_target_param(std::string_view id) noexcept;
 
 // Rebuilds `table` from the first 64 routes of the configuration, skipping routes to unknown or
-// out-of-range parameters, to switches that `is_modulatable_param` refuses, to "mac" ids that
-// are not floats, with a non-finite depth or a source above 52. A parameter that lost its last
+// out-of-range parameters, to ids `is_mod_target_param` refuses, with a non-finite depth or a
+// source above 52. A parameter that lost its last
 // route gets offset 0. Returns false, changing nothing, when the configuration cannot be read
 // without waiting (a writer holds it) or its lock is broken. [audio-thread]
 bool rebuild_mod_routes(const fw::Persisted<ModConfig>& config, std::span<const fw::ParamEntry> params,

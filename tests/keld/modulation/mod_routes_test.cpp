@@ -106,33 +106,34 @@ TEST_F(RouteFixture, RebuildSkipsRoutesItMayNotApply) {
         {.target = "rsize", .src = 1, .depth = nan},  // non-finite depth
         {.target = "rsize", .src = 2, .depth = inf},
         {.target = "macsel", .src = 1},                // "mac" id that is not a float
-        {.target = "mac1", .src = 1},                  // a float macro may be modulated
+        {.target = "mac1", .src = 1},                  // nor a float macro
         {.target = "dblon", .src = 1},                 // an ordinary switch
         {.target = "steps", .src = 1, .depth = 3.0f},  // depth limited to 1
         {.target = "rsize", .src = 3, .depth = -0.5f},
     });
     ASSERT_TRUE(rebuild());
-    ASSERT_EQ(table.route_count, 4u);
-    EXPECT_EQ(params[table.routes[0].param].id, "mac1");
-    EXPECT_EQ(table.routes[0].route, 7u);
-    EXPECT_EQ(params[table.routes[1].param].id, "dblon");
-    EXPECT_EQ(params[table.routes[2].param].id, "steps");
-    EXPECT_FLOAT_EQ(table.routes[2].depth, 1.0f);
-    EXPECT_EQ(params[table.routes[3].param].id, "rsize");
-    EXPECT_EQ(table.routes[3].src, 3);
+    ASSERT_EQ(table.route_count, 3u);
+    EXPECT_EQ(params[table.routes[0].param].id, "dblon");
+    EXPECT_EQ(table.routes[0].route, 8u);
+    EXPECT_EQ(params[table.routes[1].param].id, "steps");
+    EXPECT_FLOAT_EQ(table.routes[1].depth, 1.0f);
+    EXPECT_EQ(params[table.routes[2].param].id, "rsize");
+    EXPECT_EQ(table.routes[2].src, 3);
     EXPECT_EQ(mod_sources_in_use(table)[1], true);
     EXPECT_EQ(mod_sources_in_use(table)[2], false);
 }
 
-TEST_F(RouteFixture, ModulatableSwitchIds) {
+TEST_F(RouteFixture, ModulationTargetIds) {
     struct Case {
         const char* id;
         bool want;
     };
-    constexpr std::array cases{Case{"byp", false},   Case{"midikey", false},  Case{"bypx", true},
-                               Case{"hlock", false}, Case{"unlocked", false}, Case{"hLock", true},
-                               Case{"dblon", true},  Case{"pe_on", false},    Case{"pe_onx", true}};
-    for (const auto& c : cases) EXPECT_EQ(is_modulatable_param(c.id), c.want) << c.id;
+    constexpr std::array cases{Case{"byp", false},      Case{"midikey", false},     Case{"bypx", true},
+                               Case{"hlock", false},    Case{"unlocked", false},    Case{"hLock", true},
+                               Case{"dblon", true},     Case{"pe_on", false},       Case{"pe_onx", true},
+                               Case{"mac1", false},     Case{"macanything", false}, Case{"xmac", true},
+                               Case{"rnoisemac", true}, Case{"maclock", false}};
+    for (const auto& c : cases) EXPECT_EQ(is_mod_target_param(c.id), c.want) << c.id;
 }
 
 TEST_F(RouteFixture, RemovingTheLastRouteOfAParameterZeroesItsOffset) {
