@@ -515,8 +515,9 @@ void tuner_state_reset(TunerState& t) noexcept {
 
 float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
     if (!std::isfinite(x)) {
-        tuner_state_reset(t);
-        x = 0.0f;
+        // Silence until a finite sample comes; a run of them clears the megabytes only once.
+        if (t.pos != 0) tuner_state_reset(t);
+        return 0.0f;
     }
     const std::size_t w = ring_at(t.pos);
     t.in_ring[w] = x;

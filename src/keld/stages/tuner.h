@@ -121,7 +121,7 @@ void tuner_to_tracking(TunerState& t) noexcept;
 void tuner_state_reset(TunerState& t) noexcept;
 
 // One mono sample in, the corrected lead (octave voices mixed in) out; harmony samples land in
-// harm_out and the pitch values in the state. A non-finite input resets the tuner and counts as
+// harm_out and the pitch values in the state. A non-finite input resets the tuner and gives
 // silence. [audio-thread]
 float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept;
 
