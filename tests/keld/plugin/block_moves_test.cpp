@@ -105,6 +105,32 @@ TEST(OwnMoves, LoadedScenesMacrosAndFrozenCopiesMoveParametersAndTellTheHost) {
     EXPECT_NEAR((*scenes)[1]->at(0).value, e.param("rev").plain_to_normalized(55), 1e-6);
 }
 
+TEST(OwnMoves, ABackingInstanceFollowsTheLeadOfTheSameProcess) {
+    Instance lead, backing;
+    lead.activate();
+    backing.activate();
+    lead.set("busrole", 1);
+    lead.param("rev").set_normalized(0.3f);
+    backing.set("busrole", 2);
+    backing.set("busfollow", 50);
+    backing.param("rev").set_normalized(0.5f);
+    lead.block();
+    backing.block();  // the follow records its start
+    EXPECT_EQ(backing.plugin->shared()->followed_lead.load(), lead.plugin->shared()->link_number.load());
+    EXPECT_NE(lead.plugin->shared()->link_number.load(), 0u);
+
+    lead.param("rev").set_normalized(0.5f);
+    lead.block();
+    backing.block();
+    EXPECT_NEAR(backing.param("rev").unmodulated_normalized(), 0.6f, 1e-3) << "+0.2 at 50 % is +0.1";
+    EXPECT_NEAR(backing.reported("rev"), backing.param("rev").unmodulated_normalized(), 1e-6);
+
+    lead.set("busrole", 0);
+    lead.block();
+    backing.block();
+    EXPECT_EQ(backing.plugin->shared()->followed_lead.load(), 0u) << "no lead left";
+}
+
 TEST(OwnMoves, SteadyBlocksWithTheMorphPadOnAllocateNothing) {
     Instance e;
     *e.plugin->params().fields.scenes.write() = {ParamSnapshot{{"rev", 0.0f}}, ParamSnapshot{{"rev", 1.0f}}};
