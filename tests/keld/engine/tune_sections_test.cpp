@@ -200,6 +200,37 @@ TEST(TuneSections, StemsComeLaterByWhatTheSectionsAfterTuneAdd) {
     EXPECT_EQ(harmony_stem(chain_engine_new(RATE, 4, 1), 0, 0, 512).size(), 0u) << "copies have none";
 }
 
+TEST(TuneSections, ThroatAndNasalColourTheLead) {
+    // Tune off, so the lead is the delayed input: throat lifts 450 Hz by about 6 dB, nasal 1100 Hz
+    // by about 8 dB, and a negative throat cuts 450 Hz by about 4 dB.
+    struct Case {
+        float hz, throat, nasal, want_db;
+    };
+    constexpr std::array cases{Case{450.0f, 1.0f, 0.0f, 6.0f}, Case{1100.0f, 0.0f, 1.0f, 8.0f},
+                               Case{450.0f, -1.0f, 0.0f, -4.0f}};
+    const auto rms = [](const std::vector<float>& x) {
+        double sum = 0.0;
+        for (std::size_t i = x.size() / 2; i < x.size(); ++i) sum += static_cast<double>(x[i]) * x[i];
+        return std::sqrt(sum / static_cast<double>(x.size() / 2));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hz << " Hz, throat " << c.throat << ", nasal " << c.nasal);
+        std::vector<float> in(24000);
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = 0.1f * static_cast<float>(
+                               std::sin(2.0 * std::numbers::pi * c.hz * static_cast<double>(i) / RATE));
+        Settings s = tune_settings(DEFAULT_ORDER);
+        s.tune.enabled = false;
+        ChainEngine plain = chain_engine_new(RATE, 1, 0);
+        const double before = rms(run(plain, s, in));
+        s.throat = c.throat;
+        s.nasal = c.nasal;
+        ChainEngine coloured = chain_engine_new(RATE, 1, 0);
+        const double after = rms(run(coloured, s, in));
+        EXPECT_NEAR(20.0 * std::log10(after / before), c.want_db, 0.5);
+    }
+}
+
 TEST(TuneSections, ResetAndSteadyBlocksAllocateNothing) {
     auto take = take_recorder_new();
     ChainEngine e = chain_engine_new(RATE, 0, 0);
