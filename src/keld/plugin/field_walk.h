@@ -90,7 +90,10 @@ constexpr std::size_t row_slots(const Row& row) {
     } else if constexpr (FieldRecord<typename Shape::Elem>) {
         return Shape::size * record_slots<typename Shape::Elem>();
     } else {
-        if (row.derive != nullptr || !has_param(row.id)) return 0;
+        // A row filled by `derive` names no parameter, so the id alone decides. (Comparing the
+        // function pointer here is not a constant expression under the undefined-behaviour
+        // sanitizer.)
+        if (!has_param(row.id)) return 0;
         const std::size_t n = id_slots(row);
         const std::size_t with = row.with.empty() ? 0 : (row.with_shared ? 1 : n);
         return n + with + (row.gate.empty() ? 0 : 1);
