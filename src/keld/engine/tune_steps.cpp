@@ -255,7 +255,8 @@ void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexce
         if (e.copy_index == 0 && (source == analysis_source::INPUT || source == analysis_source::OUTPUT))
             analyzer_pitch_update(e.live.analyzer, tuner.detected, tuner.voiced_shown);
     }
-    if (cells && s.capture_on) {
+    // Capture needs no pitch edits on: a recorder, capture on and a transport step.
+    if (e.take && s.capture_on && r.step >= 0) {
         e.take->cells.captured[static_cast<std::size_t>(r.step)].store(
             tuner.voiced_shown ? tuner.detected : 0.0f, std::memory_order_relaxed);
     }

@@ -141,6 +141,7 @@ TEST(TuneSections, CaptureWritesTheSungPitchOfEachStep) {
     e.take = take.get();
     Settings s = tune_settings(DEFAULT_ORDER);
     s.capture_on = true;
+    s.pitch_edit_on = false;  // capture needs no pitch edits
     std::vector<float> in = voice_tone(452.0f, 4 * STEP);
     std::fill(in.begin() + 3 * STEP, in.end(), 0.0f);  // silence from step 3
     run(e, s, in);
