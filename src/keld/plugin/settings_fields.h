@@ -75,7 +75,8 @@ struct Field {
     std::string_view gate{};       // a switch for every element: while off the field keeps its initial value
     Elements elements = Elements::Underscore;  // naming of an array field's or array element's ids
     // Fills the field by itself (from persisted fields, several parameters or the record's other
-    // fields), after the record's other rows; nothing else of the row applies.
+    // fields), after the record's other rows; nothing else of the row applies. On a row holding a
+    // record it runs after the record's own rows have filled it.
     void (*derive)(SnapshotSource&, std::type_identity_t<R>&) noexcept = nullptr;
     // Elements of an array field whose bit is set keep their initial value.
     std::uint32_t (*skip)(SnapshotSource&) noexcept = nullptr;
@@ -85,10 +86,10 @@ struct Field {
 
 void derive_harm_enabled(SnapshotSource& src, TuneSettings& out) noexcept;  // any voice on
 void derive_tune_mask(SnapshotSource& src, TuneSettings& out) noexcept;     // the note map
-void derive_arp_mask(SnapshotSource& src, ArpSettings& out) noexcept;
-void derive_arp_steps(SnapshotSource& src, ArpSettings& out) noexcept;  // "arp-grid"
-void derive_stage_opts(SnapshotSource& src, Settings& out) noexcept;    // "section-opts"
-void derive_pad_fx(SnapshotSource& src, Settings& out) noexcept;        // "pad-cfg"
+void derive_arp_mask(SnapshotSource& src, Settings& out) noexcept;          // the tuner's note map
+void derive_arp_steps(SnapshotSource& src, ArpSettings& out) noexcept;      // "arp-grid"
+void derive_stage_opts(SnapshotSource& src, Settings& out) noexcept;        // "section-opts"
+void derive_pad_fx(SnapshotSource& src, Settings& out) noexcept;            // "pad-cfg"
 // "place-off" with one try of its lock, and the copy that try left for the rest of the snapshot.
 std::uint32_t place_off_read(SnapshotSource& src) noexcept;
 std::uint32_t place_off_last(SnapshotSource& src) noexcept;
@@ -239,7 +240,7 @@ inline constexpr Table ARP_FIELDS{
     Field{.name = "played", .member = &ArpSettings::played},
     Field{.name = "played_n", .member = &ArpSettings::played_n},
     Field{.name = "key", .member = &ArpSettings::key, .id = "key", .kind = Kind::Clamp, .lo = 0, .hi = 11},
-    Field{.name = "mask", .member = &ArpSettings::mask, .derive = derive_arp_mask},
+    Field{.name = "mask", .member = &ArpSettings::mask},  // the tuner's, put in by the Settings row "arp"
     Field{.name = "free", .member = &ArpSettings::free, .id = "arpfree", .kind = Kind::On},
     Field{.name = "sib_pass", .member = &ArpSettings::sib_pass, .id = "arpsib", .kind = Kind::Percent},
     Field{.name = "map_style",
@@ -704,7 +705,7 @@ inline constexpr Table SETTINGS_FIELDS{
           .kind = Kind::Percent,
           .elements = Elements::Listed,
           .skip = place_off_read},
-    Field{.name = "arp", .member = &Settings::arp},
+    Field{.name = "arp", .member = &Settings::arp, .derive = derive_arp_mask},
     Field{.name = "sec_width",
           .member = &Settings::sec_width,
           .id = SECTION_WIDTH_IDS,

@@ -98,8 +98,9 @@ void derive_tune_mask(SnapshotSource& src, TuneSettings& out) noexcept {
     out.mask = note_map(src.params);
 }
 
-void derive_arp_mask(SnapshotSource& src, ArpSettings& out) noexcept {
-    out.mask = note_map(src.params);
+// The same map as the tuner's, computed once per snapshot.
+void derive_arp_mask(SnapshotSource&, Settings& out) noexcept {
+    out.arp.mask = out.tune.mask;
 }
 
 void derive_arp_steps(SnapshotSource& src, ArpSettings& out) noexcept {
@@ -155,7 +156,7 @@ template <typename R, std::size_t I>
     using Elem = typename Shape::Elem;
     const std::size_t at = base + row_offset<R, I>();
     T& field = out.*row.member;
-    if constexpr (row.derive != nullptr) {
+    if constexpr (row.derive != nullptr && !FieldRecord<T>) {
         // Filled after the other rows, by derive_row.
     } else if constexpr (FieldRecord<T>) {
         fill_record(src, field, at);
