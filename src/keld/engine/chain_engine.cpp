@@ -70,6 +70,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.frames = frame_recorder_new(sample_rate);
     frame_restart_a(e.peak_frame);
     e.tune = tune_state_new(sample_rate, quality_mode, copy_index == 0, max_engine_latency(sample_rate));
+    e.arp = arp_section_new(sample_rate, quality_mode, copy_index == 0);
     e.tone = tone_new(sample_rate, e.oversampling_latency);
     e.fx = fx_new(sample_rate, e.oversampling_latency);
     if (copy_index == 0) e.imager = imager_new(sample_rate);
@@ -120,6 +121,8 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     e.tone_4x = false;
     e.fx_4x = false;
     e.arp_was_on = false;
+    e.arp_latency = 0;
+    arp_section_reset(e.arp);
     e.previous_settings = marked_settings();
     e.block_counter = 0;
     e.asleep = false;

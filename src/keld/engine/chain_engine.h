@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "keld/engine/arp_steps.h"
 #include "keld/engine/copy_mix.h"
 #include "keld/engine/copy_opt.h"
 #include "keld/engine/frame_history.h"
@@ -120,6 +121,9 @@ struct ChainEngine {
 
     // [SECTION] Tune, harmony and pitch edit (main engine only)
     TuneState tune{};
+
+    // [SECTION] Keld arp (main engine only)
+    ArpSection arp{};
 
     // [SECTION] Tone (copies too: at the base rate, without latency, in their quality mode)
     Tone tone{};

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 
+#include "keld/engine/arp_steps.h"
 #include "keld/engine/block_publish.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_process.h"
@@ -288,6 +289,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     e.tone_4x = s.os_tone == 3;
     e.fx_4x = s.os_fx == 3;
     update_restore_latency(e.restore, e.restore_latency, s.restore, mode.latency_features);
+    arp_block(e, s);
 
     const float in_peak = std::max(peak_of(left, n), peak_of(right, n));
     e.block_input_peak = in_peak;
@@ -378,7 +380,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                                      .index = i,
                                      .sidechain = side,
                                      .has_sidechain = sc.has_value(),
-                                     .tempo = tempo};
+                                     .tempo = tempo,
+                                     .playing = b.has_position};
             for (SectionId id : ids)
                 run_position(e, id, r, ctx, run_section, steps[id], note, peaks,
                              b.profiled ? &mark : nullptr);

@@ -11,9 +11,9 @@ namespace {
 
 constexpr float GAIN_SMOOTHING_S = 0.02f;
 constexpr float SNAP = 0.0001f;
-// Section pans and widths smoothed towards their settings: sections 0 .. 11. Pitch edit and keld
-// arp keep pan 0 and width 1.
-constexpr std::size_t SMOOTHED_PLACEMENTS = section::PITCH_EDIT;
+// Section pans and widths smoothed towards their settings: every section, keld arp included (pitch
+// edit has no placement step, so its values are never applied).
+constexpr std::size_t SMOOTHED_PLACEMENTS = SECTION_COUNT;
 
 }  // namespace
 

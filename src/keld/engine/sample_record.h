@@ -32,6 +32,7 @@ struct SectionContext {
     float sidechain = 0.0f;  // mono sidechain, 0 without one
     bool has_sidechain = false;
     double tempo = 120.0;  // the host's, BPM
+    bool playing = false;  // the host's transport runs
 };
 
 }  // namespace keld

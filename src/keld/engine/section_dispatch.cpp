@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "keld/engine/arp_steps.h"
 #include "keld/engine/space_steps.h"
 #include "keld/engine/tone_fx_imager_steps.h"
 #include "keld/engine/tune_steps.h"
@@ -89,8 +90,9 @@ void dispatch_section(ChainEngine& engine, SectionId id, SampleRecord& record,
             return run_tune(engine, record, context);
         case section::PITCH_EDIT:
             return run_pitch_edit(engine, record, context);
-        case section::RACK:
         case section::ARP:
+            return run_arp(engine, record, context);
+        case section::RACK:
         default:     // 11 and above 13 never reach the dispatch: orders are normalised
             return;  // stage not built yet: the sample passes unchanged
     }

@@ -15,7 +15,7 @@
 //    9  reverb            stages/reverb.h, likewise
 //   10  imager            stages/imager.h (main engine only)
 //   12  pitch edit        its own tuner when apart from tune (tune_steps.h)
-//   13  keld arp          pass-through
+//   13  keld arp          stages/arpeggiator.h (arp_steps.h, main engine only)
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/sample_record.h"

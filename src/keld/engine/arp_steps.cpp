@@ -1,0 +1,80 @@
+#include "keld/engine/arp_steps.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "keld/engine/chain_engine.h"
+#include "keld/engine/section_order.h"
+
+namespace keld {
+namespace {
+
+constexpr std::uint64_t FOUR_X_EXTRA = 8;
+
+// Samples the chain is late at the arpeggiator's input. The linear-phase EQ counts once.
+std::uint64_t latency_ahead(const ChainEngine& e, const Settings& s) noexcept {
+    const auto arp = std::ranges::find(s.order, section::ARP);
+    std::uint64_t d = e.restore_latency + eq_latency_before(e.linear_eq_active, s.order, section::ARP);
+    const std::uint64_t os = e.oversampling_latency;
+    for (auto it = s.order.begin(); it != arp; ++it) {
+        if (*it == section::TONE && os != 0) d += os + (e.tone_4x ? FOUR_X_EXTRA : 0);
+        if (*it == section::FX && os != 0) d += os + (e.fx_4x ? FOUR_X_EXTRA : 0);
+        if (*it == section::TUNE && !e.tuner_bypassed && e.tune.built) d += e.tune.main.latency;
+    }
+    return d;
+}
+
+}  // namespace
+
+ArpSection arp_section_new(float rate, std::uint64_t quality_mode, bool main_engine) {
+    ArpSection a;
+    if (!main_engine) return a;
+    a.built = true;
+    a.state = arp_state_new(rate, quality_mode);
+    return a;
+}
+
+void arp_section_reset(ArpSection& a) noexcept {
+    if (a.built) arp_state_reset(a.state);
+    a.ahead = 0;
+}
+
+void arp_block(ChainEngine& e, const Settings& s) noexcept {
+    ArpSection& a = e.arp;
+    if (!a.built) return;
+    const bool on = s.arp.on;
+    const std::uint64_t wanted = on && a.state.compensate ? a.state.latency : 0;
+    if (wanted != e.arp_latency || (on && !e.arp_was_on)) {
+        e.arp_latency = wanted;
+        arp_state_reset(a.state);
+    }
+    e.arp_was_on = on;
+    a.ahead = latency_ahead(e, s);
+}
+
+void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    ArpSection& a = e.arp;
+    if (!a.built || !ctx.settings.arp.on) return;
+    const double beats = r.beat - static_cast<double>(a.ahead) * ctx.tempo / 60.0 / e.sample_rate;
+    const StereoSample out =
+        arp_process(a.state, r.left, r.right, ctx.settings.arp, ctx.playing, beats, ctx.tempo);
+    // Placement and stage options mix against the dry pair the arpeggiator delayed.
+    e.latent_dry = StereoSample{a.state.dry_out_l, a.state.dry_out_r};
+    r.left = out.left;
+    r.right = out.right;
+    r.stereo = true;
+}
+
+ArpReadout arp_readout(const ChainEngine& e) noexcept {
+    ArpReadout out;
+    const ArpState& st = e.arp.state;
+    if (!e.arp.built || !e.arp_was_on || st.voice_count == 0) return out;
+    out.count = static_cast<std::uint8_t>(std::min<std::uint64_t>(st.voice_count, ARP_VOICES));
+    for (std::size_t k = 0; k < out.count; ++k) out.gate = std::max(out.gate, st.env[k]);
+    std::copy(st.glided.begin(), st.glided.end(), out.notes.begin());
+    out.gate = std::clamp(out.gate, 0.0f, 1.0f);
+    out.step = static_cast<std::int64_t>(st.shown_step);
+    return out;
+}
+
+}  // namespace keld

@@ -1,0 +1,47 @@
+#pragma once
+// The keld arp section inside the dispatch: the arpeggiator's state, its share of the engine
+// latency and the song position it reads, and what it shows the plug-in core after each block.
+
+#include <array>
+#include <cstdint>
+
+#include "keld/engine/sample_record.h"
+#include "keld/stages/arpeggiator.h"
+
+namespace keld {
+
+struct ChainEngine;
+
+struct ArpSection {
+    bool built = false;  // the main engine only; copies never run the arpeggiator
+    ArpState state;
+    std::uint64_t ahead = 0;  // samples of latency ahead of the section, per block
+};
+
+// What the arpeggiator plays, for the note output and the editor.
+struct ArpReadout {
+    std::uint8_t count = 0;                 // voices of the current step
+    std::array<float, ARP_VOICES> notes{};  // their glided MIDI notes
+    float gate = 0.0f;                      // the loudest voice envelope, 0 .. 1
+    std::int64_t step = -1;                 // grid index of the current step, -1 while silent
+};
+
+// Built for the main engine only. Allocates about 3 MB at 48 kHz. [main-thread]
+ArpSection arp_section_new(float rate, std::uint64_t quality_mode, bool main_engine);
+
+// Silence in place. [audio-thread]
+void arp_section_reset(ArpSection& a) noexcept;
+
+// Once per block, before the positions: the latency key (the arpeggiator's tuner latency while it
+// is on and compensates, else 0), reported through `arp_latency`; turning the section on or off
+// starts it afresh. Also the latency ahead of the section for its song position.
+// [the engine's thread]
+void arp_block(ChainEngine& e, const Settings& s) noexcept;
+
+// [audio-thread]
+void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept;
+
+// The arpeggiator's notes after the last block; empty while it is off. [the engine's thread]
+ArpReadout arp_readout(const ChainEngine& e) noexcept;
+
+}  // namespace keld

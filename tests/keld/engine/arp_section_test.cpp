@@ -1,0 +1,156 @@
+// The keld arp section as the chain runs it: its share of the latency, held notes sung at their
+// pitch, its pan control, and steady blocks without allocation.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "keld/engine/arp_steps.h"
+#include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_latency.h"
+#include "keld/engine/chain_process.h"
+#include "keld/stages/scale_notes.h"
+#include "support/alloc_counter.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+constexpr std::size_t BLOCK = 512;
+
+Settings arp_settings() {
+    Settings s{};
+    s.mix = 1.0f;
+    ArpSettings& a = s.arp;
+    a.on = true;
+    a.mask = scale_note_mask(0, 1);
+    a.rate = 13;
+    a.gate = 1.0f;
+    a.n_steps = 4;
+    a.voices = 1;
+    a.range = 1;
+    a.mix = 1.0f;
+    a.atk_ms = 1.0f;
+    a.dec_ms = 50.0f;
+    a.sus = 1.0f;
+    a.rel_ms = 20.0f;
+    a.tone_hz = 20000.0f;
+    a.held = NoteSet{1} << 64;
+    for (ArpStep& st : a.steps) st.tie = true;
+    return s;
+}
+
+struct Out {
+    std::vector<float> left, right;
+};
+
+// A 220 Hz tone from song position 0 at 120 BPM in blocks of 512.
+Out run(ChainEngine& e, const Settings& s, std::size_t n) {
+    Out out;
+    for (std::size_t at = 0; at < n; at += BLOCK) {
+        std::vector<float> l(BLOCK), r(BLOCK);
+        for (std::size_t i = 0; i < BLOCK; ++i)
+            l[i] = r[i] = 0.3f * std::sin(2.0f * std::numbers::pi_v<float> * 220.0f *
+                                          static_cast<float>(at + i) / RATE);
+        chain_process(e, l, r, std::nullopt, s, 120.0, static_cast<double>(at) / RATE * 2.0);
+        out.left.insert(out.left.end(), l.begin(), l.end());
+        out.right.insert(out.right.end(), r.begin(), r.end());
+    }
+    return out;
+}
+
+double measured_hz(const std::vector<float>& x, std::size_t from) {
+    double first = -1.0, last = -1.0;
+    std::size_t crossings = 0;
+    for (std::size_t i = from + 1; i < x.size(); ++i) {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            const double t = static_cast<double>(i - 1) + x[i - 1] / static_cast<double>(x[i - 1] - x[i]);
+            if (first < 0.0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0.0 : static_cast<double>(crossings - 1) * RATE / (last - first);
+}
+
+double energy(const std::vector<float>& x, std::size_t from) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < x.size(); ++i) sum += static_cast<double>(x[i]) * x[i];
+    return sum;
+}
+
+TEST(ArpSection, LatencyWhileOnAndCompensating) {
+    struct Case {
+        std::uint64_t mode;
+        std::uint32_t added;
+    };
+    constexpr std::array cases{Case{0, 1673}, Case{2, 1673}, Case{3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ChainEngine e = chain_engine_new(RATE, c.mode, 0);
+        Settings s = arp_settings();
+        s.arp.on = false;
+        run(e, s, BLOCK);
+        const std::uint32_t off = chain_latency(e);
+        s.arp.on = true;
+        run(e, s, BLOCK);
+        EXPECT_EQ(chain_latency(e) - off, c.added);
+        s.arp.on = false;
+        run(e, s, BLOCK);
+        EXPECT_EQ(chain_latency(e), off);
+    }
+}
+
+TEST(ArpSection, HeldNoteIsSungAndReadOut) {
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    const Out out = run(e, arp_settings(), 48 * BLOCK);
+    EXPECT_NEAR(1200.0 * std::log2(measured_hz(out.left, out.left.size() / 2) / 329.63), 0.0, 30.0);
+    const ArpReadout r = arp_readout(e);
+    EXPECT_EQ(r.count, 1u);
+    EXPECT_FLOAT_EQ(r.notes[0], 64.0f);
+    EXPECT_GT(r.gate, 0.5f);
+
+    Settings off = arp_settings();
+    off.arp.on = false;
+    run(e, off, BLOCK);
+    EXPECT_EQ(arp_readout(e).count, 0u);
+}
+
+// Pan acts on what the section adds: at mix 0.5 (both gains 1) that is the arpeggio alone, so a
+// hard left pan leaves the right channel as the dry voice of a run at mix 0.
+TEST(ArpSection, PanMovesTheArpeggio) {
+    Settings s = arp_settings();
+    s.arp.mix = 0.0f;
+    ChainEngine dry = chain_engine_new(RATE, 0, 0);
+    const Out d = run(dry, s, 32 * BLOCK);
+    s.arp.mix = 0.5f;
+    ChainEngine centre = chain_engine_new(RATE, 0, 0);
+    const Out c = run(centre, s, 32 * BLOCK);
+    s.sec_pan[section::ARP] = -1.0f;
+    ChainEngine left = chain_engine_new(RATE, 0, 0);
+    const Out l = run(left, s, 32 * BLOCK);
+    const std::size_t from = c.left.size() / 2;
+    EXPECT_NEAR(energy(c.left, from) / energy(c.right, from), 1.0, 0.01);
+    EXPECT_GT(energy(c.right, from), 1.1 * energy(d.right, from));
+    EXPECT_NEAR(energy(l.right, from) / energy(d.right, from), 1.0, 0.01);
+}
+
+TEST(ArpSection, SteadyBlocksAndResetAllocateNothing) {
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    Settings s = arp_settings();
+    s.arp.voices = 4;
+    s.arp.held |= NoteSet{1} << 60;
+    std::vector<float> l(BLOCK, 0.1f), r(BLOCK, 0.1f);
+    chain_process(e, l, r, std::nullopt, s, 120.0, 0.0);
+    const test::AllocationCounter count;
+    for (int b = 0; b < 8; ++b) chain_process(e, l, r, std::nullopt, s, 120.0, b * 512.0 / RATE * 2.0);
+    chain_engine_reset(e);
+    chain_process(e, l, r, std::nullopt, s, 120.0, 0.0);
+    EXPECT_EQ(count.count(), 0u);
+}
+
+}  // namespace
+}  // namespace keld
