@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/engine/rack_steps.h"
+
 namespace keld {
 namespace {
 
@@ -94,6 +96,7 @@ void publish_block(ChainEngine& e, const Settings& s, std::size_t n, BlockFacts 
     TakeRecorder& take = *e.take;
     dynamics_meters(e.dynamics, take);
     section_activity(e, take);
+    rack_publish(e.rack, take);
     publish_transport(e, facts);
     pocket_values(e.output, s, take);
     live_analysis_publish(e.live, take, n);

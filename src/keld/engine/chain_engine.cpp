@@ -78,6 +78,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.eq = eq_section_new(sample_rate, copy_index == 0 && mode.latency_features);
     e.dynamics = dynamics_new(sample_rate);
     e.space = space_new(sample_rate, copy_index == 0);  // copies never run the doubler
+    e.rack = rack_new(sample_rate);
     if (copy_index == 0 && mode.latency_features) e.restore = spectral_processor_new(sample_rate);
 
     if (copy_index == 0) {
@@ -115,6 +116,7 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     eq_section_reset(e.eq);
     dynamics_reset(e.dynamics);
     space_reset(e.space);
+    rack_reset(e.rack);
     // The next latency update switches restoration on again, with the frame it asks for.
     if (e.restore.max_n != 0) analysis_window_rebuild(e.restore, false);
     e.restore_latency = 0;

@@ -31,6 +31,7 @@
 #include "keld/stages/fx.h"
 #include "keld/stages/imager.h"
 #include "keld/stages/restoration.h"
+#include "keld/stages/rack.h"
 #include "keld/stages/space.h"
 #include "keld/stages/take_recorder.h"
 #include "keld/stages/tone.h"
@@ -139,6 +140,9 @@ struct ChainEngine {
     CleanupState cleanup{};
     EqSection eq{};
     DynamicsState dynamics{};
+
+    // [SECTION] Effect rack
+    RackState rack{};
 
     // [SECTION] Doubler (main engine only), delay and reverb
     SpaceState space{};

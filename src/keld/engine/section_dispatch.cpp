@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "keld/engine/arp_steps.h"
+#include "keld/engine/rack_steps.h"
 #include "keld/engine/space_steps.h"
 #include "keld/engine/tone_fx_imager_steps.h"
 #include "keld/engine/tune_steps.h"
@@ -93,6 +94,7 @@ void dispatch_section(ChainEngine& engine, SectionId id, SampleRecord& record,
         case section::ARP:
             return run_arp(engine, record, context);
         case section::RACK:
+            return run_rack(engine, record, context);
         default:     // 11 and above 13 never reach the dispatch: orders are normalised
             return;  // stage not built yet: the sample passes unchanged
     }

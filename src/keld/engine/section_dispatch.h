@@ -9,7 +9,7 @@
 //    3  tune + harmony    stages/tuner.h, stages/harmony.h (tune_steps.h)
 //    4  tone              stages/tone.h
 //    5  FX                stages/fx.h
-//    6  rack              pass-through
+//    6  rack              stages/rack.h (rack_steps.h)
 //    7  doubler           stages/doubler.h, in the space frame (space_steps.h)
 //    8  delay             stages/delay.h, likewise
 //    9  reverb            stages/reverb.h, likewise

@@ -1,0 +1,211 @@
+#include "keld/stages/rack.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "keld/stages/rack_divisions.h"
+#include "keld/stages/rack_text.h"
+#include "support/alloc_counter.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+
+SlotSettings slot(std::uint64_t kind, float knob = 0.3f) {
+    return {.kind = kind,
+            .on = true,
+            .mix = 1.0f,
+            .a = knob,
+            .b = knob,
+            .c = knob,
+            .d = 0.5f,
+            .e = 0.5f,
+            .f = 0.5f};
+}
+
+bool ring_silent(const DelayRing& ring) {
+    for (float x : ring.buffer)
+        if (x != 0.0f) return false;
+    return true;
+}
+
+TEST(RackText, ValueTextsFollowEachEffectsRule) {
+    struct Case {
+        std::uint64_t kind, slot;
+        float value;
+        std::string_view want;
+    };
+    constexpr std::array cases{
+        Case{2, 3, 0.5f, "Sine"},
+        Case{5, 1, 0.5f, "Right"},
+        Case{18, 2, 0.01f, "Off"},
+        Case{30, 0, 0.0f, "Follows voice"},
+        Case{11, 0, 0.5f, "C4"},
+        Case{0, 0, 0.37f, "37%"},
+        Case{33, 2, 0.5f, "50%"},
+        Case{1, 5, 0.5f, "Flat"},
+        Case{1, 5, 1.0f, "Bright 100"},
+        Case{1, 5, 0.25f, "Dark 50"},
+        Case{6, 4, 0.75f, "150%"},
+        Case{6, 5, 1.0f, "+12.0 dB"},
+        Case{6, 5, 0.0f, "-12.0 dB"},
+        Case{3, 5, 0.5f, "Off"},
+        Case{3, 5, 0.0f, "-100%"},
+        Case{12, 0, 1.0f, "20.0k"},
+        Case{12, 0, 0.0f, "20 Hz"},
+        Case{9, 0, 13.0f / 18.0f, "1/4"},
+        Case{21, 5, 0.2f, "Mono"},
+        Case{21, 5, 0.9f, "Swap L/R"},
+        Case{15, 4, 1.0f, "Ping-pong 100%"},
+        Case{28, 3, 1.0f, "12"},
+        Case{26, 2, 1.0f, "Warm"},
+        Case{24, 4, 1.0f, "1 Bar"},
+        Case{30, 3, 0.0f, "8 bands"},
+        Case{13, 0, 0.5f, "I"},
+        Case{7, 0, 0.5f, "1/4"},
+        Case{31, 4, 0.5f, "Forward"},
+        Case{14, 0, 1.0f, "+24 st"},
+        Case{5, 4, 0.0f, "L100"},
+        Case{2, 3, 2.0f, "Square"},
+        Case{0, 0, NAN, "0%"},
+        Case{27, 3, 0.5f, "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("kind {} knob {} value {}", c.kind, c.slot, c.value));
+        EXPECT_EQ(rack_param_text(c.kind, c.slot, c.value), c.want);
+    }
+}
+
+TEST(RackDivisions, SnapToTheNearestRow) {
+    EXPECT_EQ(division_beats(13.0f / 18.0f).beats, 1.0f);
+    EXPECT_EQ(division_beats(-3.0f).index, 0u);
+    EXPECT_EQ(division_beats(0.5f / 18.0f).index, 0u);  // a tie keeps the lower row
+    EXPECT_EQ(division_beats(1.0f).beats, 4.0f);
+}
+
+TEST(Rack, IdleSlotsAndZeroMixesPassTheInputExactly) {
+    struct Case {
+        std::string_view name;
+        SlotSettings slot;
+        bool rack_on;
+        float rack_mix;
+    };
+    SlotSettings off = slot(1);
+    off.on = false;
+    SlotSettings empty = slot(0);
+    SlotSettings dry = slot(27);
+    dry.mix = 0.0f;
+    const std::array cases{Case{"slot off", off, true, 1.0f}, Case{"empty slot", empty, true, 1.0f},
+                           Case{"slot mix 0", dry, true, 1.0f}, Case{"rack off", slot(1), false, 1.0f},
+                           Case{"rack mix 0", slot(1), true, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RackState rack = rack_new(RATE);
+        std::array<SlotSettings, RACK_SLOTS> slots{};
+        slots[2] = c.slot;
+        rack_update(rack, slots, 120.0, true, 8.0);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        for (int i = 0; i < 4800; ++i) {
+            const StereoSample x{noise(rng), noise(rng)};
+            const StereoSample y = rack_section_tick(rack, x, slots, c.rack_on, c.rack_mix, 0.0f, NAN);
+            ASSERT_EQ(y.left, x.left);
+            ASSERT_EQ(y.right, x.right);
+        }
+        if (c.slot.mix != 0.0f && c.rack_mix != 0.0f) EXPECT_EQ(rack.activity[2], 0.0f);
+        // The transport still moves: 4800 samples at 120 BPM are 0.2 beats.
+        EXPECT_NEAR(rack.position, 8.2, 1e-9);
+    }
+}
+
+TEST(Rack, AKindChangeClearsTheSlotAKnobMoveDoesNot) {
+    RackState rack = rack_new(RATE);
+    std::array<SlotSettings, RACK_SLOTS> slots{};
+    slots[2] = slot(1);  // flanger
+    rack_update(rack, slots, 120.0, false, 0.0);
+    for (int i = 0; i < 1000; ++i) rack_section_tick(rack, {0.5f, -0.5f}, slots, true, 1.0f, 0.0f, NAN);
+    EXPECT_GT(rack.activity[2], 0.0f);
+    ASSERT_FALSE(ring_silent(rack.slots[2].ring_l));
+
+    slots[2].a = 0.9f;
+    slots[2].c = 0.1f;
+    slots[2].mix = 0.4f;
+    rack_update(rack, slots, 140.0, false, 0.0);
+    EXPECT_FALSE(ring_silent(rack.slots[2].ring_l));
+    EXPECT_EQ(rack.slots[2].counter, 1000u);
+
+    slots[2].kind = 27;  // chorus
+    rack_update(rack, slots, 140.0, false, 0.0);
+    EXPECT_EQ(rack.slots[2].kind, 27u);
+    EXPECT_TRUE(ring_silent(rack.slots[2].ring_l));
+    EXPECT_TRUE(ring_silent(rack.slots[2].ring_r));
+    EXPECT_EQ(rack.slots[2].counter, 0u);
+}
+
+TEST(Rack, GenericKnobsAtTheCentreDoNothing) {
+    // Shaper at Nyquist: a tone knob inside the dead zone leaves the bare effect; at 0.49 a one-pole
+    // low-pass at 20000 x 0.06^0.02 Hz scales Nyquist by (1 - c) / (1 + c).
+    const float fc = 20000.0f * std::pow(0.06f, 0.02f);
+    const float c = std::exp(-2.0f * std::numbers::pi_v<float> * fc / RATE);
+    struct Case {
+        float tone, want_ratio;
+    };
+    for (const auto& k : {Case{0.504f, 1.0f}, Case{0.49f, (1.0f - c) / (1.0f + c)}, Case{0.5f, 1.0f}}) {
+        SCOPED_TRACE(k.tone);
+        RackSlotState plain = rack_slot_new(RATE), toned = rack_slot_new(RATE);
+        rack_slot_rebuild(plain, 17);
+        rack_slot_rebuild(toned, 17);
+        SlotSettings p = slot(17);
+        p.c = 0.5f;  // no bias: the output holds no DC, only the Nyquist tone
+        SlotSettings t = p;
+        t.d = k.tone;
+        StereoSample a, b;
+        for (int i = 0; i < 480; ++i) {
+            const float x = i % 2 == 0 ? 0.5f : -0.5f;
+            a = rack_process(plain, {x, x}, p, 120.0f, 0.0, 0.0f);
+            b = rack_process(toned, {x, x}, t, 120.0f, 0.0, 0.0f);
+        }
+        EXPECT_NEAR(b.left / a.left, k.want_ratio, 0.002f);
+    }
+}
+
+// Every kind with knobs jumping to random places (some outside [0, 1], some NaN) over 10 s of
+// +12 dB noise: always finite, bounded, and no allocation.
+TEST(Rack, EveryKindStaysFiniteAndBoundedAndNeverAllocates) {
+    for (std::uint64_t kind = 1; kind <= RACK_KINDS; ++kind) {
+        SCOPED_TRACE(fmt::format("kind {} ({})", kind, RACK_CATALOGUE[kind].name));
+        RackState rack = rack_new(RATE);
+        std::array<SlotSettings, RACK_SLOTS> slots{};
+        slots[0] = slot(kind);
+        rack_update(rack, slots, 120.0, true, 0.0);
+        std::mt19937 rng(static_cast<unsigned>(kind));
+        std::uniform_real_distribution<float> noise(-4.0f, 4.0f);
+        std::uniform_real_distribution<float> knob(-0.2f, 1.2f);
+        test::AllocationCounter counter;
+        float peak = 0.0f;
+        for (int block = 0; block < 100; ++block) {
+            SlotSettings& p = slots[0];
+            for (float* k : {&p.a, &p.b, &p.c, &p.d, &p.e, &p.f, &p.mix}) *k = knob(rng);
+            if (block % 17 == 3) p.b = NAN;
+            p.dly_ms = knob(rng) * 40.0f;
+            rack_update(rack, slots, 30.0 + block * 3.0, block % 10 == 0, block * 0.5);
+            for (int i = 0; i < 4800; ++i) {
+                const StereoSample y =
+                    rack_section_tick(rack, {noise(rng), noise(rng)}, slots, true, 1.0f, noise(rng), 60.0f);
+                ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << "block " << block;
+                peak = std::max({peak, std::fabs(y.left), std::fabs(y.right)});
+            }
+        }
+        EXPECT_EQ(counter.count(), 0u);
+        EXPECT_LT(peak, 1000.0f);
+    }
+}
+
+}  // namespace
+}  // namespace keld
