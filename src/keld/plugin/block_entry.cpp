@@ -442,7 +442,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     sh.motion_pos[1].store(scene_rt_.motion_active ? scene_rt_.motion_y : -1.0f, relaxed);
     watch_solo(n);
     sh.host_tempo.store(static_cast<float>(tempo), relaxed);
-    // Link slot claim, lead read and lead follow.
+    follow_lead(own_moves);
     refresh_mod_routes(n);
 
     // Settings snapshots of the block.
@@ -459,7 +459,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     refresh_copy_tables();
     engine_->copy_opts = copy_tables_cache_.options;
     engine_->simple_chain = sh.section_opts_off.load(relaxed) != 0;
-    sh.followed_lead.store(0, relaxed);  // no lead followed until the vocal bus runs
+    sh.followed_lead.store(lead_number_, relaxed);
     sh.live_notes[0].store(static_cast<std::uint64_t>(midi_.held_notes), relaxed);
     sh.live_notes[1].store(static_cast<std::uint64_t>(midi_.held_notes >> 64), relaxed);
 
@@ -492,7 +492,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
                       .note_map = note_map(snapshot_->params)};
     send_midi_out(context.output, n, out, param_list_, midi_params_, sh, midi_);
     play_take(main);
-    // Link publication.
+    publish_link(out.note_map);
 
     const std::uint32_t latency = latency_sum(*engine_);
     if (latency != reported_latency_) {
