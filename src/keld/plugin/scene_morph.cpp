@@ -54,6 +54,7 @@ const SectionFadePair* fade_pair_of_mix(std::string_view id) noexcept {
     return it != SECTION_FADE_PAIRS.end() ? &*it : nullptr;
 }
 
+// Values already in place are not set again, so the host hears only real moves.
 void set_if_moved(const MidiParamWriter& w, std::size_t at, float v) noexcept {
     if (std::abs(w.params[at].param->unmodulated_normalized() - v) > RECALL_EPSILON) w.set(at, v);
 }
@@ -179,7 +180,7 @@ void blend_scenes(SceneRuntime& rt, const MorphControls& c, const fw::Persisted<
         if (const SectionFadePair* pair = fade_pair_of_switch(entry.id)) {
             const float sum = on_weight(pair->on, 1.0f);
             if (sum > FADE_LOW && sum < FADE_HIGH) {
-                w.set(*at, 1.0f);
+                set_if_moved(w, *at, 1.0f);
                 if (const auto mix = param_index_of(index, pair->mix); mix && *mix < w.params.size()) {
                     const float ref_mix = value_in(&ref, pair->mix, 0).value_or(1.0f);
                     float m = 0.0f;
@@ -187,7 +188,7 @@ void blend_scenes(SceneRuntime& rt, const MorphControls& c, const fw::Persisted<
                         const bool on = val(i, pair->on, e, entry.value) >= 0.5f;
                         m += on ? weight[i] * val(i, pair->mix, 0, ref_mix) : 0.0f;
                     }
-                    w.set(*mix, m);
+                    set_if_moved(w, *mix, m);
                 }
                 continue;
             }
@@ -196,11 +197,11 @@ void blend_scenes(SceneRuntime& rt, const MorphControls& c, const fw::Persisted<
             if (sum > FADE_LOW && sum < FADE_HIGH) continue;  // the switch's entry sets the mix
         }
         if (stepped(*w.params[*at].param)) {
-            w.set(*at, val(nearest, entry.id, e, entry.value));
+            set_if_moved(w, *at, val(nearest, entry.id, e, entry.value));
         } else {
             float v = 0.0f;
             for (std::size_t i = 0; i < SCENE_SLOTS; ++i) v += weight[i] * val(i, entry.id, e, entry.value);
-            w.set(*at, v);
+            set_if_moved(w, *at, v);
         }
     }
     rt.blend_seen = true;

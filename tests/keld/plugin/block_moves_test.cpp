@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "keld/plugin/byte_mutex.h"
 #include "keld/plugin/editor_setup.h"
 #include "keld/plugin/keld_plugin.h"
 #include "support/alloc_counter.h"
@@ -103,6 +104,37 @@ TEST(OwnMoves, LoadedScenesMacrosAndFrozenCopiesMoveParametersAndTellTheHost) {
     EXPECT_EQ(e.param("rev").unmodulated_normalized(), rev_in_scene_0);
     const auto scenes = e.plugin->params().fields.scenes.read();
     EXPECT_NEAR((*scenes)[1]->at(0).value, e.param("rev").plain_to_normalized(55), 1e-6);
+}
+
+TEST(OwnMoves, PostedRecallGlidesAndAnEditorSceneChangeRecallsNothing) {
+    Instance e;
+    *e.plugin->params().fields.scenes.write() = {ParamSnapshot{{"rev", 0.1f}}, ParamSnapshot{{"rev", 0.9f}}};
+    e.activate();
+    e.set("scn_on", 1);
+    e.set("sglide", 100);  // 4800 samples
+    e.param("rev").set_normalized(0.5f);
+    e.block();
+
+    // The editor switched the scene itself: no write-back, no recall from the audio thread.
+    e.plugin->shared()->scene_mark.store(2);
+    e.set("scene", 1);
+    e.block();
+    EXPECT_EQ(e.param("rev").unmodulated_normalized(), 0.5f);
+    EXPECT_EQ((*e.plugin->params().fields.scenes.read())[0]->at(0).value, 0.1f);
+
+    {
+        const ByteLock lock(e.plugin->shared()->pending_recall.mutex, ByteLock::Wait::Block);
+        e.plugin->shared()->pending_recall.snapshot = ParamSnapshot{{"rev", 0.9f}};
+    }
+    e.block();
+    EXPECT_FALSE(e.plugin->shared()->pending_recall.snapshot) << "taken out of the slot";
+    const float early = e.param("rev").unmodulated_normalized();
+    EXPECT_GT(early, 0.5f);
+    EXPECT_LT(early, 0.9f);
+    test::AllocationCounter allocations;
+    for (int i = 0; i < 20; ++i) e.block();
+    EXPECT_EQ(allocations.count(), 0u) << "a running glide";
+    EXPECT_EQ(e.param("rev").unmodulated_normalized(), 0.9f);
 }
 
 TEST(OwnMoves, ABackingInstanceFollowsTheLeadOfTheSameProcess) {

@@ -102,6 +102,33 @@ TEST(SceneBlend, TinyMovesChangeNothingAndSwitchingThePadOnReapplies) {
     EXPECT_NEAR(r.norm("rev"), 0.5f, 1e-6) << "on again: applied once more";
 }
 
+TEST(MorphMotion, RunsFreeOrLockedToTheSongAndABusyPathKeepsThePosition) {
+    SceneRig r;
+    const MorphControls c{
+        .on = true, .x = 0.5f, .y = 0.5f, .motion = 1, .rate_hz = 2.0f, .division = 7, .size_pct = 100};
+    advance_morph_motion(r.rt, c, r.fields().morph_path, 120.0, std::nullopt, 4800, RATE);
+    EXPECT_TRUE(r.rt.motion_active);
+    EXPECT_NEAR(r.rt.motion_phase, 0.2, 1e-9) << "2 Hz over 0.1 s";
+
+    MorphControls synced = c;
+    synced.sync = true;  // 1/4 at 120 BPM: two cycles a second, one per beat
+    advance_morph_motion(r.rt, synced, r.fields().morph_path, 120.0, 3.25, 512, RATE);
+    EXPECT_NEAR(r.rt.motion_phase, 3.25, 1e-9) << "locked to the song position";
+    advance_morph_motion(r.rt, synced, r.fields().morph_path, 120.0, std::nullopt, 4800, RATE);
+    EXPECT_NEAR(r.rt.motion_phase, 3.45, 1e-9) << "stopped transport: free at the synced rate";
+
+    const float x = r.rt.motion_x;
+    {
+        const auto busy = r.fields().morph_path.write();
+        advance_morph_motion(r.rt, c, r.fields().morph_path, 120.0, std::nullopt, 4800, RATE);
+    }
+    EXPECT_EQ(r.rt.motion_x, x);
+    EXPECT_TRUE(r.rt.motion_active);
+    advance_morph_motion(r.rt, MorphControls{.on = true}, r.fields().morph_path, 120.0, std::nullopt, 64,
+                         RATE);
+    EXPECT_FALSE(r.rt.motion_active) << "motion off";
+}
+
 TEST(ChainMorph, NewGenerationMovesNothingHalfwaySwitchesTheLayoutOnceBypassStays) {
     SceneRig r;
     ChainSide a{.vals = {{"rev", 0.0f}, {"byp", 0.0f}, {"dlydiv", SceneRig::div(0)}},
