@@ -27,6 +27,12 @@ bool macro_defs_eq(std::span<const MacroDef> a, std::span<const MacroDef> b) noe
     return true;
 }
 
+bool undo_extra_eq(const UndoExtra& a, const UndoExtra& b) noexcept {
+    return a.mod_cfg == b.mod_cfg && a.section_copies == b.section_copies &&
+           a.section_copies_at == b.section_copies_at && a.section_copies_opts == b.section_copies_opts &&
+           a.section_copies_names == b.section_copies_names && a.section_opts == b.section_opts;
+}
+
 ChainSide chain_snapshot_clone(const ChainSide& side) {
     return side;  // value members only: the copy shares nothing with the original
 }

@@ -67,5 +67,52 @@ TEST(ParamValues, MacroListsCompareFieldByFieldAndNaNNeverEquals) {
     EXPECT_FALSE(macro_defs_eq(with_nan, with_nan)) << "a NaN equals nothing, itself included";
 }
 
+TEST(ParamValues, UndoExtrasCompareModulationThenEveryLayoutList) {
+    UndoExtra base;
+    base.mod_cfg.routes.push_back({.target = "rev", .src = 1, .depth = 0.5f});
+    base.section_copies = {{2, 1}};
+    base.section_copies_opts = {{2, 1, CopyOpt{}}};
+    base.section_copies_names = {{2, 1, "Wide", 0}};
+    base.section_opts = {{3, CopyOpt{}}};
+    struct Case {
+        const char* what;
+        void (*change)(UndoExtra&);
+    };
+    const std::array cases{
+        Case{"route depth", [](UndoExtra& x) { x.mod_cfg.routes[0].depth = 0.25f; }},
+        Case{"copies",
+             [](UndoExtra& x) {
+                 x.section_copies.push_back({4, 1});
+             }},
+        Case{"position",
+             [](UndoExtra& x) {
+                 x.section_copies_at = {{2, 1, 5}};
+             }},
+        Case{"copy option NaN", [](UndoExtra& x) { std::get<2>(x.section_copies_opts[0]).level = NAN; }},
+        Case{"name", [](UndoExtra& x) { std::get<2>(x.section_copies_names[0]) = "Wider"; }},
+        Case{"section option", [](UndoExtra& x) { std::get<1>(x.section_opts[0]).invert = true; }},
+    };
+    EXPECT_TRUE(undo_extra_eq(base, UndoExtra(base)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UndoExtra other = base;
+        c.change(other);
+        EXPECT_FALSE(undo_extra_eq(base, other));
+    }
+    UndoExtra nan = base;
+    std::get<1>(nan.section_opts[0]).trim_db = NAN;
+    EXPECT_FALSE(undo_extra_eq(nan, nan)) << "a NaN equals nothing, itself included";
+}
+
+TEST(ParamValues, ChainSideCloneIsADeepCopy) {
+    ChainSide side{.vals = {{"rev", 0.5f}}, .order = {1, 2}, .names = {{1, 1, "A", 0}}};
+    ChainSide copy = chain_snapshot_clone(side);
+    EXPECT_EQ(copy, side);
+    side.vals[0].value = 0.9f;
+    std::get<2>(side.names[0]) = "B";
+    EXPECT_EQ(copy.vals[0].value, 0.5f);
+    EXPECT_EQ(std::get<2>(copy.names[0]), "A");
+}
+
 }  // namespace
 }  // namespace keld
