@@ -21,20 +21,30 @@ StereoSample run_effect(RackSlotState& s, const rack_fx::Knobs& k, const rack_fx
             return flanger(s, k, x);
         case 2:
             return ring_mod(s, k, x);
+        case 3:
+            return freq_shifter(s, k, x);
         case 4:
             return comb_filter(s, k, x);
         case 5:
             return haas(s, k, x);
         case 6:
             return bitcrush(s, k, x);
+        case 7:
+            return reverser(s, k, t, x);
+        case 8:
+            return tape_stop(s, k, x);
         case 9:
             return trance_gate(s, k, t, x);
         case 10:
             return transient_shaper(s, k, x);
+        case 11:
+            return resonator(s, k, x);
         case 12:
             return ladder_filter(s, k, x);
         case 13:
             return formant_filter(s, k, x);
+        case 14:
+            return pitch_shifter(s, k, x);
         case 15:
             return dual_delay(s, k, t, x);
         case 16:
@@ -51,12 +61,26 @@ StereoSample run_effect(RackSlotState& s, const rack_fx::Knobs& k, const rack_fx
             return gain(k, x);
         case 22:
             return tremolo(s, k, t, x);
+        case 23:
+            return stutter(s, k, t, x);
         case 24:
             return sidechain(s, k, t, x);
+        case 25:
+            return ott_multiband(s, k, x);
+        case 26:
+            return compressor(s, k, x);
         case 27:
             return chorus(s, k, x);
         case 28:
             return phaser(s, k, x);
+        case 29:
+            return rotary_speaker(s, k, x);
+        case 30:
+            return vocoder(s, k, x);
+        case 31:
+            return granular(s, k, x);
+        case 32:
+            return vinyl(s, k, x);
         default:
             return x;
     }
@@ -116,11 +140,22 @@ bool finite(StereoSample x) noexcept {
 }  // namespace
 
 RackSlotState rack_slot_new(float rate) {
-    const auto ring = static_cast<std::size_t>(RING_SECONDS * rate);
+    const auto seconds = [rate](double s) { return static_cast<std::size_t>(s * rate); };
     RackSlotState s;
     s.rate = rate;
-    s.ring_l = delay_ring_new(ring);
-    s.ring_r = delay_ring_new(ring);
+    s.ring_l = delay_ring_new(seconds(RING_SECONDS));
+    s.ring_r = delay_ring_new(seconds(RING_SECONDS));
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+        s.comb2[ch] = delay_ring_new(seconds(0.08));
+        // Long enough for the widest window the pitch shifter asks for (twice the base).
+        const double ms = rack_fx::SHIFT_WINDOW_MS[ch] * rack_fx::SHIFT_WINDOW_MAX;
+        s.shift[ch] = pitch_shift_line_new(seconds(2.0 * ms / 1000.0) + 8,
+                                           static_cast<float>(rack_fx::SHIFT_WINDOW_MS[ch] / 1000.0 * rate));
+        s.work[ch].assign(seconds(2.0 * 2.5) + 4, 0.0f);
+    }
+    s.vocoder = std::make_unique<VocoderBank>();
+    s.comp = compressor_new(rate);
+    s.ott = {multiband_new(rate), multiband_new(rate)};
     return s;
 }
 
@@ -130,6 +165,16 @@ void rack_slot_rebuild(RackSlotState& s, std::uint64_t kind) noexcept {
     delay_ring_clear(s.ring_l);
     delay_ring_clear(s.ring_r);
     s.mem = {};
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+        delay_ring_clear(s.comb2[ch]);
+        pitch_shift_line_clear(s.shift[ch]);
+        s.shift[ch].window = static_cast<float>(rack_fx::SHIFT_WINDOW_MS[ch] / 1000.0 * s.rate);
+        std::fill(s.work[ch].begin(), s.work[ch].end(), 0.0f);
+    }
+    s.grains = {};
+    if (s.vocoder) *s.vocoder = VocoderBank{};
+    s.comp = compressor_new(s.rate);
+    s.ott = {multiband_new(s.rate), multiband_new(s.rate)};
 }
 
 RackState rack_new(float rate) {

@@ -10,11 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "keld/engine/biquad.h"
 #include "keld/engine/delay_ring.h"
+#include "keld/engine/pitch_shift.h"
 #include "keld/engine/stage_settings.h"
 #include "keld/engine/stereo_sample.h"
+#include "keld/stages/compressor.h"
 
 namespace keld {
 
@@ -38,6 +42,54 @@ struct RackMemory {
     // The generic tone post-processor.
     std::array<OnePole, 2> tone{};
     float tone_knob = -1.0f;
+
+    // Freq shifter: per channel two cascades (in-phase, quadrature) of four all-pass sections,
+    // each holding x[n-1], x[n-2], y[n-1], y[n-2]; the quadrature output one sample late.
+    std::array<std::array<std::array<float, 4>, 8>, 2> hilbert{};
+    std::array<float, 2> quadrature{};
+    // Reverser, per channel.
+    std::array<std::size_t, 2> rev_write{}, rev_count{}, rev_anchor{}, rev_length{};
+    // Tape stop: speed, lag behind real time, fade.
+    float tape_speed = 1.0f, tape_lag = 0.0f, tape_fade = 1.0f;
+    // Stutter.
+    bool holding = false;
+    double stutter_n = 0.0;
+    // Pitch shifter: the window factor the lines were built for; 0 builds on the first sample.
+    float window_factor = 0.0f;
+    // Rotary speaker: rotor speeds (Hz) and the crossover's low band.
+    float horn_rate = 0.0f, drum_rate = 0.0f;
+    OnePole rotor_low{};
+    // Vinyl: click, filter knob (-1 designs on the first sample), noise.
+    float click = 0.0f;
+    float age_knob = -1.0f;
+    std::uint32_t noise = 0x12345678u;
+    // Granular: spawn countdown and write index.
+    float spawn = 0.0f;
+    std::size_t grain_write = 0;
+    // Vocoder: the design key (10 x bands + tone, formant ratio), followed note.
+    float vocoder_key = -1.0f, vocoder_shift = 0.0f;
+    float vocoder_note = 60.0f;
+};
+
+// One grain of the granular effect.
+struct Grain {
+    double start = 0.0;  // buffer index
+    float rate = 1.0f;   // negative: reversed
+    float pan = 0.0f;
+    float length = 0.0f;  // samples
+    float pos = 0.0f;     // samples played; at `length` the slot is free
+};
+
+inline constexpr std::size_t VOCODER_MAX_BANDS = 32;
+
+// The vocoder's filter banks and oscillators: plain values, cleared by assignment.
+struct VocoderBank {
+    std::array<Biquad, VOCODER_MAX_BANDS> analysis{};
+    std::array<std::array<Biquad, VOCODER_MAX_BANDS>, 2> synth{};
+    std::array<float, VOCODER_MAX_BANDS> env{};
+    float rise = 0.0f, fall = 0.0f;  // envelope coefficients
+    std::array<float, 4> osc{};      // saw phases
+    std::array<OnePole, 2> dc{};     // 20 Hz low-passes taken off the output
 };
 
 // One slot's (or one pad's) effect state.
@@ -48,6 +100,14 @@ struct RackSlotState {
     float pitch = std::numeric_limits<float>::quiet_NaN();  // voice pitch, NaN when unvoiced
     DelayRing ring_l, ring_r;                               // 2.6 s each
     RackMemory mem{};
+    std::array<DelayRing, 2> comb2;       // resonator's second combs, 0.08 s
+    std::array<PitchShiftLine, 2> shift;  // pitch shifter and vinyl speed
+    // The reverser's and the granular effect's recordings (a slot runs one of them), 2 x 2.5 s + 4.
+    std::array<std::vector<float>, 2> work;
+    std::array<Grain, 12> grains{};
+    std::unique_ptr<VocoderBank> vocoder;
+    Compressor comp{};
+    std::array<Multiband, 2> ott{};
 };
 
 // The rack section's state in the engine.

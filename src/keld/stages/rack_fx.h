@@ -54,6 +54,18 @@ inline void design_lp(RackMemory& m, float rate, float knob, float hz) noexcept 
     m.lp_knob = knob;
 }
 
+// Pitch shifter windows: 45 ms left, 52 ms right, scaled by 2^Window up to twice.
+inline constexpr std::array<double, 2> SHIFT_WINDOW_MS{45.0, 52.0};
+inline constexpr double SHIFT_WINDOW_MAX = 2.0;
+
+// Uniform [0, 1) from the slot's 32-bit xorshift (13, 17, 5).
+inline float uniform(std::uint32_t& state) noexcept {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
+}
+
 // Modulation: flanger, ring mod, trance gate, tremolo, chorus, phaser.
 StereoSample flanger(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
 StereoSample ring_mod(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
@@ -81,5 +93,21 @@ StereoSample ladder_filter(RackSlotState& s, const Knobs& k, StereoSample x) noe
 StereoSample svf_filter(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
 StereoSample auto_wah(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
 StereoSample formant_filter(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
+
+// Time and pitch: freq shifter, reverser, tape stop, resonator, pitch shifter, stutter.
+StereoSample freq_shifter(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
+StereoSample reverser(RackSlotState& s, const Knobs& k, const Clock& t, StereoSample x) noexcept;
+StereoSample tape_stop(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
+StereoSample resonator(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
+StereoSample pitch_shifter(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
+StereoSample stutter(RackSlotState& s, const Knobs& k, const Clock& t, StereoSample x) noexcept;
+
+// Character: OTT multiband, compressor, rotary speaker, vocoder, granular, vinyl and tape age.
+StereoSample ott_multiband(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
+StereoSample compressor(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
+StereoSample rotary_speaker(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
+StereoSample vocoder(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
+StereoSample granular(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
+StereoSample vinyl(RackSlotState& s, const Knobs& k, StereoSample x) noexcept;
 
 }  // namespace keld::rack_fx

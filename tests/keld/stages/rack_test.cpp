@@ -175,6 +175,32 @@ TEST(Rack, GenericKnobsAtTheCentreDoNothing) {
     }
 }
 
+// Every kind, with a, b, c at 0.7, turns bursts of noise into a wet signal that is neither silent
+// nor the input. Stutter starts holding half-way, once it has recorded something.
+TEST(Rack, EveryKindIsHeard) {
+    constexpr std::uint64_t STUTTER = 23;
+    for (std::uint64_t kind = 1; kind <= RACK_KINDS; ++kind) {
+        SCOPED_TRACE(fmt::format("kind {} ({})", kind, RACK_CATALOGUE[kind].name));
+        RackSlotState s = rack_slot_new(RATE);
+        rack_slot_rebuild(s, kind);
+        SlotSettings p = slot(kind, 0.7f);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+        double wet_energy = 0.0, change = 0.0;
+        for (int i = 0; i < 48000; ++i) {
+            const float burst = (i / 4800) % 2 == 0 ? 1.0f : 0.0f;
+            const StereoSample x{noise(rng) * burst, noise(rng) * burst};
+            p.c = kind == STUTTER && i < 24000 ? 0.3f : 0.7f;
+            const StereoSample y = rack_process(s, x, p, 120.0f, i / 24000.0, noise(rng));
+            if (i < 24000) continue;
+            wet_energy += y.left * y.left + y.right * y.right;
+            change += (y.left - x.left) * (y.left - x.left) + (y.right - x.right) * (y.right - x.right);
+        }
+        EXPECT_GT(std::sqrt(wet_energy / 24000.0), 0.005);
+        EXPECT_GT(std::sqrt(change / 24000.0), 0.005);
+    }
+}
+
 // Every kind with knobs jumping to random places (some outside [0, 1], some NaN) over 10 s of
 // +12 dB noise: always finite, bounded, and no allocation.
 TEST(Rack, EveryKindStaysFiniteAndBoundedAndNeverAllocates) {
