@@ -160,7 +160,7 @@ constexpr void walk_row(const Row& row, F& f, std::size_t& slot, ElementOf where
             walk_record<Elem>(f, slot, ElementOf{true, row.elements, k, Shape::size, record_slots<Elem>()});
         }
     } else {
-        if (row.derive != nullptr || !has_param(row.id)) return;
+        if (row.derive.set || !has_param(row.id)) return;
         const auto as_is = [&](std::string_view id) { f(SlotRef{.slot = slot++, .base = id}); };
         // An id of the row's own elements, or of the element record the row sits in.
         const auto named = [&](std::string_view id, std::size_t k) {

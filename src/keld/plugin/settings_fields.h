@@ -58,6 +58,16 @@ enum class Elements : std::uint8_t {
     Listed,      // the id lists one parameter per element, separated by spaces; "-" for none
 };
 
+// A function a row may name, and whether it names one. The flag is what compile-time code tests:
+// comparing a function's address with null is not a constant expression in the sanitized build.
+template <typename Fn>
+struct RowFn {
+    Fn* fn = nullptr;
+    bool set = false;
+    constexpr RowFn() = default;
+    constexpr RowFn(Fn* f) : fn(f), set(true) {}  // NOLINT: rows write `.derive = derive_x`
+};
+
 template <typename R, typename T>
 struct Field {
     using Record = R;
@@ -77,9 +87,9 @@ struct Field {
     // Fills the field by itself (from persisted fields, several parameters or the record's other
     // fields), after the record's other rows; nothing else of the row applies. On a row holding a
     // record it runs after the record's own rows have filled it.
-    void (*derive)(SnapshotSource&, std::type_identity_t<R>&) noexcept = nullptr;
+    RowFn<void(SnapshotSource&, std::type_identity_t<R>&) noexcept> derive{};
     // Elements of an array field whose bit is set keep their initial value.
-    std::uint32_t (*skip)(SnapshotSource&) noexcept = nullptr;
+    RowFn<std::uint32_t(SnapshotSource&) noexcept> skip{};
 };
 
 // [SECTION] Fields filled by a function of their own [audio-thread; never wait, never allocate]

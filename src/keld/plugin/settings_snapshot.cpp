@@ -156,7 +156,7 @@ template <typename R, std::size_t I>
     using Elem = typename Shape::Elem;
     const std::size_t at = base + row_offset<R, I>();
     T& field = out.*row.member;
-    if constexpr (row.derive != nullptr && !FieldRecord<T>) {
+    if constexpr (row.derive.set && !FieldRecord<T>) {
         // Filled after the other rows, by derive_row.
     } else if constexpr (FieldRecord<T>) {
         fill_record(src, field, at);
@@ -174,10 +174,10 @@ template <typename R, std::size_t I>
             if (!p.on(slot_at(at + gate_at))) return;  // switched off: the initial value stays
         }
         if constexpr (Shape::is_array) {
-            static_assert(row.skip == nullptr || Shape::size <= 32, "one skip bit per element");
+            static_assert(!row.skip.set || Shape::size <= 32, "one skip bit per element");
             std::uint32_t skip = 0;
-            if constexpr (row.skip != nullptr) {
-                constexpr auto skip_bits = row.skip;
+            if constexpr (row.skip.set) {
+                constexpr auto skip_bits = row.skip.fn;
                 skip = skip_bits(src);
             }
             fill_elements<R, I>(p, field, at, skip, std::make_index_sequence<Shape::size>{});
@@ -190,7 +190,7 @@ template <typename R, std::size_t I>
 template <typename R, std::size_t I>
 [[gnu::always_inline]] inline void derive_row(SnapshotSource& src, R& out) noexcept {
     constexpr auto derive = row_at<I>(Fields<R>::rows).derive;
-    if constexpr (derive != nullptr) derive(src, out);  // a direct call, not one through the table
+    if constexpr (derive.set) derive.fn(src, out);  // a direct call, not one through the table
 }
 
 template <typename R, std::size_t... I>
