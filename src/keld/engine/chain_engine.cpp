@@ -79,6 +79,10 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.dynamics = dynamics_new(sample_rate);
     e.space = space_new(sample_rate, copy_index == 0);  // copies never run the doubler
     e.rack = rack_new(sample_rate);
+    if (copy_index == 0) {
+        e.perform = perform_new(sample_rate);
+        e.auto_throw = auto_throw_new(sample_rate);
+    }
     if (copy_index == 0 && mode.latency_features) e.restore = spectral_processor_new(sample_rate);
 
     if (copy_index == 0) {
@@ -117,6 +121,8 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     dynamics_reset(e.dynamics);
     space_reset(e.space);
     rack_reset(e.rack);
+    if (e.perform.rate != 0.0f) perform_reset(e.perform);
+    if (e.auto_throw.rate != 0.0f) auto_throw_reset(e.auto_throw);
     // The next latency update switches restoration on again, with the frame it asks for.
     if (e.restore.max_n != 0) analysis_window_rebuild(e.restore, false);
     e.restore_latency = 0;

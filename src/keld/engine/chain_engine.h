@@ -30,8 +30,10 @@
 #include "keld/stages/equaliser.h"
 #include "keld/stages/fx.h"
 #include "keld/stages/imager.h"
-#include "keld/stages/restoration.h"
+#include "keld/stages/auto_throw.h"
+#include "keld/stages/perform_pads.h"
 #include "keld/stages/rack.h"
+#include "keld/stages/restoration.h"
 #include "keld/stages/space.h"
 #include "keld/stages/take_recorder.h"
 #include "keld/stages/tone.h"
@@ -143,6 +145,11 @@ struct ChainEngine {
 
     // [SECTION] Effect rack
     RackState rack{};
+
+    // [SECTION] Perform pads and the automatic throw (main engine only)
+    PerformState perform{};
+    AutoThrow auto_throw{};
+    double effects_tempo = 120.0;  // BPM of the effects clock this chunk
 
     // [SECTION] Doubler (main engine only), delay and reverb
     SpaceState space{};

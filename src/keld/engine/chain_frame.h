@@ -297,6 +297,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     BlockValues b;
     b.host_step = tempo / 60.0 / rate;
     b.fx_step = effects_beat_step(s, b.host_step, rate);
+    e.effects_tempo = b.fx_step * 60.0 * rate;
 
     // Sleep check.
     if (e.asleep) {

@@ -366,10 +366,6 @@ bool stage_finite(const OutputStage& o) noexcept {
 
 }  // namespace
 
-StereoSample perform_returns(ChainEngine&, const Settings&, std::size_t, StereoSample) noexcept {
-    return {};
-}
-
 // [SECTION] Output pass
 
 void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, std::span<const float> side_l,

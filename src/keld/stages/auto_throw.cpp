@@ -42,6 +42,23 @@ AutoThrow auto_throw_new(float rate) {
     return t;
 }
 
+void auto_throw_reset(AutoThrow& t) noexcept {
+    delay_ring_clear(t.vocal);
+    delay_ring_clear(t.echo);
+    long_delay_clear(t.echo_unit);
+    reverb_tank_clear(t.wash);
+    t.tracking = false;
+    t.candidate_pos = t.counter = t.phrase_start = t.last_onset = 0;
+    t.candidate_level = t.envelope = t.peak = t.loudest = t.gate = 0.0f;
+    t.phrase_length = 0;
+    t.silence = std::numeric_limits<std::int64_t>::max();
+    t.window_count = 0;
+    for (auto& hp : t.high_pass) hp.y = 0.0f;
+    t.phrases = 0;
+    t.output_silence = std::numeric_limits<std::int32_t>::max();
+    t.indicator = false;
+}
+
 StereoSample autothrow_process(AutoThrow& t, const AutoThrowInput& in) noexcept {
     const float rate = t.rate;
     const std::uint64_t now = t.counter++;

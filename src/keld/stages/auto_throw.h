@@ -47,6 +47,9 @@ struct AutoThrow {
 // Silent state for `rate` (0.49 x rate at least 1 Hz). Allocates. [main-thread]
 AutoThrow auto_throw_new(float rate);
 
+// Silence in place: tracker, windows, lines and filters back to a new state's. [audio-thread]
+void auto_throw_reset(AutoThrow& t) noexcept;
+
 struct AutoThrowInput {
     float detector = 0.0f;  // the input's level sample
     StereoSample x;         // the pair to throw from
