@@ -13,6 +13,22 @@ namespace {
 constexpr double RING_SECONDS = 2.6;  // the longest delay an effect reads is 2.5 s
 constexpr float DEAD_ZONE = 0.005f;   // a generic knob this close to 0.5 does nothing
 
+// The buffers each kind writes.
+enum Buffers : std::uint8_t { RINGS = 1, COMB2 = 2, SHIFT = 4, WORK = 8 };
+constexpr std::array<std::uint8_t, RACK_KINDS + 1> USES{
+    0,     RINGS, 0,
+    RINGS, RINGS, RINGS,
+    0,     WORK,  RINGS,
+    0,     0,     RINGS | COMB2,
+    0,     0,     RINGS | SHIFT,
+    RINGS, RINGS, 0,
+    RINGS, 0,     0,
+    0,     0,     RINGS,
+    0,     0,     0,
+    RINGS, 0,     RINGS,
+    0,     WORK,  RINGS | SHIFT,
+};
+
 StereoSample run_effect(RackSlotState& s, const rack_fx::Knobs& k, const rack_fx::Clock& t,
                         StereoSample x) noexcept {
     using namespace rack_fx;
@@ -162,15 +178,18 @@ RackSlotState rack_slot_new(float rate) {
 void rack_slot_rebuild(RackSlotState& s, std::uint64_t kind) noexcept {
     s.kind = kind;
     s.counter = 0;
-    delay_ring_clear(s.ring_l);
-    delay_ring_clear(s.ring_r);
+    if ((s.dirty & RINGS) != 0) {
+        delay_ring_clear(s.ring_l);
+        delay_ring_clear(s.ring_r);
+    }
     s.mem = {};
     for (std::size_t ch = 0; ch < 2; ++ch) {
-        delay_ring_clear(s.comb2[ch]);
-        pitch_shift_line_clear(s.shift[ch]);
+        if ((s.dirty & COMB2) != 0) delay_ring_clear(s.comb2[ch]);
+        if ((s.dirty & SHIFT) != 0) pitch_shift_line_clear(s.shift[ch]);
         s.shift[ch].window = static_cast<float>(rack_fx::SHIFT_WINDOW_MS[ch] / 1000.0 * s.rate);
-        std::fill(s.work[ch].begin(), s.work[ch].end(), 0.0f);
+        if ((s.dirty & WORK) != 0) std::fill(s.work[ch].begin(), s.work[ch].end(), 0.0f);
     }
+    s.dirty = 0;
     s.grains = {};
     if (s.vocoder) *s.vocoder = VocoderBank{};
     s.comp = compressor_new(s.rate);
@@ -220,6 +239,7 @@ StereoSample rack_process(RackSlotState& s, StereoSample in, const SlotSettings&
     const rack_fx::Clock t{
         .position = std::isfinite(position) ? position : 0.0, .spb = 60.0f / bpm, .sidechain = sidechain};
     ++s.counter;
+    if (s.kind <= RACK_KINDS) s.dirty |= USES[s.kind];
     StereoSample wet = run_effect(s, k, t, in);
     post_process(s, k, wet);
     // An effect whose memory went non-finite starts again from silence.

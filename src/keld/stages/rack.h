@@ -108,6 +108,9 @@ struct RackSlotState {
     std::unique_ptr<VocoderBank> vocoder;
     Compressor comp{};
     std::array<Multiband, 2> ott{};
+    // The buffers written since the last clear (bits of rack.cpp's usage table), so that a change of
+    // effect clears only those: megabytes of zeros would cost milliseconds on the audio thread.
+    std::uint8_t dirty = 0;
 };
 
 // The rack section's state in the engine.

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "keld/stages/rack_divisions.h"
 #include "keld/stages/rack_text.h"
@@ -146,6 +148,32 @@ TEST(Rack, AKindChangeClearsTheSlotAKnobMoveDoesNot) {
     EXPECT_TRUE(ring_silent(rack.slots[2].ring_l));
     EXPECT_TRUE(ring_silent(rack.slots[2].ring_r));
     EXPECT_EQ(rack.slots[2].counter, 0u);
+}
+
+TEST(Rack, AKindChangeLeavesEveryBufferSilent) {
+    const auto silent = [](const std::vector<float>& v) {
+        return std::ranges::all_of(v, [](float x) { return x == 0.0f; });
+    };
+    for (const std::uint64_t kind : {1, 7, 11, 14, 23, 31, 32}) {
+        SCOPED_TRACE(RACK_CATALOGUE[kind].name);
+        RackSlotState s = rack_slot_new(RATE);
+        rack_slot_rebuild(s, kind);
+        SlotSettings p = slot(kind, 0.7f);
+        p.f = 0.9f;  // the resonator's second comb
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        for (int i = 0; i < 24000; ++i) {
+            p.c = kind == 23 && i > 12000 ? 0.3f : p.c;  // the stutter records once it lets go
+            rack_process(s, {noise(rng), noise(rng)}, p, 120.0f, i / 24000.0, 0.0f);
+        }
+        rack_slot_rebuild(s, 2);
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            EXPECT_TRUE(silent(s.comb2[ch].buffer));
+            EXPECT_TRUE(silent(s.shift[ch].buffer));
+            EXPECT_TRUE(silent(s.work[ch]));
+        }
+        EXPECT_TRUE(silent(s.ring_l.buffer) && silent(s.ring_r.buffer));
+    }
 }
 
 TEST(Rack, GenericKnobsAtTheCentreDoNothing) {
