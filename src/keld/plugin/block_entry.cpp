@@ -384,6 +384,7 @@ void KeldPlugin::publish(double tempo) noexcept {
 
     // Second group.
     sh.tuner_pitch.store(e.tuner_note, relaxed);
+    sh.status_flags[0].store(e.auto_throw.indicator ? 1 : 0, relaxed);
     sh.status_flags[1].store(e.tuner_voiced ? 1 : 0, relaxed);
     sh.display_tempo.store(
         static_cast<float>(on(entry_.tmpown) && entry_.tmpbpm ? entry_.tmpbpm->plain_value() : tempo),

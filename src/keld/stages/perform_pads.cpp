@@ -190,7 +190,7 @@ StereoSample perform_pads_tick(PerformState& p, const PadInput& in, StereoSample
     // Word effects first; then each pad that is on engages its built-in effect, a later pad's
     // knobs overwriting an earlier one's.
     std::uint16_t active = in.word_effects;
-    for (std::size_t k = 0; k < PAD_COUNT; ++k) {
+    for (std::size_t k = 0; k < PERFORM_PADS; ++k) {
         const PadFx& fx = in.fx[k];
         if (!in.on[k] || fx.effect >= FIRST_RACK_PAD_EFFECT) continue;
         active |= static_cast<std::uint16_t>(1u << fx.effect);
@@ -198,7 +198,7 @@ StereoSample perform_pads_tick(PerformState& p, const PadInput& in, StereoSample
     }
     if (!quiet(p, active)) built_in_effects(p, active, in, x);
 
-    for (std::size_t k = 0; k < PAD_COUNT; ++k) {
+    for (std::size_t k = 0; k < PERFORM_PADS; ++k) {
         const PadFx& fx = in.fx[k];
         float& level = p.pad_levels[k];
         if (fx.effect < FIRST_RACK_PAD_EFFECT) {

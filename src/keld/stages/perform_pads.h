@@ -17,7 +17,7 @@
 
 namespace keld {
 
-inline constexpr std::size_t PAD_COUNT = 8;
+inline constexpr std::size_t PERFORM_PADS = 8;
 inline constexpr std::size_t BUILT_IN_PAD_EFFECTS = 9;
 inline constexpr std::uint64_t FIRST_RACK_PAD_EFFECT = 9;  // effect 9 + k runs rack kind 1 + k
 
@@ -60,12 +60,12 @@ struct PerformState {
     // The built-in effects made of rack effects: STUTTER, TAPE STOP, FILTER, PHONE, OCT DOWN,
     // ROBOT, OCT UP.
     std::array<RackSlotState, 7> built_in;
-    std::array<RackSlotState, PAD_COUNT> pads;
+    std::array<RackSlotState, PERFORM_PADS> pads;
     std::array<float, BUILT_IN_PAD_EFFECTS> levels{};
     std::array<OnePole, 4> phone_hp{};  // first high-pass left, right, second left, right
     std::uint32_t throw_tail = std::numeric_limits<std::int32_t>::max();
     std::uint32_t wash_tail = std::numeric_limits<std::int32_t>::max();
-    std::array<float, PAD_COUNT> pad_levels{};
+    std::array<float, PERFORM_PADS> pad_levels{};
     std::array<PadParams, BUILT_IN_PAD_EFFECTS> params{};
     float rate = 0.0f;
     float fade = 0.0f;
@@ -77,8 +77,8 @@ struct PerformState {
 PerformState perform_new(float rate);
 
 struct PadInput {
-    const std::array<bool, PAD_COUNT>& on;
-    const std::array<PadFx, PAD_COUNT>& fx;
+    const std::array<bool, PERFORM_PADS>& on;
+    const std::array<PadFx, PERFORM_PADS>& fx;
     std::uint16_t word_effects = 0;  // bit e engages built-in effect e
     float tempo = 120.0f;            // the effects tempo, BPM
     double position = 0.0;           // beats

@@ -15,8 +15,8 @@ namespace {
 constexpr float RATE = 48000.0f;
 
 struct Pads {
-    std::array<bool, PAD_COUNT> on{};
-    std::array<PadFx, PAD_COUNT> fx{};
+    std::array<bool, PERFORM_PADS> on{};
+    std::array<PadFx, PERFORM_PADS> fx{};
 };
 
 // Runs `n` samples of noise through the pads; the largest change they made.
