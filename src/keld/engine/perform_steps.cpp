@@ -1,6 +1,8 @@
 // The perform pads and the automatic throw in the output pass: what they add to the pair.
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/output_stage.h"
@@ -8,13 +10,32 @@
 
 namespace keld {
 
+namespace {
+
+constexpr std::uint16_t BUILT_IN_BITS = (1u << BUILT_IN_PAD_EFFECTS) - 1;
+
+// The pitch editor's word effects at the sample's grid step (the tune section's output step):
+// none while pitch editing is off, the transport stands or the step lies beyond the cells.
+std::uint16_t word_effects(const ChainEngine& e, const Settings& s, std::int32_t step) noexcept {
+    if (!s.pitch_edit_on || !e.take || step < 0 || static_cast<std::size_t>(step) >= PITCH_EDIT_STEPS)
+        return 0;
+    return e.take->cells.word_fx[static_cast<std::size_t>(step)].load(std::memory_order_relaxed) &
+           BUILT_IN_BITS;
+}
+
+}  // namespace
+
 StereoSample perform_returns(ChainEngine& e, const Settings& s, std::size_t i, StereoSample x) noexcept {
     if (e.perform.rate == 0.0f) return {};  // copies have no pads
     const AuxLanes& aux = *e.aux;
     const auto tempo = static_cast<float>(e.effects_tempo);
-    // Word effects of the pitch editor do not engage the pads yet.
-    const StereoSample y = perform_pads_tick(
-        e.perform, {.on = s.pads, .fx = s.pad_fx, .tempo = tempo, .position = aux.fx_beat[i]}, x);
+    const StereoSample y = perform_pads_tick(e.perform,
+                                             {.on = s.pads,
+                                              .fx = s.pad_fx,
+                                              .word_effects = word_effects(e, s, aux.note[i]),
+                                              .tempo = tempo,
+                                              .position = aux.fx_beat[i]},
+                                             x);
     StereoSample out{y.left - x.left, y.right - x.right};
     if (s.athrow_mode != 0) {
         const float echo = delay_echo_seconds(s.delay_div, s.echo_ms_mode, s.echo_ms, e.effects_tempo);

@@ -12,6 +12,7 @@
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_process.h"
+#include "keld/stages/take_recorder.h"
 #include "support/alloc_counter.h"
 
 namespace keld {
@@ -112,6 +113,40 @@ TEST(RackAndPads, TheAutomaticThrowAnswersAPhraseAfterItEnds) {
     ChainEngine quiet = chain_engine_new(RATE, 4, 0);
     play(quiet, off, 1.0f, 0.3f);
     EXPECT_LT(play(quiet, off, 1.0f, 0.0f).peak, 1e-6f);
+}
+
+TEST(RackAndPads, WordEffectsEngageTheBuiltInEffectsWhilePitchEditingIsOn) {
+    // ROBOT marked on the first 64 sixteenths: heard with pitch editing on, ignored with it off.
+    const auto take = take_recorder_new();
+    const auto reference_take = take_recorder_new();
+    constexpr std::uint16_t ROBOT_BIT = 1u << PAD_ROBOT;
+    for (std::size_t k = 0; k < 64; ++k) take->cells.word_fx[k].store(ROBOT_BIT);
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing);
+        Settings s = plain();
+        s.pitch_edit_on = editing;
+        ChainEngine e = chain_engine_new(RATE, 4, 0);
+        ChainEngine ref = chain_engine_new(RATE, 4, 0);
+        e.take = take.get();
+        ref.take = reference_take.get();
+        std::array<float, BLOCK> l{}, r{}, rl{}, rr{};
+        float change = 0.0f;
+        for (std::size_t b = 0; b < 40; ++b) {
+            for (std::size_t i = 0; i < BLOCK; ++i)
+                l[i] = r[i] = 0.3f * std::sin(0.04f * static_cast<float>(b * BLOCK + i));
+            rl = l;
+            rr = r;
+            const double beat = static_cast<double>(b * BLOCK) * 2.0 / RATE;  // 120 BPM
+            chain_process(e, l, r, std::nullopt, s, 120.0, beat);
+            chain_process(ref, rl, rr, std::nullopt, s, 120.0, beat);
+            for (std::size_t i = 0; i < BLOCK; ++i) change = std::max(change, std::fabs(l[i] - rl[i]));
+        }
+        if (editing) {
+            EXPECT_GT(change, 0.05f);
+        } else {
+            EXPECT_EQ(change, 0.0f);
+        }
+    }
 }
 
 }  // namespace
