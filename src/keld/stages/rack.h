@@ -44,9 +44,9 @@ struct RackMemory {
     float tone_knob = -1.0f;
 
     // Freq shifter: per channel two cascades (in-phase, quadrature) of four all-pass sections,
-    // each holding x[n-1], x[n-2], y[n-1], y[n-2]; the quadrature output one sample late.
+    // each holding x[n-1], x[n-2], y[n-1], y[n-2]; the in-phase output one sample late.
     std::array<std::array<std::array<float, 4>, 8>, 2> hilbert{};
-    std::array<float, 2> quadrature{};
+    std::array<float, 2> in_phase_late{};
     // Reverser, per channel.
     std::array<std::size_t, 2> rev_write{}, rev_count{}, rev_anchor{}, rev_length{};
     // Tape stop: speed, lag behind real time, fade.

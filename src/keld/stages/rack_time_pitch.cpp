@@ -54,11 +54,13 @@ StereoSample freq_shifter(RackSlotState& s, const Knobs& k, StereoSample x) noex
                                 echo)
                 : s.mem.fb[ch];
         const float u = fb * k.b * 0.8f + in[ch];
-        const float i_out = hilbert_cascade(&s.mem.hilbert[ch][0], HILBERT[0], u);
-        const float q_now = hilbert_cascade(&s.mem.hilbert[ch][4], HILBERT[1], u);
-        const float q = s.mem.quadrature[ch];  // one sample late
-        s.mem.quadrature[ch] = q_now;
-        const float y = std::cos(TWO_PI * phase) * i_out - std::sin(TWO_PI * phase) * q;
+        // The pair is 90 degrees apart only with the first cascade one sample late.
+        const float i_now = hilbert_cascade(&s.mem.hilbert[ch][0], HILBERT[0], u);
+        const float q = hilbert_cascade(&s.mem.hilbert[ch][4], HILBERT[1], u);
+        const float i_out = s.mem.in_phase_late[ch];
+        s.mem.in_phase_late[ch] = i_now;
+        // With this pair the quadrature path leads: adding it moves a positive shift up.
+        const float y = std::cos(TWO_PI * phase) * i_out + std::sin(TWO_PI * phase) * q;
         delay_ring_push(*rings[ch], y);
         s.mem.fb[ch] = y;
         out[ch] = y;

@@ -203,6 +203,100 @@ TEST(Rack, GenericKnobsAtTheCentreDoNothing) {
     }
 }
 
+// Amplitude of `hz` in x over its second half.
+double amplitude_at(const std::vector<float>& x, double hz) {
+    double re = 0.0, im = 0.0;
+    const std::size_t from = x.size() / 2;
+    for (std::size_t i = from; i < x.size(); ++i) {
+        const double w = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / RATE;
+        re += x[i] * std::cos(w);
+        im += x[i] * std::sin(w);
+    }
+    return 2.0 * std::hypot(re, im) / static_cast<double>(x.size() - from);
+}
+
+TEST(RackEffects, FreqShifterMovesEveryComponentByTheShift) {
+    // 1000 Hz in: Shift 0.5 leaves it (the network passes every frequency at full level), Shift 1
+    // moves it up 600 Hz, Shift 0 down 600 Hz; no mirror image on the other side.
+    struct Case {
+        float a, want_hz, mirror_hz;
+    };
+    for (const auto& c :
+         {Case{0.5f, 1000.0f, 0.0f}, Case{1.0f, 1600.0f, 400.0f}, Case{0.0f, 400.0f, 1600.0f}}) {
+        SCOPED_TRACE(c.a);
+        RackSlotState s = rack_slot_new(RATE);
+        rack_slot_rebuild(s, 3);
+        const SlotSettings p{.kind = 3,
+                             .on = true,
+                             .mix = 1.0f,
+                             .a = c.a,
+                             .b = 0.0f,
+                             .c = 0.0f,
+                             .d = 0.5f,
+                             .e = 0.5f,
+                             .f = 0.5f};
+        std::vector<float> out(48000);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const float x =
+                0.5f * std::sin(2.0f * std::numbers::pi_v<float> * 1000.0f * static_cast<float>(i) / RATE);
+            out[i] = rack_process(s, {x, x}, p, 120.0f, 0.0, 0.0f).left;
+        }
+        EXPECT_NEAR(amplitude_at(out, c.want_hz), 0.5, 0.02);
+        if (c.mirror_hz > 0.0f) EXPECT_LT(amplitude_at(out, c.mirror_hz), 0.01);
+    }
+}
+
+TEST(RackEffects, TranceGateSharesOneEnvelopeAtTheStereoCentre) {
+    for (const float stereo : {0.5f, 0.8f}) {
+        SCOPED_TRACE(stereo);
+        RackSlotState s = rack_slot_new(RATE);
+        rack_slot_rebuild(s, 9);
+        const SlotSettings p{.kind = 9,
+                             .on = true,
+                             .mix = 1.0f,
+                             .a = 7.0f / 18.0f,
+                             .b = 0.3f,
+                             .c = 1.0f,
+                             .d = 0.1f,
+                             .e = stereo,
+                             .f = 0.5f};
+        float differ = 0.0f;
+        for (int i = 0; i < 24000; ++i) {
+            const StereoSample y = rack_process(s, {0.5f, 0.5f}, p, 120.0f, i * 2.0 / RATE, 0.0f);
+            differ = std::max(differ, std::fabs(y.left - y.right));
+        }
+        if (stereo == 0.5f) {
+            EXPECT_EQ(differ, 0.0f);
+        } else {
+            EXPECT_GT(differ, 0.3f);
+        }
+    }
+}
+
+TEST(RackEffects, TapeStopReleasedReturnsToTheDryInput) {
+    RackSlotState s = rack_slot_new(RATE);
+    rack_slot_rebuild(s, 8);
+    SlotSettings p{
+        .kind = 8, .on = true, .mix = 1.0f, .a = 0.1f, .b = 0.0f, .c = 1.0f, .d = 0.5f, .e = 0.5f, .f = 0.5f};
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    float stopped_change = 0.0f;
+    for (int i = 0; i < 24000; ++i) {  // half a second of stopping (0.39 s stop time)
+        const StereoSample x{noise(rng), noise(rng)};
+        stopped_change =
+            std::max(stopped_change, std::fabs(rack_process(s, x, p, 120.0f, 0.0, 0.0f).left - x.left));
+    }
+    EXPECT_GT(stopped_change, 0.1f);
+    p.c = 0.0f;  // released: 0.05 s back to speed, 10 ms fade out, 10 ms fade in
+    for (int i = 0; i < 4800; ++i) rack_process(s, {noise(rng), noise(rng)}, p, 120.0f, 0.0, 0.0f);
+    for (int i = 0; i < 480; ++i) {
+        const StereoSample x{noise(rng), noise(rng)};
+        const StereoSample y = rack_process(s, x, p, 120.0f, 0.0, 0.0f);
+        ASSERT_EQ(y.left, x.left);
+        ASSERT_EQ(y.right, x.right);
+    }
+}
+
 // Every kind, with a, b, c at 0.7, turns bursts of noise into a wet signal that is neither silent
 // nor the input. Stutter starts holding half-way, once it has recorded something.
 TEST(Rack, EveryKindIsHeard) {
