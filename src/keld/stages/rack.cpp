@@ -238,6 +238,8 @@ StereoSample rack_process(RackSlotState& s, StereoSample in, const SlotSettings&
     const float bpm = std::isnan(tempo) ? 120.0f : std::clamp(tempo, 30.0f, 300.0f);
     const rack_fx::Clock t{
         .position = std::isfinite(position) ? position : 0.0, .spb = 60.0f / bpm, .sidechain = sidechain};
+    // A non-finite input would reach every memory of the effect: it counts as silence.
+    if (!finite(in)) in = {0.0f, 0.0f};
     ++s.counter;
     if (s.kind <= RACK_KINDS) s.dirty |= USES[s.kind];
     StereoSample wet = run_effect(s, k, t, in);
@@ -258,6 +260,7 @@ StereoSample rack_section_tick(RackState& r, StereoSample in,
         r.position += r.beats_per_sample;
         return in;
     }
+    if (!finite(in)) in = {0.0f, 0.0f};
     StereoSample x = in;
     for (std::size_t i = 0; i < RACK_SLOTS; ++i) {
         const SlotSettings& p = slots[i];

@@ -344,8 +344,9 @@ TEST(Rack, EveryKindStaysFiniteAndBoundedAndNeverAllocates) {
             p.dly_ms = knob(rng) * 40.0f;
             rack_update(rack, slots, 30.0 + block * 3.0, block % 10 == 0, block * 0.5);
             for (int i = 0; i < 4800; ++i) {
-                const StereoSample y =
-                    rack_section_tick(rack, {noise(rng), noise(rng)}, slots, true, 1.0f, noise(rng), 60.0f);
+                StereoSample x{noise(rng), noise(rng)};
+                if (i % 997 == 5) x.left = NAN;  // now and then a sample that is not a number
+                const StereoSample y = rack_section_tick(rack, x, slots, true, 1.0f, noise(rng), 60.0f);
                 ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << "block " << block;
                 peak = std::max({peak, std::fabs(y.left), std::fabs(y.right)});
             }
