@@ -319,6 +319,48 @@ TEST(KeldClap, EqBandBoostShowsInTheSpectrumInBothModes) {
     }
 }
 
+TEST(KeldClap, HeldNoteMakesTheArpSingItAndSendItOut) {
+    // A sung A3 with E4 held on the note input ("arpsrc" 0 is MIDI, "midiout" 2 the arp notes):
+    // at full arp mix the output sings E4 and not A3,
+    // and the first block sends E4 on MIDI channel 2.
+    constexpr std::uint64_t FRAMES = 48000, TAIL = 12000;
+    const auto input = signal_generate("sine:220", RATE, 2, FRAMES);
+    ASSERT_TRUE(input);
+    for (const bool arp : {false, true}) {
+        SCOPED_TRACE(arp);
+        auto host = quiet_keld({{"arp_on", arp ? "On" : "Off"},
+                                {"arpsrc", "0"},
+                                {"arpmix", "100"},
+                                {"arpgat", "100"},
+                                {"midiout", "2"}});
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(host->activate(RATE, 512));
+        const std::array notes{NoteChange{.on = true, .key = 64, .velocity = 0.8, .sample = 0}};
+        const auto first = render(*host, *input, 512, {}, notes);
+        ASSERT_TRUE(first) << first.error();
+        bool sent = false;
+        const auto& events = host->output_events();
+        for (std::size_t k = 0; k < events.size(); ++k) {
+            if (events.at(k).type != clap::EVENT_NOTE_ON) continue;
+            const auto& note = reinterpret_cast<const clap::clap_event_note&>(events.at(k));
+            sent = sent || (note.key == 64 && note.channel == 1);
+        }
+        EXPECT_EQ(sent, arp);
+        const auto out = render(*host, *input, FRAMES, {});
+        ASSERT_TRUE(out) << out.error();
+        const auto& x = out->channels[0];
+        const double sung = amplitude_at(x, 220.0, TAIL), played = amplitude_at(x, 329.63, TAIL);
+        if (arp) {
+            EXPECT_GT(played, 0.02);
+            EXPECT_GT(played, 4.0 * sung);
+        } else {
+            EXPECT_LT(played, 0.1 * sung);
+        }
+        host->deactivate();
+        expect_well_behaved(*host);
+    }
+}
+
 TEST(KeldClap, FiftyInstancesLoadAndGo) {
     for (int i = 0; i < 50; ++i) {
         auto host = load_keld();

@@ -24,7 +24,21 @@ bool InputEvents::add_param_value(clap::clap_id id, void* cookie, double value, 
     e.cookie = cookie;
     e.note_id = e.port_index = e.channel = e.key = -1;  // -1: the parameter as a whole
     e.value = value;
-    events_.push_back(e);
+    events_.push_back({.param = e});
+    return true;
+}
+
+bool InputEvents::add_note(bool on, std::int16_t key, double velocity, std::uint32_t time) noexcept {
+    if (events_.size() == events_.capacity()) return false;
+    clap::clap_event_note e{};
+    e.header = {sizeof(e), time, clap::CORE_EVENT_SPACE_ID, on ? clap::EVENT_NOTE_ON : clap::EVENT_NOTE_OFF,
+                0};
+    e.note_id = -1;
+    e.port_index = 0;
+    e.channel = 0;
+    e.key = key;
+    e.velocity = velocity;
+    events_.push_back({.note = e});
     return true;
 }
 

@@ -10,7 +10,7 @@
 
 namespace testhost {
 
-// Parameter value events for one call, in time order.
+// Parameter value and note events for one call, in time order.
 class InputEvents {
   public:
     explicit InputEvents(std::size_t capacity);
@@ -18,10 +18,17 @@ class InputEvents {
     void clear() noexcept { events_.clear(); }
     // False when full. Callers add in time order. [audio-thread or main-thread]
     bool add_param_value(clap::clap_id id, void* cookie, double value, std::uint32_t time) noexcept;
+    // A note-on (or note-off) on note port 0, channel 0. False when full.
+    bool add_note(bool on, std::int16_t key, double velocity, std::uint32_t time) noexcept;
     [[nodiscard]] const clap::clap_input_events* list() const noexcept { return &list_; }
 
   private:
-    std::vector<clap::clap_event_param_value> events_;
+    union Event {
+        clap::clap_event_header header;
+        clap::clap_event_param_value param;
+        clap::clap_event_note note;
+    };
+    std::vector<Event> events_;
     clap::clap_input_events list_;
 };
 

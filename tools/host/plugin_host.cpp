@@ -435,18 +435,31 @@ void PluginHost::deactivate() {
 
 std::expected<clap::clap_process_status, std::string> PluginHost::process(
     std::span<clap::clap_audio_buffer> inputs, std::span<clap::clap_audio_buffer> outputs,
-    std::uint32_t frames, std::span<const ParamChange> changes) {
+    std::uint32_t frames, std::span<const ParamChange> changes, std::span<const NoteChange> notes) {
     if (!active()) return std::unexpected("process needs an active plug-in");
     if (frames == 0 || frames > max_frames_)
         return std::unexpected(fmt::format("block of {} frames outside 1..{}", frames, max_frames_));
     in_events_.clear();
     out_events_.clear();
+    std::size_t next_note = 0;
+    const auto add_notes_until = [&](std::uint64_t sample) {
+        for (; next_note < notes.size() && notes[next_note].sample <= sample; ++next_note) {
+            const NoteChange& n = notes[next_note];
+            if (!in_events_.add_note(n.on, n.key, n.velocity, n.sample)) return false;
+        }
+        return true;
+    };
+    for (const auto& n : notes) {
+        if (n.sample >= frames) return std::unexpected(fmt::format("note at {} outside the block", n.sample));
+    }
     for (const auto& c : changes) {
         if (c.sample >= frames)
             return std::unexpected(fmt::format("change at {} outside the block", c.sample));
-        if (!in_events_.add_param_value(c.id, nullptr, c.value, static_cast<std::uint32_t>(c.sample)))
-            return std::unexpected("too many parameter changes in one block");
+        if (!add_notes_until(c.sample) ||
+            !in_events_.add_param_value(c.id, nullptr, c.value, static_cast<std::uint32_t>(c.sample)))
+            return std::unexpected("too many events in one block");
     }
+    if (!add_notes_until(frames)) return std::unexpected("too many events in one block");
 
     const double seconds = static_cast<double>(steady_time_) / sample_rate_;
     const double beats = seconds * TRANSPORT_TEMPO / 60.0;

@@ -79,6 +79,14 @@ struct ParamChange {
     std::uint64_t sample = 0;
 };
 
+// A note-on or note-off on the note input, at `sample` within the block.
+struct NoteChange {
+    bool on = true;
+    std::int16_t key = 60;
+    double velocity = 1.0;
+    std::uint32_t sample = 0;
+};
+
 // Host calls the plug-in made, counted.
 enum class HostCall : std::uint8_t {
     RequestRestart,
@@ -151,12 +159,13 @@ class PluginHost {
     [[nodiscard]] std::uint32_t max_frames() const noexcept { return max_frames_; }
 
     // One block on the audio thread, with a playing 120 BPM transport. inputs/outputs hold one
-    // buffer per port, in port order. Changes are sorted by their offset in this block.
-    // [main-thread & active]
+    // buffer per port, in port order. Changes and notes are each sorted by their offset in this
+    // block; the plug-in gets them merged in time order. [main-thread & active]
     std::expected<clap::clap_process_status, std::string> process(std::span<clap::clap_audio_buffer> inputs,
                                                                   std::span<clap::clap_audio_buffer> outputs,
                                                                   std::uint32_t frames,
-                                                                  std::span<const ParamChange> changes);
+                                                                  std::span<const ParamChange> changes,
+                                                                  std::span<const NoteChange> notes = {});
     // Sends parameter changes outside processing through params.flush. [main-thread]
     std::expected<void, std::string> flush(std::span<const ParamChange> changes);
     // Runs job on the audio thread between plug-in calls, for tests that watch that thread.

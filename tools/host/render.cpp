@@ -32,7 +32,8 @@ std::size_t main_port(const std::vector<AudioPortInfo>& ports) {
 }  // namespace
 
 std::expected<Audio, std::string> render(PluginHost& host, const Audio& input, std::uint64_t frames,
-                                         std::span<const ParamChange> changes) {
+                                         std::span<const ParamChange> changes,
+                                         std::span<const NoteChange> notes) {
     if (!host.active()) return std::unexpected("render needs an active plug-in");
     const auto in_ports = host.audio_ports(true);
     const auto out_ports = host.audio_ports(false);
@@ -51,9 +52,14 @@ std::expected<Audio, std::string> render(PluginHost& host, const Audio& input, s
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.sample < b.sample; });
 
+    std::vector<NoteChange> sorted_notes{notes.begin(), notes.end()};
+    std::stable_sort(sorted_notes.begin(), sorted_notes.end(),
+                     [](const auto& a, const auto& b) { return a.sample < b.sample; });
+
     Audio out = audio_silence(host.sample_rate(), out_ports[main_out].channel_count, frames);
     std::vector<ParamChange> in_block;
-    std::size_t next_change = 0;
+    std::vector<NoteChange> notes_in_block;
+    std::size_t next_change = 0, next_note = 0;
     for (std::uint64_t pos = 0; pos < frames; pos += block) {
         const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(block, frames - pos));
         if (!in_storage.empty() && !input.channels.empty()) {
@@ -70,7 +76,14 @@ std::expected<Audio, std::string> render(PluginHost& host, const Audio& input, s
             in_block.push_back(c);
         }
 
-        auto status = host.process(ins, outs, n, in_block);
+        notes_in_block.clear();
+        for (; next_note < sorted_notes.size() && sorted_notes[next_note].sample < pos + n; ++next_note) {
+            auto c = sorted_notes[next_note];
+            c.sample = c.sample > pos ? static_cast<std::uint32_t>(c.sample - pos) : 0;
+            notes_in_block.push_back(c);
+        }
+
+        auto status = host.process(ins, outs, n, in_block, notes_in_block);
         if (!status) return std::unexpected(status.error());
         if (*status == clap::PROCESS_ERROR)
             return std::unexpected(fmt::format("process returned an error in the block at sample {}", pos));

@@ -52,6 +52,12 @@ void arp_block(ChainEngine& e, const Settings& s) noexcept {
     a.ahead = latency_ahead(e, s);
 }
 
+void arp_prime(ChainEngine& e, bool on) noexcept {
+    if (!e.arp.built) return;
+    e.arp_latency = on && e.arp.state.compensate ? e.arp.state.latency : 0;
+    e.arp_was_on = on;
+}
+
 void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     ArpSection& a = e.arp;
     if (!a.built || !ctx.settings.arp.on) return;
@@ -68,7 +74,10 @@ void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcep
 ArpReadout arp_readout(const ChainEngine& e) noexcept {
     ArpReadout out;
     const ArpState& st = e.arp.state;
-    if (!e.arp.built || !e.arp_was_on || st.voice_count == 0) return out;
+    if (!e.arp.built || !e.arp_was_on) return out;
+    out.sung = st.tuner.voiced;
+    out.input_level = st.follow;
+    if (st.voice_count == 0) return out;
     out.count = static_cast<std::uint8_t>(std::min<std::uint64_t>(st.voice_count, ARP_VOICES));
     for (std::size_t k = 0; k < out.count; ++k) out.gate = std::max(out.gate, st.env[k]);
     std::copy(st.glided.begin(), st.glided.end(), out.notes.begin());

@@ -24,6 +24,8 @@ struct ArpReadout {
     std::array<float, ARP_VOICES> notes{};  // their glided MIDI notes
     float gate = 0.0f;                      // the loudest voice envelope, 0 .. 1
     std::int64_t step = -1;                 // grid index of the current step, -1 while silent
+    bool sung = false;                      // the vocal reaching the arpeggiator has a pitch
+    float input_level = 0.0f;               // that vocal's level, linear
 };
 
 // Built for the main engine only. Allocates about 3 MB at 48 kHz. [main-thread]
@@ -37,6 +39,10 @@ void arp_section_reset(ArpSection& a) noexcept;
 // starts it afresh. Also the latency ahead of the section for its song position.
 // [the engine's thread]
 void arp_block(ChainEngine& e, const Settings& s) noexcept;
+
+// The latency key as the first block with the section `on` or off sets it, without starting the
+// section afresh: a new engine then reports that block's latency at activation. [main-thread]
+void arp_prime(ChainEngine& e, bool on) noexcept;
 
 // [audio-thread]
 void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept;

@@ -141,12 +141,14 @@ std::uint64_t KeldPlugin::wanted_quality_mode() const noexcept {
 ChainEngine KeldPlugin::build_engine(std::uint64_t mode, std::span<const std::uint8_t> stored_order) const {
     ChainEngine engine = main_engine_new(sample_rate_, mode, shared_->pitch_histories);
     engine.take = shared_->take.get();  // meters, history, rings and analysis are published there
-    // The activation reports the latency of the first block: restoration's and the linear EQ's.
+    // The activation reports the latency of the first block: restoration's, the linear EQ's and
+    // the arpeggiator's.
     const RestoreSettings restore{
         .noise = on(entry_.rnoise), .room = on(entry_.rroom), .fast = on(entry_.rfast)};
     update_restore_latency(engine.restore, engine.restore_latency, restore,
                            quality_mode_row(mode).latency_features);
     engine.linear_eq_active = linear_eq_on(mode, on(entry_.eqlin));
+    arp_prime(engine, on(entry_.arp_on));
     update_pitch_edit_flag(engine, stored_order);
     return engine;
 }
@@ -374,13 +376,20 @@ void KeldPlugin::publish(double tempo) noexcept {
     SharedState& sh = *shared_;
     const ChainEngine& e = *engine_;
     constexpr auto relaxed = std::memory_order_relaxed;
-    // First group: modulation. Voice positions and the arp state follow once the engine holds them.
+    // First group: modulation and the arp state. Voice positions follow once the engine holds them.
     for (std::size_t i = 0; i < MOD_SOURCE_COUNT; ++i)
         sh.mod_source_values[i].store(mod_inputs_.values[i], relaxed);
     for (std::size_t i = 0; i < LFO_COUNT; ++i)
         sh.lfo_phases[i].store(lfo_display_phase(mod_inputs_, i), relaxed);
     for (std::size_t i = 0; i < SEQ_COUNT; ++i)
         sh.seq_positions[i].store(static_cast<float>(mod_inputs_.seq_position[i]), relaxed);
+    const ArpReadout arp = arp_readout(e);
+    sh.arp_note_count.store(arp.count, relaxed);
+    for (std::size_t k = 0; k < ARP_VOICES; ++k) sh.arp_notes[k].store(arp.notes[k], relaxed);
+    sh.arp_step.store(arp.step, relaxed);
+    sh.arp_levels[0].store(arp.gate, relaxed);
+    sh.arp_levels[1].store(arp.sung ? 1.0f : 0.0f, relaxed);
+    sh.arp_levels[2].store(arp.input_level, relaxed);
 
     // Second group.
     sh.tuner_pitch.store(e.tuner_note, relaxed);
@@ -487,10 +496,14 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     recover_if_poisoned();
     publish(tempo);
 
+    const ArpReadout arp = arp_readout(*engine_);
     MidiOutSource out{.sample_rate = sample_rate_,
                       .voiced = engine_->tuner_voiced,
                       .pitch = engine_->tuner_note,
-                      .note_map = note_map(snapshot_->params)};
+                      .note_map = note_map(snapshot_->params),
+                      .arp_gate = arp.gate,
+                      .arp_count = arp.count,
+                      .arp_notes = arp.notes};
     send_midi_out(context.output, n, out, param_list_, midi_params_, sh, midi_);
     play_take(main);
     publish_link(out.note_map);

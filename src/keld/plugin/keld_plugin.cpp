@@ -89,6 +89,7 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
                          .h_on = handle("h_on"),
                          .latmode = handle("latmode"),
                          .eqlin = handle("eqlin"),
+                         .arp_on = handle("arp_on"),
                          .rnoise = handle("rnoise"),
                          .rroom = handle("rroom"),
                          .rfast = handle("rfast"),

@@ -107,6 +107,7 @@ class KeldPlugin final : public fw::Plugin {
         const fw::Param* h_on = nullptr;
         const fw::Param* latmode = nullptr;
         const fw::Param* eqlin = nullptr;
+        const fw::Param* arp_on = nullptr;
         const fw::Param* rnoise = nullptr;
         const fw::Param* rroom = nullptr;
         const fw::Param* rfast = nullptr;
