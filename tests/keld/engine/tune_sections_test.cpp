@@ -165,7 +165,7 @@ TEST(TuneSections, StemsComeLaterByWhatTheSectionsAfterTuneAdd) {
     constexpr ChainOrder EDIT_AFTER_TONE{0, 1, 2, 3, 4, 12, 13, 5, 6, 7, 8, 9, 10};
     const std::array cases{Case{"linear-phase EQ", EQ_AFTER, true, 3072},
                            Case{"pitch edit apart", EDIT_AFTER_TONE, false, 1673}};
-    const std::vector<float> in = voice_tone(440.0f, 12000);
+    const std::vector<float> in = voice_tone(440.0f, 24 * 512);  // whole blocks
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::array<std::vector<float>, 2> stems;
