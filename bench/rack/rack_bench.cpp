@@ -6,6 +6,8 @@
 // same empty or full.
 #include <benchmark/benchmark.h>
 
+#include "support/block_bench.h"
+
 #include <malloc.h>
 
 #include <memory>
@@ -18,16 +20,10 @@
 
 namespace {
 
-constexpr float RATE = 48000.0f;
-constexpr std::size_t BLOCK = 512;
-
-std::vector<float> noise_block() {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> v(BLOCK);
-    for (float& x : v) x = dist(rng);
-    return v;
-}
+using bench::BLOCK;
+using bench::noise_block;
+using bench::per_sample_counter;
+using bench::RATE;
 
 void BM_RackEffect(benchmark::State& state) {
     const auto kind = static_cast<std::uint64_t>(state.range(0));
@@ -53,9 +49,7 @@ void BM_RackEffect(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * BLOCK),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    per_sample_counter(state);
 }
 BENCHMARK(BM_RackEffect)->DenseRange(1, 32);
 

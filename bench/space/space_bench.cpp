@@ -5,6 +5,8 @@
 // in the main engine and its four copies (`space_MiB`).
 #include <benchmark/benchmark.h>
 
+#include "support/block_bench.h"
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -21,10 +23,12 @@
 
 namespace {
 
-using keld::Settings;
+using bench::BLOCK;
+using bench::noise_block;
+using bench::per_sample_counter;
+using bench::RATE;
 
-constexpr float RATE = 48000.0f;
-constexpr std::size_t BLOCK = 512;
+using keld::Settings;
 
 Settings default_settings() {
     const auto params = std::make_unique<keld::KeldParams>(keld::KeldParamsInit{});
@@ -84,20 +88,6 @@ Settings busy_settings() {
                            .shimmer = 0.5f,
                            .reverse = 0.5f};
     return s;
-}
-
-std::vector<float> noise_block() {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> v(BLOCK);
-    for (float& x : v) x = dist(rng);
-    return v;
-}
-
-void per_sample_counter(benchmark::State& state) {
-    state.counters["per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * BLOCK),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 Settings settings_for(const benchmark::State& state) {

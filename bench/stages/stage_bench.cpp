@@ -4,6 +4,8 @@
 // (seconds of audio per CPU second) with the same two settings.
 #include <benchmark/benchmark.h>
 
+#include "support/block_bench.h"
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -21,17 +23,13 @@
 
 namespace {
 
+using bench::BLOCK;
+using bench::default_settings;
+using bench::noise_block;
+using bench::per_sample_counter;
+using bench::RATE;
+
 using keld::Settings;
-
-constexpr float RATE = 48000.0f;
-constexpr std::size_t BLOCK = 512;
-
-// The snapshot of a parameter set at its defaults, as the plug-in hands it to the engine.
-Settings default_settings() {
-    const auto params = std::make_unique<keld::KeldParams>(keld::KeldParamsInit{});
-    auto src = keld::snapshot_source_of(*params);
-    return src ? keld::build_settings(*src) : Settings{};
-}
 
 // Every unit of the four sections at work.
 Settings busy_settings() {
@@ -61,21 +59,6 @@ Settings settings_for(std::int64_t arg) {
     Settings s = arg == 0 ? default_settings() : busy_settings();
     s.eq_linear = arg == 2;
     return s;
-}
-
-// Half-scale noise, the same for every run.
-std::vector<float> noise_block() {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> v(BLOCK);
-    for (float& x : v) x = dist(rng);
-    return v;
-}
-
-void per_sample_counter(benchmark::State& state) {
-    state.counters["per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * BLOCK),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Restoration(benchmark::State& state) {

@@ -3,6 +3,8 @@
 // settings (1: 4x oversampling with every curve and effect at work; for the imager every unit on).
 #include <benchmark/benchmark.h>
 
+#include "support/block_bench.h"
+
 #include <array>
 #include <memory>
 #include <random>
@@ -20,18 +22,15 @@
 
 namespace {
 
+using bench::BLOCK;
+using bench::default_settings;
+using bench::noise_block;
+using bench::per_sample_counter;
+using bench::RATE;
+
 using keld::Settings;
 
-constexpr float RATE = 48000.0f;
-constexpr std::size_t BLOCK = 512;
 constexpr std::uint64_t OVERSAMPLING_LATENCY = 16;  // the studio modes'
-
-// The snapshot of a parameter set at its defaults, as the plug-in hands it to the engine.
-Settings default_settings() {
-    const auto params = std::make_unique<keld::KeldParams>(keld::KeldParamsInit{});
-    auto src = keld::snapshot_source_of(*params);
-    return src ? keld::build_settings(*src) : Settings{};
-}
 
 Settings busy_settings() {
     Settings s = default_settings();
@@ -80,21 +79,6 @@ Settings busy_settings() {
 
 Settings settings_for(std::int64_t arg) {
     return arg == 0 ? default_settings() : busy_settings();
-}
-
-// Half-scale noise, the same for every run.
-std::vector<float> noise_block() {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> v(BLOCK);
-    for (float& x : v) x = dist(rng);
-    return v;
-}
-
-void per_sample_counter(benchmark::State& state) {
-    state.counters["per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * BLOCK),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Tone(benchmark::State& state) {
