@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cli_number.h"
 #include "host/plugin_host.h"
 #include "host/preset_audition.h"
 #include "host/render.h"
@@ -91,15 +91,6 @@ struct Options {
     bool offline = false;
 };
 
-template <typename T>
-std::optional<T> parse_number(std::string_view text) {
-    T v{};
-    const auto* end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc{} || p != end) return std::nullopt;
-    return v;
-}
-
 std::expected<Options, std::string> parse_options(int argc, char** argv) {
     Options o;
     if (argc < 2) return std::unexpected("missing command");
@@ -136,19 +127,20 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
         else if (arg == "--preset")
             o.presets.emplace_back(value);
         else if (arg == "--rate") {
-            if (!(o.rate = parse_number<double>(value)) || !(*o.rate >= 1000 && *o.rate <= 1536000))
+            if (!(o.rate = testhost::parse_number<double>(value)) || !(*o.rate >= 1000 && *o.rate <= 1536000))
                 return bad();
         } else if (arg == "--seconds") {
-            if (!(o.seconds = parse_number<double>(value)) || !(*o.seconds > 0 && *o.seconds <= 3600))
+            if (!(o.seconds = testhost::parse_number<double>(value)) ||
+                !(*o.seconds > 0 && *o.seconds <= 3600))
                 return bad();
         } else if (arg == "--block") {
-            auto v = parse_number<std::uint32_t>(value);
+            auto v = testhost::parse_number<std::uint32_t>(value);
             if (!v || *v == 0 || *v > 65536) return bad();
             o.block = *v;
         } else if (arg == "--config") {
-            if (!(o.config = parse_number<std::uint32_t>(value))) return bad();
+            if (!(o.config = testhost::parse_number<std::uint32_t>(value))) return bad();
         } else if (arg == "--chunk") {
-            auto v = parse_number<std::size_t>(value);
+            auto v = testhost::parse_number<std::size_t>(value);
             if (!v) return bad();
             o.chunk = *v;
         } else {
@@ -181,7 +173,7 @@ std::expected<ParamChange, std::string> parse_set(const PluginHost& host, std::s
     auto value_text = text.substr(eq + 1);
     std::uint64_t sample = 0;
     if (const auto at = value_text.rfind('@'); at != std::string_view::npos) {
-        const auto s = parse_number<std::uint64_t>(value_text.substr(at + 1));
+        const auto s = testhost::parse_number<std::uint64_t>(value_text.substr(at + 1));
         if (!s) return std::unexpected(fmt::format("--set \"{}\": bad sample position", text));
         sample = *s;
         value_text = value_text.substr(0, at);
@@ -192,7 +184,7 @@ std::expected<ParamChange, std::string> parse_set(const PluginHost& host, std::s
             fmt::format("--set \"{}\": no parameter with number, name, module or text id \"{}\"", text, key));
     // The plug-in's own text first ("-6", "-6 dB"): plain CLAP values are often normalised.
     auto value = host.text_to_value(param->id, value_text);
-    if (!value) value = parse_number<double>(value_text);
+    if (!value) value = testhost::parse_number<double>(value_text);
     if (!value)
         return std::unexpected(fmt::format(
             "--set \"{}\": \"{}\" is neither a number nor a text the plug-in accepts", text, value_text));

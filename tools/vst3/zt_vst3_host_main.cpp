@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cli_number.h"
 #include "host/signal.h"
 #include "host/wav_file.h"
 #include "platform/atomic_file.h"
@@ -53,15 +53,6 @@ struct Options {
     bool offline = false;
 };
 
-template <typename T>
-std::optional<T> number(std::string_view text) {
-    T v{};
-    const auto* end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc{} || p != end) return std::nullopt;
-    return v;
-}
-
 std::expected<Options, std::string> parse(int argc, char** argv) {
     Options o;
     if (argc < 2) return std::unexpected("missing command");
@@ -88,23 +79,23 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
         } else if (arg == "--set") {
             o.sets.emplace_back(v);
         } else if (arg == "--rate") {
-            const auto r = number<double>(v);
+            const auto r = testhost::parse_number<double>(v);
             if (!r || !(*r >= 1000 && *r <= 1536000)) return bad();
             o.rate = *r;
         } else if (arg == "--seconds") {
-            const auto s = number<double>(v);
+            const auto s = testhost::parse_number<double>(v);
             if (!s || !(*s > 0 && *s <= 3600)) return bad();
             o.seconds = *s;
         } else if (arg == "--block") {
-            const auto b = number<std::uint32_t>(v);
+            const auto b = testhost::parse_number<std::uint32_t>(v);
             if (!b || *b == 0 || *b > 65536) return bad();
             o.block = *b;
         } else if (arg == "--ms") {
-            const auto m = number<std::uint32_t>(v);
+            const auto m = testhost::parse_number<std::uint32_t>(v);
             if (!m || *m > 600000) return bad();
             o.ms = *m;
         } else if (arg == "--chunk") {
-            const auto c = number<std::size_t>(v);
+            const auto c = testhost::parse_number<std::size_t>(v);
             if (!c) return bad();
             o.chunk = *c;
         } else {
@@ -124,7 +115,7 @@ std::expected<std::vector<ParamPoint>, std::string> parse_sets(const Vst3Host& h
         std::string_view value = s.substr(eq + 1);
         std::uint64_t sample = 0;
         if (const auto at = value.rfind('@'); at != std::string_view::npos) {
-            const auto n = number<std::uint64_t>(value.substr(at + 1));
+            const auto n = testhost::parse_number<std::uint64_t>(value.substr(at + 1));
             if (!n) return std::unexpected(fmt::format("--set \"{}\": bad sample position", s));
             sample = *n;
             value = value.substr(0, at);
@@ -132,7 +123,7 @@ std::expected<std::vector<ParamPoint>, std::string> parse_sets(const Vst3Host& h
         const auto param = host.find_param(s.substr(0, eq));
         if (!param)
             return std::unexpected(fmt::format("--set \"{}\": no parameter \"{}\"", s, s.substr(0, eq)));
-        const auto v = number<double>(value);
+        const auto v = testhost::parse_number<double>(value);
         if (!v || !(*v >= 0.0 && *v <= 1.0))
             return std::unexpected(fmt::format("--set \"{}\": the value must be normalised, 0 to 1", s));
         out.push_back({param->id, *v, sample});
