@@ -1,0 +1,15 @@
+#include "keld/editor/frame/editor_state.h"
+
+namespace keld {
+
+std::unique_ptr<EditorState> editor_state_new(std::shared_ptr<KeldParams> params,
+                                              std::shared_ptr<SharedState> shared) {
+    auto state = std::make_unique<EditorState>();
+    state->instance_params = params;
+    state->params = std::move(params);
+    state->shared = std::move(shared);
+    state->last_activity = EditorState::Clock::now();
+    return state;
+}
+
+}  // namespace keld

@@ -1,0 +1,77 @@
+#pragma once
+// The editor's memory for one plug-in instance: everything the editor keeps between frames and
+// between openings of the window. Built when the framework asks the plug-in for its editor,
+// owned by the editor object for the life of the instance; closing the window keeps it. Used on
+// the editor window's thread only, by exclusive reference for one call at a time.
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "keld/params/keld_params.h"
+#include "keld/plugin/shared_state.h"
+
+namespace keld {
+
+// A section copy: its copy section index 0..6 (EQ, DYNAMICS, TONE, FX, RACK, DELAY, REVERB) and
+// its slot 0..3 (copy number slot + 2).
+struct CopyView {
+    std::uint8_t section = 0;
+    std::uint8_t slot = 0;
+    bool operator==(const CopyView&) const = default;
+};
+
+// The TUNE tab, where the editor opens and where the failure guard returns.
+inline constexpr std::uint8_t TUNE_TAB = 3;
+
+struct EditorState {
+    using Clock = std::chrono::steady_clock;
+
+    // [SECTION] Shared references and parameter access
+    // The parameter set controls read; while a section copy is drawn, the copy's set.
+    std::shared_ptr<KeldParams> params;
+    std::shared_ptr<SharedState> shared;
+    // The instance's own parameter set, which `params` returns to after a copy is drawn.
+    std::shared_ptr<KeldParams> instance_params;
+    std::string copy_prefix;  // "x2_" .. "x5_" while a copy is drawn
+
+    // [SECTION] Section view
+    std::uint8_t selected_tab = TUNE_TAB;  // tab order, 0..13
+    std::optional<CopyView> copy_view;
+    std::optional<std::uint8_t> drawing_copy;  // slot, only while a copy's panel is drawn
+    bool copy_frozen = false;
+    std::uint8_t dynamics_page = 0;
+
+    // [SECTION] Hint
+    // The footer's hint line: emptied at the start of every frame, set by what is hovered.
+    std::string hint;
+    // The failure guard's message and the input-clock time (s) until which it is shown again
+    // after the per-frame reset; 0 when none.
+    std::string failure_hint;
+    double failure_hint_until = 0.0;
+
+    // [SECTION] Settings read at start
+    bool ui_eco = false;
+    float font_scale = 1.0f;  // 0.85 .. 1.2
+
+    // [SECTION] Frame bookkeeping
+    std::uint64_t frame_count = 0;
+    Clock::time_point last_activity = Clock::now();
+    // The persisted theme value applied last; the largest value until the first frame.
+    std::uint64_t applied_theme = std::numeric_limits<std::uint64_t>::max();
+    float applied_font_scale = 1.0f;
+
+    // [SECTION] Timed captures, in the toolkit's input clock (s); 0 when none runs
+    double learn_noise_until = 0.0;
+    double key_detect_until = 0.0;
+};
+
+// The record with its defaults over the instance's parameter set and shared state; the
+// activity clock starts now, so a fresh editor runs at full rate at first. [main-thread]
+[[nodiscard]] std::unique_ptr<EditorState> editor_state_new(std::shared_ptr<KeldParams> params,
+                                                            std::shared_ptr<SharedState> shared);
+
+}  // namespace keld
