@@ -4,12 +4,12 @@
 #include <ranges>
 
 #include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_latency.h"
 #include "keld/engine/section_order.h"
+#include "keld/stages/os_path.h"
 
 namespace keld {
 namespace {
-
-constexpr std::uint64_t FOUR_X_EXTRA = 8;
 
 // Samples the chain is late at the arpeggiator's input. The linear-phase EQ counts once.
 std::uint64_t latency_ahead(const ChainEngine& e, const Settings& s) noexcept {
@@ -17,25 +17,40 @@ std::uint64_t latency_ahead(const ChainEngine& e, const Settings& s) noexcept {
     std::uint64_t d = e.restore_latency + eq_latency_before(e.linear_eq_active, s.order, section::ARP);
     const std::uint64_t os = e.oversampling_latency;
     for (auto it = s.order.begin(); it != arp; ++it) {
-        if (*it == section::TONE && os != 0) d += os + (e.tone_4x ? FOUR_X_EXTRA : 0);
-        if (*it == section::FX && os != 0) d += os + (e.fx_4x ? FOUR_X_EXTRA : 0);
+        if (*it == section::TONE && os != 0) d += os + (e.tone_4x ? OS_FOUR_X_EXTRA : 0);
+        if (*it == section::FX && os != 0) d += os + (e.fx_4x ? OS_FOUR_X_EXTRA : 0);
         if (*it == section::TUNE && !e.tuner_bypassed && e.tune.built) d += e.tune.main.latency;
     }
     return d;
 }
 
+// The wet pair (silence while the section is off) into the stem rings, read back aligned.
+void write_stem(ArpSection& a, bool on, std::size_t i) noexcept {
+    const std::array<float, 2> wet{on ? a.state.wet_l : 0.0f, on ? a.state.wet_r : 0.0f};
+    for (std::size_t c = 0; c < 2; ++c) {
+        delay_ring_push(a.stem_rings[c], wet[c]);
+        (c == 0 ? a.stem->left : a.stem->right)[i] = delay_ring_at(a.stem_rings[c], a.stem_delay + 1);
+    }
+}
+
 }  // namespace
 
-ArpSection arp_section_new(float rate, std::uint64_t quality_mode, bool main_engine) {
+ArpSection arp_section_new(float rate, std::uint64_t quality_mode, bool main_engine,
+                           std::size_t max_latency) {
     ArpSection a;
     if (!main_engine) return a;
     a.built = true;
     a.state = arp_state_new(rate, quality_mode);
+    for (DelayRing& ring : a.stem_rings) ring = delay_ring_new(max_latency + 2);
+    a.stem = std::make_unique<ArpStemLanes>();
     return a;
 }
 
 void arp_section_reset(ArpSection& a) noexcept {
-    if (a.built) arp_state_reset(a.state);
+    if (!a.built) return;
+    arp_state_reset(a.state);
+    for (DelayRing& ring : a.stem_rings) delay_ring_clear(ring);
+    std::construct_at(a.stem.get());
     a.ahead = 0;
 }
 
@@ -50,6 +65,8 @@ void arp_block(ChainEngine& e, const Settings& s) noexcept {
     }
     e.arp_was_on = on;
     a.ahead = latency_ahead(e, s);
+    a.stem_delay =
+        std::min<std::uint64_t>(delay_to_output(e, s, section::ARP), a.stem_rings[0].buffer.size() - 1);
 }
 
 void arp_prime(ChainEngine& e, bool on) noexcept {
@@ -60,15 +77,19 @@ void arp_prime(ChainEngine& e, bool on) noexcept {
 
 void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     ArpSection& a = e.arp;
-    if (!a.built || !ctx.settings.arp.on) return;
-    const double beats = r.beat - static_cast<double>(a.ahead) * ctx.tempo / 60.0 / e.sample_rate;
-    const StereoSample out =
-        arp_process(a.state, r.left, r.right, ctx.settings.arp, ctx.playing, beats, ctx.tempo);
-    // Placement and stage options mix against the dry pair the arpeggiator delayed.
-    e.latent_dry = StereoSample{a.state.dry_out_l, a.state.dry_out_r};
-    r.left = out.left;
-    r.right = out.right;
-    r.stereo = true;
+    if (!a.built) return;
+    const bool on = ctx.settings.arp.on;
+    if (on) {
+        const double beats = r.beat - static_cast<double>(a.ahead) * ctx.tempo / 60.0 / e.sample_rate;
+        const StereoSample out =
+            arp_process(a.state, r.left, r.right, ctx.settings.arp, ctx.playing, beats, ctx.tempo);
+        // Placement and stage options mix against the dry pair the arpeggiator delayed.
+        e.latent_dry = StereoSample{a.state.dry_out_l, a.state.dry_out_r};
+        r.left = out.left;
+        r.right = out.right;
+        r.stereo = true;
+    }
+    if (e.stem_outputs_on) write_stem(a, on, ctx.index);
 }
 
 ArpReadout arp_readout(const ChainEngine& e) noexcept {
@@ -84,6 +105,12 @@ ArpReadout arp_readout(const ChainEngine& e) noexcept {
     out.gate = std::clamp(out.gate, 0.0f, 1.0f);
     out.step = static_cast<std::int64_t>(st.shown_step);
     return out;
+}
+
+std::span<const float> arp_stem(const ChainEngine& e, std::size_t c, std::size_t n) noexcept {
+    if (!e.arp.stem || c > 1) return {};
+    return std::span<const float>(c == 0 ? e.arp.stem->left : e.arp.stem->right)
+        .first(std::min(n, MAX_CHUNK));
 }
 
 }  // namespace keld

@@ -4,7 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 
+#include "keld/engine/delay_ring.h"
+#include "keld/engine/lanes.h"
 #include "keld/engine/sample_record.h"
 #include "keld/stages/arpeggiator.h"
 
@@ -12,10 +16,19 @@ namespace keld {
 
 struct ChainEngine;
 
+// The arpeggiator's wet pair of one chunk, aligned with the main output.
+struct ArpStemLanes {
+    Lane<float> left{}, right{};
+};
+
 struct ArpSection {
     bool built = false;  // the main engine only; copies never run the arpeggiator
     ArpState state;
     std::uint64_t ahead = 0;  // samples of latency ahead of the section, per block
+    // The stem, delayed from the section to the main output while the host takes stems.
+    std::array<DelayRing, 2> stem_rings;
+    std::unique_ptr<ArpStemLanes> stem;
+    std::uint64_t stem_delay = 0;  // per block
 };
 
 // What the arpeggiator plays, for the note output and the editor.
@@ -28,8 +41,9 @@ struct ArpReadout {
     float input_level = 0.0f;               // that vocal's level, linear
 };
 
-// Built for the main engine only. Allocates about 3 MB at 48 kHz. [main-thread]
-ArpSection arp_section_new(float rate, std::uint64_t quality_mode, bool main_engine);
+// Built for the main engine only, with stem rings as long as the largest latency `max_latency`.
+// Allocates about 3 MB at 48 kHz. [main-thread]
+ArpSection arp_section_new(float rate, std::uint64_t quality_mode, bool main_engine, std::size_t max_latency);
 
 // Silence in place. [audio-thread]
 void arp_section_reset(ArpSection& a) noexcept;
@@ -49,5 +63,10 @@ void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcep
 
 // The arpeggiator's notes after the last block; empty while it is off. [the engine's thread]
 ArpReadout arp_readout(const ChainEngine& e) noexcept;
+
+// Channel c (0 left, 1 right) of the arpeggiator's stem for the first n samples of the engine's
+// last chunk (n at most MAX_CHUNK), aligned with the main output; empty in an engine without the
+// arpeggiator. [the engine's thread]
+std::span<const float> arp_stem(const ChainEngine& e, std::size_t c, std::size_t n) noexcept;
 
 }  // namespace keld

@@ -70,7 +70,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.frames = frame_recorder_new(sample_rate);
     frame_restart_a(e.peak_frame);
     e.tune = tune_state_new(sample_rate, quality_mode, copy_index == 0, max_engine_latency(sample_rate));
-    e.arp = arp_section_new(sample_rate, quality_mode, copy_index == 0);
+    e.arp = arp_section_new(sample_rate, quality_mode, copy_index == 0, max_engine_latency(sample_rate));
     e.tone = tone_new(sample_rate, e.oversampling_latency);
     e.fx = fx_new(sample_rate, e.oversampling_latency);
     if (copy_index == 0) e.imager = imager_new(sample_rate);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_latency.h"
 #include "keld/engine/float_convert.h"
 #include "keld/engine/quality_mode.h"
 
@@ -73,25 +74,6 @@ void put(SampleRecord& r, float mid, float side) noexcept {
     r.right = r.stereo ? mid - side : mid + side;
 }
 
-// Samples a section delays the chain by, as far as the harmony alignment is concerned.
-std::uint64_t section_delay(const ChainEngine& e, SectionId id) noexcept {
-    const std::uint64_t os = e.oversampling_latency;
-    switch (id) {
-        case section::EQ:
-            return e.linear_eq_active ? LINEAR_EQ_LATENCY : 0;
-        case section::TONE:
-            return os != 0 ? os + (e.tone_4x ? 8 : 0) : 0;
-        case section::FX:
-            return os != 0 ? os + (e.fx_4x ? 8 : 0) : 0;
-        case section::ARP:
-            return e.arp_latency;
-        case section::PITCH_EDIT:
-            return e.pitch_edit_separate ? e.tune.edit.latency : 0;
-        default:
-            return 0;
-    }
-}
-
 bool joins_harmony(SectionId id) noexcept {
     return id == section::DOUBLER || id == section::DELAY || id == section::REVERB || id == section::IMAGER;
 }
@@ -103,16 +85,6 @@ std::uint64_t harmony_bus_delay(const ChainEngine& e, const Settings& s) noexcep
     if (tune == s.order.end()) return 0;
     std::uint64_t d = 0;
     for (auto it = tune + 1; it != s.order.end() && !joins_harmony(*it); ++it) d += section_delay(e, *it);
-    return d;
-}
-
-// Samples between the tune section and the main output: the sections after it, then the output
-// stage's oversampler and limiter look-ahead.
-std::uint64_t stem_delay(const ChainEngine& e, const Settings& s) noexcept {
-    std::uint64_t d = e.oversampling_latency + e.limiter_lookahead;
-    const auto tune = std::ranges::find(s.order, section::TUNE);
-    if (tune == s.order.end()) return d;
-    for (auto it = tune + 1; it != s.order.end(); ++it) d += section_delay(e, *it);
     return d;
 }
 
@@ -134,7 +106,8 @@ void tune_block(ChainEngine& e, const Settings& s, double beats) noexcept {
     TuneState& t = e.tune;
     if (!(s.throat == t.throat) || !(s.nasal == t.nasal)) design_colour(t, e.sample_rate, s.throat, s.nasal);
     harmony_block(t.harmony, s, beats, harmony_bus_delay(e, s));
-    t.stem_delay = std::min<std::uint64_t>(stem_delay(e, s), t.stem_rings[0].buffer.size() - 1);
+    t.stem_delay =
+        std::min<std::uint64_t>(delay_to_output(e, s, section::TUNE), t.stem_rings[0].buffer.size() - 1);
 }
 
 void write_stems(TuneState& t, std::size_t i) noexcept {

@@ -30,7 +30,6 @@ constexpr double MOD_REBUILD_EVERY_S = 0.5;     // routes are re-read at least t
 constexpr double SOLO_STALL_S = 1.5;            // editor silence after which a solo ends
 constexpr double DEFAULT_TEMPO = 120.0;         // BPM when the host gives none
 constexpr float TUNER_DELAY_SMOOTHING = 0.05f;  // per block, towards the new delay
-constexpr std::size_t STEM_OUTPUTS = 8;         // "Harmony 1".."Harmony 7", "Keld Arp"
 
 bool on(const fw::Param* p) noexcept {
     return p != nullptr && p->plain_value() > 0.5f;
@@ -104,8 +103,8 @@ bool hand_over_poisoned(const ChainEngine& e, std::size_t n) noexcept {
 }
 
 // The stems of the engine's last call (at most one chunk) into the auxiliary outputs at
-// [offset, offset + length): the seven harmony voices; the arpeggiator's pair, which the engine
-// does not hold yet, and any further output keep silence.
+// [offset, offset + length): the seven harmony voices, then the arpeggiator's pair; any further
+// output keeps silence.
 void write_stems(const ChainEngine& e, const fw::AuxBuffers& aux, std::uint32_t offset,
                  std::uint32_t length) noexcept {
     for (std::size_t i = 0; i < aux.outputs.size(); ++i) {
@@ -115,8 +114,11 @@ void write_stems(const ChainEngine& e, const fw::AuxBuffers& aux, std::uint32_t 
             if (offset >= ch.size()) continue;
             const auto dst = ch.subspan(offset, std::min<std::size_t>(length, ch.size() - offset));
             std::span<const float> src;
-            if (i < HARMONY_VOICES && i < STEM_OUTPUTS)
-                src = harmony_stem(e, i, std::min<std::size_t>(c, 1), dst.size());
+            const std::size_t side = std::min<std::size_t>(c, 1);
+            if (i < HARMONY_VOICES)
+                src = harmony_stem(e, i, side, dst.size());
+            else if (i == HARMONY_VOICES)
+                src = arp_stem(e, side, dst.size());
             std::copy(src.begin(), src.end(), dst.begin());
             fill_zero(dst.subspan(src.size()));
         }
@@ -312,7 +314,11 @@ void KeldPlugin::run_slices(std::span<float> left, std::span<float> right, const
             in.side_right = sc ? sc->right : std::span<const float>{};
             in.sung_note = engine_->tuner_note;
             in.voiced = engine_->tuner_voiced;
-            // The arpeggiator's gate and note reach modulation once the engine holds it.
+            // The arpeggiator as of the last slice: its gate, and its first voice's note over
+            // the MIDI range (silence reads 0).
+            const ArpReadout arp = arp_readout(*engine_);
+            in.arp_gate = arp.gate;
+            in.arp_note = arp.count > 0 ? arp.notes[0] / 127.0f : 0.0f;
             eval_mod_sources(mod_inputs_, *config, in, len, in_use);
             apply_mod_offsets(routes_, *config, mod_inputs_.values, param_list_, held_mask_);
             settings_ = block_settings(block_ctx_, *snapshot_, block_shared_);

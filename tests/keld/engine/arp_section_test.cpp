@@ -1,5 +1,5 @@
 // The keld arp section as the chain runs it: its share of the latency, held notes sung at their
-// pitch, its pan control, and steady blocks without allocation.
+// pitch, its pan control, its stem, and steady blocks without allocation.
 
 #include <gtest/gtest.h>
 
@@ -47,17 +47,22 @@ struct Out {
     std::vector<float> left, right;
 };
 
-// A 220 Hz tone from song position 0 at 120 BPM in blocks of 512.
+// One block of a 220 Hz tone at sample `at`, song position from 0 at 120 BPM.
+Out run_at(ChainEngine& e, const Settings& s, std::size_t at) {
+    Out out{std::vector<float>(BLOCK), std::vector<float>(BLOCK)};
+    for (std::size_t i = 0; i < BLOCK; ++i)
+        out.left[i] = out.right[i] =
+            0.3f * std::sin(2.0f * std::numbers::pi_v<float> * 220.0f * static_cast<float>(at + i) / RATE);
+    chain_process(e, out.left, out.right, std::nullopt, s, 120.0, static_cast<double>(at) / RATE * 2.0);
+    return out;
+}
+
 Out run(ChainEngine& e, const Settings& s, std::size_t n) {
     Out out;
     for (std::size_t at = 0; at < n; at += BLOCK) {
-        std::vector<float> l(BLOCK), r(BLOCK);
-        for (std::size_t i = 0; i < BLOCK; ++i)
-            l[i] = r[i] = 0.3f * std::sin(2.0f * std::numbers::pi_v<float> * 220.0f *
-                                          static_cast<float>(at + i) / RATE);
-        chain_process(e, l, r, std::nullopt, s, 120.0, static_cast<double>(at) / RATE * 2.0);
-        out.left.insert(out.left.end(), l.begin(), l.end());
-        out.right.insert(out.right.end(), r.begin(), r.end());
+        const Out block = run_at(e, s, at);
+        out.left.insert(out.left.end(), block.left.begin(), block.left.end());
+        out.right.insert(out.right.end(), block.right.begin(), block.right.end());
     }
     return out;
 }
@@ -136,6 +141,50 @@ TEST(ArpSection, PanMovesTheArpeggio) {
     EXPECT_NEAR(energy(c.left, from) / energy(c.right, from), 1.0, 0.01);
     EXPECT_GT(energy(c.right, from), 1.1 * energy(d.right, from));
     EXPECT_NEAR(energy(l.right, from) / energy(d.right, from), 1.0, 0.01);
+}
+
+// At mix 1 the main output is the arpeggio alone, so its stem must match the output sample for
+// sample, wherever the arp stands and whatever latency follows it.
+TEST(ArpSection, StemLinesUpWithTheMainOutput) {
+    constexpr ChainOrder EQ_AFTER_ARP{0, 1, 2, 3, 4, 12, 13, 5, 6, 7, 8, 9, 10};
+    for (const bool eq_after : {false, true}) {
+        SCOPED_TRACE(eq_after);
+        Settings s = arp_settings();
+        if (eq_after) {
+            s.order = EQ_AFTER_ARP;
+            s.eq_on = s.eq_linear = true;
+            s.eq_mix = 1.0f;
+        }
+        ChainEngine e = chain_engine_new(RATE, 0, 0);
+        e.stem_outputs_on = true;
+        Out out, stem;
+        for (std::size_t at = 0; at < 48 * BLOCK; at += BLOCK) {
+            const Out block = run_at(e, s, at);
+            out.left.insert(out.left.end(), block.left.begin(), block.left.end());
+            for (std::size_t c = 0; c < 2; ++c) {
+                const auto lane = arp_stem(e, c, BLOCK);
+                ASSERT_EQ(lane.size(), BLOCK);
+                auto& dst = c == 0 ? stem.left : stem.right;
+                dst.insert(dst.end(), lane.begin(), lane.end());
+            }
+        }
+        double peak = 0.0, worst = 0.0;
+        for (std::size_t i = out.left.size() / 2; i < out.left.size(); ++i) {
+            peak = std::max(peak, std::fabs(static_cast<double>(out.left[i])));
+            worst = std::max(worst, std::fabs(static_cast<double>(out.left[i] - stem.left[i])));
+        }
+        EXPECT_GT(peak, 0.05);
+        EXPECT_LT(worst, 1e-3 * peak);
+    }
+
+    Settings off = arp_settings();
+    off.arp.on = false;
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    e.stem_outputs_on = true;
+    run(e, arp_settings(), 8 * BLOCK);
+    run(e, off, 8 * BLOCK);
+    for (const float x : arp_stem(e, 0, BLOCK)) ASSERT_EQ(x, 0.0f) << "silent once off and drained";
+    EXPECT_TRUE(arp_stem(chain_engine_new(RATE, 0, 1), 0, BLOCK).empty()) << "copies have none";
 }
 
 TEST(ArpSection, SteadyBlocksAndResetAllocateNothing) {

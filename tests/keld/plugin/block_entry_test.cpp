@@ -627,6 +627,38 @@ TEST(BlockEntry, MidiComesInBeforeTheSnapshotAndFeedbackGoesOutAfterTheEngine) {
     EXPECT_EQ(controls(), 4);
 }
 
+TEST(BlockEntry, TheArpeggiatorFeedsItsGateAndNoteToModulation) {
+    // E4 held on the note input over a sung tone: routes from Arp Gate and Arp Note read the
+    // sounding step (the note over the MIDI range), and silence once the arp is off.
+    Entry e;
+    e.set("arp_on", 1.0f);
+    e.set("arpsrc", 0.0f);
+    e.set("arpgat", 100.0f);
+    e.activate();
+    {
+        auto cfg = e.plugin->params().fields.mod_cfg.write();
+        for (const std::uint8_t src : {SRC_ARP_GATE, SRC_ARP_NOTE})
+            cfg->routes.push_back({.target = "out", .src = src, .depth = 0.1f, .curve = {}});
+        e.plugin->shared()->mod_generation.fetch_add(1);
+    }
+    const SharedState& sh = *e.plugin->shared();
+    const std::array held{fw::Event{.kind = fw::EventKind::NoteOn, .channel = 0, .key = 64, .value = 0.8}};
+    for (int b = 0; b < 40; ++b) {
+        for (std::size_t i = 0; i < 512; ++i)
+            e.left[i] = e.right[i] =
+                0.25f * std::sin(2.0f * std::numbers::pi_v<float> * 220.0f *
+                                 static_cast<float>(b * 512 + static_cast<int>(i)) / RATE);
+        e.block(512, b == 0 ? std::span<const fw::Event>(held) : std::span<const fw::Event>{});
+    }
+    EXPECT_GT(sh.mod_source_values[SRC_ARP_GATE].load(), 0.3f);
+    EXPECT_NEAR(sh.mod_source_values[SRC_ARP_NOTE].load(), 64.0f / 127.0f, 1e-3f);
+
+    e.set("arp_on", 0.0f);
+    for (int b = 0; b < 2; ++b) e.block(512);
+    EXPECT_EQ(sh.mod_source_values[SRC_ARP_GATE].load(), 0.0f);
+    EXPECT_EQ(sh.mod_source_values[SRC_ARP_NOTE].load(), 0.0f);
+}
+
 // [SECTION] Take playback and stems
 
 TEST(BlockEntry, TakeEndingInsideABlockIsFollowedBySilenceAndStopsListening) {
