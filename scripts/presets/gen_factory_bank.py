@@ -1685,7 +1685,7 @@ def main(argv):
                   file=sys.stderr)
             return 1
         return 0
-    if len(argv) == 2:
+    if len(argv) == 2 and not argv[1].startswith("-"):
         Path(argv[1]).write_text(generate())
         return 0
     print(__doc__, file=sys.stderr)
