@@ -27,6 +27,7 @@
 #include "keld/engine/section_copies.h"
 #include "keld/engine/segments.h"
 #include "keld/engine/stereo_spreader.h"
+#include "keld/stages/take_store.h"
 
 namespace keld {
 namespace frame {
@@ -136,6 +137,10 @@ struct BlockValues {
     double grid_delay_beats = 0.0;          // tune section output
     double grid_delay_aligned_beats = 0.0;  // pitch-edit section input
     bool profiled = false;
+    // The take capture of this block: the store, and the song position of sample 0.
+    TakeStore* capture = nullptr;
+    std::uint64_t capture_first = 0;
+    bool capture_input = false;  // the tap is the chain input: the host's pair is recorded
 };
 
 inline void update_cpu_load(ChainEngine& e, Clock::time_point start, std::size_t n) noexcept {
@@ -176,6 +181,7 @@ inline SampleRecord start_record(ChainEngine& e, const Settings& s, const BlockV
     r.left = x.left;
     r.right = x.right;
     r.stereo = e.copy_index != 0;
+    if (b.capture_input) take_write(*b.capture, b.capture_first + i, in_l, in_r);
     return r;
 }
 
@@ -201,9 +207,11 @@ constexpr std::int64_t scope_tap(SectionId id) noexcept {
 
 // What the common step does after one section this block.
 struct PositionSteps {
-    bool placement = false;  // section pan and width
-    bool options = false;    // the section's own CopyOpt
-    bool scope = false;      // the editor's visual tap: the section's input and output are kept
+    bool placement = false;        // section pan and width
+    bool options = false;          // the section's own CopyOpt
+    bool scope = false;            // the editor's visual tap: the section's input and output are kept
+    TakeStore* capture = nullptr;  // the take, when this section is its capture point
+    std::uint64_t capture_first = 0;
 };
 
 // Output peaks of one chunk by SectionId, kept apart from the engine, which the sections may
@@ -247,6 +255,7 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
     }
     if (steps.scope) r.mono_at_tap = r.stereo ? (r.left + r.right) * 0.5f : r.left;
     peaks[id] = std::max({peaks[id], std::fabs(r.left), std::fabs(r.right)});
+    if (steps.capture) take_write(*steps.capture, steps.capture_first + ctx.index, r.left, r.right);
     if (e.take) {
         // Section activity: how much of its input the section changed.
         const float dl = r.left - in_l, dr = r.right - in_r;
@@ -359,6 +368,19 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         steps[id].placement = has_own_placement(id) && section_on(s, id);
         steps[id].options = !e.simple_chain && takes_stage_options(id) && !copy_opt_neutral(s.stage_opts[id]);
         steps[id].scope = scope_tap(id) == selector;
+    }
+    // Take capture: a recorder, capture on and a transport at or after the song start.
+    if (e.take && s.capture_on && position) {
+        if (const auto first = take_block_position(*position, tempo, rate)) {
+            take_capture_block(e.take->store, rate, tempo, s.capture_at);
+            b.capture = &e.take->store;
+            b.capture_first = *first;
+            b.capture_input = s.capture_at == TAKE_AT_INPUT;
+            if (!b.capture_input && s.capture_at < SECTION_COUNT) {
+                steps[s.capture_at].capture = b.capture;
+                steps[s.capture_at].capture_first = *first;
+            }
+        }
     }
     const float note = e.tuner_voiced ? e.tuner_note : 0.0f;
 

@@ -1,6 +1,7 @@
 #include "keld/stages/take_recorder.h"
 
 #include <cmath>
+#include <new>
 
 namespace keld {
 
@@ -12,8 +13,8 @@ void pitch_edit_buffers_clear(PitchEditBuffers& cells) noexcept {
     atomic_fill(cells.captured, 0.0f);
 }
 
-TakePage take_page_new() {
-    return TakePage(new std::atomic<float>[TAKE_PAGE_FLOATS]());
+TakePage take_page_new() noexcept {
+    return TakePage(new (std::nothrow) std::atomic<float>[TAKE_PAGE_FLOATS]());
 }
 
 std::unique_ptr<TakeRecorder> take_recorder_new() {

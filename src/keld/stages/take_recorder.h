@@ -75,8 +75,9 @@ struct TakeStore {
     std::atomic<std::uint8_t> capture_point{0xff};  // section id; 0xff = the chain input
 };
 
-// A zeroed page for the store. Allocates. [any thread; the audio thread only while capturing]
-TakePage take_page_new();
+// A zeroed page for the store, or null when memory ran out. Allocates. [any thread; the audio
+// thread only for the first write into a page]
+TakePage take_page_new() noexcept;
 
 // [SECTION] TakeRecorder
 
