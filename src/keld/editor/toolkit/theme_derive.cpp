@@ -33,10 +33,16 @@ float linear_to_gamma(float x) noexcept {
     return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f;
 }
 
-float fract(float x) noexcept { return x - std::floor(x); }
-float clamp01(float x) noexcept { return std::clamp(x, 0.0f, 1.0f); }
+float fract(float x) noexcept {
+    return x - std::floor(x);
+}
+float clamp01(float x) noexcept {
+    return std::clamp(x, 0.0f, 1.0f);
+}
 
-Rgb rgb_of(Rgba c) noexcept { return {c.r, c.g, c.b}; }
+Rgb rgb_of(Rgba c) noexcept {
+    return {c.r, c.g, c.b};
+}
 
 // a + (b - a) t per channel, rounded half away from zero.
 Rgb mix(Rgb a, Rgb b, float t) noexcept {
@@ -105,12 +111,24 @@ Rgba hsv_to_color(float h, float s, float v) noexcept {
     const float t = value * (1.0f - s * (1.0f - f));
     float r = value, g = t, b = p;
     switch (static_cast<int>(sector) % 6) {
-        case 0: r = value, g = t, b = p; break;
-        case 1: r = q, g = value, b = p; break;
-        case 2: r = p, g = value, b = t; break;
-        case 3: r = p, g = q, b = value; break;
-        case 4: r = t, g = p, b = value; break;
-        default: r = value, g = p, b = q; break;
+        case 0:
+            r = value, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = value, b = p;
+            break;
+        case 2:
+            r = p, g = value, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = value;
+            break;
+        case 4:
+            r = t, g = p, b = value;
+            break;
+        default:
+            r = value, g = p, b = q;
+            break;
     }
     return {linear_to_byte(r), linear_to_byte(g), linear_to_byte(b), 255};
 }
