@@ -1,5 +1,8 @@
 #include "keld/presets/user_settings.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.h"
@@ -57,12 +60,92 @@ std::expected<CustomTheme, std::string> custom_theme_from_json(const nlohmann::j
     return theme;
 }
 
+std::filesystem::path themes_path() {
+    return platform::join(user_data_dir(), {"themes.json"});
+}
+
+nlohmann::json custom_theme_to_json(const CustomTheme& theme) {
+    nlohmann::json slots = nlohmann::json::array();
+    for (const auto& [r, g, b] : theme.slots) slots.push_back({r, g, b});
+    return {{"name", theme.name}, {"slots", std::move(slots)}};
+}
+
+std::optional<nlohmann::json> settings_map_from_text(std::string_view text) {
+    auto map = nlohmann::json::parse(text, nullptr, false);
+    if (map.is_discarded() || !map.is_object()) return std::nullopt;
+    return map;
+}
+
 nlohmann::json load_settings_map() {
     const auto bytes = platform::read_file(settings_path());
     if (!bytes) return nlohmann::json::object();
-    auto map = nlohmann::json::parse(*bytes, nullptr, false);
-    if (map.is_discarded() || !map.is_object()) return nlohmann::json::object();
-    return map;
+    auto map = settings_map_from_text(*bytes);
+    return map ? *std::move(map) : nlohmann::json::object();
+}
+
+std::optional<nlohmann::json> settings_get(std::string_view key) {
+    const auto map = load_settings_map();
+    const auto it = map.find(key);
+    if (it == map.end()) return std::nullopt;
+    return *it;
+}
+
+std::expected<void, std::string> keep_unreadable_file(const std::filesystem::path& file,
+                                                      std::string_view bytes) {
+    auto bad = file;
+    bad += ".bad";
+    return platform::write_file_atomic(bad, bytes);
+}
+
+std::expected<void, std::string> settings_set(std::string_view key, nlohmann::json value) {
+    const auto path = settings_path();
+    nlohmann::json map = nlohmann::json::object();
+    if (const auto bytes = platform::read_file(path)) {
+        if (auto read = settings_map_from_text(*bytes))
+            map = *std::move(read);
+        else if (auto kept = keep_unreadable_file(path, *bytes); !kept)
+            return std::unexpected(
+                fmt::format("{} was not replaced: its unreadable content could not be kept ({})",
+                            path.string(), kept.error()));
+    }
+    map[std::string(key)] = std::move(value);
+    // nlohmann's object is a sorted map: dump() writes the keys in byte order, compact; a
+    // non-finite number is written as null.
+    return platform::write_file_atomic(path, map.dump());
+}
+
+std::expected<void, std::string> save_theme_index_setting(std::uint64_t index) {
+    return settings_set("theme", index);
+}
+
+std::expected<void, std::string> save_custom_theme_setting(const CustomTheme& theme) {
+    if (auto index = settings_set("theme", CUSTOM_THEME_INDEX); !index) return index;
+    return settings_set("custom", custom_theme_to_json(theme));
+}
+
+EditorSettings editor_settings_from(const nlohmann::json& map) {
+    EditorSettings settings;
+    if (!map.is_object()) return settings;
+    const auto value = [&](const char* key) -> const nlohmann::json* {
+        const auto it = map.find(key);
+        return it == map.end() ? nullptr : &*it;
+    };
+    if (const auto* v = value("ui_eco")) settings.ui_eco = v->is_boolean() && v->get<bool>();
+    if (const auto* v = value("font_scale"); v && v->is_number()) {
+        const auto scale = v->get<float>();
+        // NaN cannot come from JSON text; std::clamp keeps infinities in range.
+        settings.font_scale = std::clamp(scale, MIN_FONT_SCALE, MAX_FONT_SCALE);
+    }
+    // Non-negative JSON integers are the unsigned ones; -1 and 2.5 keep the default.
+    if (const auto* v = value("out_view"); v && v->is_number_unsigned())
+        settings.out_view =
+            static_cast<std::uint8_t>(std::min<std::uint64_t>(v->get<std::uint64_t>(), MAX_OUT_VIEW));
+    if (const auto* v = value("pad_latch")) settings.pad_latch = v->is_boolean() && v->get<bool>();
+    return settings;
+}
+
+EditorSettings load_editor_settings() {
+    return editor_settings_from(load_settings_map());
 }
 
 std::uint64_t load_theme_index_setting() {

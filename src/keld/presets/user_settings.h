@@ -1,6 +1,8 @@
 #pragma once
-// The per-user folder of ZT KELD and the reading side of its settings file (settings.json): the
-// starting values of a new instance's theme choice.
+// The per-user folder of ZT KELD and its settings file (settings.json): one JSON object of editor
+// preferences, read again on every use and rewritten whole (atomically) on every change. A file
+// that exists but does not read as an object reads as empty; before a write replaces it, its bytes
+// are kept beside it as "settings.json.bad", so a damaged file is never silently lost.
 
 #include <array>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -18,6 +21,8 @@ namespace keld {
 std::filesystem::path user_data_dir();
 // user_data_dir() / "settings.json". [thread-safe]
 std::filesystem::path settings_path();
+// user_data_dir() / "themes.json", the user's saved custom themes. [thread-safe]
+std::filesystem::path themes_path();
 
 // A user-made colour theme: its name and colour slots, each [r, g, b], normally 19 of them.
 struct CustomTheme {
@@ -34,6 +39,14 @@ inline constexpr std::uint64_t LAST_BUILTIN_THEME = 12;
 // skipped), or the array [name, slots]; every slot exactly three integers 0..255. [thread-safe]
 std::expected<CustomTheme, std::string> custom_theme_from_json(const nlohmann::json& value);
 
+// The JSON value of a CustomTheme: {"name", "slots"}, in that order (a sorted map writes it so
+// too). [thread-safe]
+nlohmann::json custom_theme_to_json(const CustomTheme& theme);
+
+// The settings object a file's text holds; none when it does not parse or is not an object.
+// [thread-safe]
+std::optional<nlohmann::json> settings_map_from_text(std::string_view text);
+
 // The whole settings file as an object; empty when it cannot be read, does not parse or is not an
 // object. Reads the file. [main-thread or editor]
 nlohmann::json load_settings_map();
@@ -46,5 +59,43 @@ std::uint64_t load_theme_index_setting();
 // The CustomTheme under "custom"; nothing when it is missing or malformed. Reads the file.
 // [main-thread or editor]
 std::optional<CustomTheme> load_custom_theme_setting();
+
+// A copy of one key's value; none when the key (or a usable file) is missing. Reads the file.
+// [editor-thread]
+std::optional<nlohmann::json> settings_get(std::string_view key);
+
+// Stores one key: creates the folder, reads the file, inserts or replaces the key and writes the
+// whole object back as compact JSON, keys in byte order, other keys unchanged. An unreadable file
+// is kept as "settings.json.bad" first; when that copy cannot be written the file is left alone.
+// The error names the file and the cause; the editor shows none. [editor-thread]
+std::expected<void, std::string> settings_set(std::string_view key, nlohmann::json value);
+
+// Writes "theme" = `index`. [editor-thread]
+std::expected<void, std::string> save_theme_index_setting(std::uint64_t index);
+// Writes "theme" = CUSTOM_THEME_INDEX, then "custom" = the theme: two rewrites, in that order.
+// [editor-thread]
+std::expected<void, std::string> save_custom_theme_setting(const CustomTheme& theme);
+
+// Before a write replaces `file`, whose `bytes` its reader refused: keeps them as `file` + ".bad"
+// (replacing an older copy). [editor-thread]
+std::expected<void, std::string> keep_unreadable_file(const std::filesystem::path& file,
+                                                      std::string_view bytes);
+
+// The editor preferences a new editor starts from.
+struct EditorSettings {
+    bool ui_eco = false;        // "ui_eco": on only for JSON true
+    float font_scale = 1.0f;    // "font_scale": any JSON number as f32, clamped to 0.85..1.2
+    std::uint8_t out_view = 1;  // "out_view": a non-negative integer, at most 4
+    bool pad_latch = false;     // "pad_latch": on only for JSON true
+};
+inline constexpr float MIN_FONT_SCALE = 0.85f;
+inline constexpr float MAX_FONT_SCALE = 1.2f;
+inline constexpr std::uint8_t MAX_OUT_VIEW = 4;
+
+// The four preferences from a settings object; a missing or mistyped key gives its default.
+// [thread-safe]
+EditorSettings editor_settings_from(const nlohmann::json& map);
+// The same from settings.json. Reads the file. [editor or main-thread]
+EditorSettings load_editor_settings();
 
 }  // namespace keld

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <fmt/format.h>
@@ -101,6 +102,91 @@ TEST(CustomThemeJson, ErrorNamesTheExpectedRecord) {
     const auto result = custom_theme_from_json(nlohmann::json::parse(R"({"name":"a"})"));
     ASSERT_FALSE(result.has_value());
     EXPECT_NE(result.error().find("struct CustomTheme"), std::string::npos);
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SettingsFolder, SetRewritesTheWholeObjectInKeyOrder) {
+    write_settings(R"({"zz":1,"theme":2})");
+    ASSERT_TRUE(settings_set("ui_eco", true));
+    EXPECT_EQ(read_text(settings_path()), R"({"theme":2,"ui_eco":true,"zz":1})");
+    EXPECT_EQ(settings_get("zz"), nlohmann::json(1));
+    EXPECT_EQ(settings_get("missing"), std::nullopt);
+    // The text size goes out as its f32 value widened; a non-finite value as null.
+    ASSERT_TRUE(settings_set("font_scale", static_cast<double>(1.1f)));
+    EXPECT_NE(read_text(settings_path()).find(R"("font_scale":1.100000023841858)"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(settings_path().string() + ".bad"));
+}
+
+TEST_F(SettingsFolder, SetCreatesTheFolderAndAFileOfOneKey) {
+    ASSERT_TRUE(save_theme_index_setting(9));
+    EXPECT_EQ(read_text(settings_path()), R"({"theme":9})");
+    EXPECT_EQ(load_theme_index_setting(), 9u);
+}
+
+TEST_F(SettingsFolder, UnreadableFileReadsEmptyAndIsKeptBesideBeforeAWrite) {
+    for (const char* text : {"[1,2]", R"({"theme":9)", "\xff\xfe"}) {
+        SCOPED_TRACE(text);
+        write_settings(text);
+        EXPECT_EQ(load_settings_map(), nlohmann::json::object());
+        EXPECT_EQ(settings_get("theme"), std::nullopt);
+        ASSERT_TRUE(settings_set("pad_latch", true));
+        EXPECT_EQ(read_text(settings_path()), R"({"pad_latch":true})");
+        EXPECT_EQ(read_text(settings_path().string() + ".bad"), text);
+    }
+}
+
+TEST_F(SettingsFolder, UnkeepableFileIsNotReplaced) {
+    write_settings("[1]");
+    // A folder in the way of the kept copy: the damaged file stays as it was.
+    std::filesystem::create_directories(settings_path().string() + ".bad/x");
+    const auto result = settings_set("ui_eco", true);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find("settings.json"), std::string::npos);
+    EXPECT_EQ(read_text(settings_path()), "[1]");
+}
+
+TEST_F(SettingsFolder, CustomThemeSaveWritesIndexThenTheme) {
+    const CustomTheme theme{.name = "Mine", .slots = {{1, 2, 3}, {4, 5, 6}}};
+    write_settings(R"({"theme":4})");
+    ASSERT_TRUE(save_custom_theme_setting(theme));
+    EXPECT_EQ(read_text(settings_path()),
+              R"({"custom":{"name":"Mine","slots":[[1,2,3],[4,5,6]]},"theme":18446744073709551615})");
+    EXPECT_EQ(load_theme_index_setting(), CUSTOM_THEME_INDEX);
+    EXPECT_EQ(load_custom_theme_setting(), theme);
+}
+
+TEST(EditorSettingsKeys, EachKeyReadsAsItsRuleSays) {
+    struct Case {
+        const char* map;
+        EditorSettings want;
+    };
+    const std::array cases{
+        Case{"{}", {}},
+        Case{R"({"ui_eco":true,"pad_latch":true})", {.ui_eco = true, .pad_latch = true}},
+        Case{R"({"ui_eco":1,"pad_latch":"true"})", {}},
+        Case{R"({"font_scale":2})", {.font_scale = 1.2f}},
+        Case{R"({"font_scale":0.5})", {.font_scale = 0.85f}},
+        Case{R"({"font_scale":1.1})", {.font_scale = 1.1f}},
+        Case{R"({"font_scale":true})", {}},
+        Case{R"({"font_scale":1e300})", {.font_scale = 1.2f}},
+        Case{R"({"out_view":9})", {.out_view = 4}},
+        Case{R"({"out_view":3})", {.out_view = 3}},
+        Case{R"({"out_view":-1})", {}},
+        Case{R"({"out_view":2.0})", {}},
+        Case{R"({"out_view":18446744073709551615})", {.out_view = 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map);
+        const EditorSettings got = editor_settings_from(nlohmann::json::parse(c.map));
+        EXPECT_EQ(got.ui_eco, c.want.ui_eco);
+        EXPECT_EQ(got.font_scale, c.want.font_scale);
+        EXPECT_EQ(got.out_view, c.want.out_view);
+        EXPECT_EQ(got.pad_latch, c.want.pad_latch);
+    }
 }
 
 }  // namespace
