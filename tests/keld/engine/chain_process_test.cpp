@@ -236,6 +236,25 @@ TEST(ChainProcess, SectionCopiesRunAtTheirTapAndMixBack) {
     EXPECT_EQ(e.copies[2]->block_counter, 2u);
 }
 
+TEST(ChainProcess, TwoSlotsOnOneAnchorRunInSeries) {
+    // Two parallel slots at level 1 behind the EQ: in series each doubles what reaches it (x4);
+    // both fed from the same signal they would give x3.
+    ChainEngine e = chain_engine_new(RATE, 4, 0);
+    Settings copy;
+    copy.eq_on = copy.tone_on = true;
+    e.copy_settings[1] = copy;
+    e.copy_anchor[1].fill(TAP_OFF);
+    e.copy_anchor[1][0] = section::EQ;  // EQ slot
+    e.copy_anchor[1][2] = section::EQ;  // tone slot
+    e.copy_opts[1][0] = e.copy_opts[1][2] = {.parallel = true, .level = 1.0f};
+    Recorder rec;
+    std::vector<float> l(64, 0.2f), r(64, 0.2f);
+    chain_process_with(e, l, r, std::nullopt, wet(), 120.0, 4.0, rec);
+    EXPECT_FLOAT_EQ(l[63], 4 * 0.2f);
+    EXPECT_FLOAT_EQ(r[63], 4 * 0.2f);
+    EXPECT_EQ(e.copies[1]->block_counter, 2u);
+}
+
 TEST(CopySlotSettings, KeepsOnlyTheSlotsSection) {
     Settings all;
     all.eq_on = all.dyn_on = all.ds_on = all.comp2_on = all.mb_on = all.sm_on = all.tone_on = all.fx_on =

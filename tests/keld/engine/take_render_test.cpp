@@ -226,6 +226,56 @@ TEST(TakeRender, AMutedStepIsSilentInTheVocalRender) {
     EXPECT_NEAR(out->audio[2 * 20000], 0.5f, 1e-3f);
 }
 
+// Rising zero crossings per second of the left channel of `audio` over [from, to).
+double measured_hz(const std::vector<float>& audio, std::size_t from, std::size_t to) {
+    double first = -1.0, last = -1.0;
+    std::size_t crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        const float a = audio[2 * (i - 1)], b = audio[2 * i];
+        if (a < 0.0f && b >= 0.0f) {
+            const double t = static_cast<double>(i - 1) + a / static_cast<double>(a - b);
+            if (first < 0.0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0.0 : static_cast<double>(crossings - 1) * RATE / (last - first);
+}
+
+TEST(TakeRender, TheVocalRenderSingsTheEditsAndMovesTheWords) {
+    // A sung 220 Hz with an octave up drawn on steps 16 .. 23 (samples 24000 .. 35999).
+    const auto take = take_recorder_new();
+    constexpr std::uint64_t END = 48000;
+    for (std::uint64_t p = 0; p < END; ++p) {
+        const double ph = 2.0 * 3.141592653589793 * 220.0 * static_cast<double>(p) / RATE;
+        const auto x = static_cast<float>(0.25 * (std::sin(ph) + 0.5 * std::sin(2 * ph)));
+        take_write(take->store, p, x, x);
+    }
+    for (std::size_t step = 16; step < 24; ++step) take->cells.edit[step] = 12.0f;
+    TakeRenderProgress progress;
+    const auto edited = render_take(take->store, take->cells, {.choice = TAKE_RENDER_VOCAL}, progress);
+    ASSERT_TRUE(edited);
+    EXPECT_NEAR(measured_hz(edited->audio, 6000, 18000), 220.0, 2.0);
+    EXPECT_NEAR(measured_hz(edited->audio, 28000, 34000), 440.0, 4.0);
+
+    // The same take with the word [12000, 14400) moved 100 ms later (22 whole periods, so it adds
+    // in phase): a gap at its old place and twice the level at its new one.
+    const auto shift = static_cast<std::int64_t>(0.1 * RATE);
+    TakeRenderRequest moved{.choice = TAKE_RENDER_VOCAL};
+    moved.timing = TakeTiming{.samples = {{.start = 12000, .end = 14400, .shift = shift}},
+                              .steps = {{.start = 8, .end = 9, .shift = 3}}};
+    const auto late = render_take(take->store, take->cells, moved, progress);
+    ASSERT_TRUE(late);
+    const auto peak = [&](std::size_t from, std::size_t to) {
+        float p = 0.0f;
+        for (std::size_t k = from; k < to; ++k) p = std::max(p, std::fabs(late->audio[2 * k]));
+        return p;
+    };
+    EXPECT_LT(peak(12300, 14100), 0.01f) << "the word's old place";
+    EXPECT_GT(peak(17100, 18900), 0.6f) << "the word over the take at its new place";
+    EXPECT_NEAR(peak(20000, 22000), 0.325f, 0.01f) << "the take after it";
+}
+
 TEST(TakeRender, TheWholeChainSoundsAsItDidLiveWithoutItsLatency) {
     // Capture the input while the live engine plays the busy chain, then render the whole chain:
     // the render is the live output moved back by the chain's latency.
