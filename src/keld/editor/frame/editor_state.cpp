@@ -6,6 +6,7 @@ std::unique_ptr<EditorState> editor_state_new(std::shared_ptr<KeldParams> params
                                               std::shared_ptr<SharedState> shared) {
     auto state = std::make_unique<EditorState>();
     state->instance_params = params;
+    state->param_list = editor_param_list(param_map(*params));
     state->params = std::move(params);
     state->shared = std::move(shared);
     state->last_activity = EditorState::Clock::now();

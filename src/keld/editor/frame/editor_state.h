@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "keld/editor/toolkit/param_ref.h"
+#include "keld/editor/toolkit/undo_history.h"
 #include "keld/params/keld_params.h"
 #include "keld/plugin/shared_state.h"
 
@@ -67,6 +69,11 @@ struct EditorState {
     // [SECTION] Timed captures, in the toolkit's input clock (s); 0 when none runs
     double learn_noise_until = 0.0;
     double key_detect_until = 0.0;
+
+    // [SECTION] Parameter access and undo (toolkit)
+    EditorParamList param_list;  // every host parameter in host order, copies included
+    EditLog edit_log;            // open while a preset load's changes are recorded
+    UndoHistory history;
 };
 
 // The record with its defaults over the instance's parameter set and shared state; the
