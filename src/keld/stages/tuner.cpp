@@ -28,6 +28,7 @@ constexpr float MAX_FORMANT = 1.45f;
 constexpr float QUIET_GAIN = 0.0001f;   // voices at or below it are not rendered
 constexpr std::uint64_t HELD_HOPS = 2;  // unvoiced hops a voiced state survives
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
+constexpr std::size_t LAG_LANES = 8;  // lags summed side by side in the difference function
 
 std::size_t ring_at(std::uint64_t i) noexcept {
     return static_cast<std::size_t>(i & TUNER_RING_MASK);
@@ -92,6 +93,22 @@ struct Difference {
     float energy = 0.0f;
 };
 
+// Sums over i < window of (f[i] - f[i + tau + k])^2 for the LAG_LANES lags tau + k, each in the
+// order of i. Side by side the lags run in vector registers; kept out of line, the compiler knows
+// `f` cannot point into the sums and vectorises without a run-time alias check.
+[[gnu::noinline]] std::array<float, LAG_LANES> lag_sums(const float* f, std::uint64_t window,
+                                                        std::uint64_t tau) noexcept {
+    std::array<float, LAG_LANES> sums{};
+    for (std::uint64_t i = 0; i < window; ++i) {
+        const float fi = f[i];
+        for (std::size_t k = 0; k < LAG_LANES; ++k) {
+            const float e = fi - f[i + tau + k];
+            sums[k] += e * e;
+        }
+    }
+    return sums;
+}
+
 Difference difference(TunerState& t) noexcept {
     const std::uint64_t n = t.window + t.lags;
     const std::uint64_t first = t.pos - (n - 1) * t.decim;  // wraps; the ring masks it
@@ -102,19 +119,13 @@ Difference difference(TunerState& t) noexcept {
         energy += v * v;
     }
     const std::uint64_t tau_max = std::min(t.lags, n - t.window - 1);
-    // Every lag's sum runs over i in order, as one lag at a time would; with the lags innermost
-    // the loop runs on contiguous memory and vectorises, with the same rounding.
-    float* d = t.cmnd.data();
-    std::fill_n(d, tau_max + 1, 0.0f);
-    const float* f = t.frame.data();
-    for (std::uint64_t i = 0; i < t.window; ++i) {
-        const float fi = f[i];
-        const float* g = f + i;
-        for (std::uint64_t tau = 1; tau <= tau_max; ++tau) {
-            const float e = fi - g[tau];
-            d[tau] += e * e;
-        }
+    // Every lag's sum runs over i in order, as one lag at a time would, so the rounding is the
+    // same; the last group of lags may run past tau_max into the padding of frame and cmnd.
+    for (std::uint64_t tau = 1; tau <= tau_max; tau += LAG_LANES) {
+        const std::array<float, LAG_LANES> sums = lag_sums(t.frame.data(), t.window, tau);
+        std::ranges::copy(sums, t.cmnd.begin() + static_cast<std::ptrdiff_t>(tau));
     }
+    float* d = t.cmnd.data();
     d[0] = 1.0f;
     float sum = 0.0f;
     for (std::uint64_t tau = 1; tau <= tau_max; ++tau) {
@@ -488,8 +499,8 @@ TunerState tuner_state_new(float rate, std::uint64_t latency_mode) {
     t.edit_fade_coef = 1.0f - std::exp(-1.0f / (0.012f * rate));
     t.in_ring.assign(TUNER_RING, 0.0f);
     t.lp_ring.assign(TUNER_RING, 0.0f);
-    t.frame.assign(t.window + t.lags + 4, 0.0f);
-    t.cmnd.assign(m + 4, 0.0f);
+    t.frame.assign(t.window + t.lags + 4 + LAG_LANES, 0.0f);
+    t.cmnd.assign(m + 4 + LAG_LANES, 0.0f);
     t.voices.resize(TUNER_VOICES);
     for (GrainVoice& g : t.voices) {
         g.out.assign(TUNER_RING, 0.0f);
