@@ -84,6 +84,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
         e.auto_throw = auto_throw_new(sample_rate);
     }
     if (copy_index == 0 && mode.latency_features) e.restore = spectral_processor_new(sample_rate);
+    e.mic = {mic_modeler_new(sample_rate), {}};
 
     if (copy_index == 0) {
         for (std::uint64_t i = 1; i <= COPY_COUNT; ++i) {
@@ -123,6 +124,8 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     rack_reset(e.rack);
     if (e.perform.rate != 0.0f) perform_reset(e.perform);
     if (e.auto_throw.rate != 0.0f) auto_throw_reset(e.auto_throw);
+    // Undesigned, as built: the next sample with the model on designs it.
+    e.mic = {mic_modeler_new(e.sample_rate), {}};
     // The next latency update switches restoration on again, with the frame it asks for.
     if (e.restore.max_n != 0) analysis_window_rebuild(e.restore, false);
     e.restore_latency = 0;

@@ -31,6 +31,7 @@
 #include "keld/stages/equaliser.h"
 #include "keld/stages/fx.h"
 #include "keld/stages/imager.h"
+#include "keld/stages/mic_modeler.h"
 #include "keld/stages/perform_pads.h"
 #include "keld/stages/rack.h"
 #include "keld/stages/restoration.h"
@@ -153,6 +154,9 @@ struct ChainEngine {
 
     // [SECTION] Doubler (main engine only), delay and reverb
     SpaceState space{};
+
+    // [SECTION] Microphone model (the input stage runs it on the mono voice)
+    MicStage mic{};
 
     // [SECTION] Restoration (main engine in the modes that allow it; else unbuilt, never active)
     SpectralProcessor restore{};

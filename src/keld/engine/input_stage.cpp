@@ -32,7 +32,7 @@ void input_meters_begin(ChainEngine& e, std::size_t n) noexcept {
 }
 
 float input_voice_units(ChainEngine& e, const Settings& s, float mono) noexcept {
-    // The microphone model comes first once the engine holds it.
+    mono = mic_model_sample(e.mic, s, mono);
     if (e.restore_latency != 0) mono = restore_sample(e.restore, s.restore, mono);
     return mono;
 }

@@ -26,7 +26,7 @@ InputBlock input_block(const ChainEngine& e, const Settings& s) noexcept;
 void input_meters_begin(ChainEngine& e, std::size_t n) noexcept;
 
 // The mono voice through the microphone model (while `mic_on`) and restoration (while the engine
-// holds a restoration latency), in that order. The microphone model is not in the engine yet.
+// holds a restoration latency), in that order.
 // [audio-thread]
 float input_voice_units(ChainEngine& e, const Settings& s, float mono) noexcept;
 

@@ -27,6 +27,11 @@ std::vector<float> noise(std::size_t n, std::uint32_t seed = 1) {
 // Every unit of the three sections at work.
 Settings busy_settings() {
     Settings s{};
+    s.mic_on = true;
+    s.mic_from = 1;  // USB condenser
+    s.mic_to = 3;    // U47-style, with tube warmth
+    s.mic_amt = 0.8f;
+    s.mic_dist = 10.0f;
     s.clean_on = true;
     s.hpf = 80.0f;
     s.dehum = 50.0f;
@@ -239,6 +244,30 @@ TEST(ProcessingSections, ResetSoundsLikeANewEngineWithoutAllocating) {
     chain_process(fresh, fl, fr, std::nullopt, s, 120.0, std::nullopt);
     EXPECT_EQ(ul, fl);
     EXPECT_EQ(ur, fr);
+}
+
+TEST(ProcessingSections, MicrophoneModelColoursTheInputAndIdentityPassesIt) {
+    const auto in = sine(9600, 5000.0f, 0.25f);
+    const auto level = [](const std::vector<float>& v) {
+        double sum = 0.0;
+        for (std::size_t i = v.size() / 2; i < v.size(); ++i) sum += static_cast<double>(v[i]) * v[i];
+        return 10.0 * std::log10(sum / static_cast<double>(v.size() / 2));
+    };
+    Settings s{};
+    s.mix = 1.0f;
+    ChainEngine off_engine = chain_engine_new(RATE, 0, 0);
+    const auto off = run_chain(off_engine, s, in);
+
+    // "Not sure / flat" to "None" with no distance: the same samples.
+    s.mic_on = true;
+    s.mic_amt = 1.0f;
+    ChainEngine identity_engine = chain_engine_new(RATE, 0, 0);
+    EXPECT_EQ(run_chain(identity_engine, s, in), off);
+
+    // From a USB condenser (+4 dB near 5 kHz) to "None": the bump is taken out.
+    s.mic_from = 1;
+    ChainEngine usb_engine = chain_engine_new(RATE, 0, 0);
+    EXPECT_NEAR(level(run_chain(usb_engine, s, in)) - level(off), -4.0, 1.0);
 }
 
 TEST(ProcessingSections, RestorationAddsOneFrameMinusOneWhereTheModeAllowsIt) {
