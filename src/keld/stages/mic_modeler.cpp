@@ -33,12 +33,24 @@ double power(double b0, double b1, double b2, double c1, double c2) noexcept {
     return b0 * b0 + b1 * b1 + b2 * b2 + 2.0 * (b0 * b1 + b1 * b2) * c1 + 2.0 * b0 * b2 * c2;
 }
 
-// The Q = 3 peak of band i with gain `db` at the centre whose cosines are given, as |H|^2.
-double peak_power(double alpha, double cos_fc, double db, double c1, double c2) noexcept {
-    const double a = std::pow(10.0, db / 40.0);
-    const double num = power(1.0 + alpha * a, -2.0 * cos_fc, 1.0 - alpha * a, c1, c2);
-    const double den = std::max(power(1.0 + alpha / a, -2.0 * cos_fc, 1.0 - alpha / a, c1, c2), POWER_FLOOR);
-    return std::max(num / den, POWER_FLOOR);
+// |H|^2 of one filter as polynomials in cos w and cos 2w: numerator and denominator terms.
+struct PowerTerms {
+    double n0 = 1.0, n1 = 0.0, n2 = 0.0, d0 = 1.0, d1 = 0.0, d2 = 0.0;
+
+    double at(double c1, double c2) const noexcept {
+        const double num = n0 + n1 * c1 + n2 * c2;
+        const double den = std::max(d0 + d1 * c1 + d2 * c2, POWER_FLOOR);
+        return std::max(num / den, POWER_FLOOR);
+    }
+};
+
+PowerTerms terms(double b0, double b1, double b2, double a0, double a1, double a2) noexcept {
+    return {.n0 = b0 * b0 + b1 * b1 + b2 * b2,
+            .n1 = 2.0 * (b0 * b1 + b1 * b2),
+            .n2 = 2.0 * b0 * b2,
+            .d0 = a0 * a0 + a1 * a1 + a2 * a2,
+            .d1 = 2.0 * (a0 * a1 + a1 * a2),
+            .d2 = 2.0 * a0 * a2};
 }
 
 // Band gains whose cascade follows `target` at the band centres.
@@ -52,13 +64,17 @@ void fit(MicModeler& m, const MicCurve& target) noexcept {
         cos_fc[j] = std::cos(w);
     }
     for (std::size_t pass = 0; pass < FIT_PASSES; ++pass) {
-        // The response at each centre as one product of the bands' powers: one logarithm per centre.
+        // The response at each centre as one product of the bands' powers: one design per band
+        // and one logarithm per centre.
         std::array<double, MIC_BANDS> product{};
         product.fill(1.0);
         for (std::size_t i = 0; i < n; ++i) {
             if (std::fabs(g[i]) < FIT_SILENT_DB) continue;
-            for (std::size_t j = 0; j < n; ++j)
-                product[j] *= peak_power(alpha[i], cos_fc[i], g[i], m.centre_cos[j], m.centre_cos2[j]);
+            const double a = std::pow(10.0, g[i] / 40.0);
+            const double b1 = -2.0 * cos_fc[i];
+            const PowerTerms t =
+                terms(1.0 + alpha[i] * a, b1, 1.0 - alpha[i] * a, 1.0 + alpha[i] / a, b1, 1.0 - alpha[i] / a);
+            for (std::size_t j = 0; j < n; ++j) product[j] *= t.at(m.centre_cos[j], m.centre_cos2[j]);
         }
         double worst = 0.0;
         for (std::size_t j = 0; j < n; ++j) {
