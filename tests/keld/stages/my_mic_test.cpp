@@ -31,8 +31,10 @@ TEST(MyMic, ParseReadsGenericTypesAndDatabaseMicrophones) {
         ParseCase{"generic:99999999999999999999999", std::nullopt},
         ParseCase{"mic:Shure|SM7B|0", MicChoice{.db = SM7B}},
         ParseCase{"mic:shure|sm7b", MicChoice{.db = SM7B}},
-        // The variant is kept only below the row's variant count; no row has variant lists yet.
+        // The variant is kept only below the row's variant count (SM7B has none, CM28 four).
         ParseCase{"mic:Shure|SM7B| 3 ", MicChoice{.db = SM7B, .sw = 0}},
+        ParseCase{"mic:Advanced Audio|CM28| 3 ", MicChoice{.db = 1, .sw = 3}},
+        ParseCase{"mic:Advanced Audio|CM28|4", MicChoice{.db = 1, .sw = 0}},
         ParseCase{"mic:Shure|SM7B|x", std::nullopt},  // "SM7B|x" is then the model
         ParseCase{"mic:Shure SM7B", std::nullopt},
         ParseCase{"mic:Nobody|SM7B|1", std::nullopt},
