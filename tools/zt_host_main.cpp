@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/cli_number.h"
+#include "host/gui_session.h"
 #include "host/plugin_host.h"
 #include "host/preset_audition.h"
 #include "host/render.h"
@@ -62,6 +63,17 @@ usage:
       and one per Signature Styles group; --all the whole bank. Exit status 1 when any preset
       is flagged.
 
+  zt-host gui <plugin.clap> [--frames N] [--png out.png] [--script "cmd; cmd; ..."]
+               [--instances N] [--timer-only] [--scale S] [--idle S]
+      Opens the editor embedded in a window of the host on $DISPLAY and runs the host's
+      frame loop (its fd loop, or with --timer-only its 16 ms timer) for N frames of 16 ms
+      (default 30), playing one script command per frame; --png writes the host window.
+      Script: move X Y | click X Y | press X Y | release X Y | wheel N X Y | type TEXT |
+      key NAME (an X key name: Return) | wait N, in the window's pixels. --instances N
+      opens N editors and closes all but the last after a few frames; --scale is offered
+      by gui.set_scale before the window exists; --idle S then idles S seconds and prints
+      the plug-in's fd wake-ups per second (its frame rate when idle).
+
 <param> is a CLAP id number, a parameter name, a module path, or one of our text ids ("gain").
 
 common options:
@@ -89,6 +101,7 @@ struct Options {
     std::optional<std::uint32_t> config;
     std::size_t chunk = 0;
     bool offline = false;
+    testhost::GuiOptions gui;
 };
 
 std::expected<Options, std::string> parse_options(int argc, char** argv) {
@@ -103,6 +116,10 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
         }
         if (arg == "--offline") {
             o.offline = true;
+            continue;
+        }
+        if (arg == "--timer-only") {
+            o.gui.fd_loop = false;
             continue;
         }
         if (arg == "--light" || arg == "--all") {
@@ -139,6 +156,24 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
             o.block = *v;
         } else if (arg == "--config") {
             if (!(o.config = testhost::parse_number<std::uint32_t>(value))) return bad();
+        } else if (arg == "--frames") {
+            auto v = testhost::parse_number<std::uint32_t>(value);
+            if (!v || *v > 100000) return bad();
+            o.gui.frames = *v;
+        } else if (arg == "--png") {
+            o.gui.png = std::filesystem::path(value);
+        } else if (arg == "--script") {
+            o.gui.script = value;
+        } else if (arg == "--instances") {
+            auto v = testhost::parse_number<std::uint32_t>(value);
+            if (!v || *v == 0 || *v > 16) return bad();
+            o.gui.instances = *v;
+        } else if (arg == "--scale") {
+            if (!(o.gui.scale = testhost::parse_number<double>(value))) return bad();
+        } else if (arg == "--idle") {
+            auto v = testhost::parse_number<std::uint32_t>(value);
+            if (!v || *v > 600) return bad();
+            o.gui.idle_seconds = *v;
         } else if (arg == "--chunk") {
             auto v = testhost::parse_number<std::size_t>(value);
             if (!v) return bad();
@@ -420,6 +455,14 @@ int main(int argc, char** argv) {
                                                        {"state-save", cmd_state_save},
                                                        {"state-load", cmd_state_load},
                                                        {"audition", cmd_audition}};
+    if (options && options->command == "gui" && !options->positional.empty()) {
+        // Each editor instance has a host of its own.
+        if (auto r = testhost::run_gui(options->positional[0], options->plugin_id, options->gui); !r) {
+            fmt::print(stderr, "zt-host: {}\n", r.error());
+            return 1;
+        }
+        return 0;
+    }
     if (!options || !commands.contains(options->command) || options->positional.empty()) {
         fmt::print(stderr, "zt-host: {}\n\n{}", options ? fmt::format("bad command line") : options.error(),
                    USAGE);

@@ -81,6 +81,7 @@ bool Adapter::init() {
     host_thread_check_ = host_extension<clap::clap_host_thread_check>(host_, clap::EXT_THREAD_CHECK);
     host_gui_ = host_extension<clap::clap_host_gui>(host_, clap::EXT_GUI);
     host_timer_ = host_extension<clap::clap_host_timer_support>(host_, clap::EXT_TIMER_SUPPORT);
+    host_fd_ = host_extension<clap::clap_host_posix_fd_support>(host_, clap::EXT_POSIX_FD_SUPPORT);
 
     params_ = plugin_->param_list();
     // A broken list still loads (the first of two equal ids wins), but the developer hears of it.
@@ -175,6 +176,7 @@ const void* Adapter::extension(std::string_view id) const noexcept {
         Offer{clap::EXT_GUI, &GUI, true},
         Offer{clap::EXT_TIMER_SUPPORT, &TIMER, true},
     };
+        Offer{clap::EXT_POSIX_FD_SUPPORT, &POSIX_FD, true},
     for (const Offer& offer : OFFERS)
         if (offer.id == id) return offer.editor_only && !editor_ ? nullptr : offer.table;
     return nullptr;

@@ -26,6 +26,7 @@
 #include "clap/ext/log.h"
 #include "clap/ext/note_ports.h"
 #include "clap/ext/params.h"
+#include "clap/ext/posix_fd_support.h"
 #include "clap/ext/remote_controls.h"
 #include "clap/ext/render.h"
 #include "clap/ext/state.h"
@@ -92,6 +93,7 @@ class Adapter final : public EditorHost {
     bool gui_get_size(std::uint32_t* width, std::uint32_t* height) const noexcept;
     Editor* editor() const noexcept { return editor_.get(); }
     void on_timer(clap::clap_id id) noexcept;
+    void on_fd(int fd) noexcept;
 
     // HostServices, EditorHost (clap_host_services.cpp; gestures in clap_gestures.cpp,
     // request_resize in clap_gui.cpp)
@@ -141,6 +143,7 @@ class Adapter final : public EditorHost {
     const clap::clap_host_thread_check* host_thread_check_ = nullptr;
     const clap::clap_host_gui* host_gui_ = nullptr;
     const clap::clap_host_timer_support* host_timer_ = nullptr;
+    const clap::clap_host_posix_fd_support* host_fd_ = nullptr;
     std::thread::id main_thread_;
     std::atomic<std::thread::id> audio_thread_{};
 
@@ -148,6 +151,7 @@ class Adapter final : public EditorHost {
     bool gui_created_ = false;
     bool gui_open_ = false;
     std::optional<clap::clap_id> timer_id_;
+    std::vector<int> gui_fds_;  // registered with the host's fd loop while open
     std::unique_ptr<TaskExecutor> tasks_;
     GestureQueue gestures_;
 
@@ -213,5 +217,6 @@ extern const clap::clap_plugin_render RENDER;
 extern const clap::clap_plugin_remote_controls REMOTE_CONTROLS;
 extern const clap::clap_plugin_gui GUI;
 extern const clap::clap_plugin_timer_support TIMER;
+extern const clap::clap_plugin_posix_fd_support POSIX_FD;
 
 }  // namespace fw::detail

@@ -165,6 +165,10 @@ class Editor {
     // Period of `on_timer` while open, in ms; 0 for none.
     [[nodiscard]] virtual std::uint32_t timer_period_ms() const noexcept = 0;
     virtual void on_timer() noexcept = 0;
+    // File descriptors the host's fd loop watches for reading while the window is open; a
+    // host with such a loop calls `on_fd` instead of `on_timer`. Empty: timer only.
+    [[nodiscard]] virtual std::span<const int> watched_fds() const noexcept { return {}; }
+    virtual void on_fd(int /*fd*/) noexcept {}
 };
 
 // [SECTION] Plugin

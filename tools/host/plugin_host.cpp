@@ -52,7 +52,7 @@ PluginHost& PluginHost::self(const clap::clap_host* host) {
     return *static_cast<PluginHost*>(host->host_data);
 }
 
-const void* PluginHost::host_get_extension(const clap::clap_host*, const char* id) {
+const void* PluginHost::host_get_extension(const clap::clap_host* h_of_extension, const char* id) {
     static const clap::clap_host_thread_check THREAD_CHECK{
         [](const clap::clap_host* h) { return std::this_thread::get_id() == self(h).main_thread_; },
         [](const clap::clap_host* h) { return self(h).audio_thread_.is_current(); },
@@ -166,6 +166,45 @@ const void* PluginHost::host_get_extension(const clap::clap_host*, const char* i
         },
     };
 
+    // The editor's window requests: resizing is refused (the host's window keeps its size).
+    static const clap::clap_host_gui GUI{
+        [](const clap::clap_host*) {},
+        [](const clap::clap_host* h, std::uint32_t, std::uint32_t) {
+            self(h).resize_requests_.fetch_add(1);
+            return false;
+        },
+        [](const clap::clap_host*) { return false; },
+        [](const clap::clap_host*) { return false; },
+        [](const clap::clap_host*, bool) {},
+    };
+    static const clap::clap_host_posix_fd_support POSIX_FD{
+        [](const clap::clap_host* h, int fd, clap::clap_posix_fd_flags flags) {
+            auto& host = self(h);
+            host.expect_main_thread("posix_fd_support.register_fd");
+            if (fd < 0 || std::ranges::any_of(host.fds_, [&](const auto& f) { return f.first == fd; }))
+                return false;
+            host.fds_.emplace_back(fd, flags);
+            return true;
+        },
+        [](const clap::clap_host* h, int fd, clap::clap_posix_fd_flags flags) {
+            auto& host = self(h);
+            host.expect_main_thread("posix_fd_support.modify_fd");
+            for (auto& f : host.fds_)
+                if (f.first == fd) {
+                    f.second = flags;
+                    return true;
+                }
+            return false;
+        },
+        [](const clap::clap_host* h, int fd) {
+            auto& host = self(h);
+            host.expect_main_thread("posix_fd_support.unregister_fd");
+            return std::erase_if(host.fds_, [&](const auto& f) { return f.first == fd; }) > 0;
+        },
+    };
+    if (id != nullptr && std::string_view{id} == clap::EXT_POSIX_FD_SUPPORT)
+        return self(h_of_extension).fd_loop_ ? &POSIX_FD : nullptr;
+
     struct Entry {
         std::string_view id;
         const void* ext;
@@ -183,11 +222,12 @@ const void* PluginHost::host_get_extension(const clap::clap_host*, const char* i
         Entry{clap::EXT_REMOTE_CONTROLS, &REMOTE_CONTROLS},
         Entry{clap::EXT_REMOTE_CONTROLS_COMPAT, &REMOTE_CONTROLS},
         Entry{clap::EXT_TIMER_SUPPORT, &TIMER_SUPPORT},
+        Entry{clap::EXT_GUI, &GUI},
     };
     if (id == nullptr) return nullptr;
     for (const auto& e : extensions)
         if (e.id == id) return e.ext;
-    return nullptr;  // no gui, no posix-fd-support: this host has neither windows nor an fd loop
+    return nullptr;
 }
 
 // [SECTION] Loading and unloading
@@ -215,8 +255,10 @@ PluginHost::PluginHost()
 }
 
 std::expected<std::unique_ptr<PluginHost>, std::string> PluginHost::load(const std::filesystem::path& file,
-                                                                         std::string_view plugin_id) {
+                                                                         std::string_view plugin_id,
+                                                                         bool fd_loop) {
     std::unique_ptr<PluginHost> h{new PluginHost()};
+    h->fd_loop_ = fd_loop;
     h->path_ = std::filesystem::absolute(file).string();
     const std::string& path = h->path_;
 
@@ -576,6 +618,30 @@ void PluginHost::expect_main_thread(std::string_view call) {
 void PluginHost::expect_audio_thread(std::string_view call) {
     if (!audio_thread_.is_current())
         note_misbehaviour(fmt::format("{} called from outside the audio thread", call));
+}
+
+// [SECTION] Fd loop
+
+std::vector<int> PluginHost::watched_fds() const {
+    std::vector<int> out;
+    for (const auto& f : fds_) out.push_back(f.first);
+    return out;
+}
+
+void PluginHost::serve_fd(int fd, clap::clap_posix_fd_flags flags) {
+    const auto* ext = extension<clap::clap_plugin_posix_fd_support>(clap::EXT_POSIX_FD_SUPPORT);
+    if (ext == nullptr) {
+        note_misbehaviour("registered an fd but offers no posix-fd-support");
+        return;
+    }
+    ext->on_fd(plugin_, fd, flags);
+}
+
+std::optional<std::int64_t> PluginHost::next_timer_ms() const {
+    if (timers_.empty()) return std::nullopt;
+    std::int64_t due = timers_.front().due_ms;
+    for (const Timer& t : timers_) due = std::min(due, t.due_ms);
+    return std::max<std::int64_t>(due - now_ms(), 0);
 }
 
 }  // namespace testhost

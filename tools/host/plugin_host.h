@@ -117,9 +117,11 @@ struct LogLine {
 
 class PluginHost {
   public:
-    // Loads file and creates the plug-in with plugin_id, or the first one when empty. [main-thread]
+    // Loads file and creates the plug-in with plugin_id, or the first one when empty. Without
+    // `fd_loop` the host offers no posix-fd-support, only its timer. [main-thread]
     static std::expected<std::unique_ptr<PluginHost>, std::string> load(const std::filesystem::path& file,
-                                                                        std::string_view plugin_id = {});
+                                                                        std::string_view plugin_id = {},
+                                                                        bool fd_loop = true);
     ~PluginHost();
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
@@ -183,6 +185,15 @@ class PluginHost {
     // again with the same settings) and due timers. [main-thread]
     std::expected<void, std::string> pump();
 
+    // The fd loop: the fds the plug-in registered, and the call for one that became ready.
+    // [main-thread]
+    [[nodiscard]] std::vector<int> watched_fds() const;
+    void serve_fd(int fd, clap::clap_posix_fd_flags flags);
+    // Milliseconds until the next timer is due (0 when one is); none without timers.
+    [[nodiscard]] std::optional<std::int64_t> next_timer_ms() const;
+    // Resize requests the plug-in's editor made (the host refuses them).
+    [[nodiscard]] std::uint32_t resize_requests() const noexcept { return resize_requests_.load(); }
+
     [[nodiscard]] std::uint32_t calls(HostCall call) const noexcept {
         return counts_[static_cast<std::size_t>(call)].load();
     }
@@ -227,6 +238,9 @@ class PluginHost {
     std::array<std::atomic<std::uint32_t>, static_cast<std::size_t>(HostCall::Count)> counts_{};
     std::atomic<bool> restart_requested_{false}, callback_requested_{false}, flush_requested_{false};
     std::vector<Timer> timers_;
+    bool fd_loop_ = true;
+    std::vector<std::pair<int, clap::clap_posix_fd_flags>> fds_;
+    std::atomic<std::uint32_t> resize_requests_{0};
     clap::clap_id next_timer_id_ = 1;
     mutable std::mutex record_mutex_;  // guards log_ and misbehaviour_: the plug-in may log from any thread
     std::vector<LogLine> log_;

@@ -25,8 +25,10 @@ std::shared_ptr<KeldParams> build_params() {
 
 }  // namespace
 
-KeldPlugin::KeldPlugin()
-    : params_(build_params()), shared_(shared_state_new(take_recorder_new(), build_pitch_histories())) {
+KeldPlugin::KeldPlugin(EditorMaker editor_maker)
+    : editor_maker_(editor_maker),
+      params_(build_params()),
+      shared_(shared_state_new(take_recorder_new(), build_pitch_histories())) {
     param_list_ = param_map(*params_);
 }
 
@@ -39,7 +41,7 @@ std::vector<fw::PersistedField*> KeldPlugin::persisted_fields() {
     return {all.begin(), all.end()};
 }
 
-std::unique_ptr<fw::Editor> KeldPlugin::create_editor(fw::EditorHost&) {
+std::unique_ptr<fw::Editor> KeldPlugin::create_editor(fw::EditorHost& host) {
     PersistedFields& fields = params_->fields;
     // A broken lock leaves the stored scale: nothing else depends on it.
     if (auto scale = fields.ui_scale.write()) *scale = INITIAL_UI_SCALE;
@@ -54,7 +56,7 @@ std::unique_ptr<fw::Editor> KeldPlugin::create_editor(fw::EditorHost&) {
     }
     publish_chain_order(fields, *shared_);
     publish_time_sync(*params_, *shared_);
-    return nullptr;
+    return editor_maker_ != nullptr ? editor_maker_(host, params_, shared_) : nullptr;
 }
 
 // [SECTION] Activation

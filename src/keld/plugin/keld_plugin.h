@@ -39,13 +39,18 @@ namespace keld {
 // The parameter set's builder recurses deeply: it runs on a thread with this stack.
 inline constexpr std::size_t PARAMS_THREAD_STACK = std::size_t{64} << 20;  // 64 MiB
 
-class KeldPlugin final : public fw::Plugin {
+// How an instance makes its editor. The .clap module passes the drawing library's maker; an
+// instance made without one (tests, tools) has no editor.
+using EditorMaker = std::unique_ptr<fw::Editor> (*)(fw::EditorHost& host, std::shared_ptr<KeldParams> params,
+                                                    std::shared_ptr<SharedState> shared);
+
+class KeldPlugin : public fw::Plugin {
   public:
     static fw::PluginDescriptor descriptor() { return keld_descriptor(); }
 
     // Builds the parameter set on the "ztkeld-params" thread (on this thread when that thread
     // cannot run), the pitch histories, the take recorder and the shared state. [main-thread]
-    KeldPlugin();
+    explicit KeldPlugin(EditorMaker editor_maker = nullptr);
     // Releases the instance's link-registry slot; the parameter set and the shared state go
     // with their last holder. [main-thread]
     ~KeldPlugin() override;
@@ -57,7 +62,7 @@ class KeldPlugin final : public fw::Plugin {
     fw::ParamList param_list() override { return param_list_; }
     std::vector<fw::PersistedField*> persisted_fields() override;
     // Prepares the shared state for an editor ("ui-scale", MIDI map, takeover state, macro
-    // values, chain order, time-sync slots). The editor itself does not exist yet: none.
+    // values, chain order, time-sync slots), then makes it; none without an editor maker.
     std::unique_ptr<fw::Editor> create_editor(fw::EditorHost& host) override;
 
     // Rebuilds the parameter indices; restores the MIDI map, chain order, time-sync slots and
@@ -180,6 +185,7 @@ class KeldPlugin final : public fw::Plugin {
     // (id, position) of every parameter, sorted by id: the lookup that never allocates.
     std::vector<std::pair<std::string_view, std::size_t>> param_ids_;
     std::shared_ptr<KeldParams> params_;
+    EditorMaker editor_maker_ = nullptr;
     std::shared_ptr<SharedState> shared_;
 
     // [SECTION] Audio-thread state, prepared by `initialize`

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a command on an X server of its own: Xvfb (with -noreset, so the server outlives
+# clients that close), on the first free display number, which Xvfb itself picks and
+# reports (-displayfd), so tests running side by side never collide. Mesa's software GL
+# serves GLX. Usage: run_xvfb.sh command [args...]
+set -euo pipefail
+
+out=$(mktemp -d)
+trap 'kill "${xvfb_pid:-}" 2>/dev/null || true; wait "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$out"' EXIT
+mkfifo "$out/display"
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 +extension GLX 3>"$out/display" 2>"$out/xvfb.log" &
+xvfb_pid=$!
+if ! read -r -t 20 number <"$out/display"; then
+  echo "run_xvfb.sh: Xvfb did not start:" >&2
+  cat "$out/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$number"
+export LIBGL_ALWAYS_SOFTWARE=1
+"$@"
