@@ -11,6 +11,7 @@
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
+#include "keld/engine/tune_steps.h"
 #include "keld/stages/take_store.h"
 #include "keld/stages/tuner.h"
 
@@ -24,7 +25,6 @@ constexpr double PRE_ROLL_S = 1.0;  // the engine settles on silence before the 
 constexpr double LONG_TAIL_S = 6.0;
 constexpr double SHORT_TAIL_S = 0.25;
 constexpr float GAIN_TAU_S = 0.005f;
-constexpr float MUTED_DB = -100.0f;
 constexpr std::uint64_t LAST_STEP = PITCH_EDIT_STEPS - 1;
 constexpr std::uint32_t DONE = 1000;
 
@@ -87,27 +87,6 @@ void switch_off(Settings& s, SectionId id) noexcept {
         default:
             break;  // pitch edit is always on in a render
     }
-}
-
-// The tuner-only render's settings: the edits alone move the pitch; no correction, no voices.
-TuneSettings vocal_tune_settings() noexcept {
-    TuneSettings s{};
-    s.speed = 80.0f;
-    s.amount = 1.0f;
-    s.vib_rate = 5.5f;
-    s.vib_delay = 250.0f;
-    s.harm_enabled = true;
-    s.harm_scale_mode = true;
-    for (HarmVoice& v : s.harm) v.scale = OptionalBool::Absent;
-    s.mask.fill(NOTE_SNAP);
-    return s;
-}
-
-// Linear gain of a step's gain cell: none, muted, or the level clamped to -60 .. +24 dB.
-float step_gain(float db) noexcept {
-    if (!std::isfinite(db)) return 1.0f;
-    if (db <= MUTED_DB) return 0.0f;
-    return std::pow(10.0f, std::clamp(db, -60.0f, 24.0f) / 20.0f);
 }
 
 // The per-step cells the render applies, copied once (the editor may edit on meanwhile) and moved
@@ -227,7 +206,7 @@ bool render_chain(const TakeStore& store, const RenderPlan& plan, const RenderCe
 bool render_vocal(const TakeStore& store, const RenderPlan& plan, const RenderCells& cells,
                   std::uint64_t mode, TakeRenderProgress& progress, std::vector<float>& audio) {
     TunerState tuner = tuner_state_new(plan.rate, mode);
-    const TuneSettings settings = vocal_tune_settings();
+    const TuneSettings settings = edit_tuner_settings();  // the edits alone move the pitch
     const std::uint64_t d = tuner.latency;
     std::vector<float> side_ring(std::bit_ceil(std::max<std::uint64_t>(16, d + 4)), 0.0f);
     const std::uint64_t mask = side_ring.size() - 1;

@@ -22,7 +22,8 @@ constexpr std::size_t FRAME_TUNED = 15;
 constexpr std::array<std::size_t, HARMONY_VOICES> FRAME_VOICE_NOTES{16, 17, 18, 19, 50, 51, 52};
 constexpr std::size_t FRAME_HARMONY_WET = 32;
 
-// The pitch-edit tuner's settings: correction by the edits alone, no voices.
+}  // namespace
+
 TuneSettings edit_tuner_settings() noexcept {
     TuneSettings s{};
     s.speed = 80.0f;
@@ -36,18 +37,19 @@ TuneSettings edit_tuner_settings() noexcept {
     return s;
 }
 
+float step_gain(float db) noexcept {
+    if (!std::isfinite(db)) return 1.0f;
+    if (db <= MUTED_DB) return 0.0f;
+    return std::pow(10.0f, std::clamp(db, -60.0f, 24.0f) / 20.0f);
+}
+
+namespace {
+
 // The cells of `step` when edits apply there: a recorder, pitch edit on and a transport step.
 const PitchEditBuffers* edit_cells(const ChainEngine& e, const Settings& s, std::int32_t step) noexcept {
     if (!e.take || !s.pitch_edit_on || step < 0 || static_cast<std::size_t>(step) >= PITCH_EDIT_STEPS)
         return nullptr;
     return &e.take->cells;
-}
-
-// Linear gain of a step's gain cell: none, muted, or the level clamped to -60 .. +24 dB.
-float step_gain(float db) noexcept {
-    if (!std::isfinite(db)) return 1.0f;
-    if (db <= MUTED_DB) return 0.0f;
-    return std::pow(10.0f, std::clamp(db, -60.0f, 24.0f) / 20.0f);
 }
 
 float load(const auto& cells, std::int32_t step) noexcept {

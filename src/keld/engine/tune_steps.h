@@ -65,6 +65,13 @@ std::optional<float> tuner_delay_ms(const TuneState& t) noexcept;
 std::span<const float> harmony_stem(const ChainEngine& e, std::size_t k, std::size_t c,
                                     std::size_t n) noexcept;
 
+// The pitch-edit tuner's settings: correction by the edits alone, no voices. [thread-safe]
+TuneSettings edit_tuner_settings() noexcept;
+
+// Linear gain of a step's gain cell: 1 for none (not finite), 0 when muted (-100 dB or less), else
+// the level clamped to -60 .. +24 dB. [thread-safe]
+float step_gain(float db) noexcept;
+
 // [audio-thread]
 void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept;
 void run_pitch_edit(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept;
