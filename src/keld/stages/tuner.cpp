@@ -52,6 +52,7 @@ void clear_running(TunerState& t) noexcept {
         g.ratio = v == 1 ? 0.5f : v == 2 ? 2.0f : 1.0f;
         g.formant_ratio = 1.0f;
         g.drift = 0.0f;
+        g.written_end = std::numeric_limits<std::int64_t>::min();
     }
     t.override_shift.reset();
     t.target_request = false;
@@ -376,6 +377,7 @@ void place_grains(TunerState& t, std::size_t v, VoiceRender r, double synth_time
                 g.out[j] += sample * w;
                 g.wsum[j] += w;
             }
+            g.written_end = std::max(g.written_end, saturating_cast<std::int64_t>(hi + 1.0));
         }
         g.next_mark += step;
         ++grains;
@@ -543,10 +545,13 @@ float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
     const float tracked = t.engine == TUNER_TRACKING ? tracking_tick(t) : 0.0f;
 
     // Output: each voice's overlap-add normalised by its window weights, then cleared for reuse.
-    const std::size_t j = ring_at(t.pos - t.grain_delay);
+    // Grains are written ahead of this read, never behind it, so a ring is silent past written_end.
+    const std::int64_t out_at = static_cast<std::int64_t>(t.pos) - static_cast<std::int64_t>(t.grain_delay);
+    const std::size_t j = ring_at(static_cast<std::uint64_t>(out_at));
     std::array<float, TUNER_VOICES> y{};
     for (std::size_t v = 0; v < TUNER_VOICES; ++v) {
         GrainVoice& g = t.voices[v];
+        if (out_at >= g.written_end) continue;
         y[v] = g.wsum[j] > 1.0f ? g.out[j] / g.wsum[j] : g.out[j];
         g.out[j] = 0.0f;
         g.wsum[j] = 0.0f;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ struct GrainVoice {
     float ratio = 1.0f;
     float formant_ratio = 1.0f;
     float drift = 0.0f;  // random pitch drift of a harmony voice
+    // One past the newest sample (input time) a grain wrote: the rings are silent from there on,
+    // so a voice that sings nothing is neither read nor cleared.
+    std::int64_t written_end = std::numeric_limits<std::int64_t>::min();
 };
 
 struct TunerState {
