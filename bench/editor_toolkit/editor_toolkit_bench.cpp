@@ -1,0 +1,118 @@
+// The editor toolkit's per-frame and per-click costs: 200 fitted captions in one frame at text
+// size 1.2 (the worst case: every candidate factor is tried), and one undo step and one undo jump
+// over every parameter of an instance with its section copies. Each should stay well under 1 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/toolkit/fit_painters.h"
+#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/toolkit/undo_history.h"
+#include "keld/plugin/shared_state.h"
+#include "keld/stages/take_recorder.h"
+
+namespace {
+
+using namespace keld;
+
+void BM_FitCaptions200(benchmark::State& st) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1240, 954);
+    io.IniFilename = nullptr;
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    const EditorFonts fonts;
+    const EditorTextMeasure measure(fonts);
+    // A grid of captions close enough that neighbours collide when enlarged.
+    std::vector<std::string> captions;
+    for (int i = 0; i < 200; ++i) captions.push_back(fmt::format("Caption {}", i));
+    const FitPainter painter{};
+    FitRegistry registry;
+    fit_registry_use(&registry);
+    for (auto _ : st) {
+        fit_registry_begin_frame(registry, 1.2f);
+        for (int i = 0; i < 200; ++i) {
+            const auto x = static_cast<float>(60 + (i % 20) * 58);
+            const auto y = static_cast<float>(20 + (i / 20) * 14);
+            const FitFont font =
+                fit_text_layout(captions[static_cast<std::size_t>(i)], {FontFamily::Proportional, 12.0f}, x,
+                                y, {1, 1}, painter, measure);
+            benchmark::DoNotOptimize(font);
+        }
+    }
+    fit_registry_use(nullptr);
+    ImGui::DestroyContext(context);
+}
+BENCHMARK(BM_FitCaptions200)->Unit(benchmark::kMicrosecond);
+
+class NullHost final : public fw::EditorHost {
+  public:
+    explicit NullHost(const EditorParamList& list) : list_(list) {}
+    bool is_main_thread() const noexcept override { return true; }
+    bool is_audio_thread() const noexcept override { return false; }
+    void log(fw::LogSeverity, std::string_view) const noexcept override {}
+    void begin_gesture(std::uint32_t) noexcept override {}
+    void set_parameter(std::uint32_t index, float v) noexcept override {
+        list_.entries[index].ref.param->set_normalized(v);
+    }
+    void end_gesture(std::uint32_t) noexcept override {}
+    bool request_resize(std::uint32_t, std::uint32_t) noexcept override { return false; }
+    fw::TaskExecutor& tasks() noexcept override { std::abort(); }
+
+  private:
+    const EditorParamList& list_;
+};
+
+std::unique_ptr<EditorState> instance_editor() {
+    return editor_state_new(keld_params_default(false),
+                            shared_state_new(take_recorder_new(), build_pitch_histories()));
+}
+
+// One undo step per frame, each after a change, over all 2179 parameters.
+void BM_PushUndoStep(benchmark::State& st) {
+    auto state = instance_editor();
+    NullHost host(state->param_list);
+    HostSetter setter(host, state->edit_log);
+    const ParamRef fb = *state->param_list.find("dlyfb");
+    float v = 0.0f;
+    for (auto _ : st) {
+        ++state->frame_count;
+        push_undo_step(*state);
+        st.PauseTiming();
+        v = v > 0.9f ? 0.0f : v + 0.01f;
+        set_param_normalized(setter, fb, v);
+        st.ResumeTiming();
+    }
+    st.counters["params"] = static_cast<double>(state->param_list.size());
+}
+BENCHMARK(BM_PushUndoStep)->Unit(benchmark::kMicrosecond);
+
+// A jump between two steps of a full history: every parameter is sent as a gesture.
+void BM_UndoRedo(benchmark::State& st) {
+    auto state = instance_editor();
+    NullHost host(state->param_list);
+    HostSetter setter(host, state->edit_log);
+    const ParamRef fb = *state->param_list.find("dlyfb");
+    for (int i = 0; i < 50; ++i) {
+        ++state->frame_count;
+        push_undo_step(*state);
+        set_param_normalized(setter, fb, static_cast<float>(i) / 50.0f);
+    }
+    std::size_t target = 10;
+    for (auto _ : st) {
+        undo_redo(*state, setter, target);
+        target = target == 10 ? 20 : 10;
+    }
+}
+BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
