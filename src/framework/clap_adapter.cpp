@@ -154,6 +154,7 @@ void Adapter::reset() noexcept {
 
 void Adapter::on_main_thread() {
     if (latency_pending_.exchange(false)) tell_latency();
+    if (latency_.take_main_thread()) plugin_->on_main_thread();
 }
 
 const void* Adapter::extension(std::string_view id) const noexcept {

@@ -221,6 +221,10 @@ class Plugin {
     virtual ProcessStatus process(const Buffer& main, const AuxBuffers& aux,
                                   ProcessContext& context) noexcept = 0;
 
+    // Called after `process` asked for it (`LatencyReport::request_main_thread`), possibly while
+    // another `process` runs. [main-thread]
+    virtual void on_main_thread() noexcept {}
+
     // The whole state as bytes. [main-thread]
     [[nodiscard]] virtual std::vector<std::uint8_t> save_state() = 0;
     // Replaces the state with `bytes` (at most MAX_STATE_BYTES); false, and nothing changed, when

@@ -110,7 +110,7 @@ using OutputEvents = EventQueue<OUTPUT_EVENT_CAPACITY>;
 // [SECTION] Latency report
 
 // The latency the host is told, in samples, and the requests to tell it or to restart the
-// instance. CLAP applies both at the next activation.
+// instance (CLAP applies both at the next activation), or to call the plug-in on the main thread.
 class LatencyReport {
   public:
     // Stores `samples` and returns the previous value. [thread-safe]
@@ -129,8 +129,15 @@ class LatencyReport {
         restart_.store(true);
         request_host_update();
     }
+    // Asks the framework to call the plug-in's `on_main_thread` soon. [thread-safe; audio-thread ok]
+    void request_main_thread() noexcept {
+        main_thread_.store(true);
+        request_host_update();
+    }
     // Takes the request. [framework]
     bool take_request() noexcept { return requested_.exchange(false); }
+    // Takes the main-thread call request. [framework]
+    bool take_main_thread() noexcept { return main_thread_.exchange(false); }
     // Takes the restart request. [framework]
     bool take_restart() noexcept { return restart_.exchange(false); }
 
@@ -138,6 +145,7 @@ class LatencyReport {
     std::atomic<std::uint32_t> samples_{0};
     std::atomic<bool> requested_{false};
     std::atomic<bool> restart_{false};
+    std::atomic<bool> main_thread_{false};
 };
 
 // [SECTION] ProcessContext

@@ -7,6 +7,7 @@ namespace {
 
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
+thread_local std::size_t releases = 0;
 
 void* allocate(std::size_t size, std::size_t alignment = 0) {
     if (counting) ++allocations;
@@ -17,12 +18,18 @@ void* allocate(std::size_t size, std::size_t alignment = 0) {
     return p;
 }
 
+void release(void* p) noexcept {
+    if (counting && p != nullptr) ++releases;
+    std::free(p);
+}
+
 }  // namespace
 
 namespace test {
 
 AllocationCounter::AllocationCounter() noexcept {
     allocations = 0;
+    releases = 0;
     counting = true;
 }
 
@@ -32,6 +39,10 @@ AllocationCounter::~AllocationCounter() {
 
 std::size_t AllocationCounter::count() const noexcept {
     return allocations;
+}
+
+std::size_t AllocationCounter::frees() const noexcept {
+    return releases;
 }
 
 }  // namespace test
@@ -66,32 +77,32 @@ void* operator new[](std::size_t size, std::align_val_t al, const std::nothrow_t
 }
 
 void operator delete(void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    release(p);
 }

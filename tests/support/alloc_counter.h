@@ -6,7 +6,8 @@
 
 namespace test {
 
-// Counts operator new / new[] (every overload) on the constructing thread while it lives.
+// Counts operator new / new[] and delete / delete[] (every overload) on the constructing thread
+// while it lives.
 // Scopes do not nest. [test-thread]
 class AllocationCounter {
   public:
@@ -17,6 +18,8 @@ class AllocationCounter {
 
     // Allocations since construction.
     [[nodiscard]] std::size_t count() const noexcept;
+    // Blocks given back (operator delete of a non-null pointer) since construction.
+    [[nodiscard]] std::size_t frees() const noexcept;
 };
 
 }  // namespace test

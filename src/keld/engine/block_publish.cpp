@@ -88,10 +88,27 @@ void pocket_values(const OutputStage& o, const Settings& s, TakeRecorder& take) 
     }
 }
 
+void section_meters(const ChainEngine& e, const Settings& s, BlockMeters& m) noexcept {
+    static_assert(METER_EQ_BANDS == EQ_BANDS);
+    const CleanupMeters& c = e.cleanup.meters;
+    const bool clean = s.clean_on;
+    m.gate_open = clean ? c.gate_gain : 1.0f;
+    m.gate_level_db = clean ? c.gate_level_max_db : NO_GATE_READING_DB;
+    m.leveler_db = clean ? c.leveler_db : 0.0f;
+    m.breath_db = clean ? c.breath_db : 0.0f;
+    const DynamicsMeters& d = e.dynamics.meters;
+    m.comp1_gr = d.comp1_block;
+    m.comp2_gr = d.comp2_block;
+    m.deess_gr = d.deess_block;
+    m.band_gains = d.mb_block;
+    m.eq_dyn_gains = e.eq.iir.dyn_applied;
+}
+
 }  // namespace
 
 void publish_block(ChainEngine& e, const Settings& s, std::size_t n, BlockFacts facts) noexcept {
     if (facts.profiled) cpu_shares(e, n);
+    section_meters(e, s, e.meters);
     if (!e.take) return;
     TakeRecorder& take = *e.take;
     dynamics_meters(e.dynamics, take);

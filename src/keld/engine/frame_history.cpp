@@ -16,8 +16,8 @@ constexpr std::array<float, OUTPUT_BAND_COUNT - 1> BAND_SPLITS_HZ{100.0f, 400.0f
 // Values that hold from frame to frame: the sung and tuned pitch and the harmony notes, the rider
 // gain, the short-term loudness and the cleanup level.
 constexpr bool kept(std::size_t i) noexcept {
-    return (i >= 14 && i <= 19) || i == frame_at::RIDER_DB || i == frame_at::SHORT_TERM || i == 33 ||
-           (i >= 50 && i <= 52);
+    return (i >= 14 && i <= 19) || i == frame_at::RIDER_DB || i == frame_at::SHORT_TERM ||
+           i == frame_at::LEVELER_DB || (i >= 50 && i <= 52);
 }
 
 // The values the output pass owns.
@@ -56,7 +56,7 @@ std::uint64_t frame_length(float rate) noexcept {
 void frame_restart_a(Frame& a) noexcept {
     for (std::size_t i = 0; i < FRAME_VALUES; ++i)
         if (!kept(i)) a[i] = 0.0f;
-    a[frame_at::LEVELER_GAIN] = 1.0f;
+    a[frame_at::GATE_GAIN] = 1.0f;
 }
 
 void frame_restart_b(Frame& b) noexcept {

@@ -6,7 +6,7 @@
 // rest from the staged A. The editor reads the history without locks.
 //
 // Frame values are peaks unless listed as "last" (kept across frames) or as value 3, the
-// cleanup leveller's minimum gain, which starts every frame at 1.
+// cleanup gate's lowest gain, which starts every frame at 1.
 
 #include <array>
 #include <cstddef>
@@ -28,7 +28,20 @@ using Frame = std::array<float, FRAME_VALUES>;
 // post step the section outputs (section_peak_index).
 namespace frame_at {
 inline constexpr std::size_t INPUT = 0;  // input mono after microphone model and restoration
-inline constexpr std::size_t LEVELER_GAIN = 3;
+inline constexpr std::size_t CLEANUP_IN = 1;
+inline constexpr std::size_t CLEANUP_OUT = 2;
+inline constexpr std::size_t GATE_GAIN = 3;     // lowest, linear
+inline constexpr std::size_t BREATH_DB = 4;     // breath reduction
+inline constexpr std::size_t CLICK_CHANGE = 5;  // |after - before| of the click remover
+inline constexpr std::size_t DYNAMICS_IN = 6;
+inline constexpr std::size_t COMP1_GR = 7;  // dB, and the following: compressor 2,
+inline constexpr std::size_t COMP2_GR = 8;  // the de-esser, the three multiband bands
+inline constexpr std::size_t DEESS_GR = 9;
+inline constexpr std::size_t MULTIBAND_GR = 10;  // three values, magnitudes
+inline constexpr std::size_t DYNAMICS_OUT = 13;
+inline constexpr std::size_t TONE_IN = 20;
+inline constexpr std::size_t TONE_OUT = 21;
+inline constexpr std::size_t FX_OUT = 22;       // larger channel
 inline constexpr std::size_t DOUBLER_WET = 23;  // the space sections' wet outputs
 inline constexpr std::size_t DELAY_WET = 24;
 inline constexpr std::size_t REVERB_WET = 25;
@@ -38,6 +51,7 @@ inline constexpr std::size_t LIMITER_GR = 28;
 inline constexpr std::size_t OUTPUT = 29;  // final output, larger channel
 inline constexpr std::size_t SIDECHAIN = 30;
 inline constexpr std::size_t SHORT_TERM = 31;
+inline constexpr std::size_t LEVELER_DB = 33;    // last
 inline constexpr std::size_t OUTPUT_BANDS = 34;  // five values: 20-100, -400, -2500, -8000, -20000 Hz
 }  // namespace frame_at
 

@@ -9,6 +9,8 @@
 namespace keld {
 
 inline constexpr std::size_t CPU_VALUE_COUNT = 40;  // load, eleven main-chain shares, 28 copy shares
+inline constexpr std::size_t METER_EQ_BANDS = 12;
+inline constexpr float NO_GATE_READING_DB = -200.0f;
 
 // Written at the end of every block by the engine, read by the plug-in core after it.
 struct BlockMeters {
@@ -23,10 +25,19 @@ struct BlockMeters {
     float bus_reduction_db = 0.0f;  // the vocal-bus duck and carve, positive = quieter
     float lead_level = 0.0f;        // block maxima of the lead envelopes, linear
     float lead_presence = 0.0f;
-    float auto_loud_db = 0.0f;                 // automatic-loudness correction
-    float balance_db = 0.0f;                   // measured left/right balance, positive = louder left
-    float center_db = 0.0f;                    // automatic-centring correction
-    std::array<float, CPU_VALUE_COUNT> cpu{};  // percent of real time
+    float auto_loud_db = 0.0f;  // automatic-loudness correction
+    float balance_db = 0.0f;    // measured left/right balance, positive = louder left
+    float center_db = 0.0f;     // automatic-centring correction
+    // Section readings as of the end of the block.
+    float gate_open = 1.0f;                            // the cleanup gate's gain now, 1 = open
+    float gate_level_db = NO_GATE_READING_DB;          // loudest gate detector level of the last chunk
+    float leveler_db = 0.0f;                           // the cleanup leveler's gain now
+    float breath_db = 0.0f;                            // the cleanup's breath reduction now
+    float comp1_gr = 0.0f, comp2_gr = 0.0f;            // dB, largest of the last chunk
+    float deess_gr = 0.0f;                             // dB, largest of the last chunk
+    std::array<float, 3> band_gains{};                 // dB, the multiband's net change per band, signed
+    std::array<float, METER_EQ_BANDS> eq_dyn_gains{};  // dB, each EQ band's dynamic change now
+    std::array<float, CPU_VALUE_COUNT> cpu{};          // percent of real time
 };
 
 // Block fall of a peak meter: 250 ms. [thread-safe]

@@ -1,6 +1,8 @@
 #include "keld/engine/section_dispatch.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "keld/engine/arp_steps.h"
@@ -27,10 +29,27 @@ void put_mid_side(SampleRecord& r, MidSide m) noexcept {
 // Each section refreshes its designs and per-block values at the first sample of a chunk, the
 // only sample every position sees first.
 
+void peak(float& held, float x) noexcept {
+    held = std::max(held, std::fabs(x));
+}
+
 void run_cleanup(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) cleanup_refresh(e.cleanup, ctx.settings);
     const MidSide in = mid_side(r);
-    put_mid_side(r, {cleanup_process(e.cleanup, ctx.settings, in.mid), in.side});
+    const float out = cleanup_process(e.cleanup, ctx.settings, in.mid);
+    put_mid_side(r, {out, in.side});
+
+    Frame& a = e.peak_frame;
+    const CleanupMeters& m = e.cleanup.meters;
+    const bool on = ctx.settings.clean_on;
+    peak(a[frame_at::CLEANUP_IN], in.mid);
+    peak(a[frame_at::CLEANUP_OUT], out);
+    if (on) {
+        a[frame_at::GATE_GAIN] = std::min(a[frame_at::GATE_GAIN], m.gate_gain);
+        peak(a[frame_at::BREATH_DB], m.breath_db);
+        peak(a[frame_at::CLICK_CHANGE], m.click_change);
+    }
+    a[frame_at::LEVELER_DB] = on ? m.leveler_db : 0.0f;
 }
 
 // The EQ's input, for the editor's before-and-after display: into the live engine's recorder, or
@@ -63,7 +82,25 @@ void run_eq(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept
 void run_dynamics(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) dynamics_refresh(e.dynamics, ctx.settings);
     const MidSide in = mid_side(r);
-    put_mid_side(r, {dynamics_process(e.dynamics, ctx.settings, in.mid), in.side});
+    const float out = dynamics_process(e.dynamics, ctx.settings, in.mid);
+    put_mid_side(r, {out, in.side});
+
+    // The block values hold the largest reduction of the chunk so far; a frame is shorter.
+    Frame& a = e.peak_frame;
+    const DynamicsState& d = e.dynamics;
+    const Settings& s = ctx.settings;
+    peak(a[frame_at::DYNAMICS_IN], in.mid);
+    peak(a[frame_at::DYNAMICS_OUT], out);
+    if (s.dyn_on) {
+        peak(a[frame_at::COMP1_GR], d.comp1.gain_reduction);
+        if (s.comp2_on) peak(a[frame_at::COMP2_GR], d.comp2.gain_reduction);
+        if (s.mb_on && !s.mb_compare)
+            for (std::size_t b = 0; b < 3; ++b) peak(a[frame_at::MULTIBAND_GR + b], d.multiband.net_db[b]);
+    }
+    if (s.ds_on)
+        peak(a[frame_at::DEESS_GR], s.ds_smart
+                                        ? d.smart.gain_reduction
+                                        : std::max(d.deess[0].gain_reduction, d.deess[1].gain_reduction));
 }
 
 }  // namespace

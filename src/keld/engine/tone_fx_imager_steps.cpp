@@ -1,5 +1,6 @@
 #include "keld/engine/tone_fx_imager_steps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -21,8 +22,13 @@ float side_of(const SampleRecord& r) noexcept {
 void run_tone(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) tone_prepare(e.tone, ctx.settings);
     const float side = tone_side(e.tone, side_of(r));
+    const float x = mid_of(r);
     const float y =
-        tone_tick(e.tone, std::span(e.oversamplers).subspan<OS_TONE_FIRST, TONE_OVERSAMPLERS>(), mid_of(r));
+        tone_tick(e.tone, std::span(e.oversamplers).subspan<OS_TONE_FIRST, TONE_OVERSAMPLERS>(), x);
+    float& in_peak = e.peak_frame[frame_at::TONE_IN];
+    float& out_peak = e.peak_frame[frame_at::TONE_OUT];
+    in_peak = std::max(in_peak, std::fabs(x));
+    out_peak = std::max(out_peak, std::fabs(y));
     r.left = y + side;
     r.right = y - side;
     r.stereo = r.stereo || side != 0.0f;
@@ -40,6 +46,8 @@ void run_fx(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept
     r.left = y.left + side;
     r.right = y.right - side;
     r.stereo = r.stereo || r.left != r.right;
+    float& out_peak = e.peak_frame[frame_at::FX_OUT];
+    out_peak = std::max({out_peak, std::fabs(r.left), std::fabs(r.right)});
     if (fx_latency(e.fx) > 0) {
         const float dry = fx_dry(e.fx);
         e.latent_dry = StereoSample{dry + side, dry - side};

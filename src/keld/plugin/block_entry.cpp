@@ -76,8 +76,22 @@ void publish_meters(SharedState& sh, const BlockMeters& m) noexcept {
     sh.bus_duck.store(m.bus_reduction_db, relaxed);
     sh.loudness_now.store(m.output_power, relaxed);  // the power the level match compares with
     sh.match_gain.store(m.compare_gain, relaxed);
-    // Entries 1 .. 12: the load, then the eleven main-chain shares.
+    // Entries 1 .. 12: the load, then the eleven main-chain shares; then the copies' shares.
     for (std::size_t k = 0; k + 1 < SECTION_CPU_COUNT; ++k) sh.section_cpu[k + 1].store(m.cpu[k], relaxed);
+    for (std::size_t c = 0; c < COPY_SLOT_COUNT; ++c)
+        for (std::size_t k = 0; k < COPY_SECTION_COUNT; ++k)
+            sh.copy_cpu[c][k].store(m.cpu[SECTION_CPU_COUNT - 1 + COPY_SECTION_COUNT * c + k], relaxed);
+
+    sh.gate_open.store(m.gate_open, relaxed);
+    sh.level_display.store(m.gate_level_db > NO_GATE_READING_DB ? m.gate_level_db : -120.0f, relaxed);
+    sh.leveler_gain.store(m.leveler_db, relaxed);
+    sh.breath_cut.store(m.breath_db, relaxed);
+    sh.comp_gr.store(m.comp1_gr, relaxed);
+    sh.comp2_gr.store(m.comp2_gr, relaxed);
+    sh.deess_cut.store(m.deess_gr, relaxed);
+    for (std::size_t b = 0; b < m.band_gains.size(); ++b) sh.band_gains[b].store(m.band_gains[b], relaxed);
+    static_assert(EQ_DYN_GAIN_COUNT == METER_EQ_BANDS);
+    for (std::size_t b = 0; b < EQ_DYN_GAIN_COUNT; ++b) sh.eq_dyn_gains[b].store(m.eq_dyn_gains[b], relaxed);
 }
 
 // True when a sample was not finite; it is silenced.
@@ -453,6 +467,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     const double tempo = transport.tempo.value_or(DEFAULT_TEMPO);
     const std::optional<double> position = song_position(transport, tempo);
     run_morph(n, tempo, position, own_moves);
+    keep_layouts_ready(context.latency);
     hold_frozen(own_moves);
     sh.motion_pos[0].store(scene_rt_.motion_active ? scene_rt_.motion_x : -1.0f, relaxed);
     sh.motion_pos[1].store(scene_rt_.motion_active ? scene_rt_.motion_y : -1.0f, relaxed);

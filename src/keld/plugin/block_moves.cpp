@@ -61,7 +61,7 @@ MorphControls KeldPlugin::morph_controls() const noexcept {
 }
 
 void KeldPlugin::change_scene(const MidiParamWriter& w) noexcept {
-    const LayoutFields layout{params_->fields, *shared_};
+    const LayoutFields layout{params_->fields, *shared_, layout_handover_};
     if (scene_chain_pending_ &&
         switch_scene_chain(layout, scene_chain_pending_->first, scene_chain_pending_->second))
         scene_chain_pending_.reset();
@@ -102,9 +102,10 @@ void KeldPlugin::take_pending_recall(const MidiParamWriter& w) noexcept {
     PendingRecall& pending = shared_->pending_recall;
     {
         const ByteLock lock(pending.mutex, ByteLock::Wait::Try);
-        if (!lock || !pending.snapshot) return;
-        recall_taken_ = std::move(pending.snapshot);
-        pending.snapshot.reset();
+        if (!lock || !pending.snapshot || pending.spent) return;
+        // Swaps only: the previous recall goes back to the poster, who frees it.
+        pending.spent.swap(recall_taken_);
+        recall_taken_.swap(pending.snapshot);
     }
     recall_scene(scene_rt_, *recall_taken_, plain(entry_.sglide), sample_rate_, param_ids_, w);
 }
@@ -114,7 +115,13 @@ void KeldPlugin::run_morph(std::uint32_t n, double tempo, std::optional<double> 
     const MorphControls c = morph_controls();
     advance_morph_motion(scene_rt_, c, params_->fields.morph_path, tempo, position, n, sample_rate_);
     blend_scenes(scene_rt_, c, params_->fields.scenes, param_ids_, w);
-    apply_chain_morph(scene_rt_, c, {params_->fields, *shared_}, param_ids_, w);
+    apply_chain_morph(scene_rt_, c, {params_->fields, *shared_, layout_handover_}, param_ids_, w);
+}
+
+void KeldPlugin::keep_layouts_ready(fw::LatencyReport& requests) noexcept {
+    layout_handover_.take();
+    layout_handover_.want_if_stale(params_->fields);
+    if (layout_handover_.take_new_request()) requests.request_main_thread();
 }
 
 void KeldPlugin::follow_lead(const MidiParamWriter& w) noexcept {
@@ -149,7 +156,13 @@ void KeldPlugin::publish_link(const NoteMap& notes) noexcept {
                        .role = static_cast<std::uint8_t>(std::clamp(integer(entry_.busrole), 0, 2)),
                        .key = static_cast<std::uint8_t>(std::clamp(integer(entry_.key), 0, 11)),
                        .scale = static_cast<std::uint8_t>(std::clamp(integer(entry_.scale), 0, 255))};
-    // The engine gives no vocal-bus readings yet: the levels stay 0.
+    if (engine_) {
+        // The output's level and presence envelopes of this block: a backing instance ducks and
+        // carves under them. A reading gone non-finite is published as silence.
+        const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+        record.level = finite(engine_->meters.lead_level);
+        record.level_pair = finite(engine_->meters.lead_presence);
+    }
     for (std::size_t i = 0; i < FOLLOW_VALUE_COUNT; ++i)
         record.follow_values[i] =
             follow_indices_[i] ? param_list_[*follow_indices_[i]].param->unmodulated_normalized() : NAN;

@@ -170,7 +170,19 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
         const std::vector<MacroDef> defaults = default_macros();
         while (macros->size() < defaults.size()) macros->push_back(defaults[macros->size()]);
     }
+    layout_handover_.collect();
+    layout_handover_.post(layout_copies_make(fields, *shared_));
     return true;
+}
+
+void KeldPlugin::on_main_thread() noexcept {
+    layout_handover_.collect();
+    if (!layout_handover_.take_request()) return;
+    try {
+        layout_handover_.post(layout_copies_make(params_->fields, *shared_));
+    } catch (...) {
+        // Out of memory: the audio thread keeps its switch pending and asks again.
+    }
 }
 
 void KeldPlugin::reset() noexcept {

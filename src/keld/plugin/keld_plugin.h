@@ -26,6 +26,7 @@
 #include "keld/plugin/block_settings.h"
 #include "keld/plugin/copy_tables.h"
 #include "keld/plugin/descriptor.h"
+#include "keld/plugin/layout_handover.h"
 #include "keld/plugin/lead_follow.h"
 #include "keld/plugin/macro_controls.h"
 #include "keld/plugin/midi_state.h"
@@ -77,6 +78,9 @@ class KeldPlugin : public fw::Plugin {
     // take playback, latency and tail. Allocates nothing, takes no waiting lock. [audio-thread]
     fw::ProcessStatus process(const fw::Buffer& main, const fw::AuxBuffers& aux,
                               fw::ProcessContext& context) noexcept override;
+    // Frees the layout copies the audio thread let go of and makes new ones when it asked.
+    // [main-thread]
+    void on_main_thread() noexcept override;
 
     // How the block entry calls the engine; tests put a recording stand-in here. [main-thread]
     using EngineRunner = void (*)(ChainEngine&, std::span<float>, std::span<float>, std::optional<Sidechain>,
@@ -174,6 +178,8 @@ class KeldPlugin : public fw::Plugin {
     void take_pending_recall(const MidiParamWriter& w) noexcept;
     void run_morph(std::uint32_t n, double tempo, std::optional<double> position,
                    const MidiParamWriter& w) noexcept;
+    // Takes the layout copies the main thread made and asks for new ones when they are out of date.
+    void keep_layouts_ready(fw::LatencyReport& requests) noexcept;
     // Claims a link slot, reads the lead into the block context and follows its sound.
     void follow_lead(const MidiParamWriter& w) noexcept;
     void publish_link(const NoteMap& notes) noexcept;
@@ -216,6 +222,7 @@ class KeldPlugin : public fw::Plugin {
     // A scene change whose layout swap found its fields busy: (left, entered), retried each block.
     std::optional<std::pair<std::int32_t, std::int32_t>> scene_chain_pending_;
     std::optional<ParamSnapshot> recall_taken_;  // the last posted recall, moved out of the slot
+    LayoutHandover layout_handover_;
     FollowState follow_state_;
     std::array<std::optional<std::size_t>, FOLLOW_VALUE_COUNT> follow_indices_{};
     std::uint8_t lead_number_ = 0;  // link number of the lead found this block; 0 none

@@ -230,29 +230,40 @@ LayoutWriters layout_writers(PersistedFields& f) noexcept {
             f.section_copies_names.try_write(), f.section_opts.try_write()};
 }
 
-void write_layout(LayoutWriters& w, SharedState& shared, const ChainSide& side) noexcept {
-    const ChainOrder order = normalize_order(side.order);
-    for (std::size_t i = 0; i < ORDER_LENGTH; ++i)
-        shared.chain_order[i].store(order[i], std::memory_order_relaxed);
-    w.order->assign(order.begin(), order.end());
-    *w.tabs = side.tabs;
-    *w.at = side.at;
-    *w.opts = side.opts;
-    *w.names = side.names;
-    *w.sec_opts = side.sec_opts;
+// The generations once held writers on every field are let go.
+LayoutGenerations advanced(LayoutGenerations g) noexcept {
+    for (std::uint64_t& x : g) ++x;
+    return g;
 }
 
-ChainSide live_side(const LayoutFields& f, const LayoutWriters& w) {
-    ChainSide side;
-    side.order.resize(ORDER_LENGTH);
+void swap_lists(ChainSide& a, ChainSide& b) noexcept {
+    a.order.swap(b.order);
+    a.tabs.swap(b.tabs);
+    a.at.swap(b.at);
+    a.opts.swap(b.opts);
+    a.names.swap(b.names);
+    a.sec_opts.swap(b.sec_opts);
+}
+
+// The ready copy becomes live and keeps the lists that were; the live order is set with them.
+void swap_into_live(LayoutWriters& w, SharedState& shared, ReadyLayout& ready) noexcept {
+    w.order->swap(ready.side.order);
+    w.tabs->swap(ready.side.tabs);
+    w.at->swap(ready.side.at);
+    w.opts->swap(ready.side.opts);
+    w.names->swap(ready.side.names);
+    w.sec_opts->swap(ready.side.sec_opts);
+    ready.state = ReadyLayout::State::Spent;
+    const ChainOrder order = normalize_order(*w.order);
     for (std::size_t i = 0; i < ORDER_LENGTH; ++i)
-        side.order[i] = f.shared.chain_order[i].load(std::memory_order_relaxed);
-    side.tabs = *w.tabs;
-    side.at = *w.at;
-    side.opts = *w.opts;
-    side.names = *w.names;
-    side.sec_opts = *w.sec_opts;
-    return side;
+        shared.chain_order[i].store(order[i], std::memory_order_relaxed);
+}
+
+// The live layout is an unchanged copy of this source.
+bool live_is(const LiveSource& live, LiveSource::Kind kind, std::size_t index,
+             std::uint64_t source_generation, const LayoutGenerations& now) noexcept {
+    return live.kind == kind && live.index == index && live.source_generation == source_generation &&
+           live.generations == now;
 }
 
 }  // namespace
@@ -275,14 +286,49 @@ std::optional<ChainSide> capture_chain_side(const LayoutFields& f) {
     return side;
 }
 
-bool apply_chain_side(const LayoutFields& f, const ChainSide& side) noexcept {
+std::optional<LayoutGenerations> apply_chain_side(const LayoutFields& f, ReadyLayout& ready) noexcept {
+    if (ready.state != ReadyLayout::State::Ready) return std::nullopt;
     LayoutWriters w = layout_writers(f.fields);
-    if (!w) return false;
-    write_layout(w, f.shared, side);
-    return true;
+    if (!w) return std::nullopt;
+    const LayoutGenerations before = layout_generations(f.fields);  // steady while the writers are held
+    swap_into_live(w, f.shared, ready);
+    return before;
 }
 
 // [SECTION] Chain morph and scene chains
+
+namespace {
+
+// Makes chain `side`'s ready copy the live layout; false when it must wait for a later block.
+bool switch_morph_layout(const LayoutFields& f, std::uint8_t side, std::uint64_t morph_generation) noexcept {
+    LayoutHandover& h = f.handover;
+    h.take();
+    LayoutCopies* c = h.current();
+    if (c == nullptr || c->morph_generation != morph_generation) {
+        h.want();
+        return false;
+    }
+    ReadyLayout& ready = c->morph[side];
+    if (ready.state == ReadyLayout::State::Absent) return true;
+    if (ready.state != ReadyLayout::State::Ready) {
+        h.want();
+        return false;
+    }
+    const std::optional<LayoutGenerations> before = apply_chain_side(f, ready);
+    if (!before) return false;
+    // The lists let go of are a copy of the other chain when that chain was live, untouched.
+    const std::uint8_t other = side == 0 ? 1 : 0;
+    if (live_is(h.live, LiveSource::Kind::MorphSide, other, morph_generation, *before)) {
+        std::swap(c->morph[other], ready);
+        c->morph[other].state = ReadyLayout::State::Ready;
+        ready.state = ReadyLayout::State::Spent;
+    }
+    c->live.state = ReadyLayout::State::Spent;
+    h.live = {LiveSource::Kind::MorphSide, side, morph_generation, advanced(*before)};
+    return true;
+}
+
+}  // namespace
 
 void apply_chain_morph(SceneRuntime& rt, const MorphControls& c, const LayoutFields& f,
                        std::span<const ParamIndexEntry> index, const MidiParamWriter& w) noexcept {
@@ -336,9 +382,10 @@ void apply_chain_morph(SceneRuntime& rt, const MorphControls& c, const LayoutFie
         set_if_moved(w, *at, target);
     }
     const std::uint8_t side = t >= 0.5f ? 1 : 0;
-    // The layout flips once at the middle; busy fields leave it pending for the next block.
+    // The layout flips once at the middle; busy fields or a copy not ready leave it pending for
+    // the next block.
     if (rt.chain_side != side) {
-        rt.layout_pending = !apply_chain_side(f, side == 1 ? *morph->b : *morph->a);
+        rt.layout_pending = !switch_morph_layout(f, side, f.fields.chain_morph.generation());
         if (!rt.layout_pending) rt.chain_side = side;
     } else {
         rt.layout_pending = false;
@@ -348,17 +395,65 @@ void apply_chain_morph(SceneRuntime& rt, const MorphControls& c, const LayoutFie
 }
 
 bool switch_scene_chain(const LayoutFields& f, std::int32_t old_scene, std::int32_t new_scene) noexcept {
+    using State = ReadyLayout::State;
+    LayoutHandover& h = f.handover;
+    h.take();
     auto chains = f.fields.scene_chains.try_write();
     if (!chains) return false;
     LayoutWriters w = layout_writers(f.fields);
     if (!w) return false;
-    if (chains->size() < SCENE_SLOTS) chains->resize(SCENE_SLOTS);
-    if (old_scene >= 0 && static_cast<std::size_t>(old_scene) < SCENE_SLOTS)
-        (*chains)[static_cast<std::size_t>(old_scene)] = live_side(f, w);
-    if (new_scene >= 0 && static_cast<std::size_t>(new_scene) < SCENE_SLOTS) {
-        const std::optional<ChainSide>& entered = (*chains)[static_cast<std::size_t>(new_scene)];
-        if (entered) write_layout(w, f.shared, *entered);
+    LayoutCopies* c = h.current();
+    const std::uint64_t chains_generation = f.fields.scene_chains.generation();
+    if (c == nullptr || c->chains_generation != chains_generation || chains->capacity() < SCENE_SLOTS) {
+        h.want();
+        return false;
     }
+    const LayoutGenerations before = layout_generations(f.fields);
+    const auto slot_of = [](std::int32_t s) -> std::optional<std::size_t> {
+        return s >= 0 && static_cast<std::size_t>(s) < SCENE_SLOTS
+                   ? std::optional(static_cast<std::size_t>(s))
+                   : std::nullopt;
+    };
+    const std::optional<std::size_t> left = slot_of(old_scene);
+    std::optional<std::size_t> entered = slot_of(new_scene);
+    if (entered == left) entered.reset();
+    // Storing the live layout is needless while it is an unchanged copy of the left scene's chain.
+    const bool store = left && !live_is(h.live, LiveSource::Kind::Scene, *left, chains_generation, before);
+    ReadyLayout* in = entered ? &c->scene[*entered] : nullptr;
+    if ((store && !(c->live.state == State::Ready && c->live_generations == before)) ||
+        (in != nullptr && in->state == State::Spent)) {
+        h.want();
+        return false;
+    }
+
+    // Everything is at hand: from here the switch is made whole, by swaps within reserved room.
+    if (chains->size() < SCENE_SLOTS) chains->resize(SCENE_SLOTS);
+    if (store) {
+        std::optional<ChainSide>& slot = (*chains)[*left];
+        if (!slot) slot.emplace();
+        swap_lists(*slot, c->live.side);
+        c->live.state = State::Spent;
+        c->scene[*left].state = State::Spent;  // a copy of what the slot held before
+    }
+    if (in != nullptr && in->state == State::Ready) {
+        swap_into_live(w, f.shared, *in);
+        // The lists let go of are a copy of the left scene's chain now: its ready copy.
+        if (left) {
+            std::swap(c->scene[*left], *in);
+            c->scene[*left].state = State::Ready;
+            in->state = State::Spent;
+        }
+        c->live.state = State::Spent;
+        h.live = {LiveSource::Kind::Scene, static_cast<std::uint8_t>(*entered), chains_generation + 1,
+                  advanced(before)};
+    } else {
+        // The live layout stays, and is what the left scene now holds.
+        h.live = left ? LiveSource{LiveSource::Kind::Scene, static_cast<std::uint8_t>(*left),
+                                   chains_generation + 1, advanced(before)}
+                      : LiveSource{};
+        c->live_generations = advanced(before);
+    }
+    c->chains_generation = chains_generation + 1;  // the set follows this write
     return true;
 }
 

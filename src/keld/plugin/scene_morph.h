@@ -3,8 +3,10 @@
 // morph motion, the morph pad's blend of the four scenes, the chain morph between two stored
 // chains, and the scene chains that carry the section order and copy layout per scene. All of it
 // moves the instance's own parameters through a reporting writer and never waits: a busy
-// persisted field is skipped for the block (a layout write that finds its fields busy is kept and
-// retried at the next block, so the layout is always applied whole).
+// persisted field is skipped for the block (a layout write that finds its fields busy, or its
+// ready copy not made yet, is kept and retried at a later block, so the layout is always applied
+// whole). Layouts become live by swapping lists with copies the main thread made (see
+// layout_handover.h): the audio thread neither allocates nor frees for them.
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "framework/param_list.h"
 #include "framework/persisted.h"
 #include "keld/params/persisted_fields.h"
+#include "keld/plugin/layout_handover.h"
 #include "keld/plugin/midi_input.h"
 #include "keld/plugin/param_index.h"
 #include "keld/plugin/shared_state.h"
@@ -109,21 +112,24 @@ void advance_morph_motion(SceneRuntime& rt, const MorphControls& c,
 void blend_scenes(SceneRuntime& rt, const MorphControls& c, const fw::Persisted<SceneSet>& scenes,
                   std::span<const ParamIndexEntry> index, const MidiParamWriter& w) noexcept;
 
-// The persisted layout fields a `ChainSide` captures and restores, with the live order.
+// The persisted layout fields a `ChainSide` captures and restores, with the live order and the
+// ready copies of the layouts a switch may make live.
 struct LayoutFields {
     PersistedFields& fields;
     SharedState& shared;
+    LayoutHandover& handover;
 };
 
 // A copy of the live layout (order from the shared state, copy lists from the fields); none when
-// one of the five lists is busy. `vals` stays empty. Allocates. [main-thread; audio-thread only
-// where the block entry lists it]
+// one of the five lists is busy. `vals` stays empty. Allocates. [main-thread]
 [[nodiscard]] std::optional<ChainSide> capture_chain_side(const LayoutFields& f);
 
-// Makes `side`'s layout the live one, whole: the six fields are taken for writing together and
-// the live order set with them; when any is held the layout is left as it was and false returned
-// (the caller retries). Copies the lists into the fields. [audio-thread]
-bool apply_chain_side(const LayoutFields& f, const ChainSide& side) noexcept;
+// Makes `ready`'s copy the live layout, whole: the six fields are taken for writing together and
+// trade lists with `ready`, which is left holding the lists that were live (spent), and the live
+// order is set with them. Returns the fields' generations from before the write; none, with
+// nothing changed, when a field is held elsewhere or `ready` is not ready (the caller retries).
+// [audio-thread]
+std::optional<LayoutGenerations> apply_chain_side(const LayoutFields& f, ReadyLayout& ready) noexcept;
 
 // Blends chain A and B by "chmorph" and switches the layout once at the middle. A new `gen`
 // resynchronises without moving anything; "byp" is never morphed. [audio-thread]
@@ -132,8 +138,8 @@ void apply_chain_morph(SceneRuntime& rt, const MorphControls& c, const LayoutFie
 
 // A scene change with "Scenes Carry The Chain" on: the left scene's slot of "scene-chains" takes
 // the live layout and the entered scene's stored layout becomes live. False when "scene-chains"
-// or the layout was busy and nothing changed: the caller retries at the next block.
-// [audio-thread]
+// or the layout was busy, or a ready copy it needs is not made yet (a new set is asked for), and
+// nothing changed: the caller retries at the next block. [audio-thread]
 bool switch_scene_chain(const LayoutFields& f, std::int32_t old_scene, std::int32_t new_scene) noexcept;
 
 }  // namespace keld

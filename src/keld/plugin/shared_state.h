@@ -58,11 +58,13 @@ struct TakeHolder {
     std::shared_ptr<const RenderedAudio> take;  // none until a take is rendered
 };
 
-// The editor's scene buttons post a snapshot; the audio thread tries the mutex once per block and
-// takes the snapshot out.
+// The editor's scene buttons post a snapshot (through `post_scene_recall`); the audio thread tries
+// the mutex once per block and takes the snapshot out, handing back the one it took before in
+// `spent`, so that the posting thread frees it and the audio thread never does.
 struct PendingRecall {
     ByteMutex mutex;
     std::optional<ParamSnapshot> snapshot;
+    std::optional<ParamSnapshot> spent;  // the audio thread takes no new snapshot while this holds one
 };
 
 // [SECTION] SharedState
@@ -210,6 +212,11 @@ std::shared_ptr<SharedState> shared_state_new(
 // [thread-safe; tolerates the audio thread writing]
 float copy_history_value(const SharedState& shared, std::size_t copy, std::size_t index,
                          std::uint64_t age) noexcept;
+
+// Posts `snapshot` for the audio thread to recall, in place of one not yet taken, and frees the
+// recall the audio thread handed back. False when the slot's mutex is broken. Allocates, frees,
+// waits for the mutex. [editor, main-thread]
+bool post_scene_recall(PendingRecall& slot, ParamSnapshot snapshot);
 
 // Every MIDI map slot unmapped with range 0..1 and mode 0, and no learn pending. [main-thread]
 void shared_state_reset_midi_map(SharedState& shared) noexcept;

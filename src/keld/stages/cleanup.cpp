@@ -72,7 +72,8 @@ float declick(CleanupState& c, float x) noexcept {
         target + (c.click_gain - target) * (c.click_gain > target ? c.k.click_close : c.k.click_open);
     if (c.click_gain < 0.7f) c.meters.click = 1.0f;
     const float y = lp + c.click_gain * d;
-    c.meters.click_max = std::max(c.meters.click_max, std::fabs(y - x));
+    c.meters.click_change = std::fabs(y - x);
+    c.meters.click_max = std::max(c.meters.click_max, c.meters.click_change);
     return y;
 }
 
@@ -207,6 +208,7 @@ float cleanup_process(CleanupState& c, const Settings& s, float in) noexcept {
         for (Biquad& notch : c.dehum) x = biquad_process(notch, x);
     }
     if (s.plosive > ACTIVE) x = plosive(c, x);
+    m.click_change = 0.0f;
     if (s.declick > ACTIVE) x = declick(c, x);
     m.mean_square += (x * x - m.mean_square) * MEAN_SQUARE_STEP;
 

@@ -22,10 +22,11 @@ struct CleanupMeters {
     float leveler_db = 0.0f;         // leveler gain now
     float gate_level_max_db = -200;  // loudest gate detector level of the block, dB
     float block_breath_max_db = 0.0f;
-    float mean_square = 0.0f;  // of the signal entering the gate; also tracked while off
-    float click = 0.0f;        // 1 while a click is being removed; the editor side clears it
-    float gate_gain = 1.0f;    // gate gain now (1 = open)
-    float breath_db = 0.0f;    // breath reduction now, dB
+    float mean_square = 0.0f;   // of the signal entering the gate; also tracked while off
+    float click = 0.0f;         // 1 while a click is being removed; the editor side clears it
+    float gate_gain = 1.0f;     // gate gain now (1 = open)
+    float breath_db = 0.0f;     // breath reduction now, dB
+    float click_change = 0.0f;  // |after - before| of the click remover now
 };
 
 struct CleanupState {

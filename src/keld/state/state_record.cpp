@@ -6,6 +6,7 @@
 #include "keld/state/state_record.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -66,6 +67,14 @@ std::string copy_prefix(std::size_t k) {
 }  // namespace
 
 FieldTexts serialize_persisted_fields(KeldParams& params) {
+    // A layout switch writes the order, the five copy lists and the scene chains together: held
+    // for reading together, the record never pairs an old order with new lists. Nested reads of
+    // the same locks below never wait (readers do not queue behind writers).
+    PersistedFields& f = params.fields;
+    const std::array held{f.chain_order.lock().read(),          f.section_copies.lock().read(),
+                          f.section_copies_at.lock().read(),    f.section_copies_opts.lock().read(),
+                          f.section_copies_names.lock().read(), f.section_opts.lock().read(),
+                          f.scene_chains.lock().read()};
     FieldTexts out;
     for (const fw::PersistedField* field : params.fields.all())
         if (std::optional<std::string> text = field->save())

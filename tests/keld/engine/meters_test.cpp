@@ -64,7 +64,7 @@ TEST(FrameHistory, NewestFrameAtAgeZeroAndNothingBeyondTheWrittenOnes) {
     ASSERT_EQ(take.history_frames.load(), 1u);
     EXPECT_FLOAT_EQ(history_value(take, frame_at::INPUT, 0), 0.5f);
     EXPECT_FLOAT_EQ(history_value(take, frame_at::OUTPUT, 0), 0.5f);
-    EXPECT_EQ(history_value(take, frame_at::LEVELER_GAIN, 0), 1.0f) << "no cleanup: the leveller's gain is 1";
+    EXPECT_EQ(history_value(take, frame_at::GATE_GAIN, 0), 1.0f) << "no cleanup: the gate stays open";
     EXPECT_EQ(history_value(take, frame_at::RIDER_DB, 0), 0.0f) << "the rider is off";
     EXPECT_TRUE(std::isnan(history_value(take, frame_at::INPUT, 1)));
     EXPECT_TRUE(std::isnan(history_value(take, 54, 0)));
@@ -148,6 +148,48 @@ TEST(DynamicsMeters, CopiedToTheRecorderThenTheHeldMaximaFall) {
     rig.run(std::vector<float>(256, 0.1f), std::vector<float>(256, 0.1f));
     EXPECT_FLOAT_EQ(rig.take->dyn_meters_held[2].load(), 9.2f);
     EXPECT_FLOAT_EQ(rig.take->smooth_meters_held[19].load(), 4.6f);
+}
+
+TEST(SectionReadings, CleanupAndDynamicsReachTheFramesAndTheBlockRecord) {
+    // A quiet hum under a gate at -30 dB closes it; a loud tone over a -30 dB threshold is
+    // compressed. Both readings reach the history and the block meter record.
+    Settings s = plain();
+    s.clean_on = true;
+    s.clean_mix = 1.0f;
+    s.gate_db = -30.0f;
+    s.gate_range = 40.0f;
+    s.gate_release = 20.0f;
+    LiveRig quiet;
+    quiet.run(sine(200.0f, RATE, 48000, 0.001f), sine(200.0f, RATE, 48000, 0.001f), s);
+    const TakeRecorder& q = *quiet.take;
+    EXPECT_LT(history_value(q, frame_at::GATE_GAIN, 0), 0.5f);
+    EXPECT_NEAR(history_value(q, frame_at::CLEANUP_IN, 0), 0.001f, 1e-4f);
+    EXPECT_LT(history_value(q, frame_at::CLEANUP_OUT, 0), 0.5f * history_value(q, frame_at::CLEANUP_IN, 0));
+    EXPECT_LT(quiet.engine.meters.gate_open, 0.5f);
+    EXPECT_NEAR(quiet.engine.meters.gate_level_db, -63.0f, 3.0f);
+
+    s = plain();
+    s.dyn_on = true;
+    s.comp_mix = 1.0f;
+    s.comp_thresh = -30.0f;
+    s.comp_ratio = 4.0f;
+    s.comp_attack = 1.0f;
+    s.comp_release = 50.0f;
+    s.tone_on = true;
+    s.drive = 0.5f;
+    LiveRig loud;
+    loud.run(sine(200.0f, RATE, 48000, 0.5f), sine(200.0f, RATE, 48000, 0.5f), s);
+    const TakeRecorder& l = *loud.take;
+    EXPECT_GT(history_value(l, frame_at::COMP1_GR, 0), 10.0f);
+    EXPECT_EQ(history_value(l, frame_at::COMP2_GR, 0), 0.0f) << "compressor 2 is off";
+    EXPECT_NEAR(history_value(l, frame_at::DYNAMICS_IN, 0), 0.5f, 0.01f);
+    EXPECT_LT(history_value(l, frame_at::DYNAMICS_OUT, 0), 0.25f);
+    EXPECT_GT(history_value(l, frame_at::TONE_IN, 0), 0.0f);
+    EXPECT_GT(history_value(l, frame_at::TONE_OUT, 0), 0.0f);
+    EXPECT_GT(history_value(l, frame_at::FX_OUT, 0), 0.0f);
+    EXPECT_GT(loud.engine.meters.comp1_gr, 10.0f);
+    EXPECT_EQ(loud.engine.meters.gate_open, 1.0f) << "cleanup off";
+    EXPECT_EQ(loud.engine.meters.gate_level_db, NO_GATE_READING_DB);
 }
 
 TEST(CpuValues, SharesMoveOnlyInProfiledBlocksTheLoadInEvery) {

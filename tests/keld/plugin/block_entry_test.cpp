@@ -534,6 +534,7 @@ TEST(BlockEntry, AClosedEditorStopsLevelMatchAndThePitchHistories) {
 
 TEST(BlockEntry, MetersHistoryAnalysisAndLoudnessResetReachTheSharedState) {
     Entry e;
+    e.set("thr", -30.0f);
     e.activate();
     SharedState& sh = *e.plugin->shared();
     sh.take->analysis_source = 1;
@@ -551,6 +552,8 @@ TEST(BlockEntry, MetersHistoryAnalysisAndLoudnessResetReachTheSharedState) {
     EXPECT_GT(sh.lufs[1].load(), -70.0f);
     EXPECT_GT(sh.lufs[2].load(), -70.0f);
     EXPECT_EQ(sh.latency_samples.load(), static_cast<float>(latency_sum(*e.plugin->engine())));
+    EXPECT_GT(sh.comp_gr.load(), 3.0f) << "-12 dB over a -30 dB threshold";
+    EXPECT_GT(history_value(*sh.take, frame_at::COMP1_GR, 0), 3.0f);
 
     // The loudness meter's click: the integrated measurement starts over, the request is taken.
     sh.loudness_reset = 1;

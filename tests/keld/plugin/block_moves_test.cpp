@@ -122,19 +122,71 @@ TEST(OwnMoves, PostedRecallGlidesAndAnEditorSceneChangeRecallsNothing) {
     EXPECT_EQ(e.param("rev").unmodulated_normalized(), 0.5f);
     EXPECT_EQ((*e.plugin->params().fields.scenes.read())[0]->at(0).value, 0.1f);
 
+    PendingRecall& slot = e.plugin->shared()->pending_recall;
+    ASSERT_TRUE(post_scene_recall(slot, ParamSnapshot{{"rev", 0.9f}}));
     {
-        const ByteLock lock(e.plugin->shared()->pending_recall.mutex, ByteLock::Wait::Block);
-        e.plugin->shared()->pending_recall.snapshot = ParamSnapshot{{"rev", 0.9f}};
+        test::AllocationCounter allocations;
+        e.block();
+        EXPECT_EQ(allocations.count() + allocations.frees(), 0u) << "taking a recall";
     }
-    e.block();
-    EXPECT_FALSE(e.plugin->shared()->pending_recall.snapshot) << "taken out of the slot";
+    EXPECT_FALSE(slot.snapshot) << "taken out of the slot";
     const float early = e.param("rev").unmodulated_normalized();
     EXPECT_GT(early, 0.5f);
     EXPECT_LT(early, 0.9f);
-    test::AllocationCounter allocations;
-    for (int i = 0; i < 20; ++i) e.block();
-    EXPECT_EQ(allocations.count(), 0u) << "a running glide";
+    {
+        test::AllocationCounter allocations;
+        for (int i = 0; i < 20; ++i) e.block();
+        EXPECT_EQ(allocations.count(), 0u) << "a running glide";
+    }
     EXPECT_EQ(e.param("rev").unmodulated_normalized(), 0.9f);
+
+    // A second recall hands the first back to the poster: the audio thread frees nothing.
+    ASSERT_TRUE(post_scene_recall(slot, ParamSnapshot{{"rev", 0.2f}, {"dly", 0.3f}}));
+    e.set("sglide", 0);
+    {
+        test::AllocationCounter allocations;
+        e.block();
+        EXPECT_EQ(allocations.count() + allocations.frees(), 0u) << "taking the next recall";
+    }
+    EXPECT_NEAR(e.param("rev").unmodulated_normalized(), 0.2f, 1e-6);
+    ASSERT_TRUE(slot.spent);
+    EXPECT_EQ(slot.spent->at(0).value, 0.9f) << "the first recall waits for the poster";
+    ASSERT_TRUE(post_scene_recall(slot, ParamSnapshot{{"rev", 0.4f}}));
+    EXPECT_FALSE(slot.spent) << "freed by the poster";
+    e.block();
+    EXPECT_NEAR(e.param("rev").unmodulated_normalized(), 0.4f, 1e-6);
+}
+
+TEST(OwnMoves, ScenesCarryTheirChainsThroughBlocksWithoutAllocating) {
+    Instance e;
+    const std::vector<std::uint8_t> moved{12, 0, 1, 2, 3, 4, 13, 5, 6, 7, 8, 9, 10};
+    auto& f = e.plugin->params().fields;
+    *f.scenes.write() = {ParamSnapshot{{"rev", 0.1f}}, ParamSnapshot{{"rev", 0.7f}}};
+    *f.scene_chains.write() = {std::nullopt, ChainSide{.order = moved, .tabs = {{4, 3}}}};
+    e.set("scn_on", 1);
+    e.set("scnchain", 1);
+    e.set("sglide", 0);
+    e.set("scene", 0);
+    e.activate();
+    e.block();
+    const auto live_order = [&] { return *f.chain_order.read(); };
+    const std::vector<std::uint8_t> first = live_order();
+    const float rev_in_scene_0 = e.param("rev").unmodulated_normalized();  // kept when scene 0 is left
+
+    for (const int scene : {1, 0, 1}) {
+        SCOPED_TRACE(scene);
+        e.set("scene", static_cast<float>(scene));
+        {
+            test::AllocationCounter allocations;
+            e.block();
+            EXPECT_EQ(allocations.count() + allocations.frees(), 0u);
+        }
+        EXPECT_EQ(live_order(), scene == 1 ? moved : first);
+        EXPECT_NEAR(e.param("rev").unmodulated_normalized(), scene == 1 ? 0.7f : rev_in_scene_0, 1e-6);
+        // The used copies are replaced on the main thread when the host calls back.
+        EXPECT_TRUE(e.latency.take_main_thread());
+        e.plugin->on_main_thread();
+    }
 }
 
 TEST(OwnMoves, ABackingInstanceFollowsTheLeadOfTheSameProcess) {

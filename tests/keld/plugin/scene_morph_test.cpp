@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
+#include "keld/state/state_record.h"
 #include "own_moves_fixture.h"
+#include "support/alloc_counter.h"
 
 namespace keld {
 namespace {
@@ -16,9 +20,15 @@ constexpr float RATE = 48000.0f;
 
 struct SceneRig : test_support::OwnMoves {
     SceneRuntime rt;
+    LayoutHandover handover;
     SceneRig() { rt.glide.reserve(list.size()); }
     PersistedFields& fields() { return plugin->params().fields; }
-    LayoutFields layout() { return {fields(), *plugin->shared()}; }
+    LayoutFields layout() { return {fields(), *plugin->shared(), handover}; }
+    // What the main thread does when asked: frees the spent set and makes a new one.
+    void make_copies() {
+        handover.collect();
+        handover.post(layout_copies_make(fields(), *plugin->shared()));
+    }
     // "dlydiv" step k of its 20 as a normalised value.
     static float div(int k) { return static_cast<float>(k) / 19.0f; }
     void blend(float x, float y, bool on = true) {
@@ -136,6 +146,7 @@ TEST(ChainMorph, NewGenerationMovesNothingHalfwaySwitchesTheLayoutOnceBypassStay
                 .tabs = {{2, 1}}};
     ChainSide b{.vals = {{"rev", 1.0f}, {"byp", 1.0f}, {"dlydiv", SceneRig::div(8)}}, .tabs = {{5, 2}}};
     *r.fields().chain_morph.write() = ChainMorph{.a = a, .b = b, .gen = 7};
+    r.make_copies();
     r.set_norm("rev", 0.3f);
     const auto morph = [&](float amount) {
         r.out.clear();
@@ -165,6 +176,35 @@ TEST(ChainMorph, NewGenerationMovesNothingHalfwaySwitchesTheLayoutOnceBypassStay
     EXPECT_EQ(*r.fields().section_copies.read(), a.tabs);
     EXPECT_EQ(r.plugin->shared()->chain_order[0].load(), 12);
     EXPECT_EQ(*r.fields().chain_order.read(), a.order);
+
+    // Back and forth again before the main thread made new copies: the lists each switch lets
+    // go of are the other chain's copy, so nothing waits, allocates or frees.
+    test::AllocationCounter allocations;
+    for (const float amount : {0.9f, 0.1f, 0.7f}) morph(amount);
+    EXPECT_EQ(allocations.count() + allocations.frees(), 0u);
+    EXPECT_FALSE(r.rt.layout_pending);
+    EXPECT_EQ(*r.fields().section_copies.read(), b.tabs);
+    EXPECT_EQ(*r.fields().chain_order.read(),
+              std::vector<std::uint8_t>(DEFAULT_ORDER.begin(), DEFAULT_ORDER.end()));
+}
+
+TEST(ChainMorph, ChainsStoredAfterTheCopiesWereMadeWaitForNewCopies) {
+    SceneRig r;
+    r.make_copies();  // made before the chains exist
+    *r.fields().chain_morph.write() =
+        ChainMorph{.a = ChainSide{.tabs = {{2, 1}}}, .b = ChainSide{.tabs = {{5, 2}}}};
+    const auto morph = [&](float amount) {
+        apply_chain_morph(r.rt, {.chain_amount = amount}, r.layout(), r.index, r.writer());
+    };
+    morph(0.0f);
+    morph(0.8f);
+    EXPECT_TRUE(r.rt.layout_pending);
+    EXPECT_TRUE(r.fields().section_copies.read()->empty());
+    EXPECT_TRUE(r.handover.take_request()) << "the main thread is asked for copies";
+    r.make_copies();
+    morph(0.8f);
+    EXPECT_FALSE(r.rt.layout_pending);
+    EXPECT_EQ(*r.fields().section_copies.read(), (std::vector<SectionCopy>{{5, 2}}));
 }
 
 TEST(ChainMorph, ALayoutWhoseFieldIsBusyIsAppliedWholeOnALaterBlock) {
@@ -173,6 +213,7 @@ TEST(ChainMorph, ALayoutWhoseFieldIsBusyIsAppliedWholeOnALaterBlock) {
     ChainSide b{
         .vals = {{"rev", 1.0f}}, .order = {12, 0, 1, 2, 3, 4, 13, 5, 6, 7, 8, 9, 10}, .tabs = {{5, 2}}};
     *r.fields().chain_morph.write() = ChainMorph{.a = a, .b = b, .gen = 1};
+    r.make_copies();
     const auto morph = [&](float amount) {
         apply_chain_morph(r.rt, {.chain_amount = amount}, r.layout(), r.index, r.writer());
     };
@@ -194,6 +235,7 @@ TEST(SceneChains, LeftSceneKeepsTheLiveLayoutAndTheEnteredOneBecomesLive) {
     *r.fields().section_copies.write() = {{1, 1}};
     ChainSide stored{.order = {12, 0, 1, 2, 3, 4, 13, 5, 6, 7, 8, 9, 10}, .tabs = {{4, 3}}};
     *r.fields().scene_chains.write() = {std::nullopt, stored};  // fewer than four slots
+    r.make_copies();
     {
         const auto busy = r.fields().scene_chains.read();
         EXPECT_FALSE(switch_scene_chain(r.layout(), 0, 1)) << "busy: the caller retries";
@@ -206,6 +248,94 @@ TEST(SceneChains, LeftSceneKeepsTheLiveLayoutAndTheEnteredOneBecomesLive) {
     EXPECT_TRUE((*chains)[0]->vals.empty());
     EXPECT_EQ(*r.fields().section_copies.read(), stored.tabs);
     EXPECT_EQ(r.plugin->shared()->chain_order[0].load(), 12);
+}
+
+TEST(SceneChains, SwitchingBackAndForthSwapsReadyCopiesWithoutAllocating) {
+    SceneRig r;
+    const std::vector<SectionCopy> live{{1, 1}}, two{{4, 3}}, edited{{6, 1}};
+    *r.fields().section_copies.write() = live;
+    *r.fields().section_copies_names.write() = {{4, 3, "a name longer than any short string", 0}};
+    *r.fields().scene_chains.write() = {std::nullopt, std::nullopt, ChainSide{.tabs = two}};
+    r.make_copies();
+    // Compared in place: a copy of the list would allocate.
+    const auto live_copies = [&](const std::vector<SectionCopy>& want) {
+        return *r.fields().section_copies.read() == want;
+    };
+
+    {
+        test::AllocationCounter allocations;
+        ASSERT_TRUE(switch_scene_chain(r.layout(), 0, 2));
+        EXPECT_TRUE(live_copies(two));
+        ASSERT_TRUE(switch_scene_chain(r.layout(), 2, 0));  // no new copies made in between
+        EXPECT_TRUE(live_copies(live));
+        ASSERT_TRUE(switch_scene_chain(r.layout(), 0, 2));
+        EXPECT_TRUE(live_copies(two));
+        EXPECT_EQ(allocations.count() + allocations.frees(), 0u);
+    }
+    {
+        const auto chains = r.fields().scene_chains.read();
+        ASSERT_TRUE((*chains)[0]);
+        EXPECT_EQ((*chains)[0]->tabs, live);
+        ASSERT_EQ((*chains)[0]->names.size(), 1u);
+        EXPECT_EQ(std::get<2>((*chains)[0]->names[0]), "a name longer than any short string");
+        EXPECT_EQ((*chains)[2]->tabs, two);
+    }
+
+    // A layout the user changed while in scene 2 is stored when it is left; entering scene 1,
+    // which holds no chain, keeps the live layout.
+    *r.fields().section_copies.write() = edited;
+    EXPECT_FALSE(switch_scene_chain(r.layout(), 2, 1)) << "the live layout has no copy yet";
+    EXPECT_TRUE(r.handover.take_request());
+    r.make_copies();
+    ASSERT_TRUE(switch_scene_chain(r.layout(), 2, 1));
+    EXPECT_TRUE(live_copies(edited));
+    EXPECT_EQ((*r.fields().scene_chains.read())[2]->tabs, edited);
+    r.make_copies();
+    ASSERT_TRUE(switch_scene_chain(r.layout(), 1, 0));
+    EXPECT_TRUE(live_copies(live));
+    EXPECT_EQ((*r.fields().scene_chains.read())[1]->tabs, edited);
+}
+
+TEST(SceneChains, AStateSaveNeverPairsOneLayoutsOrderWithAnothersLists) {
+    SceneRig r;
+    const ChainSide x{.order = {DEFAULT_ORDER.begin(), DEFAULT_ORDER.end()}, .tabs = {{1, 1}}};
+    const ChainSide y{.order = {12, 0, 1, 2, 3, 4, 13, 5, 6, 7, 8, 9, 10}, .tabs = {{4, 3}}};
+    *r.fields().chain_order.write() = x.order;
+    *r.fields().section_copies.write() = x.tabs;
+    ReadyLayout other{.side = y, .state = ReadyLayout::State::Ready};
+    std::atomic<bool> stop{false};
+    std::atomic<int> switches{0};
+    // An audio thread flipping between the two layouts as fast as it can.
+    std::thread audio([&] {
+        while (!stop.load()) {
+            if (apply_chain_side(r.layout(), other)) {
+                other.state = ReadyLayout::State::Ready;  // it now holds the other layout
+                switches.fetch_add(1);
+            }
+        }
+    });
+    const std::vector<FieldTexts> saves = [&] {
+        std::vector<FieldTexts> out;
+        while (out.size() < 5000 && (out.size() < 40 || switches.load() < 200))
+            out.push_back(serialize_persisted_fields(r.plugin->params()));
+        return out;
+    }();
+    stop = true;
+    audio.join();
+    ASSERT_GE(switches.load(), 200) << "the layouts flipped while the saves ran";
+    const auto pair_of = [&](const FieldTexts& t) {
+        return std::pair(t.at("chain-order"), t.at("section-copies"));
+    };
+    FieldTexts fx, fy;
+    for (const ChainSide* side : {&x, &y}) {
+        *r.fields().chain_order.write() = side->order;
+        *r.fields().section_copies.write() = side->tabs;
+        (side == &x ? fx : fy) = serialize_persisted_fields(r.plugin->params());
+    }
+    for (const FieldTexts& t : saves) {
+        const auto p = pair_of(t);
+        EXPECT_TRUE(p == pair_of(fx) || p == pair_of(fy)) << p.first << " with " << p.second;
+    }
 }
 
 }  // namespace
