@@ -57,7 +57,9 @@ struct EditorState {
 
     // [SECTION] Settings read at start
     bool ui_eco = false;
-    float font_scale = 1.0f;  // 0.85 .. 1.2
+    float font_scale = 1.0f;    // 0.85 .. 1.2
+    std::uint8_t out_view = 1;  // the MIXER page's output view, 0..4
+    bool pad_latch = false;     // the PERFORM page's pad LATCH mode
 
     // [SECTION] Frame bookkeeping
     std::uint64_t frame_count = 0;
