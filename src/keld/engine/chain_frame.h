@@ -18,6 +18,7 @@
 #include "keld/engine/arp_steps.h"
 #include "keld/engine/block_publish.h"
 #include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
 #include "keld/engine/copy_mix.h"
 #include "keld/engine/float_convert.h"
@@ -212,6 +213,7 @@ struct PositionSteps {
     bool scope = false;            // the editor's visual tap: the section's input and output are kept
     TakeStore* capture = nullptr;  // the take, when this section is its capture point
     std::uint64_t capture_first = 0;
+    std::uint64_t capture_delay = 0;  // samples the section's output lags the chain input
 };
 
 // Output peaks of one chunk by SectionId, kept apart from the engine, which the sections may
@@ -255,7 +257,11 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
     }
     if (steps.scope) r.mono_at_tap = r.stereo ? (r.left + r.right) * 0.5f : r.left;
     peaks[id] = std::max({peaks[id], std::fabs(r.left), std::fabs(r.right)});
-    if (steps.capture) take_write(*steps.capture, steps.capture_first + ctx.index, r.left, r.right);
+    if (steps.capture) {
+        // Recorded at the song position it was sung at, as the input would be.
+        const std::uint64_t p = steps.capture_first + ctx.index;
+        if (p >= steps.capture_delay) take_write(*steps.capture, p - steps.capture_delay, r.left, r.right);
+    }
     if (e.take) {
         // Section activity: how much of its input the section changed.
         const float dl = r.left - in_l, dr = r.right - in_r;
@@ -379,6 +385,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             if (!b.capture_input && s.capture_at < SECTION_COUNT) {
                 steps[s.capture_at].capture = b.capture;
                 steps[s.capture_at].capture_first = *first;
+                steps[s.capture_at].capture_delay = delay_through(e, s, s.capture_at);
             }
         }
     }

@@ -49,6 +49,15 @@ std::uint64_t section_delay(const ChainEngine& e, SectionId id) noexcept {
     }
 }
 
+std::uint64_t delay_through(const ChainEngine& e, const Settings& s, SectionId upto) noexcept {
+    std::uint64_t d = e.restore_latency;
+    for (SectionId id : s.order) {
+        d += section_delay(e, id);
+        if (id == upto) break;
+    }
+    return d;
+}
+
 std::uint64_t delay_to_output(const ChainEngine& e, const Settings& s, SectionId from) noexcept {
     std::uint64_t d = e.oversampling_latency + e.limiter_lookahead;
     const auto at = std::ranges::find(s.order, from);

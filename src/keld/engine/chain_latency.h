@@ -19,6 +19,10 @@ std::uint32_t chain_latency(const ChainEngine& e) noexcept;
 // is not counted: what it delays is what the section itself puts out). [the engine's thread]
 std::uint64_t section_delay(const ChainEngine& e, SectionId id) noexcept;
 
+// Samples by which the output of section `upto` lags the chain input: restoration, then the
+// sections up to and including it in the order. [the engine's thread]
+std::uint64_t delay_through(const ChainEngine& e, const Settings& s, SectionId upto) noexcept;
+
 // Samples between section `from` and the main output: the sections after it in the order, then
 // the output stage's oversampler and limiter look-ahead. [the engine's thread]
 std::uint64_t delay_to_output(const ChainEngine& e, const Settings& s, SectionId from) noexcept;

@@ -252,7 +252,10 @@ Settings take_settings_snapshot(const Settings& live, std::uint64_t choice, std:
                 on &= ~(std::uint64_t{1} << id);
                 if (id == capture_point) break;
             }
+            // So is the input stage: its gain, microphone model and restoration.
             s.input_db = 0.0f;
+            s.mic_on = false;
+            s.restore.noise = s.restore.room = false;
         }
         for (SectionId id = 0; id < SECTION_COUNT; ++id) {
             if (!bit(on, id)) switch_off(s, id);

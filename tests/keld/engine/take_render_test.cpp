@@ -110,6 +110,45 @@ TEST(TakeCapture, RecordsTheInputOrASectionsOutputAtTheSongPosition) {
     }
 }
 
+TEST(TakeCapture, ALateSectionsOutputIsRecordedAndRenderedWhereItWasSung) {
+    // The linear-phase EQ delays the chain by 3072 samples: what leaves it is recorded at the song
+    // position the click was sung at, and the render of the rest of the chain puts it back there.
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    const auto take = take_recorder_new();
+    e.take = take.get();
+    Settings s{};
+    s.mix = 1.0f;
+    s.eq_on = s.eq_linear = true;
+    s.eq_mix = 1.0f;
+    s.capture_on = true;
+    s.capture_at = section::EQ;
+    constexpr std::size_t CLICK = 20000;
+    std::vector<float> in(60 * BLOCK, 0.0f);
+    in[CLICK] = 0.5f;
+    play(e, s, in, 0);
+    ASSERT_GE(chain_latency(e), 3072u);
+    const auto loudest = [](const std::vector<float>& stereo, std::size_t frames) {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < frames; ++k) {
+            if (std::fabs(stereo[2 * k]) > std::fabs(stereo[2 * at])) at = k;
+        }
+        return at;
+    };
+    std::vector<float> recorded;
+    for (std::uint64_t p = 0; p < in.size(); ++p) {
+        const StereoSample x = take_pair_at(take->store, p);
+        recorded.push_back(x.left);
+        recorded.push_back(x.right);
+    }
+    EXPECT_EQ(loudest(recorded, in.size()), CLICK);
+
+    TakeRenderProgress progress;
+    const auto out = render_take(take->store, take->cells, {.choice = TAKE_RENDER_FULL, .live = s}, progress);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(loudest(out->audio, in.size()), CLICK);
+    EXPECT_NEAR(out->audio[2 * CLICK], 0.5f, 0.05f);
+}
+
 TEST(TakeCapture, NothingIsRecordedWithoutATransportOrBeforeTheSongStart) {
     ChainEngine e = chain_engine_new(RATE, 0, 0);
     const auto take = take_recorder_new();
@@ -154,12 +193,15 @@ TEST(TakeSettings, TheChoiceAndTheCapturePointPickTheSections) {
     live.mix = 0.5f;
     live.capture_on = live.cpu_probe = true;
     live.pitch_edit_on = false;
+    live.mic_on = true;
+    live.restore.noise = true;
 
     const Settings whole = take_settings_snapshot(live, TAKE_RENDER_FULL, 0, TAKE_AT_INPUT);
     EXPECT_TRUE(whole.eq_on && whole.rev_on && whole.tune.enabled);
     EXPECT_EQ(whole.mix, 0.5f);
     EXPECT_TRUE(whole.auto_center);
     EXPECT_TRUE(whole.pitch_edit_on);
+    EXPECT_TRUE(whole.mic_on && whole.restore.noise);
     EXPECT_FALSE(whole.capture_on || whole.cpu_probe);
 
     const Settings vocal = take_settings_snapshot(live, TAKE_RENDER_VOCAL, 0, TAKE_AT_INPUT);
@@ -173,6 +215,7 @@ TEST(TakeSettings, TheChoiceAndTheCapturePointPickTheSections) {
     EXPECT_FALSE(after_eq.clean_on || after_eq.eq_on);
     EXPECT_TRUE(after_eq.dyn_on && after_eq.tone_on && after_eq.rev_on);
     EXPECT_EQ(after_eq.input_db, 0.0f);
+    EXPECT_FALSE(after_eq.mic_on || after_eq.restore.noise) << "the input stage is in the take too";
 
     const std::uint64_t tone_and_reverb = (1u << section::TONE) | (1u << section::REVERB);
     const Settings custom = take_settings_snapshot(live, TAKE_RENDER_CUSTOM, tone_and_reverb, TAKE_AT_INPUT);
