@@ -88,10 +88,14 @@ void clear_running(TunerState& t) noexcept {
 
 // [SECTION] Detection (difference function, period pick)
 
-// Fills `cmnd` from the newest W + L decimated samples; returns tau_max and the frame energy.
+// One analysis frame: tau_max, the frame energy, and how far `cmnd` is worked out. The period
+// search stops at the first dip, so the lags are worked out a group at a time as it reaches them;
+// in a quiet frame or a high voice most of them are never needed.
 struct Difference {
     std::uint64_t tau_max = 0;
     float energy = 0.0f;
+    std::uint64_t ready = 0;  // cmnd[1 .. ready] are final
+    float sum = 0.0f;         // running sum of the raw differences of lags 1 .. ready
 };
 
 // Sums over i < window of (f[i] - f[i + tau + k])^2 for the LAG_LANES lags tau + k, each in the
@@ -110,6 +114,7 @@ struct Difference {
     return sums;
 }
 
+// Copies the newest W + L decimated samples into `frame`; no lag is worked out yet.
 Difference difference(TunerState& t) noexcept {
     const std::uint64_t n = t.window + t.lags;
     const std::uint64_t first = t.pos - (n - 1) * t.decim;  // wraps; the ring masks it
@@ -119,35 +124,42 @@ Difference difference(TunerState& t) noexcept {
         t.frame[i] = v;
         energy += v * v;
     }
-    const std::uint64_t tau_max = std::min(t.lags, n - t.window - 1);
-    // Every lag's sum runs over i in order, as one lag at a time would, so the rounding is the
-    // same; the last group of lags may run past tau_max into the padding of frame and cmnd.
-    for (std::uint64_t tau = 1; tau <= tau_max; tau += LAG_LANES) {
-        const std::array<float, LAG_LANES> sums = lag_sums(t.frame.data(), t.window, tau);
-        std::ranges::copy(sums, t.cmnd.begin() + static_cast<std::ptrdiff_t>(tau));
+    t.cmnd[0] = 1.0f;
+    return {.tau_max = std::min(t.lags, n - t.window - 1), .energy = energy};
+}
+
+// The cumulative-mean-normalised difference at lag tau <= tau_max, working out the lags up to it
+// in order. Each lag's sum runs over i in order and the running sum over the lags in order, as a
+// whole frame at once would, so the values are the same; a group may read past tau_max into the
+// padding of `frame`.
+float cmnd_at(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
+    while (d.ready < tau) {
+        const std::uint64_t first = d.ready + 1;
+        const std::uint64_t last = std::min(first + LAG_LANES - 1, d.tau_max);
+        const std::array<float, LAG_LANES> sums = lag_sums(t.frame.data(), t.window, first);
+        for (std::uint64_t k = first; k <= last; ++k) {
+            const float raw = sums[k - first];
+            d.sum += raw;
+            t.cmnd[k] = d.sum > 0.0f ? raw * static_cast<float>(k) / d.sum : 1.0f;
+        }
+        d.ready = last;
     }
-    float* d = t.cmnd.data();
-    d[0] = 1.0f;
-    float sum = 0.0f;
-    for (std::uint64_t tau = 1; tau <= tau_max; ++tau) {
-        sum += d[tau];
-        d[tau] = sum > 0.0f ? d[tau] * static_cast<float>(tau) / sum : 1.0f;
-    }
-    return {tau_max, energy};
+    return t.cmnd[tau];
 }
 
 // The period of a voiced frame in full-rate samples, or nothing.
-std::optional<float> pick_period(TunerState& t, Difference d) noexcept {
+std::optional<float> pick_period(TunerState& t, Difference& d) noexcept {
     if (!(t.tau_min < d.tau_max)) return std::nullopt;
     const float n = static_cast<float>(t.window + t.lags);
     if (!(std::sqrt(d.energy / n) > MIN_RMS)) return std::nullopt;
+    const auto at = [&](std::uint64_t tau) { return cmnd_at(t, d, tau); };
     std::uint64_t tau = t.tau_min;
-    while (tau < d.tau_max && !(t.cmnd[tau] < VOICED_THRESHOLD)) ++tau;
+    while (tau < d.tau_max && !(at(tau) < VOICED_THRESHOLD)) ++tau;
     if (tau >= d.tau_max) return std::nullopt;
-    while (tau + 1 < d.tau_max && t.cmnd[tau + 1] < t.cmnd[tau]) ++tau;
+    while (tau + 1 < d.tau_max && at(tau + 1) < at(tau)) ++tau;
 
-    t.confidence = 0.5f + 0.5f * std::clamp(1.0f - t.cmnd[tau] / VOICED_THRESHOLD, 0.0f, 1.0f);
-    const float a = t.cmnd[tau - 1], b = t.cmnd[tau], c = t.cmnd[tau + 1];
+    t.confidence = 0.5f + 0.5f * std::clamp(1.0f - at(tau) / VOICED_THRESHOLD, 0.0f, 1.0f);
+    const float a = at(tau - 1), b = at(tau), c = at(tau + 1);
     const float den = a - 2.0f * b + c;
     float offset = std::fabs(den) > 1e-9f ? 0.5f * (a - c) / den : 0.0f;
     offset = std::clamp(offset, -1.0f, 1.0f);
@@ -314,7 +326,7 @@ void harmony_pitches(TunerState& t, const TuneSettings& s, const NoteMap& mask,
 }
 
 void analyse(TunerState& t, const TuneSettings& s) noexcept {
-    const Difference d = difference(t);
+    Difference d = difference(t);
     if (const auto raw = pick_period(t, d)) {
         t.period = settle_period(t, *raw);
         t.voiced = t.voiced_shown = true;
@@ -502,7 +514,7 @@ TunerState tuner_state_new(float rate, std::uint64_t latency_mode) {
     t.in_ring.assign(TUNER_RING, 0.0f);
     t.lp_ring.assign(TUNER_RING, 0.0f);
     t.frame.assign(t.window + t.lags + 4 + LAG_LANES, 0.0f);
-    t.cmnd.assign(m + 4 + LAG_LANES, 0.0f);
+    t.cmnd.assign(m + 4, 0.0f);
     t.voices.resize(TUNER_VOICES);
     for (GrainVoice& g : t.voices) {
         g.out.assign(TUNER_RING, 0.0f);

@@ -73,7 +73,7 @@ struct TunerState {
     // [SECTION] Buffers
     std::vector<float> in_ring, lp_ring;  // TUNER_RING each
     std::vector<float> frame;             // W + L + 4, and padding for the lag groups
-    std::vector<float> cmnd;              // lags + 2, and padding for the lag groups
+    std::vector<float> cmnd;              // lags + 2
     std::vector<GrainVoice> voices;       // TUNER_VOICES
 
     // [SECTION] Set by the caller per sample
