@@ -299,7 +299,13 @@ TEST(ClapAdapter, ParamsAsTheHostSeesThem) {
 TEST(ClapAdapter, EditorGesturesReachTheHostAndGuiIsOfferedOnlyWithAnEditor) {
     EXPECT_EQ(Instance{false}.ext<clap::clap_plugin_gui>(clap::EXT_GUI), nullptr);
     Instance inst{false, true};
-    ASSERT_NE(inst.ext<clap::clap_plugin_gui>(clap::EXT_GUI), nullptr);
+    const auto* gui = inst.ext<clap::clap_plugin_gui>(clap::EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    EXPECT_TRUE(gui->is_api_supported(inst.clap, clap::WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->is_api_supported(inst.clap, clap::WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->is_api_supported(inst.clap, clap::WINDOW_API_WAYLAND, false));
+    // This host has neither timer-support nor posix-fd-support: the editor could never draw.
+    EXPECT_FALSE(gui->create(inst.clap, clap::WINDOW_API_X11, false));
     fw::EditorHost& editor = *inst.plugin->editor_host;
     editor.begin_gesture(0);
     editor.set_parameter(0, 0.5f);

@@ -44,12 +44,16 @@ void recover_log(void*, const char*, ...) {}
 
 }  // namespace
 
-void editor_build(fw::EditorHost&, EditorState& state) {
+void editor_build(HostSetter&, EditorState& state) {
+    // The style is built from this instance's theme, not whichever another editor in the
+    // process installed last; and a custom theme (the largest value, as `applied_theme` starts)
+    // then counts as applied.
+    state.applied_theme = install_instance_theme(state.params->fields);
     apply_editor_style(ImGui::GetStyle());
     state.shared->solo_mask.store(0, std::memory_order_relaxed);
 }
 
-void editor_frame(fw::EditorHost& setter, EditorState& state) {
+void editor_frame(HostSetter& setter, EditorState& state) {
     const std::uint64_t theme = install_instance_theme(state.params->fields);
     if (theme != state.applied_theme) {
         apply_editor_style(ImGui::GetStyle());
@@ -73,9 +77,10 @@ void editor_frame(fw::EditorHost& setter, EditorState& state) {
     ImGui::End();
 }
 
-std::chrono::milliseconds guarded_editor_update(fw::EditorHost& setter, EditorState& state, bool input) {
+std::chrono::milliseconds guarded_editor_update(HostSetter& setter, EditorState& state, bool input,
+                                                EditorFrameFn frame) {
     try {
-        editor_frame(setter, state);
+        frame(setter, state);
     } catch (...) {
         // End what the failed page left open, so this frame still renders.
         ImGui::ErrorCheckEndFrameRecover(&recover_log, nullptr);
@@ -122,6 +127,13 @@ std::chrono::milliseconds repaint_delay(EditorState& state, bool input) {
 
 bool editor_fonts_due(const EditorState& state) noexcept {
     return std::fabs(state.font_scale - state.applied_font_scale) > FONT_SCALE_STEP;
+}
+
+bool editor_fonts_refresh(EditorState& state, ImFontAtlas& atlas, EditorFonts& fonts) {
+    if (!editor_fonts_due(state)) return false;
+    fonts = editor_fonts_build(atlas, state.font_scale, fonts.pixels_per_point);
+    state.applied_font_scale = state.font_scale;
+    return true;
 }
 
 }  // namespace keld

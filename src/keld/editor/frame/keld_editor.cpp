@@ -16,7 +16,7 @@ ScreenMetrics screen_metrics(const platform::ScreenInfo& info) noexcept {
 
 KeldEditor::KeldEditor(fw::EditorHost& host, std::unique_ptr<EditorState> state,
                        std::shared_ptr<EditorWindowState> window)
-    : host_(host), state_(std::move(state)), window_(std::move(window)) {}
+    : host_(host), state_(std::move(state)), setter_(host, state_->edit_log), window_(std::move(window)) {}
 
 KeldEditor::~KeldEditor() {
     close();
@@ -108,18 +108,17 @@ void KeldEditor::shell_opened() {
     ImGuiIO& io = ImGui::GetIO();
     fonts_ = editor_fonts_build(*io.Fonts, state_->font_scale, fonts_.pixels_per_point);
     state_->applied_font_scale = state_->font_scale;
-    editor_build(host_, *state_);
+    editor_build(setter_, *state_);
+    // Opening the window is activity: the fresh window draws at the full rate at first.
+    state_->last_activity = EditorState::Clock::now();
 }
 
 void KeldEditor::shell_before_frame() {
-    if (!editor_fonts_due(*state_)) return;
-    fonts_ = editor_fonts_build(*ImGui::GetIO().Fonts, state_->font_scale, fonts_.pixels_per_point);
-    state_->applied_font_scale = state_->font_scale;
-    shell_->fonts_changed();
+    if (editor_fonts_refresh(*state_, *ImGui::GetIO().Fonts, fonts_)) shell_->fonts_changed();
 }
 
 std::chrono::milliseconds KeldEditor::shell_frame(bool input) {
-    return guarded_editor_update(host_, *state_, input);
+    return guarded_editor_update(setter_, *state_, input);
 }
 
 std::unique_ptr<fw::Editor> keld_editor_new(fw::EditorHost& host, std::shared_ptr<KeldParams> params,

@@ -12,6 +12,7 @@
 #include "framework/plugin.h"
 #include "keld/editor/frame/editor_fonts.h"
 #include "keld/editor/frame/editor_state.h"
+#include "keld/editor/toolkit/param_ref.h"
 #include "keld/state/editor_window_state.h"
 #include "platform/window_shell.h"
 #include "platform/x11_screen.h"
@@ -56,6 +57,7 @@ class KeldEditor final : public fw::Editor, private platform::ShellClient {
 
     fw::EditorHost& host_;
     std::unique_ptr<EditorState> state_;
+    HostSetter setter_;
     std::shared_ptr<EditorWindowState> window_;
     std::optional<float> host_scale_;
     std::unique_ptr<platform::WindowShell> shell_;

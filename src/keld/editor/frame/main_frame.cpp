@@ -31,7 +31,7 @@ void paint_background(ImDrawList& draw, ImVec2 p0, ImVec2 p1) {
 
 }  // namespace
 
-void main_frame(fw::EditorHost&, EditorState& state) {
+void main_frame(HostSetter&, EditorState& state) {
     SharedState& shared = *state.shared;
     shared.editor_frame_count.fetch_add(1, std::memory_order_relaxed);
     ++state.frame_count;

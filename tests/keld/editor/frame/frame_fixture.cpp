@@ -1,0 +1,25 @@
+#include "frame_fixture.h"
+
+#include "keld/plugin/shared_state.h"
+#include "keld/stages/take_recorder.h"
+
+namespace keld::test_frame {
+
+FrameFixture::FrameFixture() {
+    state_ = editor_state_new(keld_params_default(false),
+                              shared_state_new(take_recorder_new(), build_pitch_histories()));
+    setter_ = std::make_unique<HostSetter>(host_, state_->edit_log);
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1240, 954);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+}
+
+FrameFixture::~FrameFixture() {
+    ImGui::DestroyContext(context_);
+}
+
+}  // namespace keld::test_frame
