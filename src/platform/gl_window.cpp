@@ -368,7 +368,8 @@ bool GlWindow::pump(InputQueue& queue, float pixels_per_point) {
                 }
                 constexpr std::array<int, 3> BUTTONS{0, 2, 1};  // X left, middle, right
                 if (button < Button1 || button > Button3) break;
-                if (down) XSetInputFocus(d, x_->window, RevertToParent, CurrentTime);
+                // Focus only a viewable window: the server answers any other with an error.
+                if (down && mapped_) XSetInputFocus(d, x_->window, RevertToParent, CurrentTime);
                 queue.push(
                     {.kind = InputEvent::Kind::Button, .code = BUTTONS[button - Button1], .down = down});
                 break;
