@@ -97,10 +97,23 @@ std::expected<void, std::string> keep_unreadable_file(const std::filesystem::pat
     return platform::write_file_atomic(bad, bytes);
 }
 
+std::expected<std::optional<std::string>, std::string> read_before_rewrite(
+    const std::filesystem::path& file) {
+    auto bytes = platform::read_file(file);
+    if (bytes) return std::optional<std::string>(*std::move(bytes));
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(file, ec);
+    if (!exists && !ec) return std::optional<std::string>();
+    return std::unexpected(
+        fmt::format("{} was not replaced: it could not be read ({})", file.string(), bytes.error()));
+}
+
 std::expected<void, std::string> settings_set(std::string_view key, nlohmann::json value) {
     const auto path = settings_path();
+    const auto old = read_before_rewrite(path);
+    if (!old) return std::unexpected(old.error());
     nlohmann::json map = nlohmann::json::object();
-    if (const auto bytes = platform::read_file(path)) {
+    if (const auto& bytes = *old) {
         if (auto read = settings_map_from_text(*bytes))
             map = *std::move(read);
         else if (auto kept = keep_unreadable_file(path, *bytes); !kept)

@@ -76,6 +76,10 @@ std::expected<void, std::string> save_theme_index_setting(std::uint64_t index);
 // [editor-thread]
 std::expected<void, std::string> save_custom_theme_setting(const CustomTheme& theme);
 
+// A user file's bytes before a rewrite: none when it does not exist; an error when it exists but
+// cannot be read (too large, no permission), so that the rewrite leaves it alone. [editor-thread]
+std::expected<std::optional<std::string>, std::string> read_before_rewrite(const std::filesystem::path& file);
+
 // Before a write replaces `file`, whose `bytes` its reader refused: keeps them as `file` + ".bad"
 // (replacing an older copy). [editor-thread]
 std::expected<void, std::string> keep_unreadable_file(const std::filesystem::path& file,

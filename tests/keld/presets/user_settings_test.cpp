@@ -149,6 +149,14 @@ TEST_F(SettingsFolder, UnkeepableFileIsNotReplaced) {
     EXPECT_EQ(read_text(settings_path()), "[1]");
 }
 
+TEST_F(SettingsFolder, FileThatCannotBeReadIsNotReplaced) {
+    std::filesystem::create_directories(settings_path() / "x");  // in the way, and not readable
+    const auto result = settings_set("ui_eco", true);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find("could not be read"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(settings_path() / "x"));
+}
+
 TEST_F(SettingsFolder, CustomThemeSaveWritesIndexThenTheme) {
     const CustomTheme theme{.name = "Mine", .slots = {{1, 2, 3}, {4, 5, 6}}};
     write_settings(R"({"theme":4})");

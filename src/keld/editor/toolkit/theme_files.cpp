@@ -31,7 +31,9 @@ std::vector<CustomTheme> load_custom_themes() {
 
 std::expected<void, std::string> save_custom_themes(const std::vector<CustomTheme>& themes) {
     const auto path = themes_path();
-    if (const auto bytes = platform::read_file(path); bytes && !custom_themes_from_text(*bytes)) {
+    const auto old = read_before_rewrite(path);
+    if (!old) return std::unexpected(old.error());
+    if (const auto& bytes = *old; bytes && !custom_themes_from_text(*bytes)) {
         if (auto kept = keep_unreadable_file(path, *bytes); !kept)
             return std::unexpected(
                 fmt::format("{} was not replaced: its unreadable content could not be kept ({})",
