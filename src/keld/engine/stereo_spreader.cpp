@@ -1,6 +1,7 @@
 #include "keld/engine/stereo_spreader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "keld/engine/float_convert.h"
@@ -42,15 +43,23 @@ void spreader_reset(StereoSpreader& sp) noexcept {
     delay_ring_clear(sp.ring3);
     sp.side_lp.y = 0.0f;
     sp.mid_lp.y = 0.0f;
+    sp.heard = false;
 }
 
 StereoSample spreader_tick(StereoSpreader& sp, float left, float right, float width, float balance) noexcept {
     const float m = (left + right) / 2.0f;
     const float s = (left - right) / 2.0f;
-    const float s_lp = one_pole_process(sp.side_lp, s);
-    const float m_lp = one_pole_process(sp.mid_lp, m);
-    const float h = m - m_lp;
-    const float d = allpass(sp.ring3, sp.d3, allpass(sp.ring2, sp.d2, allpass(sp.ring1, sp.d1, h)));
+    // +0 into a spreader that has heard nothing else since its reset keeps its rings and low-passes
+    // at +0, where they are: stepping them would change nothing, so an unused spreader (a section
+    // or bus with nothing to say) costs no all-passes.
+    sp.heard =
+        sp.heard || std::bit_cast<std::uint32_t>(left) != 0 || std::bit_cast<std::uint32_t>(right) != 0;
+    float s_lp = 0.0f, d = 0.0f;
+    if (sp.heard) {
+        s_lp = one_pole_process(sp.side_lp, s);
+        const float h = m - one_pole_process(sp.mid_lp, m);
+        d = allpass(sp.ring3, sp.d3, allpass(sp.ring2, sp.d2, allpass(sp.ring1, sp.d1, h)));
+    }
 
     const float w = std::clamp(width, 0.0f, 3.0f);
     const float s2 = w < 1.0f ? s * w : s + (w - 1.0f) * (0.45f * d + 0.9f * (s - s_lp));

@@ -15,6 +15,7 @@ struct StereoSpreader {
     OnePole side_lp;                       // 150 Hz
     OnePole mid_lp;                        // 180 Hz
     std::uint64_t d1 = 0, d2 = 0, d3 = 0;  // all-pass delays in samples
+    bool heard = false;                    // a sample other than +0 came in since the last reset
 };
 
 // A spreader for `rate`. Allocates. [main-thread]
