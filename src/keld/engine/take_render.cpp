@@ -148,7 +148,7 @@ std::uint64_t step_of(const RenderPlan& plan, std::uint64_t p) noexcept {
     return step >= static_cast<double>(LAST_STEP) ? LAST_STEP : static_cast<std::uint64_t>(step);
 }
 
-void report(TakeRenderProgress& progress, std::uint64_t done, std::uint64_t total) noexcept {
+void report(const TakeRenderProgress& progress, std::uint64_t done, std::uint64_t total) noexcept {
     const std::uint64_t pm = total == 0 ? DONE : std::min<std::uint64_t>(DONE - 1, done * DONE / total);
     progress.per_mille.store(static_cast<std::uint32_t>(pm), std::memory_order_relaxed);
 }
@@ -159,7 +159,7 @@ bool cancelled(const TakeRenderProgress& progress) noexcept {
 
 // Every section the settings ask for, through an engine of the render's own.
 bool render_chain(const TakeStore& store, const RenderPlan& plan, const RenderCells& cells,
-                  const Settings& settings, std::uint64_t mode, TakeRenderProgress& progress,
+                  const Settings& settings, std::uint64_t mode, const TakeRenderProgress& progress,
                   std::vector<float>& audio) {
     auto engine = std::make_unique<ChainEngine>(chain_engine_new(plan.rate, mode, 0));
     update_pitch_edit_flag(*engine, settings.order);
@@ -204,7 +204,7 @@ bool render_chain(const TakeStore& store, const RenderPlan& plan, const RenderCe
 // The vocal captured at the input, alone: only the edits' tuner and the step gains run; the output
 // comes back by the tuner's latency.
 bool render_vocal(const TakeStore& store, const RenderPlan& plan, const RenderCells& cells,
-                  std::uint64_t mode, TakeRenderProgress& progress, std::vector<float>& audio) {
+                  std::uint64_t mode, const TakeRenderProgress& progress, std::vector<float>& audio) {
     TunerState tuner = tuner_state_new(plan.rate, mode);
     const TuneSettings settings = edit_tuner_settings();  // the edits alone move the pitch
     const std::uint64_t d = tuner.latency;
@@ -273,7 +273,7 @@ Settings take_settings_snapshot(const Settings& live, std::uint64_t choice, std:
 }
 
 std::optional<RenderedTake> render_take(const TakeStore& store, const PitchEditBuffers& cells,
-                                        const TakeRenderRequest& request, TakeRenderProgress& progress) {
+                                        const TakeRenderRequest& request, TakeRenderProgress progress) {
     RenderPlan plan;
     plan.start = store.start.load(std::memory_order_relaxed);
     plan.end = std::min(store.end.load(std::memory_order_relaxed), TAKE_LAST_POSITION + 1);
@@ -326,12 +326,12 @@ std::optional<RenderedTake> render_take(const TakeStore& store, const PitchEditB
 }
 
 std::optional<platform::NamedThread> take_render_start(
-    const TakeRecorder& live, TakeRenderRequest request, TakeRenderProgress& progress,
+    const TakeRecorder& live, TakeRenderRequest request, TakeRenderProgress progress,
     std::function<void(std::optional<RenderedTake>)> done) {
     constexpr std::size_t STACK_BYTES = std::size_t{8} << 20;
     return platform::NamedThread::start(
         "ztkeld-render", STACK_BYTES,
-        [&live, &progress, request = std::move(request), done = std::move(done)] {
+        [&live, progress, request = std::move(request), done = std::move(done)] {
             done(render_take(live.store, live.cells, request, progress));
         });
 }

@@ -23,10 +23,11 @@ inline constexpr std::uint64_t TAKE_RENDER_FULL = 1;
 inline constexpr std::uint64_t TAKE_RENDER_CUSTOM = 2;
 inline constexpr std::uint64_t ALL_SECTIONS_MASK = 0x3fff;  // bit k = SectionId k
 
-// Shared between the render and whoever waits for it, without locks.
+// Where the render reports and where it is told to stop: cells of the waiting side (the shared
+// state's render progress and cancel), read and written without locks.
 struct TakeRenderProgress {
-    std::atomic<std::uint32_t> per_mille{0};  // written by the render
-    std::atomic<std::uint8_t> cancel{0};      // set by the waiting side to stop the render
+    std::atomic<std::uint32_t>& per_mille;    // written by the render
+    const std::atomic<std::uint8_t>& cancel;  // set by the waiting side to stop the render
 };
 
 // Word timing: the moved words in samples (for the audio) and in steps (for the per-step cells).
@@ -65,12 +66,12 @@ Settings take_settings_snapshot(const Settings& live, std::uint64_t choice, std:
 // in per mille, 1000 at the end. Allocates the engine and the result; frees the engine before it
 // returns. [worker thread]
 std::optional<RenderedTake> render_take(const TakeStore& store, const PitchEditBuffers& cells,
-                                        const TakeRenderRequest& request, TakeRenderProgress& progress);
+                                        const TakeRenderRequest& request, TakeRenderProgress progress);
 
 // Runs render_take on a thread of its own, then hands the result to `done` on that thread. Nothing
-// when the thread could not start. `live` and `progress` must outlive the thread. [main-thread]
+// when the thread could not start. `live` and the progress cells must outlive the thread. [main-thread]
 std::optional<platform::NamedThread> take_render_start(const TakeRecorder& live, TakeRenderRequest request,
-                                                       TakeRenderProgress& progress,
+                                                       TakeRenderProgress progress,
                                                        std::function<void(std::optional<RenderedTake>)> done);
 
 }  // namespace keld

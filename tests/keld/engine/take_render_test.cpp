@@ -25,6 +25,13 @@ constexpr float RATE = 48000.0f;
 constexpr double BPM = 120.0;
 constexpr std::size_t BLOCK = 512;
 
+// The render's progress and cancel cells, as the shared state holds them.
+struct Progress {
+    std::atomic<std::uint32_t> per_mille{0};
+    std::atomic<std::uint8_t> cancel{0};
+    operator TakeRenderProgress() { return {per_mille, cancel}; }
+};
+
 std::vector<float> noise(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> dist(-0.3f, 0.3f);
@@ -142,7 +149,7 @@ TEST(TakeCapture, ALateSectionsOutputIsRecordedAndRenderedWhereItWasSung) {
     }
     EXPECT_EQ(loudest(recorded, in.size()), CLICK);
 
-    TakeRenderProgress progress;
+    Progress progress;
     const auto out = render_take(take->store, take->cells, {.choice = TAKE_RENDER_FULL, .live = s}, progress);
     ASSERT_TRUE(out);
     EXPECT_EQ(loudest(out->audio, in.size()), CLICK);
@@ -226,7 +233,7 @@ TEST(TakeSettings, TheChoiceAndTheCapturePointPickTheSections) {
 
 TEST(TakeRender, NoTakeRendersNothing) {
     const auto take = take_recorder_new();
-    TakeRenderProgress progress;
+    Progress progress;
     EXPECT_FALSE(render_take(take->store, take->cells, {}, progress));
     EXPECT_EQ(progress.per_mille.load(), 0u);
 }
@@ -236,7 +243,7 @@ TEST(TakeRender, TheVocalAloneComesOutWhereItWasSung) {
     const auto take = take_recorder_new();
     constexpr std::uint64_t START = 48000, CLICK = 60000, END = 72000;
     for (std::uint64_t p = START; p < END; ++p) take_write(take->store, p, p == CLICK ? 0.8f : 0.0f, 0.0f);
-    TakeRenderProgress progress;
+    Progress progress;
     const auto out = render_take(take->store, take->cells, {.choice = TAKE_RENDER_VOCAL}, progress);
     ASSERT_TRUE(out);
     EXPECT_EQ(progress.per_mille.load(), 1000u);
@@ -260,7 +267,7 @@ TEST(TakeRender, AMutedStepIsSilentInTheVocalRender) {
     // steps 8 and 9 (12000 .. 14999); the gain glides with a 5 ms time constant.
     take->cells.gain[4] = take->cells.gain[5] = -6.0f;
     take->cells.gain[8] = take->cells.gain[9] = -150.0f;
-    TakeRenderProgress progress;
+    Progress progress;
     const auto out = render_take(take->store, take->cells, {.choice = TAKE_RENDER_VOCAL}, progress);
     ASSERT_TRUE(out);
     EXPECT_NEAR(out->audio[2 * 3000], 0.5f, 1e-3f);
@@ -295,7 +302,7 @@ TEST(TakeRender, TheVocalRenderSingsTheEditsAndMovesTheWords) {
         take_write(take->store, p, x, x);
     }
     for (std::size_t step = 16; step < 24; ++step) take->cells.edit[step] = 12.0f;
-    TakeRenderProgress progress;
+    Progress progress;
     const auto edited = render_take(take->store, take->cells, {.choice = TAKE_RENDER_VOCAL}, progress);
     ASSERT_TRUE(edited);
     EXPECT_NEAR(measured_hz(edited->audio, 6000, 18000), 220.0, 2.0);
@@ -333,7 +340,7 @@ TEST(TakeRender, TheWholeChainSoundsAsItDidLiveWithoutItsLatency) {
     const std::uint32_t latency = chain_latency(live);
     ASSERT_GE(latency, 3072u);
 
-    TakeRenderProgress progress;
+    Progress progress;
     const auto out = render_take(take->store, take->cells, {.choice = TAKE_RENDER_FULL, .live = s}, progress);
     ASSERT_TRUE(out);
     ASSERT_EQ(out->audio.size(), 2 * (in.size() + static_cast<std::size_t>(6 * RATE)));
@@ -352,7 +359,7 @@ TEST(TakeRender, ACancelledRenderStopsOnItsThreadAndGivesNothing) {
     auto take = take_recorder_new();
     const auto in = noise(BLOCK, 3);
     for (std::uint64_t p = 0; p < 60 * 48000; ++p) take_write(take->store, p, in[p % BLOCK], in[p % BLOCK]);
-    TakeRenderProgress progress;
+    Progress progress;
     std::atomic<int> results{0};
     std::optional<RenderedTake> result;
     auto thread = take_render_start(*take, {.choice = TAKE_RENDER_FULL, .live = busy_chain()}, progress,

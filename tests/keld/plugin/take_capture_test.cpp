@@ -69,10 +69,11 @@ TEST(TakeCapture, ATakePlayedByTheInstanceRendersAsItSounded) {
     ASSERT_EQ(store.start.load(), 0u);
     ASSERT_EQ(store.end.load(), BLOCKS * BLOCK);
 
-    TakeRenderProgress progress;
-    const auto rendered = render_take(store, shared.take->cells,
-                                      {.choice = TAKE_RENDER_FULL, .live = g_played, .mode = 0}, progress);
+    const auto rendered =
+        render_take(store, shared.take->cells, {.choice = TAKE_RENDER_FULL, .live = g_played, .mode = 0},
+                    {shared.render_progress, shared.render_cancel});
     ASSERT_TRUE(rendered);
+    EXPECT_EQ(shared.render_progress.load(), 1000u);
     const std::size_t l = plugin->reported_latency();
     EXPECT_GT(l, 0u) << "the defaults in Studio mode have a latency to take off";
     float worst = 0.0f, loudest = 0.0f;
