@@ -104,8 +104,10 @@ class TestPlugin final : public fw::Plugin {
         for (std::size_t c = 0; c < main.channel_count(); ++c)
             for (float& s : main.channel(c)) s *= 2.0f;
         ctx.latency.report(process_latency);
+        if (ask_main_thread) ctx.latency.request_main_thread();
         return fw::ProcessStatus::tail_of(7);
     }
+    void on_main_thread() noexcept override { ++main_thread_calls; }
     std::vector<std::uint8_t> save_state() override { return {1, 2, 3}; }
     bool load_state(std::span<const std::uint8_t> bytes) override {
         last_load_size = bytes.size();
@@ -125,7 +127,8 @@ class TestPlugin final : public fw::Plugin {
     fw::BufferConfig last_config;
     fw::EditorHost* editor_host = nullptr;
     std::uint32_t initial_latency = 0, process_latency = 0;
-    int initializes = 0, resets = 0, process_calls = 0;
+    int initializes = 0, resets = 0, process_calls = 0, main_thread_calls = 0;
+    bool ask_main_thread = false;
     int fail_at_initialize = 0, throw_at_initialize = 0;  // which call fails (1 = the first); 0: none
     float aux_in_sum = 0.0f;
     std::size_t accepted_state_size = 3, last_load_size = 0;
@@ -350,6 +353,25 @@ TEST(ClapAdapter, LatencyChangeReachesTheHost) {
     inst.activate();
     EXPECT_EQ(inst.host.latency_changes, 2);
     EXPECT_EQ(latency->get(inst.clap), 9u);
+}
+
+// A main-thread call asked for in process reaches the plug-in through the host's callback, once.
+TEST(ClapAdapter, MainThreadCallAskedForInProcessReachesThePlugin) {
+    Instance inst{false};
+    inst.activate();
+    test::StereoBlock block{16};
+    const auto process = block.process(inst.host);
+    inst.clap->process(inst.clap, &process);
+    inst.clap->on_main_thread(inst.clap);
+    EXPECT_EQ(inst.plugin->main_thread_calls, 0) << "nothing asked";
+
+    inst.plugin->ask_main_thread = true;
+    inst.clap->process(inst.clap, &process);
+    EXPECT_EQ(inst.host.callbacks, 1);
+    inst.clap->on_main_thread(inst.clap);
+    inst.clap->on_main_thread(inst.clap);
+    EXPECT_EQ(inst.plugin->main_thread_calls, 1);
+    EXPECT_EQ(inst.host.restarts, 0) << "no latency change to tell";
 }
 
 // The plug-in sees the render mode only at activation: a change while active is accepted
