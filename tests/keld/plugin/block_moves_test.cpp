@@ -169,6 +169,8 @@ TEST(OwnMoves, ScenesCarryTheirChainsThroughBlocksWithoutAllocating) {
     e.set("scene", 0);
     e.activate();
     e.block();
+    e.block();
+    EXPECT_FALSE(e.latency.take_main_thread()) << "the copies made at activation stay current";
     const auto live_order = [&] { return *f.chain_order.read(); };
     const std::vector<std::uint8_t> first = live_order();
     const float rev_in_scene_0 = e.param("rev").unmodulated_normalized();  // kept when scene 0 is left
