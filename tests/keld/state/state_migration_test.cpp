@@ -43,9 +43,10 @@ TEST(StateMigration, DelayDivisionsAndRackDivisionsMoveToTheLongerLists) {
                                Case{3, 8},  Case{13, 18}, Case{14, 19}, Case{2147483647, 19}};
     for (const auto& c : delay) EXPECT_EQ(delay_division_remap(c.old), c.want) << c.old;
 
-    // 1/32 at 0/18 of the old list is 4/18 now; 1/4D at 14.5/18 is 14/18; 1 Bar stays last;
-    // halfway between 1/32 and 1/16T the earlier wins.
+    // 1/32 at 0/18 of the old list is 4/18 now; 1/4 at 0.7777778 is 13/18; 1/4D at 14.5/18 is
+    // 14/18; 1 Bar stays last; halfway between 1/32 and 1/16T the earlier wins.
     EXPECT_FLOAT_EQ(note_division_index(0.0f), 4.0f / 18.0f);
+    EXPECT_FLOAT_EQ(note_division_index(0.7777778f), 13.0f / 18.0f);
     EXPECT_FLOAT_EQ(note_division_index(14.5f / 18.0f), 14.0f / 18.0f);
     EXPECT_FLOAT_EQ(note_division_index(1.0f), 1.0f);
     EXPECT_FLOAT_EQ(note_division_index(0.5f / 18.0f), 4.0f / 18.0f);
