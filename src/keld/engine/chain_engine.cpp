@@ -77,7 +77,12 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     e.cleanup = cleanup_new(sample_rate);
     e.eq = eq_section_new(sample_rate, copy_index == 0 && mode.latency_features);
     e.dynamics = dynamics_new(sample_rate);
-    e.space = space_new(sample_rate, copy_index == 0);  // copies never run the doubler
+    // Copies never run the doubler, and build their delay and reverb when a slot runs them.
+    if (copy_index == 0) {
+        e.space = space_new(sample_rate, true);
+    } else {
+        e.space_handover = std::make_unique<Handover<SpaceState>>();
+    }
     e.rack = rack_new(sample_rate);
     if (copy_index == 0) {
         e.perform = perform_new(sample_rate);

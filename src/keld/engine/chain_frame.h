@@ -21,6 +21,7 @@
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
 #include "keld/engine/copy_mix.h"
+#include "keld/engine/engine_buffers.h"
 #include "keld/engine/float_convert.h"
 #include "keld/engine/input_stage.h"
 #include "keld/engine/quality_mode.h"
@@ -365,6 +366,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     const bool history = history_wanted(e);
     e.pitch_edit_separate = pitch_edit_apart(e.tuner_bypassed, s.order);
 
+    if (e.copy_index == 0) copy_spaces_follow(e);
     const PositionList positions = chain_positions(e, s);
     const Segments segments = chain_segments(e, positions);
 

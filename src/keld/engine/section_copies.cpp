@@ -47,6 +47,9 @@ void run_copies_at(ChainEngine& e, std::size_t boundary, const ChainOrder& order
         if (!e.copy_settings[c]) continue;
         for (std::size_t slot = 0; slot < COPY_SLOTS; ++slot) {
             if (tap_position(e.copy_anchor[c][slot], order) != static_cast<int>(boundary)) continue;
+            // A delay or reverb slot whose buffers are still on their way leaves the signal as it is.
+            const SectionId id = COPY_SLOT_SECTIONS[slot];
+            if ((id == section::DELAY || id == section::REVERB) && !space_built(e.copies[c]->space)) continue;
             const Settings slot_settings = copy_slot_settings(*e.copy_settings[c], slot);
             std::copy_n(lanes.left.begin(), n, dry.left.begin());
             std::copy_n(lanes.right.begin(), n, dry.right.begin());

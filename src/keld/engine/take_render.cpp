@@ -11,6 +11,7 @@
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
+#include "keld/engine/engine_buffers.h"
 #include "keld/engine/tune_steps.h"
 #include "keld/stages/take_store.h"
 #include "keld/stages/tuner.h"
@@ -162,6 +163,7 @@ bool render_chain(const TakeStore& store, const RenderPlan& plan, const RenderCe
                   const Settings& settings, std::uint64_t mode, const TakeRenderProgress& progress,
                   std::vector<float>& audio) {
     auto engine = std::make_unique<ChainEngine>(chain_engine_new(plan.rate, mode, 0));
+    chain_engine_prepare(*engine, settings);  // the effects' buffers: nobody serves a render's engine
     update_pitch_edit_flag(*engine, settings.order);
     const std::unique_ptr<TakeRecorder> recorder = take_recorder_new();
     recorder->history_wanted.store(0, std::memory_order_relaxed);  // nobody looks at it

@@ -161,10 +161,8 @@ PerformState perform_new(float rate) {
     p.rate = rate;
     p.throw_unit = long_delay_new(rate);
     p.wash = reverb_tank_new(rate);
-    for (std::size_t i = 0; i < p.built_in.size(); ++i) {
-        p.built_in[i] = rack_slot_new(rate);
-        rack_slot_rebuild(p.built_in[i], BUILT_IN_KINDS[i]);
-    }
+    for (std::size_t i = 0; i < p.built_in.size(); ++i)
+        p.built_in[i] = rack_slot_new(rate, BUILT_IN_KINDS[i]);
     for (auto& pad : p.pads) pad = rack_slot_new(rate);
     const float hp = std::exp(-2.0f * std::numbers::pi_v<float> * std::min(0.49f * rate, 500.0f) / rate);
     for (auto& stage : p.phone_hp) stage.a = hp;
@@ -173,11 +171,19 @@ PerformState perform_new(float rate) {
     return p;
 }
 
+void perform_prepare(PerformState& p, const std::array<PadFx, PERFORM_PADS>& fx) {
+    for (std::size_t k = 0; k < PERFORM_PADS; ++k) {
+        if (fx[k].effect < FIRST_RACK_PAD_EFFECT) continue;
+        const std::uint64_t kind = fx[k].effect - FIRST_RACK_PAD_EFFECT + 1;
+        if (p.pads[k].kind != kind) p.pads[k] = rack_slot_new(p.rate, kind);
+    }
+}
+
 void perform_reset(PerformState& p) noexcept {
     long_delay_clear(p.throw_unit);
     reverb_tank_clear(p.wash);
-    for (std::size_t i = 0; i < p.built_in.size(); ++i) rack_slot_rebuild(p.built_in[i], BUILT_IN_KINDS[i]);
-    for (auto& pad : p.pads) rack_slot_rebuild(pad, 0);
+    for (auto& slot : p.built_in) rack_slot_clear(slot);
+    for (auto& pad : p.pads) rack_slot_clear(pad);
     p.levels.fill(0.0f);
     p.pad_levels.fill(0.0f);
     for (auto& stage : p.phone_hp) stage.y = 0.0f;
@@ -206,9 +212,11 @@ StereoSample perform_pads_tick(PerformState& p, const PadInput& in, StereoSample
             continue;
         }
         level += ((in.on[k] ? 1.0f : 0.0f) - level) * p.fade;
-        if (level < AWAKE) continue;
-        // A pad's state takes a new kind without a rebuild.
-        p.pads[k].kind = fx.effect - FIRST_RACK_PAD_EFFECT + 1;
+        // A pad's state takes a new kind without a rebuild. Its buffers are asked for while it
+        // rests, and until they arrive the pad passes the signal.
+        const std::uint64_t kind = fx.effect - FIRST_RACK_PAD_EFFECT + 1;
+        const bool runs = rack_slot_settled(p.pads[k], kind) || rack_slot_follow(p.pads[k], kind, false);
+        if (!runs || level < AWAKE) continue;
         const StereoSample y = run_slot(p.pads[k], fx.a, fx.b, fx.c, in.tempo, in.position, x);
         blend(x, y, (std::isnan(fx.mix) ? 0.0f : std::clamp(fx.mix, 0.0f, 1.0f)) * level);
     }

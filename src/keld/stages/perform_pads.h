@@ -76,6 +76,10 @@ struct PerformState {
 // Silent pads for `rate` (0.49 x rate at least 1 Hz). Allocates. [main-thread]
 PerformState perform_new(float rate);
 
+// Each pad set to a rack effect made fresh for it, with its buffers. Allocates.
+// [main-thread, while the engine does not run]
+void perform_prepare(PerformState& p, const std::array<PadFx, PERFORM_PADS>& fx);
+
 struct PadInput {
     const std::array<bool, PERFORM_PADS>& on;
     const std::array<PadFx, PERFORM_PADS>& fx;

@@ -13,7 +13,7 @@ namespace {
 constexpr double RING_SECONDS = 2.6;  // the longest delay an effect reads is 2.5 s
 constexpr float DEAD_ZONE = 0.005f;   // a generic knob this close to 0.5 does nothing
 
-// The buffers each kind writes.
+// The buffers each kind reads and writes.
 enum Buffers : std::uint8_t { RINGS = 1, COMB2 = 2, SHIFT = 4, WORK = 8 };
 constexpr std::array<std::uint8_t, RACK_KINDS + 1> USES{
     0,     RINGS, 0,
@@ -28,6 +28,34 @@ constexpr std::array<std::uint8_t, RACK_KINDS + 1> USES{
     RINGS, 0,     RINGS,
     0,     WORK,  RINGS | SHIFT,
 };
+
+std::uint8_t uses(std::uint64_t kind) noexcept {
+    return kind <= RACK_KINDS ? USES[kind] : 0;
+}
+
+// Zeroes the buffers of `mask` that were written and forgets that they were.
+void clear_written(RackSlotState& s, std::uint8_t mask) noexcept {
+    const std::uint8_t clear = s.dirty & mask;
+    if ((clear & RINGS) != 0) {
+        delay_ring_clear(s.ring_l);
+        delay_ring_clear(s.ring_r);
+    }
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+        if ((clear & COMB2) != 0) delay_ring_clear(s.comb2[ch]);
+        if ((clear & SHIFT) != 0) pitch_shift_line_clear(s.shift[ch]);
+        if ((clear & WORK) != 0) std::fill(s.work[ch].begin(), s.work[ch].end(), 0.0f);
+    }
+    s.dirty = static_cast<std::uint8_t>(s.dirty & ~clear);
+}
+
+// Vectors move without allocating or freeing: the swap only trades ownership.
+void swap_buffers(RackSlotState& s, RackBuffers& b) noexcept {
+    std::swap(s.ring_l, b.ring_l);
+    std::swap(s.ring_r, b.ring_r);
+    std::swap(s.comb2, b.comb2);
+    std::swap(s.shift, b.shift);
+    std::swap(s.work, b.work);
+}
 
 StereoSample run_effect(RackSlotState& s, const rack_fx::Knobs& k, const rack_fx::Clock& t,
                         StereoSample x) noexcept {
@@ -155,45 +183,83 @@ bool finite(StereoSample x) noexcept {
 
 }  // namespace
 
-RackSlotState rack_slot_new(float rate) {
+RackBuffers rack_buffers_new(float rate, std::uint64_t kind) {
     const auto seconds = [rate](double s) { return static_cast<std::size_t>(s * rate); };
+    const std::uint8_t u = uses(kind);
+    RackBuffers b;
+    if ((u & RINGS) != 0) {
+        b.ring_l = delay_ring_new(seconds(RING_SECONDS));
+        b.ring_r = delay_ring_new(seconds(RING_SECONDS));
+    }
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+        if ((u & COMB2) != 0) b.comb2[ch] = delay_ring_new(seconds(0.08));
+        if ((u & SHIFT) != 0) {
+            // Long enough for the widest window the pitch shifter asks for (twice the base).
+            const double ms = rack_fx::SHIFT_WINDOW_MS[ch] * rack_fx::SHIFT_WINDOW_MAX;
+            b.shift[ch] =
+                pitch_shift_line_new(seconds(2.0 * ms / 1000.0) + 8,
+                                     static_cast<float>(rack_fx::SHIFT_WINDOW_MS[ch] / 1000.0 * rate));
+        }
+        if ((u & WORK) != 0) b.work[ch].assign(seconds(2.0 * 2.5) + 4, 0.0f);
+    }
+    return b;
+}
+
+RackSlotState rack_slot_new(float rate, std::uint64_t kind) {
     RackSlotState s;
     s.rate = rate;
-    s.ring_l = delay_ring_new(seconds(RING_SECONDS));
-    s.ring_r = delay_ring_new(seconds(RING_SECONDS));
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-        s.comb2[ch] = delay_ring_new(seconds(0.08));
-        // Long enough for the widest window the pitch shifter asks for (twice the base).
-        const double ms = rack_fx::SHIFT_WINDOW_MS[ch] * rack_fx::SHIFT_WINDOW_MAX;
-        s.shift[ch] = pitch_shift_line_new(seconds(2.0 * ms / 1000.0) + 8,
-                                           static_cast<float>(rack_fx::SHIFT_WINDOW_MS[ch] / 1000.0 * rate));
-        s.work[ch].assign(seconds(2.0 * 2.5) + 4, 0.0f);
-    }
+    RackBuffers b = rack_buffers_new(rate, kind);
+    swap_buffers(s, b);
     s.vocoder = std::make_unique<VocoderBank>();
-    s.comp = compressor_new(rate);
-    s.ott = {multiband_new(rate), multiband_new(rate)};
+    s.handover = std::make_unique<Handover<RackBuffers>>(kind <= RACK_KINDS ? kind : 0);
+    rack_slot_rebuild(s, kind);
     return s;
 }
 
 void rack_slot_rebuild(RackSlotState& s, std::uint64_t kind) noexcept {
     s.kind = kind;
     s.counter = 0;
-    if ((s.dirty & RINGS) != 0) {
-        delay_ring_clear(s.ring_l);
-        delay_ring_clear(s.ring_r);
-    }
+    clear_written(s, uses(kind));
     s.mem = {};
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-        if ((s.dirty & COMB2) != 0) delay_ring_clear(s.comb2[ch]);
-        if ((s.dirty & SHIFT) != 0) pitch_shift_line_clear(s.shift[ch]);
+    for (std::size_t ch = 0; ch < 2; ++ch)
         s.shift[ch].window = static_cast<float>(rack_fx::SHIFT_WINDOW_MS[ch] / 1000.0 * s.rate);
-        if ((s.dirty & WORK) != 0) std::fill(s.work[ch].begin(), s.work[ch].end(), 0.0f);
-    }
-    s.dirty = 0;
     s.grains = {};
     if (s.vocoder) *s.vocoder = VocoderBank{};
     s.comp = compressor_new(s.rate);
     s.ott = {multiband_new(s.rate), multiband_new(s.rate)};
+}
+
+bool rack_slot_follow(RackSlotState& s, std::uint64_t kind, bool rebuild) noexcept {
+    if (s.handover) {
+        Handover<RackBuffers>& h = *s.handover;
+        const std::uint64_t key = kind <= RACK_KINDS ? kind : 0;
+        // Between two kinds without buffers nothing needs to travel.
+        const std::uint64_t held = h.held.load(std::memory_order_relaxed);
+        if (held != key && uses(held) == 0 && uses(key) == 0) handover_hold(h, key);
+        if (HandoverBox<RackBuffers>* box = handover_take(h, key)) {
+            swap_buffers(s, box->value);
+            s.dirty = 0;  // a fresh set
+            handover_spend(h, box);
+        }
+        const bool ready = uses(key) == 0 || h.held.load(std::memory_order_relaxed) == key;
+        if (s.kind == kind || !ready) return s.kind == kind;
+    }
+    if (rebuild) {
+        rack_slot_rebuild(s, kind);
+    } else {
+        s.kind = kind;
+    }
+    return true;
+}
+
+void rack_slot_serve(RackSlotState& s) {
+    if (!s.handover) return;
+    const float rate = s.rate;
+    handover_serve(*s.handover, [rate](std::uint64_t kind) { return rack_buffers_new(rate, kind); });
+}
+
+bool rack_slot_asked(const RackSlotState& s) noexcept {
+    return s.handover && handover_asked(*s.handover);
 }
 
 RackState rack_new(float rate) {
@@ -204,11 +270,24 @@ RackState rack_new(float rate) {
     return r;
 }
 
-void rack_reset(RackState& r) noexcept {
-    for (auto& slot : r.slots) {
-        rack_slot_rebuild(slot, 0);
-        slot.pitch = std::numeric_limits<float>::quiet_NaN();
+void rack_prepare(RackState& r, const std::array<SlotSettings, RACK_SLOTS>& slots) {
+    for (std::size_t i = 0; i < RACK_SLOTS; ++i) {
+        if (r.slots[i].kind != slots[i].kind) r.slots[i] = rack_slot_new(r.rate, slots[i].kind);
     }
+}
+
+void rack_serve(RackState& r) {
+    for (auto& slot : r.slots) rack_slot_serve(slot);
+}
+
+void rack_slot_clear(RackSlotState& s) noexcept {
+    clear_written(s, 0xFF);
+    rack_slot_rebuild(s, s.kind);
+    s.pitch = std::numeric_limits<float>::quiet_NaN();
+}
+
+void rack_reset(RackState& r) noexcept {
+    for (auto& slot : r.slots) rack_slot_clear(slot);
     r.position = 0.0;
     r.activity.fill(0.0f);
 }
@@ -218,9 +297,7 @@ void rack_update(RackState& r, const std::array<SlotSettings, RACK_SLOTS>& slots
     r.tempo = static_cast<float>(tempo);
     r.beats_per_sample = tempo / 60.0 / r.rate;
     if (position_valid) r.position = position;
-    for (std::size_t i = 0; i < RACK_SLOTS; ++i) {
-        if (r.slots[i].kind != slots[i].kind) rack_slot_rebuild(r.slots[i], slots[i].kind);
-    }
+    for (std::size_t i = 0; i < RACK_SLOTS; ++i) rack_slot_follow(r.slots[i], slots[i].kind, true);
 }
 
 StereoSample rack_process(RackSlotState& s, StereoSample in, const SlotSettings& p, float tempo,
@@ -241,7 +318,7 @@ StereoSample rack_process(RackSlotState& s, StereoSample in, const SlotSettings&
     // A non-finite input would reach every memory of the effect: it counts as silence.
     if (!finite(in)) in = {0.0f, 0.0f};
     ++s.counter;
-    if (s.kind <= RACK_KINDS) s.dirty |= USES[s.kind];
+    s.dirty |= uses(s.kind);
     StereoSample wet = run_effect(s, k, t, in);
     post_process(s, k, wet);
     // An effect whose memory went non-finite starts again from silence.
@@ -264,8 +341,8 @@ StereoSample rack_section_tick(RackState& r, StereoSample in,
     StereoSample x = in;
     for (std::size_t i = 0; i < RACK_SLOTS; ++i) {
         const SlotSettings& p = slots[i];
-        if (p.kind == 0 || !p.on) continue;
         RackSlotState& s = r.slots[i];
+        if (p.kind == 0 || !p.on || s.kind != p.kind) continue;
         s.pitch = pitch;
         const StereoSample y = rack_process(s, x, p, r.tempo, r.position, sidechain);
         const float change = std::max(std::fabs(y.left - x.left), std::fabs(y.right - x.right));

@@ -3,8 +3,9 @@
 // common treatment every effect shares (knob clamping, the generic tone / width / output
 // post-processors on knobs d, e, f, and the slot's dry/wet).
 //
-// Every buffer an effect can read is sized when the slot is built, on the main thread; a change of
-// effect clears the slot in place, so the audio thread never allocates.
+// A slot holds the buffers of the effect it runs and no others. They are built on the main thread
+// and handed over (keld/engine/handover.h): a slot set to an effect whose buffers have not arrived
+// passes its input unchanged until they do, so the audio thread never allocates or frees.
 
 #include <array>
 #include <cstddef>
@@ -15,6 +16,7 @@
 
 #include "keld/engine/biquad.h"
 #include "keld/engine/delay_ring.h"
+#include "keld/engine/handover.h"
 #include "keld/engine/pitch_shift.h"
 #include "keld/engine/stage_settings.h"
 #include "keld/engine/stereo_sample.h"
@@ -92,25 +94,35 @@ struct VocoderBank {
     std::array<OnePole, 2> dc{};     // 20 Hz low-passes taken off the output
 };
 
+// The buffers an effect runs on; a set holds only those its effect uses, the rest empty.
+struct RackBuffers {
+    DelayRing ring_l, ring_r;             // 2.6 s each
+    std::array<DelayRing, 2> comb2;       // resonator's second combs, 0.08 s
+    std::array<PitchShiftLine, 2> shift;  // pitch shifter and vinyl speed
+    // The reverser's and the granular effect's recordings (a slot runs one of them), 2 x 2.5 s + 4.
+    std::array<std::vector<float>, 2> work;
+};
+
 // One slot's (or one pad's) effect state.
 struct RackSlotState {
     std::uint64_t kind = 0;
     std::uint64_t counter = 0;  // +1 per call
     float rate = 0.0f;
     float pitch = std::numeric_limits<float>::quiet_NaN();  // voice pitch, NaN when unvoiced
-    DelayRing ring_l, ring_r;                               // 2.6 s each
+    DelayRing ring_l, ring_r;                               // as RackBuffers: swapped with a set
     RackMemory mem{};
-    std::array<DelayRing, 2> comb2;       // resonator's second combs, 0.08 s
-    std::array<PitchShiftLine, 2> shift;  // pitch shifter and vinyl speed
-    // The reverser's and the granular effect's recordings (a slot runs one of them), 2 x 2.5 s + 4.
+    std::array<DelayRing, 2> comb2;
+    std::array<PitchShiftLine, 2> shift;
     std::array<std::vector<float>, 2> work;
     std::array<Grain, 12> grains{};
     std::unique_ptr<VocoderBank> vocoder;
     Compressor comp{};
     std::array<Multiband, 2> ott{};
-    // The buffers written since the last clear (bits of rack.cpp's usage table), so that a change of
-    // effect clears only those: megabytes of zeros would cost milliseconds on the audio thread.
+    // The buffers written since the last clear (bits of rack.cpp's usage table), so that a clear
+    // touches only those: megabytes of zeros would cost milliseconds on the audio thread.
     std::uint8_t dirty = 0;
+    // Keyed by kind: the kind whose buffers the slot holds, and the sets on their way.
+    std::unique_ptr<Handover<RackBuffers>> handover;
 };
 
 // The rack section's state in the engine.
@@ -123,17 +135,45 @@ struct RackState {
     float rate = 0.0f;
 };
 
-// Empty slot for this rate with every buffer sized. Rate at least 2.05 Hz. Allocates. [main-thread]
-RackSlotState rack_slot_new(float rate);
-// The slot cleared for `kind`: buffers zeroed, memories, phases and counter back to 0. [audio-thread]
+// The buffers `kind` runs on, zeroed (none for kind 0 or an unknown kind). Allocates. [main-thread]
+RackBuffers rack_buffers_new(float rate, std::uint64_t kind);
+// Fresh slot for this rate running `kind`, holding its buffers. Rate at least 2.05 Hz.
+// Allocates. [main-thread]
+RackSlotState rack_slot_new(float rate, std::uint64_t kind = 0);
+// The slot cleared for `kind`, which must use no buffer the slot does not hold: the buffers `kind`
+// uses zeroed where written, memories, phases and counter back to 0. [audio-thread]
 void rack_slot_rebuild(RackSlotState& slot, std::uint64_t kind) noexcept;
+// Silence in place: every buffer the slot holds zeroed where written, memories back to a fresh
+// state's; kind and buffers stay. [audio-thread]
+void rack_slot_clear(RackSlotState& slot) noexcept;
+// Block step of a slot set to `kind`: asks for its buffers, swaps in a set that arrived (handing
+// the old one back) and switches the slot to `kind` once it holds what `kind` uses, with a rebuild
+// when `rebuild` (a pad takes a new kind without). True when the slot runs `kind`. Never
+// allocates, frees or waits. [audio-thread]
+bool rack_slot_follow(RackSlotState& slot, std::uint64_t kind, bool rebuild) noexcept;
+// Whether the slot runs `kind` holding exactly its buffers: `rack_slot_follow` would change
+// nothing. Cheap enough for every sample. [audio-thread]
+inline bool rack_slot_settled(const RackSlotState& slot, std::uint64_t kind) noexcept {
+    return slot.kind == kind && (!slot.handover || slot.handover->held.load(std::memory_order_relaxed) ==
+                                                       (kind <= RACK_KINDS ? kind : 0));
+}
+// Frees the sets the slot handed back and builds the one it asks for. Allocates. [main-thread]
+void rack_slot_serve(RackSlotState& slot);
+// Whether the slot asked for `rack_slot_serve` since the last one. [thread-safe]
+bool rack_slot_asked(const RackSlotState& slot) noexcept;
+
 // Six empty slots. Allocates. [main-thread]
 RackState rack_new(float rate);
-// Every slot empty and silent, transport at 0, in place. [audio-thread]
+// Each slot whose kind differs from its settings' made fresh for it, buffers included, so that the
+// first block runs every effect. Allocates. [main-thread, while the engine does not run]
+void rack_prepare(RackState& rack, const std::array<SlotSettings, RACK_SLOTS>& slots);
+// `rack_slot_serve` for each slot. Allocates. [main-thread]
+void rack_serve(RackState& rack);
+// Every slot silent, transport at 0, in place; each keeps its effect and buffers. [audio-thread]
 void rack_reset(RackState& rack) noexcept;
 
-// Block update: tempo, the host position when there is one, and a rebuild of each slot whose
-// effect changed. [audio-thread]
+// Block update: tempo, the host position when there is one, and `rack_slot_follow` for each slot
+// (a slot whose kind changed is rebuilt once it holds the new kind's buffers). [audio-thread]
 void rack_update(RackState& rack, const std::array<SlotSettings, RACK_SLOTS>& slots, double tempo,
                  bool position_valid, double position) noexcept;
 
@@ -143,7 +183,8 @@ StereoSample rack_process(RackSlotState& slot, StereoSample in, const SlotSettin
                           double position, float sidechain) noexcept;
 
 // One sample of the whole section: the running slots in order, the transport step and the rack mix.
-// `pitch` is the voice pitch, NaN when unvoiced. [audio-thread]
+// A slot still waiting for its effect's buffers passes its input. `pitch` is the voice pitch, NaN
+// when unvoiced. [audio-thread]
 StereoSample rack_section_tick(RackState& rack, StereoSample in,
                                const std::array<SlotSettings, RACK_SLOTS>& slots, bool rack_on,
                                float rack_mix, float sidechain, float pitch) noexcept;

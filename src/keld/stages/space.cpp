@@ -13,8 +13,10 @@ SpaceState space_new(float rate, bool with_doubler) {
 
 void space_reset(SpaceState& space) noexcept {
     if (!space.doubler.input.buffer.empty()) doubler_reset(space.doubler);
-    delay_reset(space.delay);
-    reverb_reset(space.reverb);
+    if (space_built(space)) {
+        delay_reset(space.delay);
+        reverb_reset(space.reverb);
+    }
     space.duck_env = 0.0f;
 }
 

@@ -11,13 +11,18 @@ namespace keld {
 
 struct SpaceState {
     DoublerState doubler;  // unbuilt where the doubler never runs
-    DelayState delay;
+    DelayState delay;      // delay and reverb unbuilt in a section copy until it runs them
     ReverbSection reverb;
     float duck_env = 0.0f;  // follower of the ducking key
 };
 
 // Silent space sections for `rate`; the doubler only `with_doubler`. Allocates. [main-thread]
 SpaceState space_new(float rate, bool with_doubler);
+
+// Whether the delay and reverb are built. [thread-safe]
+inline bool space_built(const SpaceState& space) noexcept {
+    return space.delay.rate != 0.0f && space.reverb.rate != 0.0f;
+}
 
 // Silence in place. [audio-thread]
 void space_reset(SpaceState& space) noexcept;

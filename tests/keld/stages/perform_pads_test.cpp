@@ -86,6 +86,7 @@ TEST(PerformPads, EveryEffectIsHeardAndFadesAwayWithoutAllocating) {
         Pads pads;
         pads.on[6] = true;
         pads.fx[6] = {.effect = effect, .a = 0.6f, .b = 0.6f, .c = 0.6f, .mix = 1.0f};
+        perform_prepare(p, pads.fx);
         test::AllocationCounter counter;
         EXPECT_GT(play(p, pads, 24000), 0.01f);
         pads.on[6] = false;
@@ -93,6 +94,26 @@ TEST(PerformPads, EveryEffectIsHeardAndFadesAwayWithoutAllocating) {
         if (effect != PAD_THROW && effect != PAD_WASH) EXPECT_LT(play(p, pads, 4800, 2), 1e-5f);
         EXPECT_EQ(counter.count(), 0u);
     }
+}
+
+// A pad set to a rack effect with buffers passes the signal until the main thread built them.
+TEST(PerformPads, ARackPadWaitsForItsBuffers) {
+    PerformState p = perform_new(RATE);
+    Pads pads;
+    pads.on[2] = true;
+    pads.fx[2] = {.effect = 8 + 14, .a = 1.0f, .b = 0.5f, .c = 0.5f, .mix = 1.0f};  // pitch shifter
+    {
+        test::AllocationCounter counter;
+        EXPECT_EQ(play(p, pads, 4800), 0.0f);
+        EXPECT_EQ(counter.count(), 0u);
+        EXPECT_EQ(counter.frees(), 0u);
+    }
+    EXPECT_TRUE(rack_slot_asked(p.pads[2]));
+    rack_slot_serve(p.pads[2]);
+    test::AllocationCounter counter;
+    EXPECT_GT(play(p, pads, 4800), 0.05f);
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(counter.frees(), 0u);
 }
 
 }  // namespace

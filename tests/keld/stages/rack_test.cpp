@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <ranges>
+#include <thread>
 #include <vector>
 
 #include "keld/stages/rack_divisions.h"
@@ -111,6 +115,7 @@ TEST(Rack, IdleSlotsAndZeroMixesPassTheInputExactly) {
         RackState rack = rack_new(RATE);
         std::array<SlotSettings, RACK_SLOTS> slots{};
         slots[2] = c.slot;
+        rack_prepare(rack, slots);
         rack_update(rack, slots, 120.0, true, 8.0);
         std::mt19937 rng(3);
         std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
@@ -126,10 +131,13 @@ TEST(Rack, IdleSlotsAndZeroMixesPassTheInputExactly) {
     }
 }
 
+// A kind change waits for the new kind's buffers, passing the input meanwhile, and then starts
+// from silence; a knob move never clears.
 TEST(Rack, AKindChangeClearsTheSlotAKnobMoveDoesNot) {
     RackState rack = rack_new(RATE);
     std::array<SlotSettings, RACK_SLOTS> slots{};
     slots[2] = slot(1);  // flanger
+    rack_prepare(rack, slots);
     rack_update(rack, slots, 120.0, false, 0.0);
     for (int i = 0; i < 1000; ++i) rack_section_tick(rack, {0.5f, -0.5f}, slots, true, 1.0f, 0.0f, NAN);
     EXPECT_GT(rack.activity[2], 0.0f);
@@ -144,35 +152,113 @@ TEST(Rack, AKindChangeClearsTheSlotAKnobMoveDoesNot) {
 
     slots[2].kind = 27;  // chorus
     rack_update(rack, slots, 140.0, false, 0.0);
+    EXPECT_EQ(rack.slots[2].kind, 1u);  // its buffers are not there yet
+    const StereoSample waiting = rack_section_tick(rack, {0.25f, -0.5f}, slots, true, 1.0f, 0.0f, NAN);
+    EXPECT_EQ(waiting.left, 0.25f);
+    EXPECT_EQ(waiting.right, -0.5f);
+
+    rack_serve(rack);  // the main thread builds them
+    rack_update(rack, slots, 140.0, false, 0.0);
     EXPECT_EQ(rack.slots[2].kind, 27u);
     EXPECT_TRUE(ring_silent(rack.slots[2].ring_l));
     EXPECT_TRUE(ring_silent(rack.slots[2].ring_r));
     EXPECT_EQ(rack.slots[2].counter, 0u);
 }
 
-TEST(Rack, AKindChangeLeavesEveryBufferSilent) {
+// A slot returning to a kind whose buffers it still holds (the set for the kind in between has not
+// arrived) clears them in place.
+TEST(Rack, AReturnToTheHeldKindLeavesEveryBufferSilent) {
     const auto silent = [](const std::vector<float>& v) {
         return std::ranges::all_of(v, [](float x) { return x == 0.0f; });
     };
     for (const std::uint64_t kind : {1, 7, 11, 14, 23, 31, 32}) {
         SCOPED_TRACE(RACK_CATALOGUE[kind].name);
-        RackSlotState s = rack_slot_new(RATE);
-        rack_slot_rebuild(s, kind);
-        SlotSettings p = slot(kind, 0.7f);
-        p.f = 0.9f;  // the resonator's second comb
+        RackState rack = rack_new(RATE);
+        std::array<SlotSettings, RACK_SLOTS> slots{};
+        slots[0] = slot(kind, 0.7f);
+        slots[0].f = 0.9f;  // the resonator's second comb
+        rack_prepare(rack, slots);
+        rack_update(rack, slots, 120.0, false, 0.0);
         std::mt19937 rng(9);
         std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
         for (int i = 0; i < 24000; ++i) {
-            p.c = kind == 23 && i > 12000 ? 0.3f : p.c;  // the stutter records once it lets go
-            rack_process(s, {noise(rng), noise(rng)}, p, 120.0f, i / 24000.0, 0.0f);
+            slots[0].c = kind == 23 && i > 12000 ? 0.3f : slots[0].c;  // the stutter records once it lets go
+            rack_section_tick(rack, {noise(rng), noise(rng)}, slots, true, 1.0f, 0.0f, NAN);
         }
-        rack_slot_rebuild(s, 2);
+        slots[0].kind = 2;  // ring mod needs no buffers: at once
+        rack_update(rack, slots, 120.0, false, 0.0);
+        ASSERT_EQ(rack.slots[0].kind, 2u);
+        slots[0].kind = kind;
+        rack_update(rack, slots, 120.0, false, 0.0);
+        ASSERT_EQ(rack.slots[0].kind, kind);
+        const RackSlotState& s = rack.slots[0];
         for (std::size_t ch = 0; ch < 2; ++ch) {
             EXPECT_TRUE(silent(s.comb2[ch].buffer));
             EXPECT_TRUE(silent(s.shift[ch].buffer));
             EXPECT_TRUE(silent(s.work[ch]));
         }
         EXPECT_TRUE(silent(s.ring_l.buffer) && silent(s.ring_r.buffer));
+    }
+}
+
+// A main thread serving the hand-over while the audio thread changes kinds every few blocks: the
+// audio thread never allocates or frees, every slot ends up running its kind, and a slot holds only
+// its kind's buffers.
+TEST(Rack, KindChangesNeverAllocateOrFreeOnTheAudioThread) {
+    RackState rack = rack_new(RATE);
+    std::atomic<bool> done{false};
+    std::thread main_thread([&] {
+        while (!done.load()) {
+            rack_serve(rack);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    constexpr std::array<std::uint64_t, 6> KINDS{31, 14, 2, 11, 0, 32};
+    std::array<SlotSettings, RACK_SLOTS> slots{};
+    std::size_t allocations = 0, frees = 0;
+    {
+        test::AllocationCounter counter;
+        for (int block = 0; block < 400; ++block) {
+            if (block % 40 == 0) {
+                for (std::size_t i = 0; i < RACK_SLOTS; ++i)
+                    slots[i] = slot(KINDS[(i + static_cast<std::size_t>(block / 40)) % KINDS.size()]);
+            }
+            rack_update(rack, slots, 120.0, false, 0.0);
+            for (int i = 0; i < 64; ++i) rack_section_tick(rack, {0.1f, -0.1f}, slots, true, 1.0f, 0.0f, NAN);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        // Until every slot runs its last kind.
+        for (int block = 0; block < 20000; ++block) {
+            rack_update(rack, slots, 120.0, false, 0.0);
+            if (std::ranges::all_of(std::views::iota(std::size_t{0}, RACK_SLOTS),
+                                    [&](std::size_t i) { return rack.slots[i].kind == slots[i].kind; }))
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        allocations = counter.count();
+        frees = counter.frees();
+    }
+    done = true;
+    main_thread.join();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(frees, 0u);
+    for (std::size_t i = 0; i < RACK_SLOTS; ++i) {
+        SCOPED_TRACE(fmt::format("slot {}", i));
+        EXPECT_EQ(rack.slots[i].kind, slots[i].kind);
+    }
+    // Ring mod (slot 2 at the end) and the empty slot hold nothing; the granular slot only its recordings.
+    const auto holds_nothing = [](const RackSlotState& s) {
+        return s.ring_l.buffer.empty() && s.work[0].empty() && s.comb2[0].buffer.empty() &&
+               s.shift[0].buffer.empty();
+    };
+    rack_serve(rack);
+    rack_update(rack, slots, 120.0, false, 0.0);
+    for (std::size_t i = 0; i < RACK_SLOTS; ++i) {
+        if (slots[i].kind == 2 || slots[i].kind == 0) EXPECT_TRUE(holds_nothing(rack.slots[i])) << i;
+        if (slots[i].kind == 31) {
+            EXPECT_TRUE(rack.slots[i].ring_l.buffer.empty());
+            EXPECT_FALSE(rack.slots[i].work[0].empty());
+        }
     }
 }
 
@@ -186,9 +272,7 @@ TEST(Rack, GenericKnobsAtTheCentreDoNothing) {
     };
     for (const auto& k : {Case{0.504f, 1.0f}, Case{0.49f, (1.0f - c) / (1.0f + c)}, Case{0.5f, 1.0f}}) {
         SCOPED_TRACE(k.tone);
-        RackSlotState plain = rack_slot_new(RATE), toned = rack_slot_new(RATE);
-        rack_slot_rebuild(plain, 17);
-        rack_slot_rebuild(toned, 17);
+        RackSlotState plain = rack_slot_new(RATE, 17), toned = rack_slot_new(RATE, 17);
         SlotSettings p = slot(17);
         p.c = 0.5f;  // no bias: the output holds no DC, only the Nyquist tone
         SlotSettings t = p;
@@ -224,8 +308,7 @@ TEST(RackEffects, FreqShifterMovesEveryComponentByTheShift) {
     for (const auto& c :
          {Case{0.5f, 1000.0f, 0.0f}, Case{1.0f, 1600.0f, 400.0f}, Case{0.0f, 400.0f, 1600.0f}}) {
         SCOPED_TRACE(c.a);
-        RackSlotState s = rack_slot_new(RATE);
-        rack_slot_rebuild(s, 3);
+        RackSlotState s = rack_slot_new(RATE, 3);
         const SlotSettings p{.kind = 3,
                              .on = true,
                              .mix = 1.0f,
@@ -249,8 +332,7 @@ TEST(RackEffects, FreqShifterMovesEveryComponentByTheShift) {
 TEST(RackEffects, TranceGateSharesOneEnvelopeAtTheStereoCentre) {
     for (const float stereo : {0.5f, 0.8f}) {
         SCOPED_TRACE(stereo);
-        RackSlotState s = rack_slot_new(RATE);
-        rack_slot_rebuild(s, 9);
+        RackSlotState s = rack_slot_new(RATE, 9);
         const SlotSettings p{.kind = 9,
                              .on = true,
                              .mix = 1.0f,
@@ -274,8 +356,7 @@ TEST(RackEffects, TranceGateSharesOneEnvelopeAtTheStereoCentre) {
 }
 
 TEST(RackEffects, TapeStopReleasedReturnsToTheDryInput) {
-    RackSlotState s = rack_slot_new(RATE);
-    rack_slot_rebuild(s, 8);
+    RackSlotState s = rack_slot_new(RATE, 8);
     SlotSettings p{
         .kind = 8, .on = true, .mix = 1.0f, .a = 0.1f, .b = 0.0f, .c = 1.0f, .d = 0.5f, .e = 0.5f, .f = 0.5f};
     std::mt19937 rng(4);
@@ -303,8 +384,7 @@ TEST(Rack, EveryKindIsHeard) {
     constexpr std::uint64_t STUTTER = 23;
     for (std::uint64_t kind = 1; kind <= RACK_KINDS; ++kind) {
         SCOPED_TRACE(fmt::format("kind {} ({})", kind, RACK_CATALOGUE[kind].name));
-        RackSlotState s = rack_slot_new(RATE);
-        rack_slot_rebuild(s, kind);
+        RackSlotState s = rack_slot_new(RATE, kind);
         SlotSettings p = slot(kind, 0.7f);
         std::mt19937 rng(5);
         std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
@@ -331,6 +411,7 @@ TEST(Rack, EveryKindStaysFiniteAndBoundedAndNeverAllocates) {
         RackState rack = rack_new(RATE);
         std::array<SlotSettings, RACK_SLOTS> slots{};
         slots[0] = slot(kind);
+        rack_prepare(rack, slots);
         rack_update(rack, slots, 120.0, true, 0.0);
         std::mt19937 rng(static_cast<unsigned>(kind));
         std::uniform_real_distribution<float> noise(-4.0f, 4.0f);
