@@ -3,6 +3,9 @@
 # clients that close), on the first free display number, which Xvfb itself picks and
 # reports (-displayfd), so tests running side by side never collide. Mesa's software GL
 # serves GLX. Usage: run_xvfb.sh command [args...]
+#
+# ZT_GL_PRELOAD, when set, becomes the command's LD_PRELOAD (not Xvfb's): the sanitizer run
+# keeps the GL driver loaded to the end, so LeakSanitizer can name what the driver keeps.
 set -euo pipefail
 
 out=$(mktemp -d)
@@ -17,4 +20,8 @@ if ! read -r -t 20 number <"$out/display"; then
 fi
 export DISPLAY=":$number"
 export LIBGL_ALWAYS_SOFTWARE=1
-"$@"
+if [[ -n "${ZT_GL_PRELOAD:-}" ]]; then
+  LD_PRELOAD="$ZT_GL_PRELOAD" "$@"
+else
+  "$@"
+fi
