@@ -1,5 +1,6 @@
 #include "keld/stages/reference_vocal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,10 @@ std::expected<std::vector<std::uint8_t>, std::string> read_prefix(const std::fil
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) return std::unexpected(std::error_code(errno, std::generic_category()).message());
     std::vector<std::uint8_t> bytes;
+    std::error_code size_error;
+    const std::uintmax_t size = std::filesystem::file_size(path, size_error);
+    if (!size_error)
+        bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, REFERENCE_MAX_FILE_BYTES)));
     std::array<std::uint8_t, 64 * 1024> chunk{};
     while (bytes.size() < REFERENCE_MAX_FILE_BYTES) {
         const std::size_t want =
