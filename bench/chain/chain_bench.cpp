@@ -3,7 +3,7 @@
 // with the defaults (argument 0) and with the sections a typical vocal chain uses (argument 1:
 // tune, cleanup, six EQ bands, compressor and de-esser, tone, delay, reverb, imager, limiter with
 // true peak; doubler, FX, rack and harmony off). Also the resident memory one instance adds,
-// section copies included.
+// section copies included, at 48 and 192 kHz.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -78,13 +78,13 @@ struct Instance {
     fw::LatencyReport latency;
     NoHost host;
 
-    explicit Instance(bool typical) {
+    explicit Instance(bool typical, float rate = RATE) {
         fw::InitContext init{latency, host};
         if (typical) {
             auto params = plugin->param_list();
             typical_chain(params);
         }
-        plugin->initialize(keld::keld_audio_port_configs()[1], {.sample_rate = RATE, .max_block = BLOCK},
+        plugin->initialize(keld::keld_audio_port_configs()[1], {.sample_rate = rate, .max_block = BLOCK},
                            init);
         plugin->reset();
     }
@@ -119,12 +119,13 @@ void BM_Chain(benchmark::State& state) {
 }
 BENCHMARK(BM_Chain)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Resident memory one initialised instance adds, after a second of processing with the defaults.
+// Resident memory one initialised instance adds at the argument's rate, after 94 blocks of processing
+// with the defaults (a second at 48 kHz).
 void BM_InstanceResidentMemory(benchmark::State& state) {
     double grown = 0.0;
     for (auto _ : state) {
         const double before = resident_bytes();
-        Instance instance(false);
+        Instance instance(false, static_cast<float>(state.range(0)));
         std::vector<float> left(BLOCK, 0.1f), right(BLOCK, 0.1f);
         std::array<float*, 2> channels{left.data(), right.data()};
         const fw::Buffer main{channels, BLOCK};
@@ -136,6 +137,6 @@ void BM_InstanceResidentMemory(benchmark::State& state) {
     }
     state.counters["resident_MiB"] = grown / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_InstanceResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstanceResidentMemory)->Arg(48000)->Arg(192000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -77,7 +77,7 @@ void handover_hold(Handover<T>& h, std::uint64_t key) noexcept {
 }
 
 // Main side: frees what came back and builds what the engine asks for and does not hold, with
-// `build(key)` returning a T. Allocates. [main-thread]
+// `build(key)` returning a T. Allocates; when that throws, the request stands. [main-thread]
 template <class T, class Build>
 void handover_serve(Handover<T>& h, Build&& build) {
     h.asked.store(false, std::memory_order_relaxed);
@@ -91,7 +91,13 @@ void handover_serve(Handover<T>& h, Build&& build) {
         delete h.built.exchange(nullptr, std::memory_order_acq_rel);
     }
     if (held == key) return;
-    auto fresh = std::make_unique<HandoverBox<T>>(HandoverBox<T>{key, build(key)});
+    std::unique_ptr<HandoverBox<T>> fresh;
+    try {
+        fresh = std::make_unique<HandoverBox<T>>(HandoverBox<T>{key, build(key)});
+    } catch (...) {
+        h.asked.store(true, std::memory_order_release);
+        throw;
+    }
     HandoverBox<T>* expected = nullptr;
     if (h.built.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel)) fresh.release();
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/engine/engine_buffers.h"
 #include "keld/engine/loudness_meter.h"
 #include "keld/engine/quality_mode.h"
 #include "keld/modulation/mod_engine.h"
@@ -473,6 +474,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     sh.motion_pos[1].store(scene_rt_.motion_active ? scene_rt_.motion_y : -1.0f, relaxed);
     watch_solo(n);
     sh.host_tempo.store(static_cast<float>(tempo), relaxed);
+    sh.transport_playing.store(transport.playing ? 1 : 0, relaxed);
     follow_lead(own_moves);
     refresh_mod_routes(n);
 
@@ -488,7 +490,6 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     block_shared_ = block_shared_read(sh);
     settings_ = block_settings(block_ctx_, *snapshot_, block_shared_);
     refresh_copy_tables();
-    sh.transport_playing.store(transport.playing ? 1 : 0, relaxed);
     engine_->copy_opts = copy_tables_cache_.options;
     engine_->simple_chain = sh.section_opts_off.load(relaxed) != 0;
     sh.followed_lead.store(lead_number_, relaxed);
@@ -517,6 +518,8 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     run_engine(main, aux, sidechain, tempo, position);
     recover_if_poisoned();
     publish(tempo);
+    // Effect and copy buffers the engine asked for are built and freed on the main thread.
+    if (chain_engine_asked(*engine_)) context.latency.request_main_thread();
 
     const ArpReadout arp = arp_readout(*engine_);
     MidiOutSource out{.sample_rate = sample_rate_,

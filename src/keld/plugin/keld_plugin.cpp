@@ -4,11 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "keld/engine/engine_buffers.h"
 #include "keld/params/default_macros.h"
 #include "keld/plugin/editor_setup.h"
 #include "keld/plugin/link_registry.h"
 #include "keld/plugin/midi_input.h"
 #include "keld/plugin/quality_latency.h"
+#include "keld/plugin/settings_snapshot.h"
 #include "platform/thread.h"
 
 namespace keld {
@@ -162,6 +164,19 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
     std::vector<std::uint8_t> order;
     if (auto stored = fields.chain_order.read()) order = *stored;
     if (snapshot_) engine_.emplace(build_engine(wanted_quality_mode(), order));
+    if (engine_) {
+        // The buffers of every effect and copy section the stored state runs, built now: the first
+        // block after a load hears them all. Later changes travel through `on_main_thread`.
+        refresh_copy_tables();
+        const Settings stored = build_settings(*snapshot_);
+        std::array<SnapshotSource*, COPY_COUNT> sources{};
+        for (std::size_t k = 0; k < COPY_COUNT; ++k)
+            sources[k] = copy_sources_[k] ? &*copy_sources_[k] : nullptr;
+        engine_->copy_settings = copy_settings(copy_flags_cache_, sources, block_shared_read(*shared_),
+                                               block_ctx_.host_tempo, block_ctx_.lead_tempo, stored);
+        engine_->copy_anchor = copy_tables_cache_.positions;
+        chain_engine_prepare(*engine_, stored);
+    }
     reported_latency_ = engine_ ? latency_sum(*engine_) : 0;
     init.set_latency(reported_latency_);
 
@@ -176,6 +191,11 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
 }
 
 void KeldPlugin::on_main_thread() noexcept {
+    try {
+        if (engine_) chain_engine_serve(*engine_);
+    } catch (...) {
+        // Out of memory: the slot keeps waiting, passing its input, and asks again.
+    }
     layout_handover_.collect();
     if (!layout_handover_.take_request()) return;
     try {

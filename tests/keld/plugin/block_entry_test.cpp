@@ -423,6 +423,44 @@ TEST(BlockEntry, ResetAllocatesNothingAndKeepsTheEngine) {
     EXPECT_EQ(&*e.plugin->engine(), engine);
 }
 
+// A new effect's buffers travel through the host's main-thread call: the block that sees the change
+// asks for it, the call builds them, the next block runs on them, and the old ones go back the same
+// way. The blocks allocate and free nothing.
+TEST(BlockEntry, AnEffectsBuffersTravelThroughTheMainThreadCall) {
+    Entry e;
+    e.set("rk_on", 1.0f);
+    e.set("rko_1", 1.0f);
+    e.activate();
+    e.block(64);
+    const RackSlotState& slot = e.plugin->engine()->rack.slots[0];
+    std::size_t allocations = 0, frees = 0;
+    const auto counted_block = [&] {
+        const test::AllocationCounter count;
+        e.block(64);
+        allocations += count.count();
+        frees += count.frees();
+    };
+    e.set("rkk_1", 31.0f);  // granular: two recordings of 5 s
+    counted_block();
+    EXPECT_EQ(slot.kind, 0u) << "waiting for its buffers";
+    ASSERT_TRUE(e.latency.take_main_thread());
+    e.plugin->on_main_thread();
+    counted_block();
+    EXPECT_EQ(slot.kind, 31u);
+    EXPECT_FALSE(slot.work[0].empty());
+
+    e.set("rkk_1", 2.0f);  // ring mod: no buffers, runs at once
+    counted_block();
+    EXPECT_EQ(slot.kind, 2u);
+    for (int round = 0; round < 3 && e.latency.take_main_thread(); ++round) {
+        e.plugin->on_main_thread();
+        counted_block();
+    }
+    EXPECT_TRUE(slot.work[0].empty()) << "the recordings went back to be freed";
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(frees, 0u);
+}
+
 TEST(BlockEntry, TunerReadingsReachTheSharedState) {
     // A sung A a little sharp in "Studio": the key display's class A gathers confidence and the
     // delay readout glides towards the tuner's 1673 samples.
