@@ -474,7 +474,6 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     sh.motion_pos[1].store(scene_rt_.motion_active ? scene_rt_.motion_y : -1.0f, relaxed);
     watch_solo(n);
     sh.host_tempo.store(static_cast<float>(tempo), relaxed);
-    sh.transport_playing.store(transport.playing ? 1 : 0, relaxed);
     follow_lead(own_moves);
     refresh_mod_routes(n);
 
@@ -490,6 +489,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     block_shared_ = block_shared_read(sh);
     settings_ = block_settings(block_ctx_, *snapshot_, block_shared_);
     refresh_copy_tables();
+    sh.transport_playing.store(transport.playing ? 1 : 0, relaxed);
     engine_->copy_opts = copy_tables_cache_.options;
     engine_->simple_chain = sh.section_opts_off.load(relaxed) != 0;
     sh.followed_lead.store(lead_number_, relaxed);
