@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "keld/editor/toolkit/control_requests.h"
 #include "keld/editor/toolkit/param_ref.h"
 #include "keld/editor/toolkit/undo_history.h"
 #include "keld/params/keld_params.h"
@@ -76,6 +77,10 @@ struct EditorState {
     EditorParamList param_list;  // every host parameter in host order, copies included
     EditLog edit_log;            // open while a preset load's changes are recorded
     UndoHistory history;
+
+    // [SECTION] Left by hovered and right-clicked controls (toolkit)
+    std::optional<HoverHelp> hover_help;
+    std::optional<ContextMenuRequest> context_menu_request;
 };
 
 // The record with its defaults over the instance's parameter set and shared state; the
