@@ -80,7 +80,9 @@ void handover_hold(Handover<T>& h, std::uint64_t key) noexcept {
 // `build(key)` returning a T. Allocates; when that throws, the request stands. [main-thread]
 template <class T, class Build>
 void handover_serve(Handover<T>& h, Build&& build) {
-    h.asked.store(false, std::memory_order_relaxed);
+    // Read-modify-write: either this visit sees the request the engine thread made (and its key),
+    // or the engine thread's flag comes after it and asks for the next visit.
+    h.asked.exchange(false, std::memory_order_acq_rel);
     delete h.spent.exchange(nullptr, std::memory_order_acq_rel);
     const std::uint64_t key = h.wanted.load(std::memory_order_acquire);
     const std::uint64_t held = h.held.load(std::memory_order_acquire);
