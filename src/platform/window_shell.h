@@ -4,7 +4,7 @@
 // main thread, by its timer (on_timer, every 16 ms) or by its fd loop (on_fd for the X
 // connection and for a timerfd the shell arms with each frame's repaint delay); the shell
 // never runs a thread of its own. A frame is drawn when its delay is due, when input
-// arrives, on expose, or on request, and only after the server has mapped the window.
+// arrives or on expose, and only after the server has mapped the window.
 //
 // Every entry makes the window's GL context and ImGui context current first and puts the
 // earlier ones back when it returns.
@@ -59,8 +59,6 @@ class WindowShell {
     [[nodiscard]] int x_fd() const noexcept { return window_->fd(); }
     [[nodiscard]] int timer_fd() const noexcept { return timer_fd_; }
 
-    // The next frame draws at once.
-    void request_frame() noexcept { due_ = Clock::time_point{}; }
     // The font atlas changed: the painter uploads it again. [from shell_before_frame]
     void fonts_changed();
 
@@ -68,8 +66,6 @@ class WindowShell {
     void hide() noexcept { window_->hide(); }
 
     [[nodiscard]] float pixels_per_point() const noexcept { return pixels_per_point_; }
-    [[nodiscard]] std::uint64_t frames() const noexcept { return frames_; }
-    [[nodiscard]] ImGuiContext* context() const noexcept { return imgui_; }
 
   private:
     WindowShell(std::unique_ptr<GlWindow> window, float pixels_per_point, ShellClient& client);

@@ -169,10 +169,7 @@ const void* PluginHost::host_get_extension(const clap::clap_host* h_of_extension
     // The editor's window requests: resizing is refused (the host's window keeps its size).
     static const clap::clap_host_gui GUI{
         [](const clap::clap_host*) {},
-        [](const clap::clap_host* h, std::uint32_t, std::uint32_t) {
-            self(h).resize_requests_.fetch_add(1);
-            return false;
-        },
+        [](const clap::clap_host*, std::uint32_t, std::uint32_t) { return false; },
         [](const clap::clap_host*) { return false; },
         [](const clap::clap_host*) { return false; },
         [](const clap::clap_host*, bool) {},

@@ -191,8 +191,6 @@ class PluginHost {
     void serve_fd(int fd, clap::clap_posix_fd_flags flags);
     // Milliseconds until the next timer is due (0 when one is); none without timers.
     [[nodiscard]] std::optional<std::int64_t> next_timer_ms() const;
-    // Resize requests the plug-in's editor made (the host refuses them).
-    [[nodiscard]] std::uint32_t resize_requests() const noexcept { return resize_requests_.load(); }
 
     [[nodiscard]] std::uint32_t calls(HostCall call) const noexcept {
         return counts_[static_cast<std::size_t>(call)].load();
@@ -240,7 +238,6 @@ class PluginHost {
     std::vector<Timer> timers_;
     bool fd_loop_ = true;
     std::vector<std::pair<int, clap::clap_posix_fd_flags>> fds_;
-    std::atomic<std::uint32_t> resize_requests_{0};
     clap::clap_id next_timer_id_ = 1;
     mutable std::mutex record_mutex_;  // guards log_ and misbehaviour_: the plug-in may log from any thread
     std::vector<LogLine> log_;
