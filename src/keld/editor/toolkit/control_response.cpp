@@ -32,6 +32,8 @@ ControlResponse control_response(ImGuiID id, const ControlRect& rect, Sense sens
     const ImGuiID drag_key = dragging_key(id);
     const bool was_dragging = memory.GetBool(drag_key, false);
 
+    // Dear ImGui 1.86 keeps an active id alive only when asked (its own ids do it as they are made).
+    ImGui::KeepAliveID(id);
     const bool visible = ImGui::ItemAdd(bb, id);
     // A control scrolled out of view still finishes the press or drag it holds.
     if (!visible && g.ActiveId != id && !was_dragging) return r;
