@@ -122,8 +122,8 @@ constexpr std::array<HelpEntry, 419> PARAMETER_HELP{{
      "How loud the arp voice is against your dry vocal, 0 to 100%. 50-75% blends it in; 100% gives only the "
      "arpeggio."},
     {"Arp Notes From",
-     "Where the arp gets its chord: held MIDI notes, the built-in chord, or a chord built on the note you "
-     "sing."},
+     "Where the arp gets its notes: MIDI (the notes you hold), Chord (the built-in chord), Follow Voice or "
+     "Voice Chords (chords built on the note you sing)."},
     {"Arp Octave",
      "The octave the arp chord is built in, 1 to 6. Pick the one closest to your singing range so the voice "
      "is not pitched too far."},
@@ -176,8 +176,8 @@ constexpr std::array<HelpEntry, 419> PARAMETER_HELP{{
      "Sends the end of each phrase into an echo or a reverb wash on its own, like a mix engineer riding a "
      "throw. Off, Echo, Wash or both."},
     {"Auto Throw Every",
-     "Which phrase ends get the automatic throw: every phrase, every second one, or only the last before a "
-     "pause."},
+     "Which phrase ends get the automatic throw: every phrase, every 2nd or every 4th. Every 2nd or 4th "
+     "keeps the effect special."},
     {"Auto Throw Level",
      "How loud the automatic throws are, 0 to 100%. Around 50-70% makes them clearly heard without burying "
      "the next line."},
@@ -495,7 +495,9 @@ constexpr std::array<HelpEntry, 419> PARAMETER_HELP{{
      "How loud this harmony voice is, -40 to +12 dB. Around -6 to -10 dB sits under the lead."},
     {"Harmony Lock", "Locks this voice so presets and randomising leave it alone."},
     {"Harmony Mix", "Blend between the vocal before the harmony (0%) and with the harmony voices (100%)."},
-    {"Harmony Mode", "How this voice picks its note: in the scale, a fixed interval, or from MIDI."},
+    {"Harmony Mode",
+     "How this voice picks its note: Global follows the Harmony In Scale switch, In Scale counts steps in "
+     "the song's scale, Fixed keeps the exact interval whatever the key."},
     {"Harmony Motion",
      "How much the harmony voices move around you, 0 to 100%. A little motion keeps a backing choir alive."},
     {"Harmony Motion Size",
@@ -662,7 +664,9 @@ constexpr std::array<HelpEntry, 419> PARAMETER_HELP{{
     {"Mix",
      "Blend between your untouched vocal (0%) and the fully processed sound (100%). Around 70-90% keeps a "
      "little of the natural voice under the processing for a more human result."},
-    {"Monitor", "What you hear at the output: stereo, mono, left, right, side and more. For checking only."},
+    {"Monitor",
+     "What you hear at the output, for checking only: STEREO, MONO, L or R alone, M (the middle) or S (the "
+     "sides). Set it back to STEREO before you bounce."},
     {"Morph Motion",
      "Moves the morph dot on its own along a path (circle, figure-8, side to side and more), so the sound "
      "keeps changing between the scenes. Off = the dot stays where you put it."},
@@ -818,8 +822,8 @@ constexpr std::array<HelpEntry, 419> PARAMETER_HELP{{
      "more is an obvious effect."},
     {"Rider Gain", "A fixed level change from the level rider, -12 to +12 dB, on top of its riding."},
     {"Rider Mode",
-     "How the level rider works: off, riding the vocal toward the target, or riding it against the beat. "
-     "Riding keeps every word at an even level."},
+     "How the level rider works: Off, Auto / Write, Read, Phrase, Words or Loudness. Phrase evens out whole "
+     "lines, Words evens out single words; leave it Off if your vocal is already even."},
     {"Rider Range",
      "How far the level rider may move the vocal up or down, 1 to 18 dB. 3-6 dB keeps it natural."},
     {"Rider Speed",
@@ -878,8 +882,8 @@ constexpr std::array<HelpEntry, 419> PARAMETER_HELP{{
      "Where the low band of SMOOTH ends, 60 Hz to 2 kHz. Around 300 Hz separates the boom."},
     {"Smooth Mid", "How much SMOOTH works on the mids. Turn it up when the vocal sounds boxy or nasal."},
     {"Smooth Mode",
-     "How SMOOTH works: the gentle mode for smooth, even tone, or the stronger mode for ringing, harsh "
-     "recordings."},
+     "How SMOOTH treats harsh frequencies: SMOOTH gently evens them out, CUT takes them out more firmly for "
+     "ringing, harsh recordings."},
     {"Smooth On",
      "Switches SMOOTH on: it finds ringing and harsh frequencies as you sing and turns them down only while "
      "they ring."},

@@ -49,8 +49,8 @@ constexpr std::array<KnobTexts, 32> RACK_KNOB_HELP{{
         "few Hz gives a strange drift, big shifts sound alien.",
         "FEEDBACK: sends the shifted sound back into the shifter, so it climbs or falls further with each "
         "pass. Higher = a spiralling, barber-pole sweep.",
-        "SPREAD: shifts the right side differently from the left. Middle = both the same; the ends = "
-        "opposite shifts for a wide, unstable sound.",
+        "SPREAD: how the right side's shift differs from the left: fully left = the same shift, middle = the "
+        "right side unshifted, fully right = the opposite shift, for a wide, unstable sound.",
         TONE_KNOB,
         WIDTH_KNOB,
         "ECHO: adds a delay of up to 0.3 s to the feedback, so each pass comes back as a shifted echo. "
@@ -358,7 +358,7 @@ constexpr std::array<KnobTexts, 32> RACK_KNOB_HELP{{
         "AGE: how narrow and hissy the sound gets. Higher = older media (cassette, VHS, 78s).",
         "SPEED: moves the pitch down (left) or up (right), up to a semitone. Middle = original speed.",
         WIDTH_KNOB,
-        "HISS: how much tape hiss you hear, on top of what Age adds.",
+        "HISS: how much tape hiss you hear. It grows with Age: at Age 0 there is none.",
     },
 }};
 
