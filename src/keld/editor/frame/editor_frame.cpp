@@ -120,9 +120,15 @@ std::chrono::milliseconds repaint_delay(EditorState& state, bool input) {
     const auto now = EditorState::Clock::now();
     if (activity) state.last_activity = now;
     const double idle = std::chrono::duration<double>(now - state.last_activity).count();
-    if (idle < FULL_RATE_SECONDS) return state.ui_eco ? ECO_RATE : FULL_RATE;
-    if (idle < SLOW_RATE_SECONDS) return SLOW_RATE;
-    return IDLE_RATE;
+    milliseconds delay = IDLE_RATE;
+    if (idle < FULL_RATE_SECONDS)
+        delay = state.ui_eco ? ECO_RATE : FULL_RATE;
+    else if (idle < SLOW_RATE_SECONDS)
+        delay = SLOW_RATE;
+    // A control that animates or counts down asked for its next frame sooner.
+    if (state.repaint_within) delay = std::min(delay, *state.repaint_within);
+    state.repaint_within.reset();
+    return delay;
 }
 
 bool editor_fonts_due(const EditorState& state) noexcept {

@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "keld/editor/toolkit/control_requests.h"
 #include "keld/editor/toolkit/param_ref.h"
@@ -26,6 +28,17 @@ struct CopyView {
     std::uint8_t slot = 0;
     bool operator==(const CopyView&) const = default;
 };
+
+// One line of the assistant's chat log; panels post the outcome of one-shot actions (toasts) as
+// assistant lines.
+struct AssistLine {
+    bool from_user = false;
+    std::string text;
+    bool operator==(const AssistLine&) const = default;
+};
+inline constexpr std::string_view ASSIST_WELCOME =
+    "Hey! Pick a style from the presets, or tell me what to change \u2014 \"darker\", \"more autotune\", "
+    "\"sound like Toronto R&B\", \"key of F# minor\".";
 
 // The TUNE tab, where the editor opens and where the failure guard returns.
 inline constexpr std::uint8_t TUNE_TAB = 3;
@@ -56,6 +69,9 @@ struct EditorState {
     std::string failure_hint;
     double failure_hint_until = 0.0;
 
+    // [SECTION] Assistant
+    std::deque<AssistLine> assist_log{AssistLine{false, std::string{ASSIST_WELCOME}}};
+
     // [SECTION] Settings read at start
     bool ui_eco = false;
     float font_scale = 1.0f;    // 0.85 .. 1.2
@@ -68,6 +84,10 @@ struct EditorState {
     // The persisted theme value applied last; the largest value until the first frame.
     std::uint64_t applied_theme = std::numeric_limits<std::uint64_t>::max();
     float applied_font_scale = 1.0f;
+    // The latest repaint a control asked for this frame (the frame paces at most this long).
+    std::optional<std::chrono::milliseconds> repaint_within;
+    // The level-match badge's start: set by a preset load, cleared by the badge.
+    std::optional<Clock::time_point> level_match_time;
 
     // [SECTION] Timed captures, in the toolkit's input clock (s); 0 when none runs
     double learn_noise_until = 0.0;
@@ -82,6 +102,11 @@ struct EditorState {
     std::optional<HoverHelp> hover_help;
     std::optional<ContextMenuRequest> context_menu_request;
 };
+
+// Asks for the next frame within `delay` at the latest. [editor-thread]
+inline void request_repaint(EditorState& state, std::chrono::milliseconds delay) noexcept {
+    if (!state.repaint_within || delay < *state.repaint_within) state.repaint_within = delay;
+}
 
 // The record with its defaults over the instance's parameter set and shared state; the
 // activity clock starts now, so a fresh editor runs at full rate at first. [main-thread]
