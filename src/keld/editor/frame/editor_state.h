@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "keld/editor/toolkit/control_requests.h"
+#include "keld/editor/toolkit/custom_colors_edit.h"
 #include "keld/editor/toolkit/param_ref.h"
 #include "keld/editor/toolkit/undo_history.h"
 #include "keld/params/keld_params.h"
@@ -71,6 +72,10 @@ struct EditorState {
 
     // [SECTION] Assistant
     std::deque<AssistLine> assist_log{AssistLine{false, std::string{ASSIST_WELCOME}}};
+
+    // [SECTION] Pages
+    bool custom_colors_open = false;
+    std::optional<CustomColorsEdit> custom_colors;  // the CUSTOM COLORS page's record
 
     // [SECTION] Settings read at start
     bool ui_eco = false;
