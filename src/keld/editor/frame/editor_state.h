@@ -5,6 +5,7 @@
 // the editor window's thread only, by exclusive reference for one call at a time.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "keld/editor/toolkit/control_requests.h"
 #include "keld/editor/toolkit/custom_colors_edit.h"
@@ -43,6 +45,24 @@ inline constexpr std::string_view ASSIST_WELCOME =
 
 // The TUNE tab, where the editor opens and where the failure guard returns.
 inline constexpr std::uint8_t TUNE_TAB = 3;
+
+// The one type-a-value box of the editor: the text being typed (none while no box is open), the
+// id of the control that opened it, and whether it has been shown once (its first frame gives
+// it the keyboard focus).
+struct ValueEntry {
+    std::optional<std::string> text;
+    std::uint64_t owner = 0;
+    bool focused = false;
+};
+
+// A parameter control the MIDI MAP overlay can link: its rectangle (clipped to what is shown) and
+// the parameter's position in the editor's parameter list.
+struct MidiMapTarget {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    std::uint32_t param_index = 0;
+    bool operator==(const MidiMapTarget&) const = default;
+};
+inline constexpr std::size_t MIDI_MAP_TARGETS_MAX = 768;
 
 struct EditorState {
     using Clock = std::chrono::steady_clock;
@@ -106,6 +126,14 @@ struct EditorState {
     // [SECTION] Left by hovered and right-clicked controls (toolkit)
     std::optional<HoverHelp> hover_help;
     std::optional<ContextMenuRequest> context_menu_request;
+
+    // [SECTION] Value entry (toolkit)
+    ValueEntry value_entry;
+
+    // [SECTION] MIDI MAP: on while its overlay is shown; the controls drawn this frame that it
+    // can link (emptied at the start of every frame)
+    bool midi_map_on = false;
+    std::vector<MidiMapTarget> midi_map_targets;
 };
 
 // Asks for the next frame within `delay` at the latest. [editor-thread]

@@ -45,6 +45,7 @@ void main_frame(HostSetter&, EditorState& state) {
 
     // The hint line starts empty each frame; a failure message stays a few seconds.
     state.hint.clear();
+    state.midi_map_targets.clear();
     if (ImGui::GetTime() < state.failure_hint_until) state.hint = state.failure_hint;
 }
 
