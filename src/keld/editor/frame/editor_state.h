@@ -134,6 +134,12 @@ struct EditorState {
     // can link (emptied at the start of every frame)
     bool midi_map_on = false;
     std::vector<MidiMapTarget> midi_map_targets;
+
+    // [SECTION] Tab bar
+    bool tab_clicked = false;                  // the tab bar reports a click this frame
+    float tab_scroll = 0.0f;
+    std::optional<std::uint8_t> section_drag;  // SectionId of a dragged section tab
+    std::optional<std::size_t> copy_drag;      // index of a dragged copy tab
 };
 
 // Asks for the next frame within `delay` at the latest. [editor-thread]
