@@ -20,6 +20,14 @@ namespace keld {
 
 enum class ChainOnPreset : std::uint8_t { ask = 0, keep = 1, standard = 2 };
 
+// A pending KEEP YOUR CHAIN? question: the preset just loaded and why the chain counts as the
+// user's own.
+struct ChainQuestion {
+    std::string preset;
+    std::string reasons;
+    bool operator==(const ChainQuestion&) const = default;
+};
+
 // A longer file is no answer of ours and reads as ask.
 inline constexpr std::size_t CHAIN_ON_PRESET_MAX_BYTES = 64;
 

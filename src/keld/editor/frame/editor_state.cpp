@@ -1,5 +1,7 @@
 #include "keld/editor/frame/editor_state.h"
 
+#include "keld/editor/presets/user_preset_actions.h"
+
 namespace keld {
 
 std::unique_ptr<EditorState> editor_state_new(std::shared_ptr<KeldParams> params,
@@ -14,6 +16,7 @@ std::unique_ptr<EditorState> editor_state_new(std::shared_ptr<KeldParams> params
     state->font_scale = settings.font_scale;
     state->out_view = settings.out_view;
     state->pad_latch = settings.pad_latch;
+    load_user_presets(*state);
     state->last_activity = EditorState::Clock::now();
     return state;
 }

@@ -21,6 +21,8 @@
 #include "keld/editor/toolkit/undo_history.h"
 #include "keld/params/keld_params.h"
 #include "keld/plugin/shared_state.h"
+#include "keld/presets/chain_on_preset.h"
+#include "keld/presets/user_presets.h"
 
 namespace keld {
 
@@ -140,6 +142,11 @@ struct EditorState {
     float tab_scroll = 0.0f;
     std::optional<std::uint8_t> section_drag;  // SectionId of a dragged section tab
     std::optional<std::size_t> copy_drag;      // index of a dragged copy tab
+
+    // [SECTION] User presets and the chain question
+    std::vector<UserPreset> user_presets;         // sorted by name_order; read when the state is built
+    std::optional<ChainQuestion> chain_question;  // KEEP YOUR CHAIN? while pending
+    bool chain_question_never = false;            // its "Don't ask me again" tick
 };
 
 // Asks for the next frame within `delay` at the latest. [editor-thread]

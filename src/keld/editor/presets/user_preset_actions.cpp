@@ -1,0 +1,66 @@
+#include "keld/editor/presets/user_preset_actions.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "keld/editor/frame/editor_state.h"
+#include "keld/params/param_classifiers.h"
+#include "keld/presets/factory_preset.h"
+#include "keld/presets/preset_lists.h"
+#include "keld/presets/user_presets.h"
+
+namespace keld {
+namespace {
+
+PersistedFields& fields_of(const EditorState& state) {
+    return (state.instance_params ? *state.instance_params : *state.params).fields;
+}
+
+void post(EditorState& state, std::string text) {
+    state.assist_log.push_back({false, std::move(text)});
+}
+
+}  // namespace
+
+void load_user_presets(EditorState& state) {
+    UserPresetsRead read = read_user_presets();
+    state.user_presets = std::move(read.presets);
+    if (read.problem)
+        post(state, fmt::format("I couldn't read your saved presets ({}), so the list starts empty. The file "
+                                "is kept as {} before your next save.",
+                                *read.problem, user_presets_kept_path().filename().string()));
+}
+
+void save_user_preset(EditorState& state, std::string_view name) {
+    UserPreset preset;
+    preset.name = std::string(name);
+    for (const EditorParam& entry : state.param_list.entries)
+        if (!is_global_param(entry.id)) preset.values[entry.id] = entry.ref.param->unmodulated_plain();
+    PersistedFields& fields = fields_of(state);
+    if (const auto cfg = fields.mod_cfg.read(); cfg && !cfg->routes.empty()) preset.modcfg = *cfg;
+    put_user_preset(state.user_presets, std::move(preset));
+    if (auto written = write_user_presets(state.user_presets); !written)
+        post(state, fmt::format("Couldn't save \"{}\": {}", name, written.error()));
+    if (auto current = fields.preset_name.write()) *current = std::string(name);
+}
+
+std::optional<std::string> step_preset_name(const EditorState& state, int step) {
+    std::vector<std::string_view> factory_names;
+    for (const FactoryPreset* preset : factory_preset_list()) factory_names.push_back(preset->name);
+    const std::vector<std::string> names = all_preset_names(factory_names, state.user_presets);
+    if (names.empty()) return std::nullopt;
+    std::string current;
+    {
+        const auto reader = fields_of(state).preset_name.read();
+        if (!reader) return std::nullopt;
+        current = *reader;
+    }
+    const auto found = std::ranges::find(names, current);
+    const auto count = static_cast<std::ptrdiff_t>(names.size());
+    const std::ptrdiff_t position = found == names.end() ? count - 1 : found - names.begin();
+    return names[static_cast<std::size_t>(((position + step) % count + count) % count)];
+}
+
+}  // namespace keld
