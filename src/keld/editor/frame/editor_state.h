@@ -4,7 +4,6 @@
 // owned by the editor object for the life of the instance; closing the window keeps it. Used on
 // the editor window's thread only, by exclusive reference for one call at a time.
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "keld/editor/panels/meter_levels.h"
 #include "keld/editor/toolkit/control_requests.h"
 #include "keld/editor/toolkit/custom_colors_edit.h"
 #include "keld/editor/toolkit/param_ref.h"
 #include "keld/editor/toolkit/undo_history.h"
+#include "keld/modulation/graph_selection.h"
 #include "keld/params/keld_params.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/chain_on_preset.h"
@@ -145,15 +144,38 @@ struct EditorState {
     std::optional<std::uint8_t> section_drag;  // SectionId of a dragged section tab
     std::optional<std::size_t> copy_drag;      // index of a dragged copy tab
 
+    // [SECTION] Pages and windows: at most one full-size page is drawn, the first open one in
+    // the page order; the rest of the middle area is the full view
+    bool settings_open = false;
+    bool presets_open = false;
+    bool assist_open = false;
+    bool history_open = false;
+    bool mixer_open = false;
+    bool macros_open = false;
+    bool modulation_open = false;
+    bool perform_open = false;
+    bool match_open = false;
+    GraphSelection modulation_target;                  // what MODULATION's graph editor shows
+    std::optional<GraphSelection> modulation_request;  // served at the end of the frame
+    std::uint8_t modulation_view = 0;                  // 0 SOURCES, 1 ROUTINGS, 2 PRESETS, 3 GRAPH EDITOR
+    std::size_t graph_selected_point = 0;
+    bool quick_view = false;       // the QUICK view replaces the section area
+    bool back_to_perform = false;  // a section was opened from the PERFORM page
+    bool mic_modeler_open = false;
+    std::optional<std::uint8_t> tour;  // the guided tour's current step
+    bool tour_full = false;            // the full tour, not the short one
+    bool tour_checked = false;         // the tour-at-start check has run
+
+    // [SECTION] Voice analysis: LISTEN & DIAGNOSE running; live analysis requested; the shared
+    // analysis change count seen when it last stopped
+    bool diagnose_running = false;
+    std::uint8_t live_analysis = 0;
+    std::uint64_t analysis_seen = 0;
+
     // [SECTION] User presets and the chain question
     std::vector<UserPreset> user_presets;         // sorted by name_order; read when the state is built
     std::optional<ChainQuestion> chain_question;  // KEEP YOUR CHAIN? while pending
     bool chain_question_never = false;            // its "Don't ask me again" tick
-
-    // [SECTION] Meters and AUTO GAIN: holds of input left, right, output left, right; the end of
-    // the auto-gain measurement in the input clock (s), 0 while none runs
-    std::array<PeakHold, 4> peak_holds{};
-    double auto_gain_end = 0.0;
 };
 
 // Asks for the next frame within `delay` at the latest. [editor-thread]
