@@ -4,6 +4,7 @@
 // owned by the editor object for the life of the instance; closing the window keeps it. Used on
 // the editor window's thread only, by exclusive reference for one call at a time.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keld/editor/panels/meter_levels.h"
 #include "keld/editor/toolkit/control_requests.h"
 #include "keld/editor/toolkit/custom_colors_edit.h"
 #include "keld/editor/toolkit/param_ref.h"
@@ -176,6 +178,11 @@ struct EditorState {
     std::vector<UserPreset> user_presets;         // sorted by name_order; read when the state is built
     std::optional<ChainQuestion> chain_question;  // KEEP YOUR CHAIN? while pending
     bool chain_question_never = false;            // its "Don't ask me again" tick
+
+    // [SECTION] Meters and AUTO GAIN: holds of input left, right, output left, right; the end of
+    // the auto-gain measurement in the input clock (s), 0 while none runs
+    std::array<PeakHold, 4> peak_holds{};
+    double auto_gain_end = 0.0;
 };
 
 // Asks for the next frame within `delay` at the latest. [editor-thread]
