@@ -1,5 +1,6 @@
 #include "keld/stages/fft.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -60,6 +61,40 @@ void fft_transform(const Fft& fft, std::span<float> re, std::span<float> im, boo
                 im[v] = im[u] - ti;
                 re[u] += tr;
                 im[u] += ti;
+            }
+        }
+    }
+}
+
+void fft_in_place(std::span<float> re, std::span<float> im) noexcept {
+    const std::size_t n = std::min(re.size(), im.size());
+    if (n < 2 || !std::has_single_bit(n)) return;
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const float theta = -TWO_PI_F / static_cast<float>(len);
+        const float step_re = std::cos(theta), step_im = std::sin(theta);
+        const std::size_t half = len / 2;
+        for (std::size_t b = 0; b < n; b += len) {
+            float w_re = 1.0f, w_im = 0.0f;
+            for (std::size_t k = 0; k < half; ++k) {
+                const std::size_t u = b + k, v = u + half;
+                const float t_re = w_re * re[v] - w_im * im[v];
+                const float t_im = w_re * im[v] + w_im * re[v];
+                re[v] = re[u] - t_re;
+                im[v] = im[u] - t_im;
+                re[u] += t_re;
+                im[u] += t_im;
+                const float next_re = w_re * step_re - w_im * step_im;
+                w_im = w_re * step_im + w_im * step_re;
+                w_re = next_re;
             }
         }
     }

@@ -25,4 +25,10 @@ Fft fft_new(std::uint64_t n);
 // e^(-i 2 pi k t / n), inverse e^(+i 2 pi k t / n); neither scales. [audio-thread]
 void fft_transform(const Fft& fft, std::span<float> re, std::span<float> im, bool inverse) noexcept;
 
+// The same forward transform without tables, for callers that hold none (the editor's spectrum
+// displays): twiddles are a running product of one rotation per stage, so any power-of-two length
+// works and nothing is allocated. Lengths below 2 are left as they are; `re` and `im` have the same
+// power-of-two length. [thread-safe]
+void fft_in_place(std::span<float> re, std::span<float> im) noexcept;
+
 }  // namespace keld

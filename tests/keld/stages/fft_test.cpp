@@ -65,5 +65,30 @@ TEST(Fft, SineLandsInItsBinWithTheKernelsSign) {
     EXPECT_NEAR(re[3], 0.0f, 1e-4f);
 }
 
+TEST(FftInPlace, MatchesANaiveDftWithoutTables) {
+    // The running twiddle product loses a little more than the tables; the tolerance allows 8x.
+    for (std::size_t n = 2; n <= 4096; n *= 2) {
+        SCOPED_TRACE(n);
+        const std::vector<float> re0 = test_signal::noise(n, 1.0f, 3), im0 = test_signal::noise(n, 1.0f, 5);
+        std::vector<float> re = re0, im = im0;
+        fft_in_place(re, im);
+        const auto want = naive_dft(re0, im0);
+        const double tol =
+            4e-7 * std::log2(static_cast<double>(n)) * std::sqrt(static_cast<double>(n)) * 32.0;
+        double worst = 0.0;
+        for (std::size_t k = 0; k < n; ++k)
+            worst = std::max(worst, std::abs(std::complex<double>(re[k], im[k]) - want[k]));
+        EXPECT_LT(worst, tol);
+    }
+    std::vector<float> re{1, 0, 0, 0}, im(4, 0.0f);
+    fft_in_place(re, im);
+    EXPECT_EQ(re, (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(im, (std::vector<float>(4, 0.0f)));
+    std::vector<float> one_re{0.5f}, one_im{0.25f};
+    fft_in_place(one_re, one_im);
+    EXPECT_EQ(one_re[0], 0.5f);
+    EXPECT_EQ(one_im[0], 0.25f);
+}
+
 }  // namespace
 }  // namespace keld
