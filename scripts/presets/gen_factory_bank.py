@@ -1005,7 +1005,7 @@ def hooks_named(name):
         "Ping-Pong Taps": H(lead="Echoes bouncing left and right", small=True,
                             values=dict(pp=1), taps=6, changes=dict(dly=30, ddiv=3, dlyfb=40),
                             facts=["ping-pong echoes"]),
-        "Stutter 16ths": H(lead="Stuttering sixteenths", small=True, rack=[(23, 0.3, 0.4, 0.6)],
+        "Stutter 16ths": H(lead="Stuttering sixteenths", small=True, rack=[(23, 0.3, 0.4, 0.0)],
                            facts=["a stutter in the rack"]),
         "Dub Echo": H(lead="Dub echo", small=True, changes=dict(dly=40, ddiv=4, dlyfb=60, dlytone=1800, rev=0)),
         "Vintage Tape Slap": H(lead="Tape slap", base="Indie",

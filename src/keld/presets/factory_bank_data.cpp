@@ -6255,7 +6255,7 @@ constexpr std::array<ParamValue, 42971> VALUES{{
     // Stutter 16ths
     {"rk_on"sv, 1.0f}, {"rkmix"sv, 100.0f}, {"rkk_1"sv, 23.0f}, {"rko_1"sv, 1.0f}, {"rka_1"sv, 0.3f},
     {"rkb_1"sv, 0.4f}, {"dly_on"sv, 1.0f}, {"dly"sv, 12.0f}, {"dlydiv"sv, 3.0f}, {"dlyfb"sv, 25.0f},
-    {"rkc_1"sv, 0.6f}, {"rkm_1"sv, 100.0f}, {"rkd_1"sv, 0.5f}, {"rke_1"sv, 0.5f}, {"rkf_1"sv, 0.5f},
+    {"rkc_1"sv, 0.0f}, {"rkm_1"sv, 100.0f}, {"rkd_1"sv, 0.5f}, {"rke_1"sv, 0.5f}, {"rkf_1"sv, 0.5f},
     {"rkg_1"sv, 0.0f}, {"f_on"sv, 1.0f}, {"dlytone"sv, 4500.0f}, {"dlyduck"sv, 35.0f}, {"dlysec"sv, 100.0f},
     {"t_on"sv, 1.0f}, {"speed"sv, 70.0f}, {"amt"sv, 100.0f}, {"human"sv, 12.0f}, {"trans"sv, 34.0f},
     {"rev_on"sv, 1.0f}, {"rev"sv, 16.0f}, {"revk"sv, 0.0f}, {"rsize"sv, 50.0f}, {"rpre"sv, 20.0f},
