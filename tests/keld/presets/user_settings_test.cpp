@@ -180,11 +180,14 @@ TEST(EditorSettingsKeys, EachKeyReadsAsItsRuleSays) {
         Case{R"({"font_scale":0.5})", {.font_scale = 0.85f}},
         Case{R"({"font_scale":1.1})", {.font_scale = 1.1f}},
         Case{R"({"font_scale":true})", {}},
+        Case{R"({"font_scale":"1.1"})", {}},
         Case{R"({"font_scale":1e300})", {.font_scale = 1.2f}},
         Case{R"({"out_view":9})", {.out_view = 4}},
         Case{R"({"out_view":3})", {.out_view = 3}},
         Case{R"({"out_view":-1})", {}},
         Case{R"({"out_view":2.0})", {}},
+        Case{R"({"out_view":2.5})", {}},
+        Case{R"({"out_view":7})", {.out_view = 4}},
         Case{R"({"out_view":18446744073709551615})", {.out_view = 4}},
     };
     for (const auto& c : cases) {
