@@ -1,0 +1,263 @@
+#include "keld/editor/toolkit/pickers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui_internal.h>
+
+#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/help_texts.h"
+#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/toolkit/undo_history.h"
+
+namespace keld {
+
+namespace {
+
+constexpr std::string_view PICK_USAGE = "click to pick from the full list";
+constexpr std::uint8_t CURRENT_ROW_ALPHA = 60;
+constexpr std::uint8_t DROPDOWN_OPEN_ALPHA = 60;
+constexpr float ARROW_WIDTH = 20.0f;
+constexpr float MIDDLE_INSET = 22.0f;
+// Half a point of raw wheel steps the index picker once.
+constexpr float INDEX_WHEEL_THRESHOLD = 0.5f;
+
+ImVec2 v2(float x, float y) noexcept {
+    return {x, y};
+}
+
+void stroke_inside(ImDrawList& dl, const ControlRect& r, Rgba color, float rounding) {
+    dl.AddRect(v2(r.x0 + 0.5f, r.y0 + 0.5f), v2(r.x1 - 0.5f, r.y1 - 0.5f), im_color(color), rounding, 0,
+               1.0f);
+}
+
+// A text widget laid out at the cursor, in a palette slot.
+void label_text(const Ui& ui, std::string_view text, float points, ThemeSlot slot) {
+    const Painter painter = ui_painter(ui);
+    const FitFont font{FontFamily::Proportional, points};
+    const TextSize size = painter.measure.measure(text, font);
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    const ImRect bb(p, v2(p.x + size.w, p.y + size.h));
+    ImGui::ItemSize(bb);
+    if (ImGui::ItemAdd(bb, 0))
+        painter_fit_text(painter, p.x, p.y, {0, 0}, text, font, current_palette()[slot]);
+}
+
+// The parameter's position in the editor's list: its host index when the entry there is it.
+std::optional<std::uint64_t> list_position(const EditorState& state, const ParamRef& param) {
+    const auto& entries = state.param_list.entries;
+    if (param.index < entries.size() && entries[param.index].ref == param) return param.index;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].ref == param) return i;
+    return std::nullopt;
+}
+
+void request_context_menu(EditorState& state, const ParamRef& param) {
+    const auto position = list_position(state, param);
+    if (!position) return;
+    const ImVec2 pointer = ImGui::IsMousePosValid() ? ImGui::GetIO().MousePos : v2(0, 0);
+    state.context_menu_request =
+        ContextMenuRequest{*position, pointer.x, pointer.y, state.frame_count, false};
+}
+
+// One arrow of the arrow picker: a right-click asks for the menu, a click steps to `next`.
+void arrow_step(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& param,
+                std::string_view caption, std::int32_t next, ArrowPick& result) {
+    const ControlResponse r = small_text_button(ui, caption);
+    if (r.secondary_clicked || r.long_touched) request_context_menu(state, param);
+    if (!r.clicked) return;
+    push_undo_step(state);
+    set_param_normalized(setter, param,
+                         static_cast<float>(param.param->plain_to_normalized(static_cast<float>(next))));
+    result = {1, next};
+}
+
+ImGuiID scrolled_key(ImGuiID list_id) noexcept {
+    return combine_id(list_id, "scrolled");
+}
+
+}  // namespace
+
+// [SECTION] Arrow picker
+
+ArrowPick arrow_picker(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& param,
+                       std::string_view label, float field_width, const ItemNameFn& item_name) {
+    ArrowPick result;
+    const auto lo = static_cast<std::int32_t>(std::lround(param.param->normalized_to_plain(0.0)));
+    const auto hi = static_cast<std::int32_t>(std::lround(param.param->normalized_to_plain(1.0)));
+    const auto current = static_cast<std::int32_t>(std::lround(param.param->unmodulated_plain()));
+
+    ImGui::BeginGroup();
+    label_text(ui, label, 11.0f, TEXT_DIM);
+    arrow_step(ui, setter, state, param, "◀", current <= lo ? hi : current - 1, result);
+    ImGui::SameLine();
+
+    const ControlResponse field = allocate_response(field_width, PICKER_FIELD_HEIGHT, Sense::Click);
+    const ImGuiID list_id = combine_id(field.id, "picker");
+    ImGuiStorage& memory = toolkit_memory();
+    const bool open = memory.GetBool(list_id, false);
+    const Theme theme = current_palette();
+    ImDrawList& dl = *ImGui::GetWindowDrawList();
+    const ControlRect& f = field.rect;
+    dl.AddRectFilled(v2(f.x0, f.y0), v2(f.x1, f.y1), im_color(theme[field.hovered ? HOVER : SCREENS]), 5.0f);
+    stroke_inside(dl, f, theme[open || field.hovered ? ACCENT_1 : EDGES], 5.0f);
+    const std::string item =
+        item_name ? item_name(current) : value_text(param, param.param->unmodulated_normalized(), false);
+    draw_fit_text(ui_painter(ui), f.cx(), f.cy(), {1, 1}, item, {FontFamily::Monospace, 14.0f},
+                  theme[ACCENT_2], field_width - 8);
+    if (field.hovered) {
+        const std::string name = param.param->name();
+        if (const auto help = control_help_text(state, name)) {
+            state.hint = fmt::format("{} ({}): {}", name, item, *help);
+            state.hover_help = HoverHelp{name, item, *help, PICK_USAGE};
+        } else {
+            state.hint = fmt::format("{}: {}", name, PICK_USAGE);
+        }
+    }
+    if (field.clicked) memory.SetBool(list_id, !open);
+    ImGui::SameLine();
+
+    arrow_step(ui, setter, state, param, "▶", current >= hi ? lo : current + 1, result);
+    ImGui::EndGroup();
+    return result;
+}
+
+// [SECTION] Index picker
+
+std::optional<std::size_t> index_picker_list(const Ui& ui, std::span<const std::string> names, float width,
+                                             std::size_t current, Rgba accent, ImGuiID list_id) {
+    std::optional<std::size_t> picked;
+    const Theme theme = current_palette();
+    const Painter painter = ui_painter(ui);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const ControlResponse row = allocate_response(width, INDEX_ROW_HEIGHT, Sense::Click);
+        const bool is_current = i == current;
+        const ControlRect& b = row.rect;
+        if (is_current)
+            painter.draw_list->AddRectFilled(v2(b.x0, b.y0), v2(b.x1, b.y1),
+                                             im_color(with_alpha(accent, CURRENT_ROW_ALPHA)), 4.0f);
+        else if (row.hovered)
+            painter.draw_list->AddRectFilled(v2(b.x0, b.y0), v2(b.x1, b.y1), im_color(theme[HOVER]), 4.0f);
+        painter_fit_text(painter, b.cx(), b.cy(), {1, 1}, names[i], {FontFamily::Proportional, 12.0f},
+                         theme[is_current ? ACCENT_1 : TEXT]);
+        if (is_current && !toolkit_memory().GetBool(scrolled_key(list_id), false)) {
+            ImGui::SetScrollHereY(0.5f);
+            toolkit_memory().SetBool(scrolled_key(list_id), true);
+        }
+        if (row.clicked) picked = i;
+    }
+    return picked;
+}
+
+std::optional<std::size_t> index_picker_scroll(const Ui& ui, std::span<const std::string> names, float width,
+                                               std::size_t current, Rgba accent, ImGuiID list_id) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float content = static_cast<float>(names.size()) * (INDEX_ROW_HEIGHT + style.ItemSpacing.y);
+    const float height = std::clamp(content, 1.0f, INDEX_LIST_MAX_HEIGHT);
+    std::optional<std::size_t> picked;
+    if (ImGui::BeginChild(combine_id(list_id, "scroll"), v2(width, height), false, ImGuiWindowFlags_None))
+        picked = index_picker_list(ui, names, ImGui::GetContentRegionAvail().x, current, accent, list_id);
+    ImGui::EndChild();
+    return picked;
+}
+
+void scrolled_flag_clear(ImGuiID list_id) {
+    toolkit_memory().SetBool(scrolled_key(list_id), false);
+}
+
+IndexPick index_picker(const Ui& ui, const ControlRect& rect, std::string_view current_name,
+                       std::span<const std::string> names, std::size_t current, Rgba accent) {
+    const std::size_t n = std::max<std::size_t>(names.size(), 1);
+    ImGuiID base = combine_id(area_id(), "pick");
+    base = combine_id(base, saturating_i32(rect.x0));
+    base = combine_id(base, saturating_i32(rect.y0));
+    const ImGuiID pop_id = combine_id(base, "pop");
+    ImGuiStorage& memory = toolkit_memory();
+    bool open = memory.GetBool(base, false);
+
+    const ControlRect mid{rect.x0 + MIDDLE_INSET, rect.y0, rect.x1 - MIDDLE_INSET, rect.y1};
+    IndexPick result;
+    result.middle = control_response(combine_id(base, "mid"), mid, Sense::Click);
+    const Theme theme = current_palette();
+    ImDrawList& dl = *ImGui::GetWindowDrawList();
+    dl.AddRectFilled(v2(mid.x0, mid.y0), v2(mid.x1, mid.y1),
+                     im_color(theme[result.middle.hovered || open ? HOVER : SCREENS]), 4.0f);
+    if (open) stroke_inside(dl, mid, accent, 4.0f);
+    draw_fit_text(ui_painter(ui), mid.cx(), mid.cy(), {1, 1}, current_name, {FontFamily::Proportional, 11.5f},
+                  accent, mid.width() - 4);
+
+    const std::size_t before = current >= n ? n - 1 : (current == 0 ? 0 : current - 1);
+    const std::size_t after = current >= n ? 0 : std::min(current + 1, n - 1);
+    std::optional<std::size_t> picked;
+    if (mod_source_chip(ui, {rect.x0, rect.y0, rect.x0 + ARROW_WIDTH, rect.y1}, "<", false, accent).clicked)
+        picked = before;
+    if (mod_source_chip(ui, {rect.x1 - ARROW_WIDTH, rect.y0, rect.x1, rect.y1}, ">", false, accent).clicked)
+        picked = after;
+    if (result.middle.hovered) {
+        const float wheel = wheel_points();
+        if (wheel > INDEX_WHEEL_THRESHOLD)
+            picked = after;
+        else if (wheel < -INDEX_WHEEL_THRESHOLD)
+            picked = before;
+    }
+    if (result.middle.clicked) open = !open;
+
+    if (open) {
+        const float width = std::max(mid.width(), INDEX_LIST_MIN_WIDTH);
+        ImGui::SetNextWindowPos(v2(mid.x0, rect.y1 + 2));
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, im_color(theme[PANELS]));
+        ImGui::PushStyleColor(ImGuiCol_Border, im_color(accent));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, ImGui::GetStyle().PopupRounding);
+        const std::string name = fmt::format("##pick{:08x}", pop_id);
+        ImGui::Begin(name.c_str(), nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+        ImGui::PopStyleVar(2);
+        ImGui::PopStyleColor(2);
+        if (const auto row = index_picker_scroll(ui, names, width, current, accent, pop_id)) {
+            picked = *row;
+            open = false;
+        }
+        const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        const ControlRect list{at.x, at.y, at.x + size.x, at.y + size.y};
+        ImGui::End();
+        const ImVec2 pointer = ImGui::GetIO().MousePos;
+        const bool outside_press = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !list.contains(pointer) &&
+                                   !mid.contains(pointer) && !result.middle.clicked;
+        if (outside_press || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) open = false;
+    }
+
+    memory.SetBool(base, open);
+    if (!open) scrolled_flag_clear(pop_id);
+    if (picked && *picked != current) {
+        result.changed = true;
+        result.index = *picked;
+    }
+    return result;
+}
+
+// [SECTION] Dropdown button
+
+ControlResponse dropdown_button(const Ui& ui, const ControlRect& rect, std::string_view label, bool open) {
+    const std::string_view key = label.substr(0, label.find(':'));
+    const ControlResponse r =
+        control_response(combine_id(combine_id(area_id(), "dropbtn"), key), rect, Sense::Click);
+    const Theme theme = current_palette();
+    ImDrawList& dl = *ImGui::GetWindowDrawList();
+    const Rgba fill =
+        open ? with_alpha(theme[ACCENT_3], DROPDOWN_OPEN_ALPHA) : theme[r.hovered ? HOVER : PANELS_RAISED];
+    dl.AddRectFilled(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1), im_color(fill), 6.0f);
+    stroke_inside(dl, rect, theme[open ? ACCENT_3 : EDGES], 6.0f);
+    const float cy = rect.cy();
+    draw_fit_text(ui_painter(ui), rect.x0 + 8, cy, {0, 1}, label, {FontFamily::Proportional, 11.5f},
+                  theme[TEXT], rect.width() - 26);
+    const float tip = open ? -2.5f : 2.5f;
+    dl.AddTriangleFilled(v2(rect.x1 - 15, cy - tip), v2(rect.x1 - 7, cy - tip), v2(rect.x1 - 11, cy + tip),
+                         im_color(theme[TEXT]));
+    return r;
+}
+
+}  // namespace keld
