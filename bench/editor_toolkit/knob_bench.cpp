@@ -1,0 +1,89 @@
+// One editor frame of 48 knobs, headless (Dear ImGui builds the draw lists, nothing is shown):
+// six rows of eight at scale 0.86: 40 float parameters and 8 time parameters, four of them
+// following the tempo, one knob hovered, with the editor's own fonts and the text size at 1.1 so
+// every caption is fitted. Should stay under 1 ms of CPU.
+
+#include <benchmark/benchmark.h>
+
+#include <imgui.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "keld/editor/frame/editor_fonts.h"
+#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/toolkit/knob.h"
+#include "keld/editor/toolkit/text_fit.h"
+#include "keld/editor/toolkit/time_sync.h"
+#include "keld/plugin/shared_state.h"
+#include "keld/stages/take_recorder.h"
+
+namespace {
+
+using namespace keld;
+
+class KnobHost final : public fw::EditorHost {
+  public:
+    explicit KnobHost(const EditorParamList& list) : list_(list) {}
+    bool is_main_thread() const noexcept override { return true; }
+    bool is_audio_thread() const noexcept override { return false; }
+    void log(fw::LogSeverity, std::string_view) const noexcept override {}
+    void begin_gesture(std::uint32_t) noexcept override {}
+    void set_parameter(std::uint32_t index, float v) noexcept override {
+        list_.entries[index].ref.param->set_normalized(v);
+    }
+    void end_gesture(std::uint32_t) noexcept override {}
+    bool request_resize(std::uint32_t, std::uint32_t) noexcept override { return false; }
+    fw::TaskExecutor& tasks() noexcept override { std::abort(); }
+
+  private:
+    const EditorParamList& list_;
+};
+
+void BM_KnobFrame48(benchmark::State& st) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1240, 954);
+    io.IniFilename = nullptr;
+    const EditorFonts fonts = editor_fonts_build(*io.Fonts, 1.1f, 1.0f);
+    const Ui ui{fonts};
+    auto state = editor_state_new(keld_params_default(false),
+                                  shared_state_new(take_recorder_new(), build_pitch_histories()));
+    KnobHost host(state->param_list);
+    HostSetter setter(host, state->edit_log);
+    std::vector<ParamRef> params;
+    for (const EditorParam& e : state->param_list.entries) {
+        if (params.size() == 40) break;
+        if (e.ref.kind() == fw::ParamKind::Float) params.push_back(e.ref);
+    }
+    for (std::size_t row = 11; row < 19; ++row) {
+        params.push_back(*state->param_list.find(TIME_SYNC_PARAMS[row].id));
+        if (row % 2 == 0) set_time_sync(*state, row, static_cast<std::int32_t>(row));
+    }
+    FitRegistry registry;
+    fit_registry_use(&registry);
+    constexpr Rgba accent{90, 200, 255, 255};
+    for (auto _ : st) {
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MousePos = ImVec2(120, 60);
+        ImGui::NewFrame();
+        fit_registry_begin_frame(registry, 1.1f);
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::Begin("##panel", nullptr, ImGuiWindowFlags_NoDecoration);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (i % 8 != 0) ImGui::SameLine();
+            const std::string name = params[i].param->name();
+            knob(ui, setter, *state, params[i], name, accent, 0.86f);
+        }
+        ImGui::End();
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+    fit_registry_use(nullptr);
+    ImGui::DestroyContext(context);
+}
+BENCHMARK(BM_KnobFrame48)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
