@@ -183,6 +183,9 @@ struct EditorState {
     // the auto-gain measurement in the input clock (s), 0 while none runs
     std::array<PeakHold, 4> peak_holds{};
     double auto_gain_end = 0.0;
+
+    // [SECTION] Ducking: the input-clock time (s) a sidechain value above 0.0001 was last seen
+    double last_beat_seen = -std::numeric_limits<double>::infinity();
 };
 
 // Asks for the next frame within `delay` at the latest. [editor-thread]
