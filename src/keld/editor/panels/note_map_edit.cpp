@@ -1,0 +1,91 @@
+#include "keld/editor/panels/note_map_edit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/toolkit/undo_history.h"
+#include "keld/stages/scale_notes.h"
+
+namespace keld {
+
+namespace {
+
+std::int32_t plain_int(const EditorState& state, std::string_view id, std::int32_t fallback) {
+    const auto param = find_param(state, id);
+    if (!param) return fallback;
+    const float v = param->param->plain_value();
+    return std::isfinite(v) ? static_cast<std::int32_t>(std::lround(v)) : fallback;
+}
+
+std::string note_id(std::size_t i) {
+    return fmt::format("n_{}", i + 1);
+}
+
+void set_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain) {
+    if (const auto param = find_param(state, id))
+        set_param_normalized(setter, *param, static_cast<float>(param->param->plain_to_normalized(plain)));
+}
+
+PersistedFields& fields_of(const EditorState& state) {
+    return (state.instance_params ? *state.instance_params : *state.params).fields;
+}
+
+}  // namespace
+
+bool custom_scale_on(const EditorState& state) {
+    return plain_int(state, "scale", static_cast<std::int32_t>(DEFAULT_SCALE_VALUE)) ==
+           static_cast<std::int32_t>(CUSTOM_SCALE);
+}
+
+NoteMap editor_note_map(const EditorState& state) {
+    if (custom_scale_on(state)) {
+        NoteMap map{};
+        for (std::size_t i = 0; i < map.size(); ++i)
+            map[i] = static_cast<std::uint8_t>(std::clamp(
+                plain_int(state, note_id(i), NOTE_SNAP), std::int32_t{NOTE_SNAP}, std::int32_t{NOTE_BYPASS}));
+        return map;
+    }
+    const std::int32_t scale = plain_int(state, "scale", static_cast<std::int32_t>(DEFAULT_SCALE_VALUE));
+    const std::int32_t key = plain_int(state, "key", 0);
+    // As the tuner does: a negative scale is past the table and snaps every class.
+    return scale_note_mask(static_cast<std::uint64_t>(std::max(key, 0)),
+                           scale < 0 ? SCALE_COUNT : static_cast<std::uint64_t>(scale));
+}
+
+std::uint8_t note_map_after_click(std::uint8_t state, bool secondary) noexcept {
+    if (secondary) return state == NOTE_BYPASS ? NOTE_SNAP : NOTE_BYPASS;
+    return state == NOTE_SNAP ? NOTE_OFF : state == NOTE_OFF ? NOTE_BYPASS : NOTE_SNAP;
+}
+
+NoteMap note_map_without_bypass(NoteMap map) noexcept {
+    for (std::uint8_t& m : map)
+        if (m == NOTE_BYPASS) m = NOTE_SNAP;
+    return map;
+}
+
+void apply_custom_note_map(HostSetter& setter, EditorState& state, const NoteMap& map) {
+    push_undo_step(state);
+    for (std::size_t i = 0; i < map.size(); ++i) set_plain(setter, state, note_id(i), map[i]);
+    set_plain(setter, state, "scale", CUSTOM_SCALE_VALUE);
+    // Written only for the append; a broken lock leaves the name as it is.
+    if (auto name = fields_of(state).preset_name.write(); name && !name->ends_with('*')) *name += '*';
+}
+
+void note_map_back_to_key_scale(HostSetter& setter, EditorState& state) {
+    if (!custom_scale_on(state)) return;
+    push_undo_step(state);
+    set_plain(setter, state, "scale", DEFAULT_SCALE_VALUE);
+}
+
+std::optional<std::uint8_t> pitch_class_of(float note) noexcept {
+    if (!std::isfinite(note)) return std::nullopt;
+    const double r = std::fmod(std::round(static_cast<double>(note)), 12.0);
+    return static_cast<std::uint8_t>(r < 0.0 ? r + 12.0 : r);
+}
+
+}  // namespace keld
