@@ -94,7 +94,7 @@ std::chrono::milliseconds guarded_editor_update(HostSetter& setter, EditorState&
         state.failure_hint = fmt::format(
             "That page hit a problem and was closed so your session keeps running. Please tell {} which "
             "page you opened.",
-            SUPPORT_EMAIL);
+            SUPPORT_EMAIL.empty() ? std::string_view("us") : SUPPORT_EMAIL);
         state.hint = state.failure_hint;
         state.failure_hint_until = ImGui::GetTime() + FAILURE_HINT_SECONDS;
     }
