@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keld/editor/panels/eq_view_math.h"
 #include "keld/editor/panels/meter_levels.h"
 #include "keld/editor/toolkit/control_requests.h"
 #include "keld/editor/toolkit/custom_colors_edit.h"
@@ -186,6 +187,14 @@ struct EditorState {
 
     // [SECTION] Ducking: the input-clock time (s) a sidechain value above 0.0001 was last seen
     double last_beat_seen = -std::numeric_limits<double>::infinity();
+
+    // [SECTION] EQ view: the smoothed spectrum of the voice (dB per bin), the band the panel
+    // shows, the resonance finder's switch and the match-EQ captures (dB, bands 2 to 11)
+    EqSpectrum eq_spectrum_db = eq_spectrum_start();
+    std::uint8_t eq_selected_band = 0;
+    bool show_resonances = false;
+    std::optional<std::vector<float>> match_ref_bands;
+    std::optional<std::vector<float>> match_vocal_bands;
 };
 
 // Asks for the next frame within `delay` at the latest. [editor-thread]

@@ -29,6 +29,12 @@ inline constexpr float EQ_RESPONSE_LIMIT_DB = 19.8f;  // the curve is clamped he
 inline constexpr float EQ_MIN_SAMPLE_RATE = 8000.0f;
 
 using EqSpectrum = std::array<float, EQ_SPECTRUM_BINS>;
+// Every bin at -120 dB: the spectrum of a fresh editor.
+[[nodiscard]] constexpr EqSpectrum eq_spectrum_start() noexcept {
+    EqSpectrum s{};
+    for (float& v : s) v = EQ_SPECTRUM_START_DB;
+    return s;
+}
 using EqBands = std::array<Band, EQ_BAND_COUNT>;
 
 // [SECTION] Plot geometry
