@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "controls_fixture.h"
+#include "keld/editor/toolkit/text_fit.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/value_entry.h"
 #include "keld/plugin/editor_setup.h"
@@ -135,6 +136,29 @@ TEST_F(Knob, SizeAndArcSegments) {
     EXPECT_NEAR(points.back().y, 20 + 33 * std::sin(a1), 1e-4f);
 }
 
+TEST_F(Knob, SmallKnobsKeepTheirTextSizeWhenTheTextIsEnlarged) {
+    // The ink height of the caption and the number as fitted at text size 1.2: a knob under scale
+    // 0.78125 draws them 1 / 1.2 as large first, so they come out at their size at 1.0.
+    const auto heights = [&](float scale) {
+        std::vector<float> h;
+        frame({.x = AWAY, .y = AWAY}, [&] {
+            fit_registry_begin_frame(fit_registry(), 1.2f);
+            knob(ui_, *setter_, *state_, param("mac1"), "Cap", ACCENT, scale);
+            for (const FitPlacement& p : fit_registry().placements) h.push_back(p.rect.max_y - p.rect.min_y);
+        });
+        fit_registry_begin_frame(fit_registry(), 1.0f);
+        return h;
+    };
+    // Caption and number: 9 and 9.5 points at scale 0.5, then 11 x 1.2 and 12 x 1.2 at scale 1
+    // (ink boxes are a fixed share of the font's height).
+    const std::vector<float> small = heights(0.5f);
+    const std::vector<float> large = heights(1.0f);
+    ASSERT_EQ(small.size(), 2u);
+    ASSERT_EQ(large.size(), 2u);
+    EXPECT_NEAR(small[0] / large[0], 9.0f / (11.0f * 1.2f), 1e-4f);
+    EXPECT_NEAR(small[1] / large[1], 9.5f / (12.0f * 1.2f), 1e-4f);
+}
+
 TEST_F(Knob, ADragIsOneStepAndOneGestureAtItsRate) {
     struct Case {
         const char* name;
@@ -204,6 +228,7 @@ TEST_F(Knob, DoubleClickOnTheNumberTypesOnTheFaceResets) {
     EXPECT_EQ(*state_->value_entry.text, "60");
     EXPECT_NEAR(p.param->unmodulated_normalized(), 0.6f, EPS);
     EXPECT_EQ(state_->hint, VALUE_ENTRY_HINT);
+    EXPECT_EQ(VALUE_ENTRY_HINT.size(), 104u);
 
     state_->value_entry = {};
     host_->gestures.clear();
