@@ -10,7 +10,10 @@
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/toolkit/time_sync.h"
+#include "keld/editor/toolkit/time_sync_control.h"
 #include "keld/editor/toolkit/undo_history.h"
+#include "keld/editor/toolkit/value_entry.h"
 
 namespace keld {
 
@@ -90,10 +93,17 @@ void stroke_inside(ImDrawList& dl, const ControlRect& r, Rgba color, float round
 }
 
 ControlResponse drag_value(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& param,
-                           float width, Rgba accent) {
+                           float width, Rgba accent, bool integer) {
     const ControlResponse r = allocate_response(width, DRAG_VALUE_HEIGHT, Sense::ClickAndDrag);
+    // A time parameter following the tempo is the SYNC box's alone.
+    if (const auto row = time_sync_index(state, param)) {
+        const bool synced = integer ? int_time_sync_control(ui, state, param, accent, r.rect, r, *row)
+                                    : time_sync_control(ui, state, param, accent, r.rect, r, *row);
+        if (synced) return r;
+    }
     const float k = ImGui::GetIO().KeyShift ? DRAG_VALUE_FINE_PER_POINT : DRAG_VALUE_PER_POINT;
     drag_gesture(setter, state, param, r, k * (r.dx - r.dy));
+    if (r.double_clicked) open_value_entry(state, r.id, param);
     wheel_gesture(setter, param, r);
 
     const float v = param.param->unmodulated_normalized();
@@ -116,8 +126,10 @@ ControlResponse drag_value(const Ui& ui, HostSetter& setter, EditorState& state,
     dl.AddRectFilled(v2(b.x0 + 3, b.y1 - 4), v2(b.x0 + 3 + (b.width() - 6) * v, b.y1 - 2),
                      im_color(with_alpha(accent, VALUE_BAR_ALPHA)), 1.0f);
     stroke_inside(dl, b, active ? accent : theme[EDGES], 5.0f);
-    painter_fit_text_owned(ui_painter(ui), b.cx(), b.cy() - 1, {1, 1}, value_text(param, v, false),
-                           {FontFamily::Monospace, 11.5f}, theme[TEXT]);
+    const FitFont font{FontFamily::Monospace, 11.5f};
+    if (!run_value_entry(ui, setter, state, param, r.id, {b.x0 + 3, b.y0 + 3, b.x1 - 3, b.y1 - 3}, font))
+        painter_fit_text_owned(ui_painter(ui), b.cx(), b.cy() - 1, {1, 1}, value_text(param, v, false), font,
+                               theme[TEXT]);
     return r;
 }
 
@@ -125,16 +137,16 @@ ControlResponse drag_value(const Ui& ui, HostSetter& setter, EditorState& state,
 
 ControlResponse vertical_drag_value(const Ui& ui, HostSetter& setter, EditorState& state,
                                     const ParamRef& param, float width, Rgba accent) {
-    return drag_value(ui, setter, state, param, width, accent);
+    return drag_value(ui, setter, state, param, width, accent, false);
 }
 
 ControlResponse int_vertical_drag_value(const Ui& ui, HostSetter& setter, EditorState& state,
                                         const ParamRef& param, float width, Rgba accent) {
-    return drag_value(ui, setter, state, param, width, accent);
+    return drag_value(ui, setter, state, param, width, accent, true);
 }
 
-void vertical_fader([[maybe_unused]] const Ui& ui, HostSetter& setter, EditorState& state,
-                    const ParamRef& param, const ControlRect& rect, Rgba accent, std::string_view usage) {
+void vertical_fader(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& param,
+                    const ControlRect& rect, Rgba accent, std::string_view usage) {
     const std::string name = param.param->name();
     const ControlResponse r =
         control_response(combine_id(combine_id(area_id(), "vfader"), name), rect, Sense::ClickAndDrag);
@@ -143,6 +155,7 @@ void vertical_fader([[maybe_unused]] const Ui& ui, HostSetter& setter, EditorSta
     const float travel = std::max(h - FADER_TRAVEL_INSET, 1.0f);
     const float fine = ImGui::GetIO().KeyShift ? FINE_FACTOR : 1.0f;
     drag_gesture(setter, state, param, r, -r.dy / travel * fine);
+    if (r.double_clicked) open_value_entry(state, r.id, param);
     wheel_gesture(setter, param, r);
 
     const float v = param.param->unmodulated_normalized();
@@ -171,6 +184,9 @@ void vertical_fader([[maybe_unused]] const Ui& ui, HostSetter& setter, EditorSta
                      im_color(theme[active ? HOVER_BRIGHT : KNOB]), 3.0f);
     stroke_inside(dl, thumb, accent, 3.0f);
     dl.AddLine(v2(cx - hw + 4, yt), v2(cx + hw - 4, yt), im_color(accent), 1.5f);
+    const float entry_half = std::max(rect.width(), 44.0f) / 2;
+    run_value_entry(ui, setter, state, param, r.id, {cx - entry_half, yt - 8, cx + entry_half, yt + 8},
+                    {FontFamily::Monospace, 10.5f});
 }
 
 void pan_width_drag(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& param,
@@ -196,6 +212,8 @@ void pan_width_drag(const Ui& ui, HostSetter& setter, EditorState& state, const 
             *mask ^= bit;
             off = (*mask & bit) != 0;
         }
+    } else if (r.double_clicked) {
+        open_value_entry(state, r.id, param);
     }
 
     const bool is_width = std::string_view(name).ends_with("Width");
@@ -219,10 +237,14 @@ void pan_width_drag(const Ui& ui, HostSetter& setter, EditorState& state, const 
     const float p = rect.x0 + 2 + (w - 4) * v;
     dl.AddRectFilled(v2(std::min(cx, p), rect.y1 - 4), v2(std::max(cx, p), rect.y1 - 2),
                      im_color(off ? fade(theme[TEXT_DIM], OFF_BAR_OPACITY) : accent), 1.0f);
+    const FitFont font{FontFamily::Monospace, 9.5f};
+    if (run_value_entry(ui, setter, state, param, r.id, {rect.x0 + 1, rect.y0 + 1, rect.x1 - 1, rect.y1 - 1},
+                        font))
+        return;
     std::string text = off ? std::string(is_width ? "W OFF" : "P OFF") : value_text(param, v, true);
     const bool centred = std::abs(v - 0.5f) <= PAN_CENTRE_TOLERANCE;
-    draw_fit_text_owned(ui_painter(ui), cx, rect.cy() - 1, {1, 1}, std::move(text),
-                        {FontFamily::Monospace, 9.5f}, off || centred ? theme[TEXT_DIM] : accent, w - 2);
+    draw_fit_text_owned(ui_painter(ui), cx, rect.cy() - 1, {1, 1}, std::move(text), font,
+                        off || centred ? theme[TEXT_DIM] : accent, w - 2);
 }
 
 }  // namespace keld

@@ -28,7 +28,8 @@ class DragControls : public ControlsFixture, public ::testing::Test {
     // Hover, press, then one frame per movement (points), then release; the gestures sent.
     std::vector<Gesture> drag(float x, float y, const std::vector<ImVec2>& moves, const Body& body,
                               bool shift = false) {
-        frame({.x = x, .y = y}, body);
+        // A third of a second of hover first: the press is no double click with the last one.
+        for (int i = 0; i < 20; ++i) frame({.x = x, .y = y}, body);
         frame({.x = x, .y = y, .down = true, .shift = shift}, body);
         host_->gestures.clear();
         for (const ImVec2 m : moves) {
@@ -201,6 +202,7 @@ TEST_F(DragControls, AltOrCtrlDoubleClickFlipsTheSectionsPlaceOffBitAlone) {
         host_->gestures.clear();
         for (const Input& in : {up, down, up, down, up}) frame(in, body);
         EXPECT_EQ(place_off(), before ^ 2u);
+        EXPECT_FALSE(state_->value_entry.text.has_value());
         EXPECT_TRUE(host_->gestures.empty());
         EXPECT_EQ(undo_steps(), 0u);
     }
@@ -271,6 +273,29 @@ TEST_F(DragControls, HoverTextsByKind) {
     EXPECT_TRUE(state_->hint.starts_with("Zq Unknown Level: "));
     EXPECT_TRUE(state_->hint.ends_with(
         " · drag up/down · shift = fine · double-click = type a value · right-click = menu (reset)"));
+}
+
+TEST_F(DragControls, ADoubleClickOpensTheValueEntryOfThatControl) {
+    struct Case {
+        const char* name;
+        std::function<Body(DragControls&)> body;
+        float x, y;
+    };
+    const ParamRef p = param("pneq");
+    const std::vector<Case> cases{
+        {"value", [&](DragControls& f) { return f.drag_value(p); }, BOX_X, BOX_Y},
+        {"fader", [&](DragControls& f) { return f.fader(p); }, 115, 156},
+        {"pan", [&](DragControls& f) { return f.pan(p, true); }, 226, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_->value_entry = {};
+        const Body body = c.body(*this);
+        for (int i = 0; i < 20; ++i) frame({.x = c.x, .y = c.y}, body);
+        for (const bool down : {true, false, true, false}) frame({.x = c.x, .y = c.y, .down = down}, body);
+        EXPECT_TRUE(state_->value_entry.text.has_value());
+        EXPECT_NE(state_->value_entry.owner, 0u);
+    }
 }
 
 TEST_F(DragControls, SameNamedFadersInOneAreaShareAnId) {
