@@ -195,6 +195,10 @@ struct EditorState {
     bool show_resonances = false;
     std::optional<std::vector<float>> match_ref_bands;
     std::optional<std::vector<float>> match_vocal_bands;
+
+    // [SECTION] CLEANUP: the Learn Noise capture's summed input level (linear) and frame count
+    float learn_noise_sum = 0.0f;
+    std::uint64_t learn_noise_count = 0;
 };
 
 // Asks for the next frame within `delay` at the latest. [editor-thread]
