@@ -57,4 +57,9 @@ void open_modulation_page(EditorState& state, GraphSelection target) {
     state.modulation_target = std::move(target);
 }
 
+void serve_modulation_request(EditorState& state) {
+    if (auto request = std::exchange(state.modulation_request, std::nullopt))
+        open_modulation_page(state, std::move(*request));
+}
+
 }  // namespace keld

@@ -57,4 +57,8 @@ void stop_live_analysis(EditorState& state);
 // the target stays the same.
 void open_modulation_page(EditorState& state, GraphSelection target);
 
+// Takes the pending `modulation_request`, if any, and opens MODULATION on it. Called after the
+// pages are drawn, so the page opens on the next frame.
+void serve_modulation_request(EditorState& state);
+
 }  // namespace keld

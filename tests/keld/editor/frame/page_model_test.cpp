@@ -87,5 +87,18 @@ TEST_F(Pages, ModulationOpensAloneOnTheGraphEditor) {
     }
 }
 
+TEST_F(Pages, ARequestOpensModulationWhenServed) {
+    state_->mixer_open = true;
+    serve_modulation_request(*state_);
+    EXPECT_EQ(resolve_pages(*state_), Page::Mixer);
+
+    state_->modulation_request = SeqGraph{3};
+    serve_modulation_request(*state_);
+    EXPECT_FALSE(state_->modulation_request.has_value());
+    EXPECT_EQ(resolve_pages(*state_), Page::Modulation);
+    EXPECT_EQ(state_->modulation_view, 3);
+    EXPECT_EQ(state_->modulation_target, GraphSelection{SeqGraph{3}});
+}
+
 }  // namespace
 }  // namespace keld
