@@ -4,6 +4,12 @@
 
 namespace keld {
 
+namespace {
+
+constexpr std::size_t MIDI_MAP_TARGETS_RESERVED = 256;
+
+}  // namespace
+
 std::unique_ptr<EditorState> editor_state_new(std::shared_ptr<KeldParams> params,
                                               std::shared_ptr<SharedState> shared) {
     auto state = std::make_unique<EditorState>();
@@ -11,12 +17,14 @@ std::unique_ptr<EditorState> editor_state_new(std::shared_ptr<KeldParams> params
     state->param_list = editor_param_list(param_map(*params));
     state->params = std::move(params);
     state->shared = std::move(shared);
+    load_user_presets(*state);
+    // Per-frame drawing fills this list without allocating in the common case.
+    state->midi_map_targets.reserve(MIDI_MAP_TARGETS_RESERVED);
     const EditorSettings settings = load_editor_settings();
     state->ui_eco = settings.ui_eco;
     state->font_scale = settings.font_scale;
     state->out_view = settings.out_view;
     state->pad_latch = settings.pad_latch;
-    load_user_presets(*state);
     state->last_activity = EditorState::Clock::now();
     return state;
 }
