@@ -179,6 +179,7 @@ struct EditorState {
     std::vector<UserPreset> user_presets;         // sorted by name_order; read when the state is built
     std::optional<ChainQuestion> chain_question;  // KEEP YOUR CHAIN? while pending
     bool chain_question_never = false;            // its "Don't ask me again" tick
+    std::vector<double> tap_times;                // TAP presses (s, input clock), oldest first
 
     // [SECTION] Meters and AUTO GAIN: holds of input left, right, output left, right; the end of
     // the auto-gain measurement in the input clock (s), 0 while none runs
