@@ -9,6 +9,7 @@
 
 #include "keld/editor/frame/editor_style.h"
 #include "keld/editor/frame/main_frame.h"
+#include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/toolkit/palette.h"
 
 namespace keld {
@@ -51,6 +52,7 @@ void editor_build(HostSetter&, EditorState& state) {
     state.applied_theme = install_instance_theme(state.params->fields);
     apply_editor_style(ImGui::GetStyle());
     state.shared->solo_mask.store(0, std::memory_order_relaxed);
+    clear_listening_aids(state);
 }
 
 void editor_frame(HostSetter& setter, EditorState& state) {

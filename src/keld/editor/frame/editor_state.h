@@ -197,6 +197,9 @@ struct EditorState {
     std::optional<std::vector<float>> match_ref_bands;
     std::optional<std::vector<float>> match_vocal_bands;
 
+    // [SECTION] Listening aids: the HOLD = BYPASS bits whose button was drawn this frame
+    std::uint8_t holds_drawn = 0;
+
     // [SECTION] CLEANUP: the Learn Noise capture's summed input level (linear) and frame count
     float learn_noise_sum = 0.0f;
     std::uint64_t learn_noise_count = 0;

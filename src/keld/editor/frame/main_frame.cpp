@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/toolkit/palette.h"
 
 namespace keld {
@@ -35,6 +36,7 @@ void main_frame(HostSetter&, EditorState& state) {
     SharedState& shared = *state.shared;
     shared.editor_frame_count.fetch_add(1, std::memory_order_relaxed);
     ++state.frame_count;
+    release_undrawn_holds(state);
     for (std::uint8_t k = 0; k < shared.copy_view.size(); ++k)
         shared.copy_view[k].store(state.copy_view && state.copy_view->slot == k ? 1 : 0,
                                   std::memory_order_relaxed);

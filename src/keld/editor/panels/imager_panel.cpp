@@ -1,0 +1,142 @@
+#include "keld/editor/panels/imager_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/panels/listening_aids.h"
+#include "keld/editor/toolkit/knob.h"
+#include "keld/editor/toolkit/param_change.h"
+
+namespace keld {
+
+namespace {
+
+constexpr FitFont HEADING_FONT{FontFamily::Proportional, 11.0f};
+constexpr FitFont CAPTION_FONT{FontFamily::Proportional, 9.5f};
+constexpr float BODY_HEIGHT = 284.0f;
+
+std::string freq_text(float hz) {
+    return hz >= 1000.0f ? fmt::format("{:.1f}k", hz / 1000.0f) : fmt::format("{:.0f}", hz);
+}
+
+// A caption under a control, centred in the cell, as part of its layout.
+void cell_caption(const Ui& ui, const std::string& text) {
+    const float w = ImGui::GetContentRegionAvail().x;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    painter_fit_text(ui_painter(ui), at.x + w * 0.5f, at.y, {1, 0}, text, CAPTION_FONT,
+                     current_palette()[TEXT_DIM]);
+    ImGui::Dummy(ImVec2(w, CAPTION_FONT.size + 2.0f));
+}
+
+struct KnobCell {
+    const char* id;
+    const char* caption;
+    ThemeSlot accent;
+    float scale;
+    const char* under = nullptr;  // caption under the knob
+    int width_band = -1;          // band of the width bar and range caption
+};
+
+constexpr std::array<KnobCell, 6> ROW_1{
+    KnobCell{"spread", "Spread", ACCENT_2, 1.0f, "adds stereo (more dots)"},
+    KnobCell{"wlow", "Low Width", ACCENT_1, 1.0f, nullptr, 0},
+    KnobCell{"wmid", "Mid Width", ACCENT_1, 1.0f, nullptr, 1},
+    KnobCell{"whigh", "High Width", ACCENT_1, 1.0f, nullptr, 2},
+    KnobCell{"xlow", "Low | Mid Split", ACCENT_3, 1.0f},
+    KnobCell{"xhigh", "Mid | High Split", ACCENT_3, 1.0f}};
+// Pan Rate's knob carries the tempo-sync switch of the time parameters itself.
+constexpr std::array<KnobCell, 6> ROW_2{KnobCell{"mslc", "Side Low Cut", ACCENT_3, 0.86f, "lows stay center"},
+                                        KnobCell{"msair", "Side Air", ACCENT_2, 0.86f},
+                                        KnobCell{"mspres", "Mid Presence", ACCENT_1, 0.86f},
+                                        KnobCell{"haas", "Haas", ACCENT_2, 0.86f},
+                                        KnobCell{"apd", "Auto-Pan", ACCENT_3, 0.86f},
+                                        KnobCell{"apr", "Pan Rate", ACCENT_3, 0.86f}};
+
+float plain_of(const EditorState& state, std::string_view id) {
+    const auto ref = find_param(state, id);
+    return ref ? ref->param->plain_value() : 0.0f;
+}
+
+void knob_row(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& row,
+              const std::array<KnobCell, 6>& cells, const std::array<std::string, 3>& ranges) {
+    const Theme theme = current_palette();
+    for (int i = 0; i < 6; ++i) {
+        const KnobCell& c = cells[static_cast<std::size_t>(i)];
+        imager_cell(ui, row, i, [&] {
+            if (const auto ref = find_param(state, c.id))
+                knob(ui, setter, state, *ref, c.caption, theme[c.accent], c.scale);
+            if (c.width_band >= 0) {
+                band_width_meter(ui, state, c.width_band);
+                cell_caption(ui, ranges[static_cast<std::size_t>(c.width_band)]);
+            }
+            if (c.under) cell_caption(ui, c.under);
+        });
+    }
+}
+
+}  // namespace
+
+std::array<std::string, 3> imager_band_captions(float low_split, float high_split) {
+    const std::string lo = freq_text(low_split), hi = freq_text(high_split);
+    return {fmt::format("below {} Hz", lo), fmt::format("{} - {} Hz", lo, hi),
+            fmt::format("above {} Hz", hi)};
+}
+
+void imager_cell(const Ui&, const ControlRect& row, int column, const std::function<void()>& draw) {
+    const float w = row.width() / 6.0f;
+    const float x0 = row.x0 + static_cast<float>(column) * w;
+    const ImVec2 restore = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(x0, row.y0));
+    if (ImGui::BeginChild(combine_id(area_id(), column), ImVec2(w, row.height()), false,
+                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground)) {
+        // Centred: each item starts where an item of the cell's widest kind (a knob) would.
+        const float knob_w = knob_size(1.0f).x;
+        ImGui::SetCursorPosX(std::max((w - knob_w) * 0.5f, 0.0f));
+        ImGui::BeginGroup();
+        draw();
+        ImGui::EndGroup();
+    }
+    ImGui::EndChild();
+    ImGui::SetCursorScreenPos(restore);
+}
+
+void band_width_meter(const Ui&, EditorState& state, int band) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(64.0f, 6.0f));
+    const float reading = state.shared->imager_bands[static_cast<std::size_t>(std::clamp(band, 0, 2))].load(
+        std::memory_order_relaxed);
+    const float fill = std::isfinite(reading) ? std::clamp(reading, 0.0f, 1.0f) : 0.0f;
+    const Theme theme = current_palette();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(at, ImVec2(at.x + 64.0f, at.y + 6.0f), im_color(theme[METER_TRACK]), 2.0f);
+    if (fill > 0.0f)
+        draw->AddRectFilled(at, ImVec2(at.x + 64.0f * fill, at.y + 6.0f), im_color(theme[ACCENT_1]), 2.0f);
+}
+
+void imager_width_panel(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& area) {
+    const float l = area.x0, t = area.y0, r = area.x1;
+    const Painter painter = ui_painter(ui);
+    const Theme theme = current_palette();
+    painter_fit_text(painter, l + 4, t + 8, {0, 1}, "WIDTH BY FREQUENCY", HEADING_FONT, theme[ACCENT_1]);
+    band_solo_buttons(ui, state, state.shared->img_solo, {r - 392, t - 2, r - 122, t + 16}, "imager");
+    hold_to_bypass_button(ui, state, IMAGER_HOLD_BIT, {r - 112, t - 2, r - 4, t + 16}, "imager");
+
+    const auto ranges = imager_band_captions(plain_of(state, "xlow"), plain_of(state, "xhigh"));
+    knob_row(ui, setter, state, {l, t + 16, r, t + 120}, ROW_1, ranges);
+    painter_fit_text(painter, l + 4, t + 142, {0, 1}, "M/S TONE \u00b7 MOVEMENT", HEADING_FONT,
+                     theme[ACCENT_1]);
+    knob_row(ui, setter, state, {l, t + 150, r, t + 252}, ROW_2, ranges);
+    painter_fit_text(
+        painter, (l + r) * 0.5f, t + 274, {1, 1},
+        "Above 100% a width knob also spreads a mono vocal (mono-safe). The bar under it shows how wide "
+        "that band is now. Keep Low Width near 0-60% so the low end stays solid.",
+        HEADING_FONT, theme[TEXT_DIM]);
+    ImGui::SetCursorScreenPos(ImVec2(l, t));
+    ImGui::Dummy(ImVec2(std::max(r - l, 0.0f), BODY_HEIGHT));
+}
+
+}  // namespace keld
