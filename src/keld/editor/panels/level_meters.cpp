@@ -8,6 +8,7 @@
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/panels/meter_levels.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/knob.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/undo_history.h"
 
@@ -124,6 +125,11 @@ void auto_gain_button(const Ui& ui, HostSetter& setter, EditorState& state, cons
         }
     }
     state.assist_log.push_back({false, std::move(outcome.message)});
+}
+
+void input_gain_knob(const Ui& ui, HostSetter& setter, EditorState& state) {
+    if (const auto in = state.param_list.find("in"))
+        knob(ui, setter, state, *in, "Gain", current_palette()[ACCENT_1], 1.0f);
 }
 
 }  // namespace keld

@@ -22,5 +22,7 @@ void meter_bar(const Painter& painter, const ControlRect& rect, float level);
 // them; the first frame after they are over sets "in" so the loudest peak lands at -9 dBFS.
 void auto_gain_button(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect,
                       double now);
+// The INPUT panel's "Gain" knob over "in" at the layout's cursor, in Accent 1.
+void input_gain_knob(const Ui& ui, HostSetter& setter, EditorState& state);
 
 }  // namespace keld

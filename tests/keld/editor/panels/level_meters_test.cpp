@@ -154,5 +154,17 @@ TEST_F(PeakMeter, HoldsPerChannelAndReadoutClickResetsItsOwnMeter) {
     EXPECT_EQ(state_->peak_holds[2], (PeakHold{0.25f, 1.0})) << "the output meter keeps its holds";
 }
 
+TEST_F(AutoGain, InputGainKnobDragsInput) {
+    const auto knob = [&] { input_gain_knob(ui_, *setter_, *state_); };
+    // The knob sits at the window's cursor; a drag upward over its face raises Input.
+    const ImVec2 at{40, 40};
+    frame(at.x, at.y, false, knob);
+    frame(at.x, at.y, true, knob);
+    frame(at.x, at.y - 40, true, knob);
+    frame(at.x, at.y - 40, false, knob);
+    EXPECT_GT(input_db(), 0.0f);
+    EXPECT_EQ(state_->history.steps.size(), 1u);
+}
+
 }  // namespace
 }  // namespace keld::test_editor
