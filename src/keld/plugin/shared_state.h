@@ -184,9 +184,9 @@ struct SharedState {
     AtomicArray<std::uint8_t, COPY_SLOT_COUNT> copy_view;  // editor: 1 while it shows a copy of slot k
     // Three linear levels per block; the editor keeps its full frame rate while one is above 0.0001.
     AtomicArray<float, 3> activity_levels;
-    std::atomic<float> pitch_confidence{0.0f};  // 0..1, the tuner's confidence
-    // Editor: incremented after it changes a slot of the MIDI map.
     std::atomic<std::uint8_t> transport_playing{0};  // 1 while the host's transport plays
+    std::atomic<float> pitch_confidence{0.0f};       // 0..1, the tuner's confidence
+    // Editor: incremented after it changes a slot of the MIDI map.
     std::atomic<std::uint32_t> midi_map_generation{0};
     // Per pitch class C..B, the tuner's confidence summed over voiced hops; the key display reads it.
     AtomicArray<float, 12> pitch_classes;
