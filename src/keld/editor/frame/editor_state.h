@@ -142,7 +142,7 @@ struct EditorState {
     std::vector<MidiMapTarget> midi_map_targets;
 
     // [SECTION] Tab bar
-    bool tab_clicked = false;                  // the tab bar reports a click this frame
+    bool tab_clicked = false;  // the tab bar reports a click this frame
     float tab_scroll = 0.0f;
     std::optional<std::uint8_t> section_drag;  // SectionId of a dragged section tab
     std::optional<std::size_t> copy_drag;      // index of a dragged copy tab
