@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "keld/presets/name_order.h"
+#include "keld/presets/preset_list_order.h"
 #include "keld/presets/user_settings.h"
 #include "keld/state/json_codec.h"
 #include "keld/state/mod_config_json.h"
@@ -109,8 +109,9 @@ std::string user_presets_text(std::span<const UserPreset> presets) {
 }
 
 void sort_user_presets(std::vector<UserPreset>& presets) {
-    std::stable_sort(presets.begin(), presets.end(),
-                     [](const UserPreset& a, const UserPreset& b) { return name_less(a.name, b.name); });
+    std::stable_sort(presets.begin(), presets.end(), [](const UserPreset& a, const UserPreset& b) {
+        return preset_list_less(a.name, b.name);
+    });
 }
 
 void put_user_preset(std::vector<UserPreset>& presets, UserPreset preset) {

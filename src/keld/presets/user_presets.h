@@ -48,7 +48,7 @@ struct UserPreset {
 // The file's text for a list. [thread-safe]
 [[nodiscard]] std::string user_presets_text(std::span<const UserPreset> presets);
 
-// Stable sort by name_order.
+// Stable sort by preset_list_order.
 void sort_user_presets(std::vector<UserPreset>& presets);
 // Removes every preset named exactly `preset.name`, appends `preset` and sorts.
 void put_user_preset(std::vector<UserPreset>& presets, UserPreset preset);

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "keld/presets/name_order.h"
+#include "keld/presets/preset_list_order.h"
 
 namespace keld {
 namespace {
@@ -44,14 +44,14 @@ TEST(NameOrder, CaseFoldedFirstThenBytes) {
                                    "al",
                                    "\xC3\xA9"
                                    "cho"};
-    std::ranges::stable_sort(names, name_less);
+    std::ranges::stable_sort(names, preset_list_less);
     // "É" lower-cases to "é", which sorts after every ASCII letter; the upper-case byte first on a tie.
     EXPECT_EQ(names, (std::vector<std::string>{"al", "Alpha", "alpha", "beta", "echo",
                                                "\xC3\x89"
                                                "cho",
                                                "\xC3\xA9"
                                                "cho"}));
-    EXPECT_EQ(name_order("a", "a"), std::strong_ordering::equal);
+    EXPECT_EQ(preset_list_order("a", "a"), std::strong_ordering::equal);
 }
 
 TEST(UserPresetText, FieldOrderByteOrderedKeysAndExactFloats) {

@@ -176,7 +176,7 @@ struct EditorState {
     std::uint64_t analysis_seen = 0;
 
     // [SECTION] User presets and the chain question
-    std::vector<UserPreset> user_presets;         // sorted by name_order; read when the state is built
+    std::vector<UserPreset> user_presets;         // sorted by preset_list_order; read when the state is built
     std::optional<ChainQuestion> chain_question;  // KEEP YOUR CHAIN? while pending
     bool chain_question_never = false;            // its "Don't ask me again" tick
     std::vector<double> tap_times;                // TAP presses (s, input clock), oldest first

@@ -1,4 +1,4 @@
-#include "keld/presets/name_order.h"
+#include "keld/presets/preset_list_order.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 
 namespace keld {
 
-std::strong_ordering name_order(std::string_view a, std::string_view b) {
+std::strong_ordering preset_list_order(std::string_view a, std::string_view b) {
     // string_view compares with char_traits<char>, which orders bytes as unsigned char.
     const std::string lower_a = fw::lower_full(a);
     const std::string lower_b = fw::lower_full(b);

@@ -9,11 +9,11 @@
 
 namespace keld {
 
-[[nodiscard]] std::strong_ordering name_order(std::string_view a, std::string_view b);
+[[nodiscard]] std::strong_ordering preset_list_order(std::string_view a, std::string_view b);
 
-// name_order(a, b) is less: for std::stable_sort.
-[[nodiscard]] inline bool name_less(std::string_view a, std::string_view b) {
-    return name_order(a, b) == std::strong_ordering::less;
+// preset_list_order(a, b) is less: for std::stable_sort.
+[[nodiscard]] inline bool preset_list_less(std::string_view a, std::string_view b) {
+    return preset_list_order(a, b) == std::strong_ordering::less;
 }
 
 }  // namespace keld
