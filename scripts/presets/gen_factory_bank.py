@@ -1018,7 +1018,7 @@ def hooks_named(name):
                                       (6, 0.6, 0.4, 0.5), (28, 0.4, 0.5, 0.5), (15, 0.3, 0.35, 0.3)],
                                 changes=dict(hpf=400, lofi=30), facts=["six rack effects from ring mod to echo"]),
         "Underwater Dream": H(lead="Muffled underwater voice", small=True,
-                              rack=[(19, 0.2, 0.5, 0.1)], changes=dict(cho=35, rev=35, rsize=70),
+                              rack=[(19, 0.45, 0.5, 0.1)], changes=dict(cho=35, rev=35, rsize=70),
                               facts=["a low-pass filter"]),
         "Rage Stack": H(lead="Rage stack", base="Rage", doubles=(3, 40),
                         harmony=H(intervals=[(-7, 0)], level=-12)),

@@ -6333,7 +6333,7 @@ constexpr std::array<ParamValue, 42971> VALUES{{
     {"dlyduck"sv, 35.0f}, {"dlysec"sv, 100.0f}, {"t_on"sv, 1.0f}, {"speed"sv, 70.0f}, {"amt"sv, 100.0f},
     {"human"sv, 12.0f},
     // Underwater Dream
-    {"rk_on"sv, 1.0f}, {"rkmix"sv, 100.0f}, {"rkk_1"sv, 19.0f}, {"rko_1"sv, 1.0f}, {"rka_1"sv, 0.2f},
+    {"rk_on"sv, 1.0f}, {"rkmix"sv, 100.0f}, {"rkk_1"sv, 19.0f}, {"rko_1"sv, 1.0f}, {"rka_1"sv, 0.45f},
     {"rkb_1"sv, 0.5f}, {"f_on"sv, 1.0f}, {"cho"sv, 35.0f}, {"dly_on"sv, 1.0f}, {"dly"sv, 12.0f},
     {"dlydiv"sv, 3.0f}, {"dlyfb"sv, 25.0f}, {"rkc_1"sv, 0.1f}, {"rkm_1"sv, 100.0f}, {"rkd_1"sv, 0.5f},
     {"rke_1"sv, 0.5f}, {"rkf_1"sv, 0.5f}, {"rkg_1"sv, 0.0f}, {"chorate"sv, 0.6f}, {"chodep"sv, 45.0f},
