@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/plugin.h"
 #include "keld/editor/frame/editor_fonts.h"
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/toolkit/buttons.h"
@@ -18,20 +17,11 @@
 #include "keld/editor/toolkit/pickers.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/stages/take_recorder.h"
+#include "support/null_editor_host.h"
 
 namespace {
 
-class NullHost final : public fw::EditorHost {
-  public:
-    bool is_main_thread() const noexcept override { return true; }
-    bool is_audio_thread() const noexcept override { return false; }
-    void log(fw::LogSeverity, std::string_view) const noexcept override {}
-    void begin_gesture(std::uint32_t) noexcept override {}
-    void set_parameter(std::uint32_t, float) noexcept override {}
-    void end_gesture(std::uint32_t) noexcept override {}
-    bool request_resize(std::uint32_t, std::uint32_t) noexcept override { return false; }
-    fw::TaskExecutor& tasks() noexcept override { std::abort(); }
-};
+using NullHost = bench::NullEditorHost;
 
 std::vector<keld::ParamRef> of_kind(const keld::EditorState& state, fw::ParamKind kind, std::size_t n) {
     std::vector<keld::ParamRef> out;
