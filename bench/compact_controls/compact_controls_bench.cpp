@@ -31,7 +31,7 @@ std::vector<keld::ParamRef> of_kind(const keld::EditorState& state, fw::ParamKin
 }
 
 void BM_CompactControlsFrame(benchmark::State& bench) {
-    auto state = keld::editor_state_new(
+    auto state = keld::new_editor_state(
         keld::keld_params_default(false),
         keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
     NullHost host;

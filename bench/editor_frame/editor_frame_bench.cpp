@@ -14,7 +14,7 @@ namespace {
 using NullHost = bench::NullEditorHost;
 
 void BM_EmptyEditorFrame(benchmark::State& bench) {
-    auto state = keld::editor_state_new(
+    auto state = keld::new_editor_state(
         keld::keld_params_default(false),
         keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
     NullHost host;

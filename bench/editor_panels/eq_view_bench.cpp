@@ -20,7 +20,7 @@ namespace {
 using NullHost = bench::NullEditorHost;
 
 void BM_EqViewFrame(benchmark::State& bench) {
-    auto state = keld::editor_state_new(
+    auto state = keld::new_editor_state(
         keld::keld_params_default(false),
         keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
     for (int i = 1; i <= 12; ++i)

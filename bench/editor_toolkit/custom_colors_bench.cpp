@@ -41,7 +41,7 @@ void BM_CustomColorsApply(benchmark::State& st) {
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("APPDATA");
     {
-        const auto state = editor_state_new(keld_params_default(true),
+        const auto state = new_editor_state(keld_params_default(true),
                                             shared_state_new(take_recorder_new(), build_pitch_histories()));
         state->custom_colors = custom_colors_from_palette();
         std::uint8_t shade = 0;

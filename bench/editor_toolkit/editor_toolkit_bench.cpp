@@ -73,7 +73,7 @@ class NullHost final : public fw::EditorHost {
 };
 
 std::unique_ptr<EditorState> instance_editor() {
-    return editor_state_new(keld_params_default(false),
+    return new_editor_state(keld_params_default(false),
                             shared_state_new(take_recorder_new(), build_pitch_histories()));
 }
 

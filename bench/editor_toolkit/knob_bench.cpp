@@ -48,7 +48,7 @@ void BM_KnobFrame48(benchmark::State& st) {
     io.IniFilename = nullptr;
     const EditorFonts fonts = editor_fonts_build(*io.Fonts, 1.1f, 1.0f);
     const Ui ui{fonts};
-    auto state = editor_state_new(keld_params_default(false),
+    auto state = new_editor_state(keld_params_default(false),
                                   shared_state_new(take_recorder_new(), build_pitch_histories()));
     KnobHost host(state->param_list);
     HostSetter setter(host, state->edit_log);

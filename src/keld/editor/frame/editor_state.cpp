@@ -10,7 +10,7 @@ constexpr std::size_t MIDI_MAP_TARGETS_RESERVED = 256;
 
 }  // namespace
 
-std::unique_ptr<EditorState> editor_state_new(std::shared_ptr<KeldParams> params,
+std::unique_ptr<EditorState> new_editor_state(std::shared_ptr<KeldParams> params,
                                               std::shared_ptr<SharedState> shared) {
     auto state = std::make_unique<EditorState>();
     state->instance_params = params;

@@ -212,7 +212,7 @@ inline void request_repaint(EditorState& state, std::chrono::milliseconds delay)
 
 // The record with its defaults over the instance's parameter set and shared state; the
 // activity clock starts now, so a fresh editor runs at full rate at first. [main-thread]
-[[nodiscard]] std::unique_ptr<EditorState> editor_state_new(std::shared_ptr<KeldParams> params,
+[[nodiscard]] std::unique_ptr<EditorState> new_editor_state(std::shared_ptr<KeldParams> params,
                                                             std::shared_ptr<SharedState> shared);
 
 }  // namespace keld

@@ -124,7 +124,7 @@ std::chrono::milliseconds KeldEditor::shell_frame(bool input) {
 std::unique_ptr<fw::Editor> keld_editor_new(fw::EditorHost& host, std::shared_ptr<KeldParams> params,
                                             std::shared_ptr<SharedState> shared) {
     std::shared_ptr<EditorWindowState> window = params->fields.editor_state.state();
-    return std::make_unique<KeldEditor>(host, editor_state_new(std::move(params), std::move(shared)),
+    return std::make_unique<KeldEditor>(host, new_editor_state(std::move(params), std::move(shared)),
                                         std::move(window));
 }
 

@@ -6,7 +6,7 @@
 namespace keld::test_frame {
 
 FrameFixture::FrameFixture() {
-    state_ = editor_state_new(keld_params_default(false),
+    state_ = new_editor_state(keld_params_default(false),
                               shared_state_new(take_recorder_new(), build_pitch_histories()));
     setter_ = std::make_unique<HostSetter>(host_, state_->edit_log);
     context_ = ImGui::CreateContext();

@@ -8,7 +8,7 @@
 namespace keld::test_editor {
 
 EditorFixture::EditorFixture() {
-    state_ = editor_state_new(keld_params_default(false),
+    state_ = new_editor_state(keld_params_default(false),
                               shared_state_new(take_recorder_new(), build_pitch_histories()));
     for (std::size_t i = 0; i < ORDER_LENGTH; ++i) state_->shared->chain_order[i].store(DEFAULT_ORDER[i]);
     host_ = std::make_unique<RecordingHost>(state_->param_list);

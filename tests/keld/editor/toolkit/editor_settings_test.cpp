@@ -13,7 +13,7 @@ TEST(NewEditorState, StartsFromTheSettingsFile) {
     test::TempUserFolders folders("keld_editor_settings_test");
     ASSERT_TRUE(platform::write_file_atomic(
         settings_path(), R"({"font_scale":2,"out_view":9,"ui_eco":true,"pad_latch":1,"theme":"x"})"));
-    const auto state = editor_state_new(keld_params_default(true),
+    const auto state = new_editor_state(keld_params_default(true),
                                         shared_state_new(take_recorder_new(), build_pitch_histories()));
     EXPECT_EQ(state->font_scale, 1.2f);
     EXPECT_EQ(state->out_view, 4);
