@@ -7,7 +7,9 @@ Inputs:
   models.tsv        the 645 rows in table order: brand, model
   fixed_rows.tsv    rows whose gains and source are given as they stand
   measurements.tsv  brand, model, AutoEq result folder, curve file under curves/
-  curves/           AutoEq GraphicEQ results ("GraphicEQ: f g; f g; ...")
+  curves/           AutoEq GraphicEQ results ("GraphicEQ: f g; f g; ..."), or, where only a
+                    result's CSV is published, its frequency and equalization columns
+                    ("... equalization.csv"), turned into the GraphicEQ curve AutoEq writes
 
 A measured row's 61 gains are its curve interpolated on a log-frequency axis at 20 x 2^(i/6) Hz
 (held flat beyond the curve's ends), clamped to -12 dB below and to +3 dB (indices 0-3 and
@@ -45,8 +47,42 @@ def read_tsv(path):
     return rows
 
 
+# AutoEq's result grid (20 x 1.01^k Hz up to 20 kHz) and its GraphicEQ: the equalization
+# interpolated linearly over log-frequency at the whole-hertz points 20 x 1.0563^k, lowered so its
+# highest point sits at -0.2 dB, the lowest point never above 0 dB, written to 0.1 dB.
+RESULT_STEP = 1.01
+GRAPHIC_STEP = 1.0563
+GRAPHIC_HEADROOM = 0.2
+
+
+def result_grid():
+    n = int(math.log(20000 / 20) / math.log(RESULT_STEP)) + 1
+    return [f"{20 * RESULT_STEP ** k:.2f}" for k in range(n)]
+
+
+def graphic_eq_from_result(path):
+    lines = path.read_text(encoding="utf-8").split()
+    if lines[0] != "frequency,equalization":
+        raise SystemExit(f"{path}: not a frequency,equalization extract")
+    rows = [line.split(",") for line in lines[1:]]
+    if [f for f, _ in rows] != result_grid():
+        raise SystemExit(f"{path}: frequencies are not AutoEq's result grid")
+    xs = [math.log10(float(f)) for f, _ in rows]
+    ys = [float(g) for _, g in rows]
+    count = math.ceil(math.log(20000 / 20) / math.log(GRAPHIC_STEP))
+    freqs = sorted({int(20 * GRAPHIC_STEP ** k) for k in range(count)})
+    gains = [interpolate(list(zip(xs, ys)), math.log10(f)) for f in freqs]
+    top = max(gains)
+    gains = [g - top - GRAPHIC_HEADROOM for g in gains]
+    gains[0] = min(gains[0], 0.0)
+    return "GraphicEQ: " + "; ".join(f"{f} {g:.1f}" for f, g in zip(freqs, gains))
+
+
 def read_curve(path):
-    text = path.read_text(encoding="utf-8").strip()
+    if path.suffix == ".csv":
+        text = graphic_eq_from_result(path)
+    else:
+        text = path.read_text(encoding="utf-8").strip()
     if not text.startswith("GraphicEQ:"):
         raise SystemExit(f"{path}: not a GraphicEQ result")
     points = []
@@ -133,7 +169,25 @@ def readme_text(flat_count):
     return README_COUNT.sub(lambda m: f"{flat_count}{m.group(1)}", text, count=1)
 
 
+def extract_mismatches():
+    """Where a result's CSV extract and its GraphicEQ file are both stored, the curve made from the
+    extract must match the published one (within the 0.1 dB the CSV's two decimals allow)."""
+    bad = []
+    for extract in sorted((DATA / "curves").rglob("* equalization.csv")):
+        published = extract.with_name(extract.name.replace(" equalization.csv", " GraphicEQ.txt"))
+        if published.exists():
+            made, known = read_curve(extract), read_curve(published)
+            if len(made) != len(known) or any(abs(a[1] - b[1]) > 0.1 + 1e-9 for a, b in zip(made, known)):
+                bad.append(extract)
+    return bad
+
+
 def main():
+    mismatched = extract_mismatches()
+    for p in mismatched:
+        print(f"{p}: the curve made from it differs from the published GraphicEQ", file=sys.stderr)
+    if mismatched:
+        return 1
     table, flat_text, flat_count = build()
     outputs = ((TABLE, table), (FLAT_LIST, flat_text), (README, readme_text(flat_count)))
     if "--check" in sys.argv[1:]:
