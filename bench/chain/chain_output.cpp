@@ -1,0 +1,256 @@
+// Writes what one instance puts out for a set of scenes (defaults, a typical vocal chain, every
+// section on, harmonies, copies and section options, silence gaps with a NaN, the lower-latency
+// and tracking modes, a low voice, odd block sizes and a sidechain) as raw f32 files, one per
+// scene, with the engine's block meters after each block. Run it before and after a change to
+// the block process and compare the files byte for byte:
+//   chain_output <folder>            write the files
+//   chain_output <folder> --check    compare with the files already there
+#include <fmt/format.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keld/plugin/keld_plugin.h"
+
+namespace {
+
+constexpr float RATE = 48000.0f;
+constexpr std::uint32_t MAX_BLOCK = 4096;
+constexpr std::size_t BLOCKS = 300;
+
+class NoHost final : public fw::HostServices {
+  public:
+    bool is_main_thread() const noexcept override { return true; }
+    bool is_audio_thread() const noexcept override { return true; }
+    void log(fw::LogSeverity, std::string_view) const noexcept override {}
+};
+
+void set(fw::ParamList& params, std::string_view id, float plain) {
+    for (auto& e : params) {
+        if (e.id == id) {
+            e.param->set_plain(plain);
+            return;
+        }
+    }
+    std::fprintf(stderr, "no parameter %.*s\n", static_cast<int>(id.size()), id.data());
+}
+
+void typical_chain(fw::ParamList& p) {
+    for (std::string_view id :
+         {"t_on", "c_on", "eq_on", "d_on", "ds_on", "e_on", "s_on", "dly_on", "rev_on", "i_on", "lon", "tp"})
+        set(p, id, 1);
+    for (std::string_view off : {"dbl_on", "f_on", "rk_on", "h_on"}) set(p, off, 0);
+    constexpr std::array<float, 6> freqs{120, 300, 800, 2500, 5000, 10000};
+    for (std::size_t b = 0; b < freqs.size(); ++b) {
+        set(p, fmt::format("on_{}", b + 1), 1);
+        set(p, fmt::format("f_{}", b + 1), freqs[b]);
+        set(p, fmt::format("g_{}", b + 1), b % 2 ? 3.0f : -2.0f);
+    }
+}
+
+void everything_on(fw::ParamList& p) {
+    typical_chain(p);
+    for (std::string_view id : {"dbl_on", "f_on", "rk_on", "h_on", "cho", "pe_on", "c2_on", "mb_on", "sm_on"})
+        set(p, id, 1);
+    set(p, "hon_1", 1);
+    set(p, "hon_2", 1);
+    set(p, "octdn", 1);
+    set(p, "os_tone", 3);
+    set(p, "os_fx", 2);
+    // Pan and width of sections that place their output.
+    set(p, "pneq", 0.3f);
+    set(p, "wddy", 1.5f);
+    set(p, "pnto", -0.4f);
+    set(p, "wdim", 0.7f);
+    set(p, "pndl", 0.5f);
+    set(p, "wdrv", 1.3f);
+}
+
+struct Scene {
+    std::string name;
+    std::function<void(keld::KeldPlugin&)> setup;
+    float hz = 220.0f;
+    bool gaps = false;        // silent stretches and one NaN sample
+    bool odd_blocks = false;  // block sizes from 1 to 4096
+    bool sidechain = false;
+    bool playing = true;
+};
+
+std::vector<Scene> scenes() {
+    const auto params = [](auto f) {
+        return [f](keld::KeldPlugin& k) {
+            auto p = k.param_list();
+            f(p);
+        };
+    };
+    std::vector<Scene> s;
+    s.push_back({"defaults", [](keld::KeldPlugin&) {}});
+    s.push_back({"typical", params(typical_chain)});
+    s.push_back({"everything", params(everything_on), 220.0f, false, false, true});
+    s.push_back({"harmony", params([](fw::ParamList& p) {
+                     for (std::string_view id :
+                          {"t_on", "h_on", "hon_1", "hon_2", "hon_3", "octdn", "s_on", "rev_on", "dly_on"})
+                         set(p, id, 1);
+                 })});
+    s.push_back({"gaps", params(typical_chain), 220.0f, true});
+    s.push_back({"gaps_defaults", [](keld::KeldPlugin&) {}, 220.0f, true});
+    s.push_back({"live", params([](fw::ParamList& p) {
+                     typical_chain(p);
+                     set(p, "latmode", 1);
+                 })});
+    s.push_back({"ultra_low", params([](fw::ParamList& p) {
+                     typical_chain(p);
+                     set(p, "latmode", 2);
+                 })});
+    s.push_back({"tracking", params([](fw::ParamList& p) {
+                     typical_chain(p);
+                     set(p, "track", 1);
+                 })});
+    s.push_back({"low_voice", params(typical_chain), 80.0f});
+    s.push_back({"odd_blocks", params(everything_on), 220.0f, false, true, true});
+    s.push_back({"stopped", params(everything_on), 180.0f, false, false, false, false});
+    s.push_back(
+        {"copies", [](keld::KeldPlugin& k) {
+             auto p = k.param_list();
+             typical_chain(p);
+             set(p, "x2_eq_on", 1);
+             set(p, "x2_on_1", 1);
+             set(p, "x2_g_1", 6);
+             set(p, "x3_dly_on", 1);
+             auto& f = k.params().fields;
+             *f.section_copies.write() = {{0, 0}, {5, 1}};
+             *f.section_copies_at.write() = {{0, 0, 2}, {5, 1, 9}};
+             *f.section_copies_opts.write() = {{0, 0, keld::CopyOpt{.parallel = true, .level = 0.4f}}};
+             *f.section_opts.write() = {{2, keld::CopyOpt{.chan = 1, .trim_db = -3.0f}},
+                                        {4, keld::CopyOpt{.follow = 1, .thresh = -30.0f}}};
+         }});
+    s.push_back({"reordered", [](keld::KeldPlugin& k) {
+                     auto p = k.param_list();
+                     everything_on(p);
+                     *k.params().fields.chain_order.write() = {10, 9, 8, 7, 6, 5, 13, 4, 12, 3, 2, 1, 0};
+                 }});
+    return s;
+}
+
+float source(const Scene& scene, std::size_t i, std::mt19937& rng) {
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    const float t = static_cast<float>(i) / RATE;
+    // A vowel-like tone gliding a little, so that the tuner tracks and corrects.
+    float x = 0.3f * std::sin(2.0f * 3.14159265f * scene.hz * t * (1.0f + 0.02f * std::sin(3.0f * t))) +
+              0.1f * std::sin(2.0f * 3.14159265f * 2.0f * scene.hz * t) + noise(rng);
+    if (scene.gaps) {
+        const std::size_t second = static_cast<std::size_t>(RATE);
+        if (i % (2 * second) > second) x = 0.0f;  // a second of silence every other second
+        if (i == second / 3) x = std::numeric_limits<float>::quiet_NaN();
+    }
+    return x;
+}
+
+std::vector<float> run(const Scene& scene) {
+    auto plugin = keld::keld_plugin_default();
+    fw::LatencyReport latency;
+    NoHost host;
+    fw::InitContext init{latency, host};
+    scene.setup(*plugin);
+    plugin->initialize(keld::keld_audio_port_configs()[1], {.sample_rate = RATE, .max_block = MAX_BLOCK},
+                       init);
+    plugin->reset();
+
+    std::mt19937 rng(11);
+    std::vector<float> left(MAX_BLOCK), right(MAX_BLOCK), side_l(MAX_BLOCK), side_r(MAX_BLOCK);
+    std::array<float*, 2> channels{left.data(), right.data()};
+    std::array<float*, 2> side_channels{side_l.data(), side_r.data()};
+    std::vector<float> out;
+    fw::Transport transport;
+    transport.playing = scene.playing;
+    transport.tempo = 120.0;
+    fw::OutputEvents events;
+    std::size_t at = 0;
+    constexpr std::array<std::uint32_t, 8> ODD{1, 4096, 77, 512, 2049, 3, 1000, 256};
+    for (std::size_t b = 0; b < BLOCKS; ++b) {
+        const std::uint32_t n = scene.odd_blocks ? ODD[b % ODD.size()] : 512;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const float x = source(scene, at + i, rng);
+            left[i] = x;
+            right[i] = 0.8f * x;
+            const float beat = std::fmod(static_cast<float>(at + i) / RATE * 2.0f, 1.0f);
+            side_l[i] = side_r[i] = beat < 0.05f ? 0.5f * std::sin(static_cast<float>(i)) : 0.0f;
+        }
+        if (scene.playing) transport.song_pos_beats = static_cast<double>(at) / RATE * 2.0;
+        const fw::Buffer main{channels, n};
+        const std::array<fw::Buffer, 1> side{fw::Buffer{side_channels, n}};
+        fw::AuxBuffers aux;
+        if (scene.sidechain) aux.inputs = side;
+        fw::ProcessContext context{transport, {}, events, latency};
+        events.clear();
+        plugin->process(main, aux, context);
+        out.insert(out.end(), left.begin(), left.begin() + n);
+        out.insert(out.end(), right.begin(), right.begin() + n);
+        const keld::ChainEngine& e = *plugin->engine();
+        out.insert(out.end(), e.peak_frame.begin(), e.peak_frame.end());
+        out.insert(out.end(), e.activity_in.begin(), e.activity_in.end());
+        out.insert(out.end(), e.activity_change.begin(), e.activity_change.end());
+        out.push_back(e.tuner_note);
+        out.push_back(e.block_output_peak);
+        out.push_back(static_cast<float>(plugin->reported_latency()));
+        at += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: chain_output <folder> [--check]\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const bool check = argc > 2 && std::string_view(argv[2]) == "--check";
+    int failures = 0;
+    for (const Scene& scene : scenes()) {
+        const std::vector<float> out = run(scene);
+        const std::string path = fmt::format("{}/{}.f32", folder, scene.name);
+        if (!check) {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            if (!f || std::fwrite(out.data(), sizeof(float), out.size(), f) != out.size()) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+            std::fclose(f);
+            std::printf("%-14s %zu values written\n", scene.name.c_str(), out.size());
+            continue;
+        }
+        std::vector<float> ref(out.size() + 1);
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        const std::size_t got = f ? std::fread(ref.data(), sizeof(float), ref.size(), f) : 0;
+        if (f) std::fclose(f);
+        std::size_t first = out.size(), differ = 0;
+        double largest = 0.0;
+        for (std::size_t i = 0; i < std::min(got, out.size()); ++i) {
+            if (std::memcmp(&ref[i], &out[i], sizeof(float)) == 0) continue;
+            first = std::min(first, i);
+            ++differ;
+            const double d = std::fabs(static_cast<double>(ref[i]) - static_cast<double>(out[i]));
+            if (std::isfinite(d)) largest = std::max(largest, d);
+        }
+        const bool same = got == out.size() && differ == 0;
+        failures += !same;
+        if (same) {
+            std::printf("%-14s identical\n", scene.name.c_str());
+        } else {
+            std::printf(
+                "%-14s DIFFERS: %zu of %zu values (first at %zu), largest difference %g, length %zu vs %zu\n",
+                scene.name.c_str(), differ, out.size(), first, largest, got, out.size());
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
