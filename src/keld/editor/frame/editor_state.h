@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keld/editor/frame/pitch_strip_model.h"
 #include "keld/editor/panels/eq_view_math.h"
 #include "keld/editor/panels/meter_levels.h"
 #include "keld/editor/toolkit/control_requests.h"
@@ -98,6 +99,14 @@ struct EditorState {
 
     // [SECTION] Assistant
     std::deque<AssistLine> assist_log{AssistLine{false, std::string{ASSIST_WELCOME}}};
+
+    // [SECTION] Pitch strip and compact assistant: the tuner readings of the last drawn frames
+    // (at most 300, oldest first), the request being typed, the log's length at its last
+    // automatic scroll and the log's scroll offset (points, 0..overflow after a frame)
+    std::deque<PitchSample> pitch_history;
+    std::string assist_input;
+    std::size_t assist_log_seen = 0;
+    float assist_log_scroll = 0.0f;
 
     // [SECTION] Pages
     bool custom_colors_open = false;
