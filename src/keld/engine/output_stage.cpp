@@ -104,6 +104,7 @@ OutputStage output_stage_new(float rate, bool oversampled, std::uint64_t lookahe
     o.oversampled = oversampled;
     o.limiter = limiter_new(rate, lookahead);
     o.limiter_2x = limiter_new(2.0f * rate, lookahead_2x);
+    o.lanes = std::make_unique<OutputLanes>();
     output_stage_reset(o, rate);
     return o;
 }
@@ -325,33 +326,62 @@ struct PassValues {
     float compare_clamp = UNLIMITED_CLAMP;
 };
 
-// Clipper, limiter and the safety clip. `clip_cell` takes the clipper's smallest ratio.
-StereoSample clip_and_limit(OutputStage& o, const PassValues& v, StereoSample x, float& clip_cell) noexcept {
+// Clipper and limiter over the chunk's pairs in `lanes`, written back there, with each sample's
+// smallest clipper ratio and the limiter's reduction after it. Oversampled, the pairs go up, through
+// the limiter at twice the rate, and down each as one run.
+void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std::size_t n) noexcept {
+    const Limiter& active = v.oversampled_path ? o.limiter_2x : o.limiter;
     if (v.oversampled_path) {
-        const OsPair ul = os_upsample(o.os[0], 2.0f * x.left);
-        const OsPair ur = os_upsample(o.os[1], 2.0f * x.right);
-        const StereoSample a = output_clip(v.clip, o.limiter_2x, clip_cell, {ul.y0, ur.y0});
-        const StereoSample b = output_clip(v.clip, o.limiter_2x, clip_cell, {ul.y1, ur.y1});
-        os_decimator_push(o.os[0], a.left);
-        os_decimator_push(o.os[1], a.right);
-        x = {os_downsample(o.os[0], b.left), os_downsample(o.os[1], b.right)};
-    } else if (o.oversampled) {
-        // True peak and clip off: the engine-rate limiter, then the delay that keeps the latency.
-        ClipSettings plain = v.clip;
-        plain.clip_on = false;
-        x = output_clip(plain, o.limiter, clip_cell, x);
-        x = {os_bypass_delay(o.os[0], x.left), os_bypass_delay(o.os[1], x.right)};
-    } else {
-        x = output_clip(v.clip, o.limiter, clip_cell, x);
+        for (std::size_t i = 0; i < n; ++i) {
+            lanes.left[i] *= 2.0f;
+            lanes.right[i] *= 2.0f;
+        }
+        const std::span<float> work(lanes.work);
+        os_upsample_run(o.os[0], std::span(lanes.left).first(n), std::span(lanes.up0_l).first(n),
+                        std::span(lanes.up1_l).first(n), work);
+        os_upsample_run(o.os[1], std::span(lanes.right).first(n), std::span(lanes.up0_r).first(n),
+                        std::span(lanes.up1_r).first(n), work);
+        for (std::size_t i = 0; i < n; ++i) {
+            float cell = 1.0f;
+            const StereoSample a = output_clip(v.clip, o.limiter_2x, cell, {lanes.up0_l[i], lanes.up0_r[i]});
+            const StereoSample b = output_clip(v.clip, o.limiter_2x, cell, {lanes.up1_l[i], lanes.up1_r[i]});
+            lanes.limited_l[2 * i] = a.left;
+            lanes.limited_r[2 * i] = a.right;
+            lanes.limited_l[2 * i + 1] = b.left;
+            lanes.limited_r[2 * i + 1] = b.right;
+            lanes.clip_cell[i] = cell;
+            lanes.reduction[i] = active.gain_reduction;
+        }
+        os_downsample_run(o.os[0], std::span(lanes.limited_l).first(2 * n), std::span(lanes.left).first(n),
+                          work);
+        os_downsample_run(o.os[1], std::span(lanes.limited_r).first(2 * n), std::span(lanes.right).first(n),
+                          work);
+        return;
     }
-    // Safety: nothing non-finite and nothing above the ceiling (or +-4 without the limiter) leaves.
-    auto safe = [&](float y) {
-        if (!std::isfinite(y)) return 0.0f;
-        if (v.clip.limiter_on)
-            return soft_clip(y, LIMIT_THRESHOLD * v.clip.clip_ceiling, v.clip.clip_ceiling);
-        return std::clamp(y, -UNLIMITED_CLAMP, UNLIMITED_CLAMP);
-    };
-    return {safe(x.left), safe(x.right)};
+    for (std::size_t i = 0; i < n; ++i) {
+        float cell = 1.0f;
+        StereoSample x{lanes.left[i], lanes.right[i]};
+        if (o.oversampled) {
+            // True peak and clip off: the engine-rate limiter, then the delay that keeps the latency.
+            ClipSettings plain = v.clip;
+            plain.clip_on = false;
+            x = output_clip(plain, o.limiter, cell, x);
+            x = {os_bypass_delay(o.os[0], x.left), os_bypass_delay(o.os[1], x.right)};
+        } else {
+            x = output_clip(v.clip, o.limiter, cell, x);
+        }
+        lanes.left[i] = x.left;
+        lanes.right[i] = x.right;
+        lanes.clip_cell[i] = cell;
+        lanes.reduction[i] = active.gain_reduction;
+    }
+}
+
+// Safety: nothing non-finite and nothing above the ceiling (or +-4 without the limiter) leaves.
+float safe(const PassValues& v, float y) noexcept {
+    if (!std::isfinite(y)) return 0.0f;
+    if (v.clip.limiter_on) return soft_clip(y, LIMIT_THRESHOLD * v.clip.clip_ceiling, v.clip.clip_ceiling);
+    return std::clamp(y, -UNLIMITED_CLAMP, UNLIMITED_CLAMP);
 }
 
 bool stage_finite(const OutputStage& o) noexcept {
@@ -397,7 +427,6 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     bus_update(o.bus, s, rate);
     const bool ms_active = s.ms_side_lc > SIDE_LC_MIN_HZ || std::fabs(s.ms_side_air) > NEUTRAL_DB ||
                            std::fabs(s.ms_mid_pres) > NEUTRAL_DB;
-    const Limiter& active_limiter = v.oversampled_path ? o.limiter_2x : o.limiter;
     // Frames, output rings and the five output bands go to the live engine's recorder.
     TakeRecorder* take = e.take;
     const bool history = take && take->history_wanted.load(std::memory_order_relaxed) != 0;
@@ -414,12 +443,10 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     meters.limiter_gr = meters.clip_gr = 0.0f;
     o.lead.level_max = o.lead.presence_max = 0.0f;
 
+    // Up to the clipper, sample by sample; the clipper and limiter as one run; then the rest.
+    OutputLanes& lanes = *o.lanes;
     for (std::size_t i = 0; i < n; ++i) {
         glide(o.output_gain, v.output_target, v.gain_coef);
-        glide(o.mix_gain, v.mix_target, v.gain_coef);
-        o.dry_pos = (o.dry_pos + 1) & o.dry_mask;
-        o.dry_l[o.dry_pos] = left[i];
-        o.dry_r[o.dry_pos] = right[i];
         float l = aux.left[i], r = aux.right[i];
         const float sc = has_sc ? (side_l[i] + side_r[i]) * 0.5f : 0.0f;
 
@@ -433,7 +460,7 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         if (s.pocket_on) pocket_tick(o.pocket, s, rate, has_sc, sc, l, r);
         if (s.rider_mode != 0) {
             rider_tick(o.rider, s, rate, has_sc, sc, l, r);
-            frame_b[frame_at::RIDER_DB] = o.rider.gain_db;
+            lanes.rider_db[i] = o.rider.gain_db;
         }
         const StereoSample pads = perform_returns(e, s, i, {l, r});
         l += pads.left;
@@ -458,17 +485,26 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
             r *= 1.0f + std::min(o.balance, 0.0f);
         }
 
-        float clip_cell = 1.0f;
-        const StereoSample limited = clip_and_limit(o, v, {l, r}, clip_cell);
-        l = limited.left;
-        r = limited.right;
+        lanes.left[i] = l;
+        lanes.right[i] = r;
+    }
+    clip_and_limit(o, v, lanes, n);
+
+    for (std::size_t i = 0; i < n; ++i) {
+        glide(o.mix_gain, v.mix_target, v.gain_coef);
+        o.dry_pos = (o.dry_pos + 1) & o.dry_mask;
+        o.dry_l[o.dry_pos] = left[i];
+        o.dry_r[o.dry_pos] = right[i];
+        float l = safe(v, lanes.left[i]);
+        float r = safe(v, lanes.right[i]);
+        if (s.rider_mode != 0) frame_b[frame_at::RIDER_DB] = lanes.rider_db[i];
         if (s.lim_on) {
-            meters.limiter_gr = std::max(meters.limiter_gr, active_limiter.gain_reduction);
-            o.limiter_held_gr = std::max(o.limiter_held_gr, active_limiter.gain_reduction);
-            frame_b[frame_at::LIMITER_GR] =
-                std::max(frame_b[frame_at::LIMITER_GR], active_limiter.gain_reduction);
+            const float reduction = lanes.reduction[i];
+            meters.limiter_gr = std::max(meters.limiter_gr, reduction);
+            o.limiter_held_gr = std::max(o.limiter_held_gr, reduction);
+            frame_b[frame_at::LIMITER_GR] = std::max(frame_b[frame_at::LIMITER_GR], reduction);
         }
-        if (clip_cell < UNITY)
+        if (const float clip_cell = lanes.clip_cell[i]; clip_cell < UNITY)
             meters.clip_gr = std::max(meters.clip_gr, -20.0f * std::log10(std::max(clip_cell, 1e-9f)));
 
         // Level-matched dry/wet mix over the dry path delayed by exactly the engine latency.

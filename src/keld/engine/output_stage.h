@@ -12,11 +12,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "keld/engine/biquad.h"
+#include "keld/engine/lanes.h"
 #include "keld/engine/oversampling.h"
 #include "keld/engine/settings.h"
 #include "keld/engine/stereo_sample.h"
@@ -95,6 +97,18 @@ struct ChannelBalance {
 
 // [SECTION] OutputStage
 
+// One chunk of the pass between its three runs: the pair entering the clipper and limiter, what
+// the oversampled limiter hears and gives, each sample's reduction and clip ratio, and the
+// rider's gain for the frame history.
+struct OutputLanes {
+    Lane<float> left{}, right{};
+    Lane<float> up0_l{}, up1_l{}, up0_r{}, up1_r{};
+    std::array<float, 2 * MAX_CHUNK> limited_l{}, limited_r{};
+    std::array<float, 2 * MAX_CHUNK + OS_TAPS> work{};
+    Lane<float> reduction{}, clip_cell{};
+    Lane<float> rider_db{};
+};
+
 struct OutputStage {
     float output_gain = 1.0f, mix_gain = 1.0f, balance = 0.0f;
     float loud_gain = 1.0f, loud_db = 0.0f;  // automatic loudness: smoothed gain, correction
@@ -116,6 +130,7 @@ struct OutputStage {
     std::array<Oversampler, 2> os{};
     Limiter limiter_2x, limiter;
     float limiter_held_gr = 0.0f;  // dB, raised while the limiter works; the meters let it fall
+    std::unique_ptr<OutputLanes> lanes;
 };
 
 // Built for the engine's rate; `lookahead` and `lookahead_2x` size the limiters, `max_latency`

@@ -1,5 +1,6 @@
 #include "keld/engine/oversampling.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "keld/engine/dsp_constants.h"
@@ -63,6 +64,87 @@ float os_downsample(Oversampler& os, float y) noexcept {
     float out = 0.0f;
     for (std::size_t k = 0; k < OS_TAPS; ++k) out += os.taps[k] * os.down_hist[os.down_pos + k];
     return out;
+}
+
+namespace {
+
+constexpr std::size_t LANES = 8;
+
+// Eight outputs j of an FIR, each summing taps[k] x src[k % PHASES][j - k / PHASES] over k from 0
+// up, as one output at a time would. Side by side the eight sums run in vector registers; kept out
+// of line, the compiler knows the sources cannot point into them.
+template <std::size_t TAPS, std::size_t PHASES>
+[[gnu::noinline]] std::array<float, LANES> fir_lanes(const float* taps,
+                                                     std::array<const float*, PHASES> src) noexcept {
+    std::array<float, LANES> acc{};
+    for (std::size_t k = 0; k < TAPS; ++k) {
+        const float* x = src[k % PHASES] - k / PHASES;
+        for (std::size_t j = 0; j < LANES; ++j) acc[j] += taps[k] * x[j];
+    }
+    return acc;
+}
+
+// The same for one output.
+template <std::size_t TAPS, std::size_t PHASES>
+float fir_one(const float* taps, std::array<const float*, PHASES> src) noexcept {
+    float acc = 0.0f;
+    for (std::size_t k = 0; k < TAPS; ++k)
+        acc += taps[k] * src[k % PHASES][-static_cast<std::ptrdiff_t>(k / PHASES)];
+    return acc;
+}
+
+// out[i] for every i, the sources advanced by i.
+template <std::size_t TAPS, std::size_t PHASES>
+void fir_run(const float* taps, std::array<const float*, PHASES> src, std::span<float> out) noexcept {
+    const std::size_t n = out.size();
+    std::size_t i = 0;
+    for (; i + LANES <= n; i += LANES) {
+        const std::array<float, LANES> y = fir_lanes<TAPS>(taps, src);
+        std::ranges::copy(y, out.begin() + static_cast<std::ptrdiff_t>(i));
+        for (const float*& p : src) p += LANES;
+    }
+    for (; i < n; ++i) {
+        out[i] = fir_one<TAPS>(taps, src);
+        for (const float*& p : src) ++p;
+    }
+}
+
+}  // namespace
+
+void os_upsample_run(Oversampler& os, std::span<const float> v, std::span<float> y0, std::span<float> y1,
+                     std::span<float> work) noexcept {
+    // In time order: the 16 inputs before the run, then the run.
+    constexpr std::size_t PAST = OS_HALF - 1;
+    for (std::size_t m = 0; m < PAST; ++m) work[m] = os.up_hist[os.up_pos + PAST - 1 - m];
+    std::ranges::copy(v, work.begin() + PAST);
+    const std::array<const float*, 1> newest{work.data() + PAST};
+    fir_run<OS_HALF>(os.even.data(), newest, y0);
+    fir_run<OS_HALF>(os.odd.data(), newest, y1);
+    for (float x : v) {
+        os.up_pos = os.up_pos == 0 ? OS_HALF - 1 : os.up_pos - 1;
+        os.up_hist[os.up_pos] = x;
+        os.up_hist[os.up_pos + OS_HALF] = x;
+    }
+}
+
+void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<float> out,
+                       std::span<float> work) noexcept {
+    // The pairs split into their second and first samples, each in time order after the 16 pairs
+    // before the run: tap k reads the second samples for even k, the first for odd k.
+    constexpr std::size_t PAST = OS_HALF - 1;
+    const std::size_t n = out.size();
+    float* second = work.data();
+    float* first = work.data() + PAST + n;
+    for (std::size_t m = 0; m < PAST; ++m) {
+        second[m] = os.down_hist[os.down_pos + 2 * (PAST - m) - 2];
+        first[m] = os.down_hist[os.down_pos + 2 * (PAST - m) - 1];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        first[PAST + i] = z[2 * i];
+        second[PAST + i] = z[2 * i + 1];
+    }
+    fir_run<OS_TAPS>(os.taps.data(), std::array<const float*, 2>{second + PAST, first + PAST}, out);
+    for (float x : z) os_decimator_push(os, x);
 }
 
 float os_bypass_delay(Oversampler& os, float x) noexcept {
