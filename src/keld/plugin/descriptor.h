@@ -12,6 +12,8 @@ namespace keld {
 inline constexpr std::string_view KELD_PLUGIN_ID = "com.quillmoorrecords.ztkeld";
 // The editor shows the same text.
 inline constexpr std::string_view KELD_VERSION = "0.57.0";
+// The update check's name for this product: its member of the version file and its cache file.
+inline constexpr std::string_view KELD_PRODUCT_WORD = "ztkeld";
 
 // The descriptor; the framework builds its CLAP form once per process. [thread-safe]
 fw::PluginDescriptor keld_descriptor();

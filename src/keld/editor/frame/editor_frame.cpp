@@ -55,7 +55,7 @@ void editor_build(HostSetter&, EditorState& state) {
     clear_listening_aids(state);
 }
 
-void editor_frame(HostSetter& setter, EditorState& state) {
+void editor_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     const std::uint64_t theme = install_instance_theme(state.params->fields);
     if (theme != state.applied_theme) {
         apply_editor_style(ImGui::GetStyle());
@@ -75,14 +75,14 @@ void editor_frame(HostSetter& setter, EditorState& state) {
                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
     const bool visible = ImGui::Begin("##central", nullptr, CENTRAL);
     ImGui::PopStyleVar(3);
-    if (visible) main_frame(setter, state);
+    if (visible) main_frame(ui, setter, state);
     ImGui::End();
 }
 
-std::chrono::milliseconds guarded_editor_update(HostSetter& setter, EditorState& state, bool input,
-                                                EditorFrameFn frame) {
+std::chrono::milliseconds guarded_editor_update(const Ui& ui, HostSetter& setter, EditorState& state,
+                                                bool input, EditorFrameFn frame) {
     try {
-        frame(setter, state);
+        frame(ui, setter, state);
     } catch (...) {
         // End what the failed page left open, so this frame still renders.
         ImGui::ErrorCheckEndFrameRecover(&recover_log, nullptr);

@@ -8,6 +8,7 @@
 
 #include "keld/editor/frame/editor_fonts.h"
 #include "keld/editor/frame/editor_state.h"
+#include "keld/editor/toolkit/control_response.h"
 #include "keld/editor/toolkit/param_ref.h"
 
 namespace keld {
@@ -25,10 +26,10 @@ void editor_build(HostSetter& setter, EditorState& state);
 // into a closed page and a hint, with ImGui's window and id stacks recovered so the frame
 // still ends. `input`: events arrived for this frame. Returns the repaint delay. `frame` is
 // what runs guarded (tests give a failing one).
-void editor_frame(HostSetter& setter, EditorState& state);
-using EditorFrameFn = void (*)(HostSetter& setter, EditorState& state);
-std::chrono::milliseconds guarded_editor_update(HostSetter& setter, EditorState& state, bool input,
-                                                EditorFrameFn frame = &editor_frame);
+void editor_frame(const Ui& ui, HostSetter& setter, EditorState& state);
+using EditorFrameFn = void (*)(const Ui& ui, HostSetter& setter, EditorState& state);
+std::chrono::milliseconds guarded_editor_update(const Ui& ui, HostSetter& setter, EditorState& state,
+                                                bool input, EditorFrameFn frame = &editor_frame);
 
 // The frame: the instance's theme into the process-wide palette (a broken "theme" lock reads
 // as theme 0), the style when the theme changed since it was applied, then `main_frame` in a

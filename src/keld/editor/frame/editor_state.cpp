@@ -1,6 +1,9 @@
 #include "keld/editor/frame/editor_state.h"
 
+#include <string>
+
 #include "keld/editor/presets/user_preset_actions.h"
+#include "keld/plugin/descriptor.h"
 
 namespace keld {
 
@@ -9,6 +12,10 @@ namespace {
 constexpr std::size_t MIDI_MAP_TARGETS_RESERVED = 256;
 
 }  // namespace
+
+update::Product keld_update_product() {
+    return update::Product{std::string(KELD_PRODUCT_WORD), std::string(KELD_VERSION)};
+}
 
 std::unique_ptr<EditorState> new_editor_state(std::shared_ptr<KeldParams> params,
                                               std::shared_ptr<SharedState> shared) {
@@ -25,6 +32,7 @@ std::unique_ptr<EditorState> new_editor_state(std::shared_ptr<KeldParams> params
     state->font_scale = settings.font_scale;
     state->out_view = settings.out_view;
     state->pad_latch = settings.pad_latch;
+    state->update_notice = update::pending_update(keld_update_product());
     state->last_activity = EditorState::Clock::now();
     return state;
 }

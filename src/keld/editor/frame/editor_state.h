@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "keld/editor/frame/pitch_strip_model.h"
 #include "keld/editor/panels/eq_view_math.h"
 #include "keld/editor/panels/meter_levels.h"
+#include "keld/editor/panels/section_panel_frame_versions.h"
 #include "keld/editor/toolkit/control_requests.h"
 #include "keld/editor/toolkit/custom_colors_edit.h"
 #include "keld/editor/toolkit/param_ref.h"
@@ -88,6 +90,8 @@ struct EditorState {
     std::optional<std::uint8_t> drawing_copy;  // slot, only while a copy's panel is drawn
     bool copy_frozen = false;
     std::uint8_t dynamics_page = 0;
+    // A / B versions per section instance, by copy prefix and title ("EQ", "x2_EQ").
+    std::map<std::string, SectionVersions, std::less<>> section_versions;
 
     // [SECTION] Hint
     // The footer's hint line: emptied at the start of every frame, set by what is hovered.
@@ -212,6 +216,9 @@ struct EditorState {
     // [SECTION] CLEANUP: the Learn Noise capture's summed input level (linear) and frame count
     float learn_noise_sum = 0.0f;
     std::uint64_t learn_noise_count = 0;
+    // CLEANUP ACTIVITY: per drawn frame of the tab, the gate detector level (dB), the gate's
+    // openness (0..1) and the leveler gain (dB); at most 240, oldest first.
+    std::deque<std::array<float, 3>> cleanup_history;
 };
 
 // Asks for the next frame within `delay` at the latest. [editor-thread]

@@ -118,7 +118,8 @@ void KeldEditor::shell_before_frame() {
 }
 
 std::chrono::milliseconds KeldEditor::shell_frame(bool input) {
-    return guarded_editor_update(setter_, *state_, input);
+    const Ui ui{fonts_};
+    return guarded_editor_update(ui, setter_, *state_, input);
 }
 
 std::unique_ptr<fw::Editor> keld_editor_new(fw::EditorHost& host, std::shared_ptr<KeldParams> params,

@@ -3,9 +3,16 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <utility>
 
+#include "keld/editor/frame/footer.h"
+#include "keld/editor/frame/full_view.h"
+#include "keld/editor/frame/header.h"
+#include "keld/editor/frame/header_layout.h"
+#include "keld/editor/frame/page_model.h"
 #include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/toolkit/palette.h"
+#include "keld/editor/toolkit/text_fit.h"
 
 namespace keld {
 
@@ -13,42 +20,65 @@ namespace {
 
 constexpr std::uint8_t BACKGROUND_LINE_ALPHA = 10;
 
-ImU32 im_color(Rgba c) noexcept {
-    return IM_COL32(c.r, c.g, c.b, c.a);
-}
-
 // A vertical gradient from Background top to Background bottom, with thin lines of Accent 2
 // at y1 - 4 i^1.6.
-void paint_background(ImDrawList& draw, ImVec2 p0, ImVec2 p1) {
+void paint_background(ImDrawList& draw, const ControlRect& w) {
     const Theme theme = current_palette();
     const ImU32 top = im_color(theme[BACKGROUND_TOP]), bottom = im_color(theme[BACKGROUND_BOTTOM]);
-    draw.AddRectFilledMultiColor(p0, p1, top, top, bottom, bottom);
+    draw.AddRectFilledMultiColor(ImVec2(w.x0, w.y0), ImVec2(w.x1, w.y1), top, top, bottom, bottom);
     const ImU32 line = im_color(with_alpha(theme[ACCENT_2], BACKGROUND_LINE_ALPHA));
     for (int i = 0; i < BACKGROUND_LINE_COUNT; ++i) {
-        const float y = p1.y - 4.0f * std::pow(static_cast<float>(i), 1.6f);
-        draw.AddLine(ImVec2(p0.x, y), ImVec2(p1.x, y), line, 1.0f);
+        const float y = w.y1 - 4.0f * std::pow(static_cast<float>(i), 1.6f);
+        draw.AddLine(ImVec2(w.x0, y), ImVec2(w.x1, y), line, 1.0f);
     }
 }
 
-}  // namespace
+void set_fit_area(FitRegistry& fit, const ControlRect& r) noexcept {
+    fit.region = FitRect{r.x0, r.y0, r.x1, r.y1};
+}
 
-void main_frame(HostSetter&, EditorState& state) {
+void start_frame(EditorState& state, const ControlRect& window) {
+    fit_registry_begin_frame(fit_registry(), state.font_scale);
     SharedState& shared = *state.shared;
+    // The audio thread clears the solo mask when this stops moving (a closed or frozen editor).
     shared.editor_frame_count.fetch_add(1, std::memory_order_relaxed);
     ++state.frame_count;
     release_undrawn_holds(state);
     for (std::uint8_t k = 0; k < shared.copy_view.size(); ++k)
         shared.copy_view[k].store(state.copy_view && state.copy_view->slot == k ? 1 : 0,
                                   std::memory_order_relaxed);
-
-    const ImVec2 p0 = ImGui::GetWindowPos();
-    const ImVec2 size = ImGui::GetWindowSize();
-    paint_background(*ImGui::GetWindowDrawList(), p0, ImVec2(p0.x + size.x, p0.y + size.y));
-
+    state.midi_map_targets.clear();
+    paint_background(*ImGui::GetWindowDrawList(), window);
     // The hint line starts empty each frame; a failure message stays a few seconds.
     state.hint.clear();
-    state.midi_map_targets.clear();
     if (ImGui::GetTime() < state.failure_hint_until) state.hint = state.failure_hint;
+    // Hover cards show what was hovered during the previous frame.
+    state.hover_help_prev = std::exchange(state.hover_help, std::nullopt);
+}
+
+}  // namespace
+
+void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
+    const ImVec2 p0 = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    const FrameLayout layout = frame_layout({p0.x, p0.y, p0.x + size.x, p0.y + size.y});
+    FitRegistry& fit = fit_registry();
+
+    start_frame(state, layout.window);
+    set_fit_area(fit, layout.head.header);
+    draw_header(ui, setter, state, layout.window, layout.head);
+
+    state.header_rect = layout.head.header;
+    state.input_rect = layout.input;
+    state.output_rect = layout.output;
+    set_fit_area(fit, layout.middle);
+    draw_middle_area(ui, setter, state, layout.middle);
+    if (!state.match_open && !state.diagnose_running && state.live_analysis != 0) stop_live_analysis(state);
+
+    // After the pages: what they left for the end of the frame, then the footer on top.
+    set_fit_area(fit, layout.window);
+    serve_modulation_request(state);
+    apply_footer_action(state, draw_footer(ui, state, layout.window));
 }
 
 }  // namespace keld

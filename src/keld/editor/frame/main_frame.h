@@ -1,15 +1,18 @@
 #pragma once
-// The body of every editor frame, drawn over the whole window. For now it starts the frame
-// (the shared frame counter, the copy-view flags, the hint line) and paints the background.
+// The body of every editor frame, drawn over the whole window: the frame start (text fitting,
+// the shared frame counter, the copy-view flags, the hint line and hover card), the background,
+// the header, the middle area (a page or the full view), the services that follow the pages and
+// the footer line.
 
 #include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/param_ref.h"
+#include "keld/editor/toolkit/control_response.h"
 
 namespace keld {
 
 // Lines of the background's horizontal rule pattern, crowding towards the bottom edge.
 inline constexpr int BACKGROUND_LINE_COUNT = 14;
 
-void main_frame(HostSetter& setter, EditorState& state);
+// [editor-thread, inside the central panel's window, which covers the editor window]
+void main_frame(const Ui& ui, HostSetter& setter, EditorState& state);
 
 }  // namespace keld

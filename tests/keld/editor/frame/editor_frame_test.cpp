@@ -88,7 +88,7 @@ TEST_F(EditorFrame, TheFontSetIsRebuiltOnlyWhenTheTextSizeChanges) {
     EXPECT_NEAR(editor_font(fonts, 9.5f).scale, 9.5f / 9.0f, 1e-6f);
 }
 
-void failing_page(HostSetter&, EditorState& state) {
+void failing_page(const Ui&, HostSetter&, EditorState& state) {
     ImGui::Begin("##central");
     ImGui::BeginChild("page");
     ImGui::PushID("deep");
@@ -104,7 +104,7 @@ void failing_page(HostSetter&, EditorState& state) {
 
 TEST_F(EditorFrame, AFailingPageIsClosedAndTheNextFrameDraws) {
     const auto instance = state_->params;
-    frame([&] { (void)guarded_editor_update(*setter_, *state_, false, &failing_page); });
+    frame([&] { (void)guarded_editor_update(ui_, *setter_, *state_, false, &failing_page); });
     EXPECT_EQ(state_->selected_tab, TUNE_TAB);
     EXPECT_FALSE(state_->copy_view);
     EXPECT_FALSE(state_->drawing_copy);
@@ -117,7 +117,7 @@ TEST_F(EditorFrame, AFailingPageIsClosedAndTheNextFrameDraws) {
 
     // The next frame draws, and the message outlives the hint line's reset at its start.
     const std::uint64_t frames = state_->shared->editor_frame_count.load();
-    frame([&] { (void)guarded_editor_update(*setter_, *state_, false); });
+    frame([&] { (void)guarded_editor_update(ui_, *setter_, *state_, false); });
     EXPECT_GT(ImGui::GetDrawData()->CmdListsCount, 0);
     EXPECT_EQ(state_->shared->editor_frame_count.load(), frames + 1);
     EXPECT_TRUE(state_->hint.starts_with("That page hit a problem"));
@@ -144,7 +144,7 @@ TEST_F(EditorFrame, ALightCustomThemeThenADarkBuiltInOneLeavesNothingOfTheFirst)
     state_->shared->solo_mask.store(6);
     editor_build(*setter_, *state_);
     EXPECT_EQ(state_->shared->solo_mask.load(), 0u);
-    frame([&] { editor_frame(*setter_, *state_); });
+    frame([&] { editor_frame(ui_, *setter_, *state_); });
     const auto as_vec = [](Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); };
     const ImGuiStyle& style = ImGui::GetStyle();
     const auto same = [](ImVec4 a, ImVec4 b) {
@@ -154,7 +154,7 @@ TEST_F(EditorFrame, ALightCustomThemeThenADarkBuiltInOneLeavesNothingOfTheFirst)
     EXPECT_TRUE(same(style.Colors[ImGuiCol_FrameBg], as_vec(light[SCREENS])));
 
     *state_->params->fields.theme.write() = 2;
-    frame([&] { editor_frame(*setter_, *state_); });
+    frame([&] { editor_frame(ui_, *setter_, *state_); });
     EXPECT_EQ(current_theme_index(), 2u);
     for (int i = 0; i < ImGuiCol_COUNT; ++i)
         for (const Rgba& c : light.colors)
@@ -166,17 +166,17 @@ TEST_F(EditorFrame, ALightCustomThemeThenADarkBuiltInOneLeavesNothingOfTheFirst)
 
 TEST_F(EditorFrame, ThemeValuesAboveTwelveAndBrokenLocksStillDraw) {
     *state_->params->fields.theme.write() = 40;
-    frame([&] { (void)guarded_editor_update(*setter_, *state_, false); });
+    frame([&] { (void)guarded_editor_update(ui_, *setter_, *state_, false); });
     EXPECT_EQ(current_palette(), builtin_themes()[12]);
 
     *state_->params->fields.theme.write() = CUSTOM_THEME_INDEX;
     state_->params->fields.theme_custom.write()->reset();
-    frame([&] { (void)guarded_editor_update(*setter_, *state_, false); });
+    frame([&] { (void)guarded_editor_update(ui_, *setter_, *state_, false); });
     EXPECT_EQ(current_palette(), builtin_themes()[0]) << "custom chosen, none stored";
 
     *state_->params->fields.theme.write() = 5;
     state_->params->fields.theme.lock().mark_broken();
-    frame([&] { (void)guarded_editor_update(*setter_, *state_, false); });
+    frame([&] { (void)guarded_editor_update(ui_, *setter_, *state_, false); });
     EXPECT_EQ(current_palette(), builtin_themes()[0]);
     EXPECT_TRUE(state_->hint.empty()) << "a broken theme lock is not a failing page";
     EXPECT_GT(ImGui::GetDrawData()->CmdListsCount, 0);

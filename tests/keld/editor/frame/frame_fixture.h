@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "framework/plugin.h"
+#include "keld/editor/frame/editor_fonts.h"
 #include "keld/editor/frame/editor_state.h"
+#include "keld/editor/toolkit/control_response.h"
 #include "keld/editor/toolkit/param_ref.h"
 
 namespace keld::test_frame {
@@ -41,6 +43,8 @@ class FrameFixture {
     }
 
     std::unique_ptr<EditorState> state_;
+    EditorFonts fonts_;  // empty: captions fall back to Dear ImGui's own font
+    Ui ui_{fonts_};
     NullHost host_;
     std::unique_ptr<HostSetter> setter_;
     ImGuiContext* context_ = nullptr;

@@ -1,0 +1,45 @@
+#include "keld/editor/frame/full_view.h"
+
+#include "keld/editor/frame/header_layout.h"
+#include "keld/editor/frame/page_key.h"
+#include "keld/editor/frame/page_model.h"
+#include "keld/editor/toolkit/custom_colors_page.h"
+
+namespace keld {
+
+namespace {
+
+void draw_full_view(const Ui& ui, EditorState& state, const ControlRect& middle) {
+    const FullViewLayout view = full_view_layout(middle);
+    state.pitch_rect = view.pitch;
+    state.scene_bar_rect = view.scene_bar;
+    state.tab_bar_rect = view.tab_bar;
+    state.tab_strip_rect = view.tab_strip;
+    state.section_rect = view.section;
+    set_page_key(ui, FULL_VIEW_PAGE_KEY);
+}
+
+void draw_page(const Ui& ui, EditorState& state, Page page, const ControlRect& middle) {
+    set_page_key(ui, page_key(page));
+    switch (page) {
+        case Page::CustomColors:
+            custom_colors_panel(ui, state, middle);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void draw_middle_area(const Ui& ui, HostSetter&, EditorState& state, const ControlRect& middle) {
+    // The audio side measures the CPU shares while an editor frame asks for them.
+    state.shared->cpu_probe.store(1, std::memory_order_relaxed);
+    if (const std::optional<Page> page = resolve_pages(state))
+        draw_page(ui, state, *page, middle);
+    else
+        draw_full_view(ui, state, middle);
+    set_page_key(ui, 0);
+}
+
+}  // namespace keld
