@@ -45,7 +45,7 @@ std::shared_ptr<SharedState> shared_state_new(
     atomic_fill(shared->midi_fired, std::uint32_t{0});
     for (auto& row : shared->copy_time_sync) atomic_fill(row, std::int32_t{0});
     for (auto& row : shared->copy_cpu) atomic_fill(row, 0.0f);
-    atomic_fill(shared->motion_pos, 0.0f);
+    atomic_fill(shared->motion_pos, -1.0f);  // no morph motion runs until the audio side says so
     atomic_fill(shared->live_notes, std::uint64_t{0});
     atomic_fill(shared->lfo_phases, 0.0f);
     atomic_fill(shared->seq_positions, 0.0f);

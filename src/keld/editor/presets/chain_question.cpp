@@ -89,6 +89,13 @@ void answer_chain_question(EditorState& state, ChainChoice choice) {
                             stored ? " (I won't ask again; change it in CHAIN PRESETS.)" : ""));
 }
 
+std::string keep_chain_text(const ChainQuestion& question) {
+    return fmt::format(
+        "\"{}\" is made for the standard vocal chain. Your chain still has {} from before. Keep "
+        "them, or go back to the standard chain?",
+        question.preset, question.reasons);
+}
+
 std::string_view chain_question_caption(ChainOnPreset answer) noexcept {
     return answer == ChainOnPreset::ask ? "CHAIN QUESTION: ON" : "ASK ME AGAIN: CHAIN";
 }

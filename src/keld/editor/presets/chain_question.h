@@ -28,6 +28,9 @@ enum class ChainChoice : std::uint8_t { keep, standard };
 // "Don't ask me again" ticked the choice is stored.
 void answer_chain_question(EditorState& state, ChainChoice choice);
 
+// The question's text: the preset, then what the user's chain still has.
+[[nodiscard]] std::string keep_chain_text(const ChainQuestion& question);
+
 // The SETTINGS page's button: caption, hint and click.
 [[nodiscard]] std::string_view chain_question_caption(ChainOnPreset answer) noexcept;
 [[nodiscard]] std::string chain_question_hint(ChainOnPreset answer);

@@ -1,0 +1,121 @@
+#include "keld/editor/presets/load_preset.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/presets/chain_question.h"
+#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/toolkit/undo_history.h"
+#include "keld/params/param_classifiers.h"
+#include "keld/presets/factory_preset.h"
+#include "keld/presets/preset_value.h"
+
+namespace keld {
+
+namespace {
+
+constexpr float LEVEL_MATCH_FLOOR = 1e-8f;  // quieter than this is no level to match against
+
+PersistedFields& fields_of(const EditorState& state) {
+    return (state.instance_params ? *state.instance_params : *state.params).fields;
+}
+
+// With LEVEL MATCH on, the level before the first load becomes the reference the bypass
+// compares against, and the badge shows the offset from now.
+void level_match_bookkeeping(EditorState& state) {
+    const auto lmatch = state.param_list.find("lmatch");
+    if (!lmatch || lmatch->param->unmodulated_plain() < 0.5f) return;
+    SharedState& shared = *state.shared;
+    const float now = shared.loudness_now.load(std::memory_order_relaxed);
+    if (!(shared.level_match.load(std::memory_order_relaxed) > 0.0f) && now > LEVEL_MATCH_FLOOR)
+        shared.level_match.store(now, std::memory_order_relaxed);
+    state.level_match_time = EditorState::Clock::now();
+}
+
+// What the load set becomes the preset base: the values "back to preset" returns to. The load is
+// one call, so the log is taken as soon as it ends.
+void record_load_base(EditorState& state) {
+    ParamSnapshot base;
+    for (const EditLogEntry& e : state.edit_log.take()) {
+        const auto& entries = state.param_list.entries;
+        if (e.param.index < entries.size() && entries[e.param.index].ref == e.param)
+            base.push_back({entries[e.param.index].id, e.value});
+    }
+    if (auto stored = fields_of(state).preset_base.write()) *stored = std::move(base);
+}
+
+}  // namespace
+
+void apply_preset_values(EditorState& state, HostSetter& setter, std::string_view name,
+                         const PresetValueSource& source) {
+    push_undo_step(state);
+    state.edit_log.open();
+    for (const EditorParam& entry : state.param_list.entries) {
+        const std::string_view id = entry.id;
+        if (is_global_param(id) || is_section_locked(state, id) || id == "scn_on" || id == "scene") continue;
+        const fw::Param& p = *entry.ref.param;
+        float target = 0.0f;
+        if (const std::optional<float> plain = source(id))
+            target = static_cast<float>(p.plain_to_normalized(*plain));
+        else if (is_pan_width_param(id))
+            continue;
+        else
+            target = p.default_normalized();
+        set_param_normalized(setter, entry.ref, std::clamp(target, 0.0f, 1.0f));
+    }
+    PersistedFields& fields = fields_of(state);
+    if (auto current = fields.preset_name.write()) *current = std::string(name);
+    set_undo_label(state, fmt::format("Preset: {}", name));
+    if (auto names = fields.section_names.write()) names->clear();
+}
+
+void apply_preset_modulation(EditorState& state, std::optional<ModConfig> config) {
+    PersistedFields& fields = fields_of(state);
+    std::atomic<std::uint32_t>& generation = state.shared->mod_generation;
+    if (config) {
+        mod_config_fill_defaults(*config);
+        const std::size_t n = config->routes.size();
+        if (auto stored = fields.mod_cfg.write()) store_mod_config(*stored, std::move(*config), generation);
+        state.assist_log.push_back(
+            {false, fmt::format("This preset brings its own modulation ({} routing{}): "
+                                "open MOD to see or change it.",
+                                n, n == 1 ? "" : "s")});
+        return;
+    }
+    if (auto stored = fields.mod_cfg.write(); stored && !stored->routes.empty())
+        clear_mod_config(*stored, generation);
+}
+
+void load_factory_preset(EditorState& state, HostSetter& setter, const FactoryPreset& preset) {
+    level_match_bookkeeping(state);
+    apply_preset_values(state, setter, preset.name,
+                        [&](std::string_view id) { return preset_value(preset, id); });
+    // The factory bank carries no modulation of its own yet: a factory load clears the user's.
+    apply_preset_modulation(state, std::nullopt);
+    record_load_base(state);
+    ask_keep_chain(state, preset.name);
+}
+
+void load_preset_by_name(EditorState& state, HostSetter& setter, std::string_view name) {
+    if (const FactoryPreset* factory = find_factory_preset(name)) {
+        load_factory_preset(state, setter, *factory);
+        return;
+    }
+    const auto it = std::ranges::find(state.user_presets, name, &UserPreset::name);
+    if (it == state.user_presets.end()) return;
+    const UserPreset& preset = *it;
+    level_match_bookkeeping(state);
+    apply_preset_values(state, setter, preset.name, [&](std::string_view id) -> std::optional<float> {
+        const auto v = preset.values.find(std::string(id));
+        return v != preset.values.end() ? std::optional(v->second) : std::nullopt;
+    });
+    apply_preset_modulation(state, preset.modcfg);
+    record_load_base(state);
+    ask_keep_chain(state, preset.name);
+}
+
+}  // namespace keld

@@ -1,0 +1,41 @@
+#pragma once
+// Loading a preset into the instance: a factory preset by its record, or any preset by name (a
+// factory preset first, ignoring ASCII case and accepting old names; else the user preset of
+// exactly that name). A load is one undo step named "Preset: " and the name, sets every sound
+// parameter as one gesture each (plug-in-wide and locked parameters stay; a per-section pan or
+// width the preset leaves open keeps its value; everything else the preset leaves open goes to
+// its default), makes the name the current preset, forgets the section presets, installs the
+// preset's modulation or clears the user's, records what it set as the preset base, and asks
+// KEEP YOUR CHAIN? when the chain is the user's own. No Dear ImGui here.
+// [editor-thread] for everything below.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "keld/modulation/mod_config.h"
+
+namespace keld {
+
+struct EditorState;
+class HostSetter;
+struct FactoryPreset;
+
+// A preset's plain value for a parameter id; none: the preset leaves it open.
+using PresetValueSource = std::function<std::optional<float>(std::string_view id)>;
+
+// The values of a load: one undo step, one gesture per sound parameter, "preset-name", the undo
+// step's name and an empty "section-names".
+void apply_preset_values(EditorState& state, HostSetter& setter, std::string_view name,
+                         const PresetValueSource& source);
+
+// With a configuration: installed, and a line in the assistant's log counting its routings.
+// Without one: the user's routings (if any) cleared back to the default configuration.
+void apply_preset_modulation(EditorState& state, std::optional<ModConfig> config);
+
+void load_factory_preset(EditorState& state, HostSetter& setter, const FactoryPreset& preset);
+
+// A name found nowhere changes nothing.
+void load_preset_by_name(EditorState& state, HostSetter& setter, std::string_view name);
+
+}  // namespace keld
