@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "keld/editor/frame/editor_state.h"
+#include "keld/editor/panels/eq_band_panel.h"
 #include "keld/editor/panels/eq_view_math.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/param_change.h"
@@ -371,12 +372,14 @@ void draw_band_buttons(View& v) {
     }
 }
 
-void draw_band_panel_frame(View& v, const ControlRect& area) {
+void draw_band_panel(View& v, const ControlRect& area) {
     const EqPlot& p = v.plot;
-    v.draw->AddRectFilled(v2(p.right + 14, p.top), v2(area.x1, area.y1),
+    const ControlRect panel{p.right + 14, p.top, area.x1, area.y1};
+    v.draw->AddRectFilled(v2(panel.x0, panel.y0), v2(panel.x1, panel.y1),
                           im_color(with_alpha(v.theme[SCREENS], 160)), 10.0f);
     draw_glow_text(v.painter, p.right + 28, p.top + 16, {0, 1},
                    fmt::format("BAND {}", v.state.eq_selected_band + 1), TITLE_FONT, v.theme[TEXT]);
+    eq_band_panel(v.ui, v.setter, v.state, v.state.eq_selected_band, panel);
 }
 
 }  // namespace
@@ -414,7 +417,7 @@ void eq_node_view(const Ui& ui, HostSetter& setter, EditorState& state, const Co
     draw_match_overlay(v);
     draw_resonances(v);
     draw_band_buttons(v);
-    draw_band_panel_frame(v, area);
+    draw_band_panel(v, area);
 }
 
 }  // namespace keld

@@ -205,7 +205,7 @@ void division_state(const Ui& ui, HostSetter& setter, EditorState& state, const 
     }
     const float wheel = wheel_points();
     if (r.hovered && std::abs(wheel) > WHEEL_THRESHOLD) {
-        const float rest = memory.GetFloat(sacc_key, 0.0f) + DIVISION_WHEEL_PER_POINT * wheel;
+        const float rest = knob_drag_memory(r.id).value_or(0.0f) + DIVISION_WHEEL_PER_POINT * wheel;
         const float step = std::trunc(rest);
         memory.SetFloat(sacc_key, rest - step);
         k = std::clamp(k + step, 0.0f, LAST_DIVISION);
@@ -420,6 +420,17 @@ void knob(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& 
 void int_knob(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& param,
               std::string_view caption, Rgba accent, float scale, std::optional<std::string> value_text) {
     any_knob(ui, setter, state, param, caption, accent, scale, std::move(value_text));
+}
+
+std::optional<float> knob_drag_memory(ImGuiID knob_id) {
+    // The storage keeps its pairs sorted by key; looking up without Get* adds no entry.
+    const ImGuiID key = combine_id(knob_id, "sacc");
+    const ImVector<ImGuiStorage::ImGuiStoragePair>& data = toolkit_memory().Data;
+    const auto* it =
+        std::lower_bound(data.begin(), data.end(), key,
+                         [](const ImGuiStorage::ImGuiStoragePair& p, ImGuiID k) { return p.key < k; });
+    if (it == data.end() || it->key != key) return std::nullopt;
+    return it->val_f;
 }
 
 std::uint64_t knob_arc_segments(float a0, float a1, float r) noexcept {

@@ -40,6 +40,10 @@ void int_knob(const Ui& ui, HostSetter& setter, EditorState& state, const ParamR
               std::string_view caption, Rgba accent, float scale,
               std::optional<std::string> value_text = std::nullopt);
 
+// The note-value knob's wheel remainder, kept in the toolkit memory under the knob's id and
+// "sacc"; none while nothing is stored there.
+[[nodiscard]] std::optional<float> knob_drag_memory(ImGuiID knob_id);
+
 // Segments of a knob arc of radius r from a0 to a1: about one per 3 points of length, at least 2.
 // [thread-safe]
 [[nodiscard]] std::uint64_t knob_arc_segments(float a0, float a1, float r) noexcept;
