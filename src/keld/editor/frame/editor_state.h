@@ -210,6 +210,9 @@ struct EditorState {
     std::optional<std::vector<float>> match_ref_bands;
     std::optional<std::vector<float>> match_vocal_bands;
 
+    // [SECTION] DELAY tab: the grid dragged taps snap to, a row of DELAY_GRIDS
+    std::uint8_t tap_grid = 0;
+
     // [SECTION] Listening aids: the HOLD = BYPASS bits whose button was drawn this frame
     std::uint8_t holds_drawn = 0;
 
