@@ -23,6 +23,13 @@ constexpr float ARROW_WIDTH = 20.0f;
 constexpr float MIDDLE_INSET = 22.0f;
 // Half a point of raw wheel steps the index picker once.
 constexpr float INDEX_WHEEL_THRESHOLD = 0.5f;
+// The grid popup: 96 x 28 cells 100 and 32 points apart, 4 points off the screen's edges.
+constexpr float GRID_CELL_W = 96.0f, GRID_CELL_H = 28.0f;
+constexpr float GRID_CELL_PITCH_X = 100.0f, GRID_CELL_PITCH_Y = 32.0f;
+constexpr float GRID_SCREEN_MARGIN = 4.0f;
+constexpr float GRID_ROUNDING = 10.0f;
+constexpr float GRID_SHADOW_DROP = 6.0f;
+constexpr std::uint8_t GRID_SHADOW_ALPHA = 140;
 
 ImVec2 v2(float x, float y) noexcept {
     return {x, y};
@@ -121,7 +128,109 @@ ArrowPick arrow_picker(const Ui& ui, HostSetter& setter, EditorState& state, con
 
     arrow_step(ui, setter, state, param, "▶", current >= hi ? lo : current + 1, result);
     ImGui::EndGroup();
+
+    // A list opened by a click shows from the next frame on.
+    if (open) {
+        const ItemNameFn label = item_name ? item_name : [&param](std::int32_t v) {
+            return value_text(
+                param, static_cast<float>(param.param->plain_to_normalized(static_cast<float>(v))), false);
+        };
+        if (const auto picked = picker_grid_popup(ui, list_id, setter, state, param, field.rect, lo, hi,
+                                                  field.clicked, label))
+            result = {1, *picked};
+    }
     return result;
+}
+
+// [SECTION] Grid popup
+
+PickerGrid picker_grid_layout(std::size_t n, const ControlRect& anchor, const ControlRect& screen) noexcept {
+    PickerGrid g;
+    g.columns = n <= 6 ? 2 : n <= 12 ? 3 : n <= 16 ? 4 : 5;
+    g.rows = (n + g.columns - 1) / g.columns;
+    const float w = static_cast<float>(g.columns) * GRID_CELL_PITCH_X + 12.0f;
+    const float h = static_cast<float>(g.rows) * GRID_CELL_PITCH_Y + 34.0f;
+    // The right-edge rule first, so that a screen narrower than the popup keeps its left edge.
+    float x = std::min(anchor.x0 - 30.0f, screen.x1 - GRID_SCREEN_MARGIN - w);
+    x = std::max(x, screen.x0 + GRID_SCREEN_MARGIN);
+    float y = anchor.y1 + 6.0f;
+    if (y + h > screen.y1 - GRID_SCREEN_MARGIN) y = anchor.y0 - h - 6.0f;
+    g.rect = {x, y, x + w, y + h};
+    return g;
+}
+
+std::vector<std::int32_t> picker_grid_order(std::int32_t first, std::int32_t last, const ItemNameFn& label) {
+    std::vector<std::int32_t> order, trailing;
+    for (std::int32_t i = first; i <= last; ++i) {
+        const std::string text = label ? label(i) : std::string{};
+        (text == "Off" || text == "Custom" ? trailing : order).push_back(i);
+    }
+    order.insert(order.end(), trailing.begin(), trailing.end());
+    return order;
+}
+
+std::optional<std::int32_t> picker_grid_popup(const Ui& ui, ImGuiID popup_id, HostSetter& setter,
+                                              EditorState& state, const ParamRef& param,
+                                              const ControlRect& anchor, std::int32_t first,
+                                              std::int32_t last, bool field_clicked,
+                                              const ItemNameFn& label) {
+    ImGuiStorage& memory = toolkit_memory();
+    if (!memory.GetBool(popup_id, false) || last < first) return std::nullopt;
+    const std::vector<std::int32_t> order = picker_grid_order(first, last, label);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const PickerGrid grid = picker_grid_layout(order.size(), anchor, {0.0f, 0.0f, display.x, display.y});
+    const ControlRect& r = grid.rect;
+    const auto current = static_cast<std::int32_t>(std::lround(param.param->unmodulated_plain()));
+    const Theme theme = current_palette();
+
+    std::optional<std::int32_t> picked;
+    ImGui::SetNextWindowPos(v2(r.x0, r.y0));
+    ImGui::SetNextWindowSize(v2(r.width(), r.height()));
+    constexpr ImGuiWindowFlags FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    const std::string name = fmt::format("##grid{:08x}", combine_id(popup_id, "area"));
+    if (ImGui::Begin(name.c_str(), nullptr, FLAGS)) {
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ImDrawList& dl = *ImGui::GetWindowDrawList();
+        // The shadow reaches 6 points below the area.
+        dl.PushClipRect(v2(r.x0, r.y0), v2(r.x1, r.y1 + GRID_SHADOW_DROP), false);
+        dl.AddRectFilled(v2(r.x0, r.y0 + GRID_SHADOW_DROP), v2(r.x1, r.y1 + GRID_SHADOW_DROP),
+                         im_color(Rgba{0, 0, 0, GRID_SHADOW_ALPHA}), GRID_ROUNDING);
+        dl.AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(theme[PANELS]), GRID_ROUNDING);
+        dl.AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(theme[ACCENT_1]), GRID_ROUNDING, 0, 1.5f);
+        dl.PopClipRect();
+        std::string title = param.param->name();
+        for (char& c : title)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        draw_fit_text(ui_painter(ui), r.x0 + 10, r.y0 + 14, {0, 1}, title, {FontFamily::Proportional, 10.5f},
+                      theme[TEXT_DIM], r.width() - 20);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const float x = r.x0 + 8 + static_cast<float>(k % grid.columns) * GRID_CELL_PITCH_X;
+            const float y = r.y0 + 30 + static_cast<float>(k / grid.columns) * GRID_CELL_PITCH_Y;
+            const ControlRect cell{x, y, x + GRID_CELL_W, y + GRID_CELL_H};
+            const std::string text = label ? label(order[k]) : std::string{};
+            ImGuiID id = combine_id(ImGui::GetID("btn"), saturating_i32(cell.x0));
+            id = combine_id(id, saturating_i32(cell.y0));
+            const bool is_current = order[k] == current;
+            const ControlResponse b =
+                themed_button(ui, id, cell, text, is_current, theme[text == "Off" ? HIGHLIGHT : ACCENT_2]);
+            if (b.clicked) picked = order[k];
+        }
+    }
+    ImGui::End();
+
+    if (picked) {
+        push_undo_step(state);
+        set_param_normalized(
+            setter, param, static_cast<float>(param.param->plain_to_normalized(static_cast<float>(*picked))));
+    }
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    const bool pressed_outside = !field_clicked && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+                                 !r.contains(pointer) && !anchor.contains(pointer);
+    if (picked || pressed_outside || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        memory.SetBool(popup_id, false);
+    return picked;
 }
 
 // [SECTION] Index picker

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "keld/editor/toolkit/control_response.h"
 #include "keld/editor/toolkit/palette.h"
@@ -38,8 +39,35 @@ inline constexpr float INDEX_ROW_HEIGHT = 22.0f;
 // The label over ◀, the value field (field_width x 26) and ▶ at the layout's cursor. ◀ on the
 // first value gives the last, ▶ on the last the first. A right-click on an arrow asks for the
 // parameter's context menu. A click on the field flips its list's open flag.
+// While the list is open, its grid popup (picker_grid_popup) shows under or over the field.
 ArrowPick arrow_picker(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& param,
                        std::string_view label, float field_width, const ItemNameFn& item_name = {});
+
+// [SECTION] Grid popup of every choice
+
+// Where the grid of n choices goes: c columns (2 up to 6 choices, 3 up to 12, 4 up to 16, else
+// 5) and as many rows as needed, c x 100 + 12 by rows x 32 + 34 points, its left 30 points left of
+// the field's but at least 4 points inside the screen on both sides (at the left edge when the
+// screen is narrower), 6 points under the field, or over it when the bottom would come closer
+// than 4 points to the screen's bottom. [thread-safe]
+struct PickerGrid {
+    std::size_t columns = 0, rows = 0;
+    ControlRect rect;
+};
+[[nodiscard]] PickerGrid picker_grid_layout(std::size_t n, const ControlRect& anchor,
+                                            const ControlRect& screen) noexcept;
+// The order of the cells: first..last ascending, the choices named "Off" or "Custom" last.
+[[nodiscard]] std::vector<std::int32_t> picker_grid_order(std::int32_t first, std::int32_t last,
+                                                          const ItemNameFn& label);
+
+// The grid popup of the choices first..last of `param` while the flag under `popup_id` is set:
+// one button per choice, the current one filled "Accent 2" ("Highlight" for "Off"). A click is
+// one undo step and one gesture setting that choice, returned; it closes the popup, as do Escape
+// and a primary press outside popup and field (except in the frame the field was clicked).
+std::optional<std::int32_t> picker_grid_popup(const Ui& ui, ImGuiID popup_id, HostSetter& setter,
+                                              EditorState& state, const ParamRef& param,
+                                              const ControlRect& anchor, std::int32_t first,
+                                              std::int32_t last, bool field_clicked, const ItemNameFn& label);
 
 struct IndexPick {
     bool changed = false;   // an index other than the current one was picked this frame

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,77 @@ TEST_F(Pickers, DropdownLabelsShareTheIdUpToTheColon) {
     EXPECT_EQ(c.id, d.id);
     EXPECT_NE(c.id, other.id);
     EXPECT_EQ(c.id, plain.id);
+}
+
+TEST(PickerGrid, ColumnsRowsSizeAndPlace) {
+    const ControlRect screen{0, 0, 1240, 954};
+    struct Case {
+        std::size_t n;
+        ControlRect anchor, screen;
+        std::size_t columns, rows;
+        ControlRect want;
+    };
+    const ControlRect mid{400, 300, 520, 326};
+    const std::array cases{
+        Case{6, mid, screen, 2, 3, {370, 332, 582, 462}},
+        Case{7, mid, screen, 3, 3, {370, 332, 682, 462}},
+        Case{17, mid, screen, 5, 4, {370, 332, 882, 494}},
+        Case{3, {10, 300, 80, 326}, screen, 2, 2, {4, 332, 216, 430}},          // kept off the left edge
+        Case{3, {1200, 300, 1236, 326}, screen, 2, 2, {1024, 332, 1236, 430}},  // and off the right edge
+        Case{6, {400, 880, 520, 906}, screen, 2, 3, {370, 744, 582, 874}},      // no room below: above
+        Case{6, mid, {0, 0, 150, 954}, 2, 3, {4, 332, 216, 462}},               // narrower than the grid
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        const PickerGrid g = picker_grid_layout(c.n, c.anchor, c.screen);
+        EXPECT_EQ(g.columns, c.columns);
+        EXPECT_EQ(g.rows, c.rows);
+        EXPECT_EQ(g.rect, c.want);
+    }
+}
+
+TEST(PickerGrid, OffAndCustomGoLast) {
+    const std::vector<std::string> texts{"Off", "Warm", "Custom", "Tape", ""};
+    const ItemNameFn label = [&](std::int32_t i) { return texts[static_cast<std::size_t>(i)]; };
+    EXPECT_EQ(picker_grid_order(0, 4, label), (std::vector<std::int32_t>{1, 3, 4, 0, 2}));
+}
+
+// The arrow picker's field opens the grid; "Off" (current, last cell) is lit in Highlight; a click
+// on a cell is one undo step and one gesture and closes the grid.
+TEST_F(Pickers, GridFromTheFieldPicksOneChoiceAndCloses) {
+    const ParamRef p = param("dehum");  // Off, 50 Hz, 60 Hz
+    const auto at = arrow_layout("De-Hum", 60);
+    std::optional<std::int32_t> picked;
+    const auto body = [&] {
+        const ArrowPick r = arrow_picker(ui_, *setter_, *state_, p, "De-Hum", 60);
+        if (r.changed) picked = r.value;
+    };
+    click_at(at.field, body);
+    frame({.x = 700, .y = 700}, body);
+    const Theme theme = current_palette();
+    int lit = 0;  // in the grid's own draw list
+    const ImDrawData& data = *ImGui::GetDrawData();
+    for (int i = 0; i < data.CmdListsCount; ++i)
+        for (const ImDrawVert& v : data.CmdLists[i]->VtxBuffer)
+            lit += v.col == im_color(with_alpha(theme[HIGHLIGHT], 60)) ? 1 : 0;
+    EXPECT_GT(lit, 0) << "the current Off cell";
+
+    // Field 26 points high: the grid's top is 6 below it; cells in the order 50 Hz, 60 Hz, Off.
+    const float field_left = at.field.x - 30.0f;
+    const float grid_x = field_left - 30.0f, grid_y = at.field.y + 13.0f + 6.0f;
+    const ImVec2 cell_60hz{grid_x + 8 + 100 + 48, grid_y + 30 + 14};
+    ++state_->frame_count;
+    const std::size_t steps = undo_steps();
+    host_->gestures.clear();
+    click_at(cell_60hz, body);
+    EXPECT_EQ(picked, 2);
+    EXPECT_EQ(p.param->unmodulated_plain(), 2.0f);
+    EXPECT_EQ(host_->gestures.size(), 3u);
+    EXPECT_EQ(undo_steps(), steps + 1);
+
+    picked.reset();
+    click_at(cell_60hz, body);  // closed: the click lands on nothing
+    EXPECT_EQ(picked, std::nullopt);
 }
 
 }  // namespace
