@@ -315,6 +315,12 @@ std::expected<void, std::string> run_gui(const std::filesystem::path& plugin, st
         if (auto w = write_png(d, last, *options.png); !w) return w;
         std::printf("png: %s\n", options.png->string().c_str());
     }
+    for (const std::string& id : options.print_params) {
+        const auto info = last.host->find_param(id);
+        const auto value = info ? last.host->param_value(info->id) : std::nullopt;
+        if (!value) return std::unexpected(fmt::format("no value of parameter \"{}\"", id));
+        std::printf("param %s: %g\n", id.c_str(), *value);
+    }
     for (std::uint32_t s = 0; s < options.idle_seconds; ++s) {
         const std::uint64_t before = last.wakeups;
         for (int f = 0; f < 1000 / FRAME.count(); ++f)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testhost {
 
@@ -20,10 +21,11 @@ struct GuiOptions {
     // (a click sends press and release together, between two frames; NAME is an X key name,
     // "Return"; wheel N > 0 scrolls up).
     std::string script;
-    std::uint32_t instances = 1;     // more: each opens, then all but the last close early
-    bool fd_loop = true;             // false: the host offers only its timer
-    std::optional<double> scale;     // given to gui.set_scale before the window exists
-    std::uint32_t idle_seconds = 0;  // afterwards: wake-ups of the plug-in's fds per idle second
+    std::uint32_t instances = 1;            // more: each opens, then all but the last close early
+    bool fd_loop = true;                    // false: the host offers only its timer
+    std::optional<double> scale;            // given to gui.set_scale before the window exists
+    std::uint32_t idle_seconds = 0;         // afterwards: wake-ups of the plug-in's fds per idle second
+    std::vector<std::string> print_params;  // printed after the script: "param <id>: <value>"
 };
 
 // Runs the session; the error says what failed. [main-thread]
