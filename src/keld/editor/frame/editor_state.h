@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "keld/editor/frame/pitch_strip_model.h"
@@ -23,6 +24,7 @@
 #include "keld/editor/panels/section_panel_frame_versions.h"
 #include "keld/editor/toolkit/control_requests.h"
 #include "keld/editor/toolkit/custom_colors_edit.h"
+#include "keld/editor/toolkit/learnable_request.h"
 #include "keld/editor/toolkit/param_ref.h"
 #include "keld/editor/toolkit/undo_history.h"
 #include "keld/modulation/graph_selection.h"
@@ -64,8 +66,8 @@ struct ValueEntry {
     bool focused = false;
 };
 
-// A parameter control the MIDI MAP overlay can link: its rectangle (clipped to what is shown) and
-// the parameter's position in the editor's parameter list.
+// A control the MIDI MAP overlay can link: its rectangle (clipped to what is shown) and the
+// parameter's position in the editor's parameter list, or a button's learn id (0x1000000 up).
 struct MidiMapTarget {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     std::uint32_t param_index = 0;
@@ -153,6 +155,12 @@ struct EditorState {
     // can link (emptied at the start of every frame)
     bool midi_map_on = false;
     std::vector<MidiMapTarget> midi_map_targets;
+
+    // [SECTION] MIDI learn of buttons: names by learn id ("<name> (button)"), the pending learn
+    // request, and the shared fired counters as last seen (none before the first frame)
+    std::unordered_map<std::uint32_t, std::string> learnable_controls;
+    std::optional<LearnRequest> learn_request;
+    std::optional<std::array<std::uint32_t, MIDI_SLOT_COUNT>> midi_fired_seen;
 
     // [SECTION] Tab bar
     bool tab_clicked = false;  // the tab bar reports a click this frame

@@ -12,6 +12,7 @@
 
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/toolkit/help_texts.h"
+#include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/undo_history.h"
 
@@ -91,7 +92,7 @@ bool power_switch([[maybe_unused]] const Ui& ui, HostSetter& setter, EditorState
 
 ControlResponse themed_button(const Ui& ui, ImGuiID id, const ControlRect& rect, std::string_view caption,
                               bool custom, Rgba custom_color) {
-    const ControlResponse r = control_response(id, rect, Sense::Click);
+    const ControlResponse r = learnable_control(ui, control_response(id, rect, Sense::Click), caption);
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const Rgba fill =
@@ -114,7 +115,8 @@ ControlResponse button_at(const Ui& ui, const ControlRect& rect, std::string_vie
 }
 
 ControlResponse small_text_button(const Ui& ui, std::string_view caption) {
-    const ControlResponse r = allocate_response(SMALL_BUTTON_SIZE, SMALL_BUTTON_SIZE, Sense::Click);
+    const ControlResponse r =
+        learnable_control(ui, allocate_response(SMALL_BUTTON_SIZE, SMALL_BUTTON_SIZE, Sense::Click), caption);
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const ControlRect& b = r.rect;
@@ -131,7 +133,7 @@ ControlResponse mod_source_chip(const Ui& ui, const ControlRect& rect, std::stri
     ImGuiID id = combine_id(area_id(), "mb");
     id = combine_id(id, saturating_i32(rect.x0));
     id = combine_id(id, saturating_i32(rect.y0));
-    const ControlResponse r = control_response(id, rect, Sense::Click);
+    const ControlResponse r = learnable_control(ui, control_response(id, rect, Sense::Click), caption);
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const Rgba fill =
