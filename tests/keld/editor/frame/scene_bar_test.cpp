@@ -119,6 +119,18 @@ TEST(SceneBlend, NearestSceneTiesGoToTheHigherIndex) {
     }
 }
 
+TEST(SceneBlend, PerformBlinksForThreeTenthsOfEveryHalfSecond) {
+    struct Case {
+        double seconds;
+        bool lit;
+    };
+    for (const Case c : {Case{0.0, true}, Case{0.29, true}, Case{0.31, false}, Case{0.49, false},
+                         Case{0.5, true}, Case{10.76, true}, Case{10.81, false}}) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(perform_blink_on(c.seconds), c.lit);
+    }
+}
+
 TEST_F(SceneBar, EditsUnderMorphGoIntoTheNearestSceneOnlyWhereTheyLeaveTheBlend) {
     set("mphon", 1.0f);
     ParamSnapshot verse = collect_scene_values(*state_);
