@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/editor/presets/step_preset.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/presets/factory_preset.h"
@@ -153,9 +154,16 @@ void draw_name_marquee(const Ui& ui, EditorState& state, const ControlRect& slot
     request_repaint(state, MARQUEE_REPAINT);
 }
 
-void draw_preset_box(const Ui& ui, EditorState& state, const HeaderLayout& h) {
+void draw_preset_box(const Ui& ui, HostSetter& setter, EditorState& state, const HeaderLayout& h) {
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
+    if (themed_button(ui, combine_id(area_id(), "preset-back"), h.step_back, "\u25c0", false, theme[ACCENT_1])
+            .clicked)
+        step_preset(state, setter, -1);
+    if (themed_button(ui, combine_id(area_id(), "preset-next"), h.step_forward, "\u25b6", false,
+                      theme[ACCENT_1])
+            .clicked)
+        step_preset(state, setter, +1);
     const ControlRect& inner = h.name_click;
     const ControlResponse r = control_response(combine_id(area_id(), "preset-disp"), inner, Sense::Click);
     if (r.clicked) {
@@ -263,7 +271,7 @@ void draw_header(const Ui& ui, HostSetter& setter, EditorState& state, const Con
     const float subtitle_x = window.x0 + 92;
     draw_fit_text(painter, subtitle_x, window.y0 + 59, {0, 1}, "QUILLMOOR \u00b7 VOCAL CHAIN",
                   {FontFamily::Proportional, 10.0f}, theme[ACCENT_2], layout.tracking.x0 - 10 - subtitle_x);
-    draw_preset_box(ui, state, layout);
+    draw_preset_box(ui, setter, state, layout);
     draw_right_controls(ui, setter, state, layout);
 }
 

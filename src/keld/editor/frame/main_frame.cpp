@@ -9,6 +9,7 @@
 #include "keld/editor/frame/full_view.h"
 #include "keld/editor/frame/header.h"
 #include "keld/editor/frame/header_layout.h"
+#include "keld/editor/frame/overlays.h"
 #include "keld/editor/frame/page_model.h"
 #include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/toolkit/palette.h"
@@ -79,6 +80,7 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     set_fit_area(fit, layout.window);
     serve_modulation_request(state);
     apply_footer_action(state, draw_footer(ui, state, layout.window));
+    draw_overlays(ui, state, layout.window);
 }
 
 }  // namespace keld

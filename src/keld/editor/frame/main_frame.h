@@ -1,8 +1,8 @@
 #pragma once
 // The body of every editor frame, drawn over the whole window: the frame start (text fitting,
 // the shared frame counter, the copy-view flags, the hint line and hover card), the background,
-// the header, the middle area (a page or the full view), the services that follow the pages and
-// the footer line.
+// the header, the middle area (a page or the full view), the services that follow the pages, the
+// footer line and the overlays.
 
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/toolkit/control_response.h"
