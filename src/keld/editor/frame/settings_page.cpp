@@ -8,11 +8,15 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <fmt/format.h>
+
+#include "keld/editor/frame/cpu_meter.h"
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/presets/chain_buttons.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/custom_colors_page.h"
 #include "keld/editor/toolkit/fit_painters.h"
+#include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/palette.h"
 #include "keld/presets/user_settings.h"
 
@@ -46,8 +50,11 @@ ImVec2 v2(float x, float y) noexcept {
 // One built-in theme's tile, painted only from `t`'s own slots.
 void theme_tile(const Ui& ui, EditorState& state, const ControlRect& rect, std::size_t i, const Theme& t,
                 bool chosen) {
-    const ControlResponse r = control_response(
-        combine_id(combine_id(area_id(), "theme"), static_cast<std::int32_t>(i)), rect, Sense::Click);
+    const ControlResponse r = learnable_control(
+        ui,
+        control_response(combine_id(combine_id(area_id(), "theme"), static_cast<std::int32_t>(i)), rect,
+                         Sense::Click),
+        fmt::format("Theme {}", t.name));
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const Painter painter = ui_painter(ui);
     const float x = rect.x0, y = rect.y0, w = rect.width();
@@ -130,6 +137,7 @@ void settings_page(const Ui& ui, HostSetter&, EditorState& state, const ControlR
     if (button_at(ui, {m.x1 - 100, m.y0 + 10, m.x1 - 14, m.y0 + 38}, "CLOSE", false, theme[ACCENT_1]).clicked)
         state.settings_open = false;
     chain_question_button(ui, state, {m.x1 - 338, m.y0 + 44, m.x1 - 172, m.y0 + 66});
+    cpu_meter(ui, state, {m.x0 + MARGIN, m.y1 - 150, m.x1 - MARGIN, m.y1 - 14});
 
     std::optional<std::uint64_t> chosen;
     if (const auto stored = fields_of(state).theme.read()) chosen = *stored;

@@ -5,6 +5,7 @@
 
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/toolkit/fit_painters.h"
+#include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/palette.h"
 
 namespace keld {
@@ -20,8 +21,9 @@ constexpr float DESCRIPTION_CLIP_INSET = 2.0f;
 
 bool preset_row_button(const Ui& ui, const ControlRect& rect, std::string_view name,
                        std::string_view description, bool current, EditorState& state) {
-    const ControlResponse r =
-        control_response(combine_id(combine_id(area_id(), "preset"), name), rect, Sense::Click);
+    const ControlResponse r = learnable_control(
+        ui, control_response(combine_id(combine_id(area_id(), "preset"), name), rect, Sense::Click),
+        fmt::format("Preset {}", name));
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const ImVec2 p0(rect.x0, rect.y0), p1(rect.x1, rect.y1);
