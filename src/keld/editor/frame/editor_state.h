@@ -27,6 +27,7 @@
 #include "keld/editor/toolkit/learnable_request.h"
 #include "keld/editor/toolkit/param_ref.h"
 #include "keld/editor/toolkit/undo_history.h"
+#include "keld/engine/copy_opt.h"
 #include "keld/modulation/graph_selection.h"
 #include "keld/params/keld_params.h"
 #include "keld/plugin/shared_state.h"
@@ -167,6 +168,9 @@ struct EditorState {
     float tab_scroll = 0.0f;
     std::optional<std::uint8_t> section_drag;  // SectionId of a dragged section tab
     std::optional<std::size_t> copy_drag;      // index of a dragged copy tab
+    // The name field of each copy's menu (copy section index x 4 + slot) as last edited; none
+    // until the menu first shows it.
+    std::array<std::optional<std::string>, COPY_SLOTS * COPY_COUNT> copy_name_texts;
 
     // [SECTION] Pages and windows: at most one full-size page is drawn, the first open one in
     // the page order; the rest of the middle area is the full view
