@@ -5,6 +5,7 @@
 #include "keld/editor/frame/page_model.h"
 #include "keld/editor/frame/scene_bar.h"
 #include "keld/editor/frame/settings_page.h"
+#include "keld/editor/presets/history_page.h"
 #include "keld/editor/toolkit/custom_colors_page.h"
 
 namespace keld {
@@ -30,6 +31,9 @@ void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, 
             break;
         case Page::Settings:
             settings_page(ui, setter, state, middle);
+            break;
+        case Page::History:
+            history_page(ui, setter, state, middle);
             break;
         default:
             break;

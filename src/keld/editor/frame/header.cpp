@@ -9,6 +9,7 @@
 
 #include "keld/editor/presets/step_preset.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/presets/factory_preset.h"
 
@@ -165,7 +166,8 @@ void draw_preset_box(const Ui& ui, HostSetter& setter, EditorState& state, const
             .clicked)
         step_preset(state, setter, +1);
     const ControlRect& inner = h.name_click;
-    const ControlResponse r = control_response(combine_id(area_id(), "preset-disp"), inner, Sense::Click);
+    const ControlResponse r = learnable_control(
+        ui, control_response(combine_id(area_id(), "preset-disp"), inner, Sense::Click), "Preset browser");
     if (r.clicked) {
         state.presets_open = !state.presets_open;
         state.settings_open = false;

@@ -12,6 +12,7 @@
 #include "keld/editor/frame/overlays.h"
 #include "keld/editor/frame/page_model.h"
 #include "keld/editor/panels/hold_bits.h"
+#include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/palette.h"
 #include "keld/editor/toolkit/text_fit.h"
 
@@ -38,7 +39,7 @@ void set_fit_area(FitRegistry& fit, const ControlRect& r) noexcept {
     fit.region = FitRect{r.x0, r.y0, r.x1, r.y1};
 }
 
-void start_frame(EditorState& state, const ControlRect& window) {
+void start_frame(const Ui& ui, EditorState& state, const ControlRect& window) {
     fit_registry_begin_frame(fit_registry(), state.font_scale);
     SharedState& shared = *state.shared;
     // The audio thread clears the solo mask when this stops moving (a closed or frozen editor).
@@ -49,6 +50,7 @@ void start_frame(EditorState& state, const ControlRect& window) {
         shared.copy_view[k].store(state.copy_view && state.copy_view->slot == k ? 1 : 0,
                                   std::memory_order_relaxed);
     state.midi_map_targets.clear();
+    poll_midi_activity(ui, state);
     paint_background(*ImGui::GetWindowDrawList(), window);
     // The hint line starts empty each frame; a failure message stays a few seconds.
     state.hint.clear();
@@ -65,7 +67,7 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     const FrameLayout layout = frame_layout({p0.x, p0.y, p0.x + size.x, p0.y + size.y});
     FitRegistry& fit = fit_registry();
 
-    start_frame(state, layout.window);
+    start_frame(ui, state, layout.window);
     set_fit_area(fit, layout.head.header);
     draw_header(ui, setter, state, layout.window, layout.head);
 
@@ -78,6 +80,7 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
 
     // After the pages: what they left for the end of the frame, then the footer on top.
     set_fit_area(fit, layout.window);
+    flush_learnable_buttons(ui, state);
     serve_modulation_request(state);
     apply_footer_action(state, draw_footer(ui, state, layout.window));
     draw_overlays(ui, state, layout.window);
