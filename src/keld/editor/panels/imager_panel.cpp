@@ -10,6 +10,7 @@
 #include "keld/editor/panels/listening_aids.h"
 #include "keld/editor/toolkit/knob.h"
 #include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/toolkit/sync_knob.h"
 
 namespace keld {
 
@@ -39,6 +40,9 @@ struct KnobCell {
     float scale;
     const char* under = nullptr;  // caption under the knob
     int width_band = -1;          // band of the width bar and range caption
+    // A rate that can follow the tempo: its sync switch and note division.
+    const char* sync = nullptr;
+    const char* division = nullptr;
 };
 
 constexpr std::array<KnobCell, 6> ROW_1{
@@ -48,13 +52,17 @@ constexpr std::array<KnobCell, 6> ROW_1{
     KnobCell{"whigh", "High Width", ACCENT_1, 1.0f, nullptr, 2},
     KnobCell{"xlow", "Low | Mid Split", ACCENT_3, 1.0f},
     KnobCell{"xhigh", "Mid | High Split", ACCENT_3, 1.0f}};
-// Pan Rate's knob carries the tempo-sync switch of the time parameters itself.
 constexpr std::array<KnobCell, 6> ROW_2{KnobCell{"mslc", "Side Low Cut", ACCENT_3, 0.86f, "lows stay center"},
                                         KnobCell{"msair", "Side Air", ACCENT_2, 0.86f},
                                         KnobCell{"mspres", "Mid Presence", ACCENT_1, 0.86f},
                                         KnobCell{"haas", "Haas", ACCENT_2, 0.86f},
                                         KnobCell{"apd", "Auto-Pan", ACCENT_3, 0.86f},
-                                        KnobCell{"apr", "Pan Rate", ACCENT_3, 0.86f}};
+                                        KnobCell{.id = "apr",
+                                                 .caption = "Pan Rate",
+                                                 .accent = ACCENT_3,
+                                                 .scale = 0.86f,
+                                                 .sync = "apsync",
+                                                 .division = "apdiv"}};
 
 float plain_of(const EditorState& state, std::string_view id) {
     const auto ref = find_param(state, id);
@@ -67,8 +75,15 @@ void knob_row(const Ui& ui, HostSetter& setter, EditorState& state, const Contro
     for (int i = 0; i < 6; ++i) {
         const KnobCell& c = cells[static_cast<std::size_t>(i)];
         imager_cell(ui, row, i, [&] {
-            if (const auto ref = find_param(state, c.id))
+            const auto ref = find_param(state, c.id);
+            if (c.sync) {
+                const auto sync = find_param(state, c.sync);
+                const auto division = find_param(state, c.division);
+                if (ref && sync && division)
+                    sync_knob(ui, setter, state, *sync, *ref, *division, c.caption, theme[c.accent], c.scale);
+            } else if (ref) {
                 knob(ui, setter, state, *ref, c.caption, theme[c.accent], c.scale);
+            }
             if (c.width_band >= 0) {
                 band_width_meter(ui, state, c.width_band);
                 cell_caption(ui, ranges[static_cast<std::size_t>(c.width_band)]);
@@ -91,7 +106,9 @@ void imager_cell(const Ui&, const ControlRect& row, int column, const std::funct
     const float x0 = row.x0 + static_cast<float>(column) * w;
     const ImVec2 restore = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(x0, row.y0));
-    if (ImGui::BeginChild(combine_id(area_id(), column), ImVec2(w, row.height()), false,
+    // Keyed by the row too: two rows' cells of one column are two areas, not one drawn twice.
+    const ImGuiID id = combine_id(combine_id(area_id(), saturating_i32(row.y0)), column);
+    if (ImGui::BeginChild(id, ImVec2(w, row.height()), false,
                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground)) {
         // Centred: each item starts where an item of the cell's widest kind (a knob) would.
         const float knob_w = knob_size(1.0f).x;
@@ -129,7 +146,9 @@ void imager_width_panel(const Ui& ui, HostSetter& setter, EditorState& state, co
     knob_row(ui, setter, state, {l, t + 16, r, t + 120}, ROW_1, ranges);
     painter_fit_text(painter, l + 4, t + 142, {0, 1}, "M/S TONE \u00b7 MOVEMENT", HEADING_FONT,
                      theme[ACCENT_1]);
-    knob_row(ui, setter, state, {l, t + 150, r, t + 252}, ROW_2, ranges);
+    // Tall enough for Pan Rate's knob and the Hz / SYNC pill under it, which 102 points would cut.
+    const float row_2_bottom = std::max(t + 252, t + 150 + knob_size(0.86f).y + SYNC_PILL_AREA_H);
+    knob_row(ui, setter, state, {l, t + 150, r, row_2_bottom}, ROW_2, ranges);
     painter_fit_text(
         painter, (l + r) * 0.5f, t + 274, {1, 1},
         "Above 100% a width knob also spreads a mono vocal (mono-safe). The bar under it shows how wide "

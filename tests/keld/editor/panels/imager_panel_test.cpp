@@ -92,5 +92,29 @@ TEST_F(ListeningAids, ImagerBodyDrawsItsKnobsAndButtons) {
     EXPECT_EQ(state_->holds_drawn, IMAGER_HOLD_BIT);
 }
 
+TEST_F(ListeningAids, PanRateSwitchesToTempoSyncUnderItsKnob) {
+    const ControlRect area{20, 40, 900, 400};
+    const auto body = [&](float x, float y, bool down) {
+        state_->hint.clear();
+        ++state_->frame_count;
+        frame(x, y, down, [&] { imager_width_panel(ui_, *setter_, *state_, area); });
+    };
+    // The Pan Rate cell is the last sixth of the second row; its pill sits under the knob.
+    const float x = area.x1 - (area.x1 - area.x0) / 12;
+    float pill_y = -100;
+    for (float y = area.y0 + 150; y < area.y0 + 270 && pill_y < 0; y += 2) {
+        body(x, y, false);
+        if (state_->hint.starts_with("Pan Rate: free rate")) pill_y = y;
+    }
+    ASSERT_GT(pill_y, 0) << "no Hz / SYNC pill under Pan Rate";
+    pill_y += 14;  // low on the pill, where a row of 102 points would cut it off
+    body(x, pill_y, true);
+    body(x, pill_y, false);
+    EXPECT_EQ(param("apsync").param->unmodulated_plain(), 1.0f);
+    EXPECT_EQ(state_->history.steps.size(), 1u);
+    body(x, pill_y, false);
+    EXPECT_TRUE(state_->hint.starts_with("Pan Rate: synced to tempo")) << state_->hint;
+}
+
 }  // namespace
 }  // namespace keld::test_editor
