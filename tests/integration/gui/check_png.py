@@ -65,4 +65,5 @@ def main():
     print(f"{path}: {width} x {height}, {len(colours)} colours, {fill} host-fill pixels")
 
 
-main()
+if __name__ == "__main__":
+    main()
