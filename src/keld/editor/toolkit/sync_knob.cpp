@@ -5,6 +5,7 @@
 
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/toolkit/knob.h"
+#include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/undo_history.h"
 
@@ -34,7 +35,8 @@ void sync_knob(const Ui& ui, HostSetter& setter, EditorState& state, const Param
     else
         knob(ui, setter, state, free_rate, label, accent, scale);
 
-    const ControlResponse area = allocate_response(SYNC_PILL_AREA_W, SYNC_PILL_AREA_H, Sense::Click);
+    const ControlResponse area = learnable_control(
+        ui, allocate_response(SYNC_PILL_AREA_W, SYNC_PILL_AREA_H, Sense::Click), "Sync / ms");
     ImGui::PopStyleVar();
     ImGui::EndGroup();
 

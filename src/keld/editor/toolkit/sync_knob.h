@@ -19,8 +19,8 @@ inline constexpr float SYNC_PILL_W = 54.0f, SYNC_PILL_H = 18.0f;
 
 // A vertical cell at the layout's cursor, its parts without spacing: the knob (`division` with
 // the integer knob while `sync_switch` is on, else `free_rate`; both with `label`, `accent` and
-// `scale`), then the pill. A click on the pill is one undo step and one gesture flipping
-// `sync_switch`; hovering it writes the hint line.
+// `scale`), then the pill, MIDI-learnable as "Sync / ms". A click on the pill is one undo step and
+// one gesture flipping `sync_switch`; hovering it writes the hint line.
 void sync_knob(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& sync_switch,
                const ParamRef& free_rate, const ParamRef& division, std::string_view label, Rgba accent,
                float scale);
