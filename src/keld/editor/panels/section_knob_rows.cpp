@@ -1,0 +1,203 @@
+#include "keld/editor/panels/section_knob_rows.h"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/toolkit/knob.h"
+#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/toolkit/pickers.h"
+
+namespace keld {
+
+namespace {
+
+// Dist Type B's value for "no second type" (also its default).
+constexpr std::int32_t DIST_TYPE_B_NONE = 11;
+constexpr float BLEND_QUIET_PERCENT = 1.0f;
+
+enum class Accent : std::uint8_t { A1, A2, A3 };
+
+struct KnobCell {
+    std::string_view id;
+    std::string_view caption;
+    Accent accent;
+};
+
+constexpr std::array TUNE_KNOBS{
+    KnobCell{"speed", "Retune Speed", Accent::A2}, KnobCell{"amt", "Amount", Accent::A2},
+    KnobCell{"human", "Humanize", Accent::A2},     KnobCell{"shift", "Pitch", Accent::A3},
+    KnobCell{"formant", "Formant", Accent::A3},    KnobCell{"octdn", "Oct Down", Accent::A1},
+    KnobCell{"octup", "Oct Up", Accent::A1},
+};
+
+// Ensemble, chorus and phaser: amount, rate with its sync switch and division, depth (none for
+// the phaser).
+struct ModulationGroup {
+    KnobCell amount;
+    std::string_view rate, sync, division;
+    std::string_view depth;
+};
+constexpr std::array MODULATION_GROUPS{
+    ModulationGroup{{"ens", "Ensemble", Accent::A1}, "ensrate", "enssync", "ensdiv", "ensdep"},
+    ModulationGroup{{"cho", "Chorus", Accent::A3}, "chorate", "chosync", "chodiv", "chodep"},
+    ModulationGroup{{"pha", "Phaser", Accent::A2}, "pharate", "phasync", "phadiv", ""},
+};
+constexpr float MODULATION_GROUP_GAP = 12.0f;
+
+Rgba accent_of(const BodyAccents& accents, Accent a) noexcept {
+    return a == Accent::A1 ? accents.a1 : a == Accent::A2 ? accents.a2 : accents.a3;
+}
+
+// Space before the next item of a top-down column (on top of the spacing after the last item).
+void column_space(float points) {
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points);
+}
+
+// A horizontal row from the layout's cursor. Centred, each item sits at top + (row height - its
+// height) / 2; its height is last frame's (the toolkit's per-id memory), so a new item starts at
+// the top. The row is as tall as its tallest item (at least `height`) and claims that height.
+class Row {
+  public:
+    Row(std::string_view key, float height, bool centred)
+        : key_(combine_id(area_id(), key)),
+          start_(ImGui::GetCursorScreenPos()),
+          x_(start_.x),
+          height_(std::max(height, toolkit_memory().GetFloat(key_, height))),
+          min_height_(height),
+          centred_(centred) {}
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+    ~Row() {
+        toolkit_memory().SetFloat(key_, tallest_);
+        ImGui::SetCursorScreenPos(start_);
+        ImGui::Dummy(ImVec2(std::max(x_ - start_.x, 1.0f), height_));
+    }
+
+    template <class Draw>
+    void item(std::string_view key, Draw&& draw) {
+        ImGuiStorage& memory = toolkit_memory();
+        const ImGuiID id = combine_id(key_, key);
+        const float h = memory.GetFloat(id, height_);
+        const float y = centred_ ? start_.y + std::max(0.0f, (height_ - h) / 2) : start_.y;
+        ImGui::SetCursorScreenPos(ImVec2(x_, y));
+        ImGui::BeginGroup();
+        draw();
+        ImGui::EndGroup();
+        const float drawn = ImGui::GetItemRectSize().y;
+        memory.SetFloat(id, drawn);
+        tallest_ = std::max(tallest_, drawn);
+        x_ = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+    }
+    void space(float points) { x_ += points; }
+
+  private:
+    ImGuiID key_;
+    ImVec2 start_;
+    float x_;
+    float height_;
+    float min_height_;
+    float tallest_ = min_height_;
+    bool centred_;
+};
+
+void knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const KnobCell& cell,
+               const BodyAccents& accents) {
+    if (const auto param = find_param(state, cell.id))
+        row.item(cell.id, [&] {
+            knob(ui, setter, state, *param, cell.caption, accent_of(accents, cell.accent), 1.0f);
+        });
+}
+
+}  // namespace
+
+BodyAccents body_accents() noexcept {
+    const Theme theme = current_palette();
+    return {theme[ACCENT_1], theme[ACCENT_2], theme[ACCENT_3]};
+}
+
+// [SECTION] TUNE
+
+void key_scale_column(const Ui& ui, HostSetter& setter, EditorState& state) {
+    ImGui::BeginGroup();
+    column_space(4);
+    if (const auto key = find_param(state, "key")) arrow_picker(ui, setter, state, *key, "Key", 60);
+    column_space(8);
+    if (const auto scale = find_param(state, "scale")) arrow_picker(ui, setter, state, *scale, "Scale", 100);
+    ImGui::EndGroup();
+}
+
+void tune_knob_row(const Ui& ui, HostSetter& setter, EditorState& state, const BodyAccents& accents) {
+    Row row("tune_row", knob_size(1.0f).y, true);
+    row.item("key_scale", [&] { key_scale_column(ui, setter, state); });
+    row.space(12);
+    for (const KnobCell& cell : TUNE_KNOBS) knob_item(row, ui, setter, state, cell, accents);
+}
+
+// [SECTION] FX
+
+void type_a_column(const Ui& ui, HostSetter& setter, EditorState& state) {
+    ImGui::BeginGroup();
+    column_space(14);
+    if (const auto type_a = find_param(state, "disttype"))
+        arrow_picker(ui, setter, state, *type_a, "Type A", 78);
+    ImGui::EndGroup();
+}
+
+void type_b_column(const Ui& ui, HostSetter& setter, EditorState& state) {
+    ImGui::BeginGroup();
+    column_space(14);
+    const auto type_b = find_param(state, "disttype2");
+    const auto blend = find_param(state, "distbl");
+    if (type_b && blend) type_b_picker(ui, setter, state, *type_b, DIST_TYPE_B_NONE, *blend, "Type B", 78);
+    ImGui::EndGroup();
+}
+
+void fx_drive_row(const Ui& ui, HostSetter& setter, EditorState& state, const BodyAccents& accents) {
+    Row row("fx_drive_row", knob_size(1.0f).y, true);
+    knob_item(row, ui, setter, state, {"dist", "Distortion", Accent::A2}, accents);
+    knob_item(row, ui, setter, state, {"distdrv", "Drive", Accent::A2}, accents);
+    row.item("type_a", [&] { type_a_column(ui, setter, state); });
+    row.item("type_b", [&] { type_b_column(ui, setter, state); });
+    knob_item(row, ui, setter, state, {"distbl", "Blend A \u2194 B", Accent::A3}, accents);
+    knob_item(row, ui, setter, state, {"disttone", "Tone", Accent::A2}, accents);
+    row.space(16);
+    knob_item(row, ui, setter, state, {"lofi", "Lo-Fi", Accent::A3}, accents);
+}
+
+void fx_modulation_row(const Ui& ui, HostSetter& setter, EditorState& state, const BodyAccents& accents) {
+    Row row("fx_modulation_row", knob_size(1.0f).y, false);
+    for (std::size_t g = 0; g < MODULATION_GROUPS.size(); ++g) {
+        const ModulationGroup& group = MODULATION_GROUPS[g];
+        if (g > 0) row.space(MODULATION_GROUP_GAP);
+        knob_item(row, ui, setter, state, group.amount, accents);
+        knob_item(row, ui, setter, state, {group.rate, "Rate", group.amount.accent}, accents);
+        if (!group.depth.empty())
+            knob_item(row, ui, setter, state, {group.depth, "Depth", group.amount.accent}, accents);
+    }
+}
+
+// [SECTION] Type B
+
+void type_b_changed(HostSetter& setter, EditorState& state, const ParamRef& type_b, std::int32_t none_value,
+                    const ParamRef& blend, std::int32_t value) {
+    if (value == none_value || !(blend.param->unmodulated_plain() < BLEND_QUIET_PERCENT)) return;
+    set_param_normalized(setter, blend,
+                         static_cast<float>(blend.param->plain_to_normalized(BLEND_BOTH_PERCENT)));
+    state.assist_log.push_back(AssistLine{
+        false, fmt::format("{} set: blend moved to 50% so you hear both (BLEND knob: 0% = only Type A, "
+                           "100% = only Type B).",
+                           type_b.param->name())});
+}
+
+void type_b_picker(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& type_b,
+                   std::int32_t none_value, const ParamRef& blend, std::string_view label,
+                   float field_width) {
+    const ArrowPick pick = arrow_picker(ui, setter, state, type_b, label, field_width);
+    if (pick.changed != 0) type_b_changed(setter, state, type_b, none_value, blend, pick.value);
+}
+
+}  // namespace keld
