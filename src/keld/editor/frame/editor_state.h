@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "keld/editor/frame/pitch_strip_model.h"
+#include "keld/editor/frame/pitch_strip_range.h"
 #include "keld/editor/panels/eq_view_math.h"
 #include "keld/editor/panels/meter_levels.h"
 #include "keld/editor/panels/section_panel_frame_versions.h"
@@ -111,6 +112,7 @@ struct EditorState {
     // (at most 300, oldest first), the request being typed, the log's length at its last
     // automatic scroll and the log's scroll offset (points, 0..overflow after a frame)
     std::deque<PitchSample> pitch_history;
+    PitchRangeState pitch_range;  // the graph's window of notes
     std::string assist_input;
     std::size_t assist_log_seen = 0;
     float assist_log_scroll = 0.0f;

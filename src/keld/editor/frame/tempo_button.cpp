@@ -10,6 +10,7 @@
 #include "keld/editor/frame/tempo_actions.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
+#include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/palette.h"
 
 namespace keld {
@@ -113,7 +114,7 @@ void tempo_button(const Ui& ui, HostSetter& setter, EditorState& state, const Co
     ImGuiStorage& memory = toolkit_memory();
     bool open = memory.GetBool(popup_id, false);
 
-    const ControlResponse r = control_response(id, rect, Sense::Click);
+    const ControlResponse r = learnable_control(ui, control_response(id, rect, Sense::Click), "Menu");
     const Theme theme = current_palette();
     const Rgba accent = tempo_accent(theme, own_tempo_on(state));
     ImDrawList& dl = *ImGui::GetWindowDrawList();
