@@ -10,6 +10,7 @@
 #include "keld/editor/toolkit/knob.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/pickers.h"
+#include "keld/editor/toolkit/sync_knob.h"
 
 namespace keld {
 
@@ -174,7 +175,14 @@ void fx_modulation_row(const Ui& ui, HostSetter& setter, EditorState& state, con
         const ModulationGroup& group = MODULATION_GROUPS[g];
         if (g > 0) row.space(MODULATION_GROUP_GAP);
         knob_item(row, ui, setter, state, group.amount, accents);
-        knob_item(row, ui, setter, state, {group.rate, "Rate", group.amount.accent}, accents);
+        const auto sync = find_param(state, group.sync);
+        const auto rate = find_param(state, group.rate);
+        const auto division = find_param(state, group.division);
+        if (sync && rate && division)
+            row.item(group.rate, [&] {
+                sync_knob(ui, setter, state, *sync, *rate, *division, "Rate",
+                          accent_of(accents, group.amount.accent), 1.0f);
+            });
         if (!group.depth.empty())
             knob_item(row, ui, setter, state, {group.depth, "Depth", group.amount.accent}, accents);
     }

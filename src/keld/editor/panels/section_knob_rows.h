@@ -33,7 +33,7 @@ void type_a_column(const Ui& ui, HostSetter& setter, EditorState& state);
 void type_b_column(const Ui& ui, HostSetter& setter, EditorState& state);
 // Distortion, Drive, Type A, Type B, Blend A <-> B, Tone, then Lo-Fi, centred on the row's height.
 void fx_drive_row(const Ui& ui, HostSetter& setter, EditorState& state, const BodyAccents& accents);
-// Ensemble, chorus and phaser with their rates, aligned to the top.
+// Ensemble, chorus and phaser, each rate a tempo-sync knob cell, aligned to the top.
 void fx_modulation_row(const Ui& ui, HostSetter& setter, EditorState& state, const BodyAccents& accents);
 
 inline constexpr float BLEND_BOTH_PERCENT = 50.0f;

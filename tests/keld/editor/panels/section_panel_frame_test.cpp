@@ -159,6 +159,14 @@ TEST_F(SectionFrame, AKnobDragInABodyIsOneUndoStep) {
     EXPECT_EQ(std::ranges::count(host_->gestures, Gesture::Begin, &Gesture::kind), 1);
 }
 
+TEST_F(SectionFrame, FxRatesFollowTheTempoFromTheirPill) {
+    show(6);
+    // The second row starts under the 104-point first row; the ensemble's Rate cell is second.
+    press(24 + 86 + 41, 56 + 104 + 4 + 104 + 10);
+    EXPECT_EQ(plain("enssync"), 1.0f);
+    EXPECT_EQ(plain("chosync"), 0.0f);
+}
+
 TEST_F(SectionFrame, AnOffSectionsBodyIsPaintedAt45Percent) {
     for (const std::uint8_t tab : {std::uint8_t{6}, std::uint8_t{0}}) {  // FX; CLEANUP has nested areas
         SCOPED_TRACE(int{tab});
