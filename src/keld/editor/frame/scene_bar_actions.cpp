@@ -32,8 +32,23 @@ PersistedFields& fields_of(const EditorState& state) {
     return (state.instance_params ? *state.instance_params : *state.params).fields;
 }
 
-void pad_to_four(SceneSet& scenes) {
-    if (scenes.size() < SCENE_COUNT) scenes.resize(SCENE_COUNT);
+// A copy of the stored scenes, padded to four; none on a broken lock. The lock is held for the
+// copy only.
+std::optional<SceneSet> read_scenes(const EditorState& state) {
+    std::optional<SceneSet> copy;
+    if (const auto scenes = fields_of(state).scenes.read()) copy = *scenes;
+    if (copy && copy->size() < SCENE_COUNT) copy->resize(SCENE_COUNT);
+    return copy;
+}
+
+// Puts `sound` into scene `n`, the list padded to four. The lock is held for the move only (and a
+// rare padding): what the slot held is freed after it. Skipped on a broken lock.
+void store_scene(const EditorState& state, std::size_t n, ParamSnapshot sound) {
+    std::optional<ParamSnapshot> slot(std::move(sound));
+    if (auto scenes = fields_of(state).scenes.write()) {
+        if (scenes->size() < SCENE_COUNT) scenes->resize(SCENE_COUNT);
+        (*scenes)[n].swap(slot);
+    }
 }
 
 // One complete gesture on `id` with a plain value; nothing for an unknown id.
@@ -108,12 +123,11 @@ void save_edits_to_nearest_scene(EditorState& state) {
     const std::array<float, SCENE_COUNT> weight{(1 - x) * (1 - y), x * (1 - y), (1 - x) * y, x * y};
     const std::size_t h = nearest_scene(x, y);
 
-    auto scenes = fields_of(state).scenes.write();
+    std::optional<SceneSet> scenes = read_scenes(state);
     if (!scenes) return;
-    pad_to_four(*scenes);
     const auto base_it = std::ranges::find_if(*scenes, [](const auto& s) { return s.has_value(); });
     if (base_it == scenes->end()) {
-        (*scenes)[h] = snapshot;
+        store_scene(state, h, snapshot);
         return;
     }
     const ParamSnapshot& base = **base_it;
@@ -138,7 +152,7 @@ void save_edits_to_nearest_scene(EditorState& state) {
         else
             content.push_back(v);
     }
-    (*scenes)[h] = std::move(content);
+    store_scene(state, h, std::move(content));
 }
 
 std::array<bool, SCENE_COUNT> stored_scenes(const EditorState& state) {
@@ -172,12 +186,11 @@ void scene_click(EditorState& state, HostSetter& setter, std::size_t n) {
 
     push_undo_step(state);
     ParamSnapshot snapshot = collect_scene_values(state);
-    std::optional<ParamSnapshot> target;
-    if (auto scenes = fields_of(state).scenes.write()) {
-        pad_to_four(*scenes);
-        if (!(*scenes)[n]) (*scenes)[n] = snapshot;
-        (*scenes)[active] = std::move(snapshot);
-        target = (*scenes)[n];
+    std::optional<ParamSnapshot> target;  // the sound of scene n, once the sound is stored
+    if (const std::optional<SceneSet> scenes = read_scenes(state)) {
+        target = (*scenes)[n] ? *(*scenes)[n] : snapshot;  // an empty scene becomes a copy of the sound
+        if (!(*scenes)[n]) store_scene(state, n, snapshot);
+        store_scene(state, active, std::move(snapshot));
     }
     post_switch();
     gesture_plain(state, setter, "scene", static_cast<float>(n));
@@ -248,7 +261,8 @@ void load_scene_template(EditorState& state, HostSetter& setter, std::size_t row
     for (const std::string_view name : pack.presets)
         scenes.emplace_back(template_scene(state, base, find_factory_preset(name)));
     const ParamSnapshot verse = *scenes[0];
-    if (auto stored = fields_of(state).scenes.write()) *stored = std::move(scenes);
+    // Swapped under the lock: the old scenes are freed after it.
+    if (auto stored = fields_of(state).scenes.write()) stored->swap(scenes);
     if (active_scene(state) != 0) state.shared->scene_mark.store(1, std::memory_order_relaxed);
     gesture_plain(state, setter, "scene", 0.0f);
     queue_param_values(state, setter, verse);
