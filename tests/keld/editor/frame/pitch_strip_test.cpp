@@ -88,6 +88,20 @@ TEST_F(PitchStrip, SendAndEnterEmptyTheFieldAndBlankAddsNothing) {
     EXPECT_TRUE(io.WantTextInput);  // the field took the focus back for the next request
 }
 
+TEST_F(PitchStrip, HoverCardCoversTheLogWhileTheRequestRowStillWorks) {
+    idle(LOG);
+    const std::size_t seen = state_->assist_log_seen;
+    state_->hover_help_prev = HoverHelp{"Gain", "+3.0 dB", "How loud the voice goes in.", "drag to change"};
+    post(false, "a reply under the card");
+    state_->assist_input = "airy";
+    click(SEND);
+    EXPECT_TRUE(state_->assist_input.empty());
+    EXPECT_EQ(state_->assist_log_seen, seen);  // the log is not laid out under the card
+    state_->hover_help_prev.reset();
+    idle(LOG);
+    EXPECT_EQ(state_->assist_log_seen, state_->assist_log.size());
+}
+
 TEST_F(PitchStrip, OpenButtonOpensKeldAssistAloneAndClosesIt) {
     state_->settings_open = state_->history_open = true;
     click(OPEN_BUTTON);
