@@ -1,0 +1,56 @@
+// One frame of the section frame, headless: NewFrame, the header and body of the TUNE tab (key
+// and scale, seven knobs, the NOTE MAP keyboard) or of the CLEANUP tab (ten knobs, De-Hum,
+// LEARN NOISE and the activity plot with a full 240-frame history), in the editor's own fonts,
+// Render. What the GPU painter does afterwards is not counted. The budget is 2 ms of CPU.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <cmath>
+
+#include "keld/editor/frame/editor_fonts.h"
+#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/panels/section_panel_frame.h"
+#include "keld/plugin/shared_state.h"
+#include "keld/stages/take_recorder.h"
+#include "support/null_editor_host.h"
+
+namespace {
+
+void BM_SectionFrame(benchmark::State& bench) {
+    auto state = keld::new_editor_state(
+        keld::keld_params_default(false),
+        keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
+    state->selected_tab = static_cast<std::uint8_t>(bench.range(0));
+    bench::NullEditorHost host;
+    keld::HostSetter setter{host, state->edit_log};
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1240, 954);
+    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state->font_scale, 1.0f);
+    const keld::Ui ui{fonts};
+    keld::SharedState& shared = *state->shared;
+    float t = 0.0f;
+    for (auto _ : bench) {
+        // Moving readings, so the plot's traces are never flat.
+        t += 1.0f / 60.0f;
+        shared.level_display.store(-40.0f + 20.0f * std::sin(3.0f * t));
+        shared.gate_open.store(0.5f + 0.5f * std::sin(5.0f * t));
+        shared.leveler_gain.store(6.0f * std::sin(t));
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
+        // The full view's section area in a 1240 x 954 window.
+        keld::section_panel_frame(ui, setter, *state, {144, 326, 1032, 920});
+        ImGui::End();
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+    ImGui::DestroyContext(context);
+}
+// TUNE (3) and CLEANUP (0).
+BENCHMARK(BM_SectionFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
