@@ -181,6 +181,8 @@ void section_panel_frame(const Ui& ui, HostSetter& setter, EditorState& state, c
     draw_raised_panel(painter, rect, theme[PANELS], static_cast<std::uint8_t>(PANEL_RADIUS));
 
     const std::optional<ParamRef> on_off = find_param(state, t.on_off_id);
+    // Child areas of the frame start at their corner: no window padding.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
     if (on_off) {
         ImGui::SetCursorScreenPos(v2(l + INSET, top + 10));
         if (ImGui::BeginChild("onoff", v2(30, 30), false,
@@ -188,6 +190,7 @@ void section_panel_frame(const Ui& ui, HostSetter& setter, EditorState& state, c
             power_switch(ui, setter, state, *on_off);
         ImGui::EndChild();
     }
+    ImGui::PopStyleVar();
 
     const std::string title = frame_title(state, t);
     const float title_len = static_cast<float>(title.size());

@@ -98,6 +98,13 @@ TEST_F(SectionFrame, DescriptionsTakeTheLiveStep) {
     EXPECT_EQ(state_->hint, "EQ: Step 2 \u00b7 12-band corrective EQ (before compression)");
 }
 
+TEST_F(SectionFrame, TheSwitchInTheCornerTurnsTheSectionOff) {
+    set("eq_on", 1.0f);
+    show(1);
+    press(24 + 13, 20 + 13);
+    EXPECT_EQ(plain("eq_on"), 0.0f);
+}
+
 TEST_F(SectionFrame, SoloAloneOrAddedWithCtrl) {
     show(1);  // EQ
     press(122, HEADER_Y);
