@@ -8,8 +8,10 @@
 #include <fmt/format.h>
 
 #include "framework/unicode.h"
+#include "keld/editor/frame/bulk_values.h"
 #include "keld/editor/frame/section_copy_labels.h"
 #include "keld/editor/frame/section_tabs.h"
+#include "keld/editor/frame/tab_bar.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/undo_history.h"
 #include "keld/params/param_classifiers.h"
@@ -232,6 +234,38 @@ void duplicate_copy(EditorState& state, HostSetter& setter, const DuplicateReque
 
 void toggle_chain_lock(EditorState& state) {
     if (auto locked = instance_of(state).fields.chain_locked.write()) *locked = !*locked;
+}
+
+void toggle_copy_freeze(EditorState& state, CopyView copy) {
+    if (copy.section >= COPYABLE_SECTIONS.size() || copy.slot >= COPY_COUNT) return;
+    KeldParams& params = instance_of(state);
+    const std::string title = copy_display_name(state, copy.section, copy.slot).name;
+    if (is_copy_frozen(state, copy.section, copy.slot)) {
+        unfreeze_copy(params, copy.section, copy.slot);
+        say(state, title + " unfrozen: its knobs move again.");
+        return;
+    }
+    // What the copy holds now, under the copy's own ids ("x3_rsize").
+    ParamSnapshot values;
+    const std::string prefix = copy_prefix(copy.slot);
+    for (const EditorParam& entry : state.param_list.entries)
+        if (const auto value = copy_param_remap(prefix, copy.section, prefix, entry))
+            values.push_back({value->id, value->value});
+    if (auto frozen = params.fields.copy_frozen.write()) {
+        frozen->emplace_back(copy.section, copy.slot, std::move(values));
+        say(state, title + " frozen: nothing moves its knobs until you unfreeze it (right-click its tab).");
+    } else {
+        say(state, "Couldn't freeze " + title + ": the list of frozen copies can't be written.");
+    }
+}
+
+void reset_copy(EditorState& state, HostSetter& setter, CopyView copy) {
+    if (copy.section >= COPYABLE_SECTIONS.size() || copy.slot >= COPY_COUNT) return;
+    unfreeze_copy(instance_of(state), copy.section, copy.slot);
+    push_undo_step(state);
+    set_undo_label(state, "Reset " + copy_display_name(state, copy.section, copy.slot).name);
+    reset_copy_section_params(setter, state, copy.section, copy.slot);
+    switch_copy_on(state, setter, copy);
 }
 
 void delete_copy(EditorState& state, std::size_t copy_index) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "../toolkit/editor_fixture.h"
+#include "keld/params/param_classifiers.h"
 
 namespace keld {
 namespace {
@@ -206,6 +208,38 @@ TEST_F(MenuRequests, DeleteRemovesTheCopysEntriesAndLeavesItsView) {
     delete_copy(*state_, 5);
     EXPECT_EQ(fields().section_copies.read()->size(), 1u);
     EXPECT_EQ(state_->assist_log.size(), lines);
+}
+
+TEST_F(MenuRequests, FreezeHoldsTheCopysValuesAndResetUnfreezesAndSwitchesOn) {
+    *fields().section_copies.write() = {{6, 0}};
+    set("x2_rev_on", 0.0f);
+    set("x2_rsize", 0.3f);
+
+    toggle_copy_freeze(*state_, {6, 0});
+    {
+        const auto frozen = fields().copy_frozen.read();
+        ASSERT_EQ(frozen->size(), 1u);
+        const auto& [section, slot, values] = frozen->front();
+        EXPECT_EQ(section, 6);
+        EXPECT_EQ(slot, 0);
+        EXPECT_NE(std::find(values.begin(), values.end(), ParamValue{"x2_rsize", 0.3f}), values.end());
+        EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](const ParamValue& v) {
+            return v.id.starts_with("x2_") && param_section(v.id.substr(3)) == "REVERB";
+        }));
+    }
+    EXPECT_EQ(log_tail(1)[0],
+              "REVERB 2 frozen: nothing moves its knobs until you unfreeze it (right-click its tab).");
+    toggle_copy_freeze(*state_, {6, 0});
+    EXPECT_TRUE(fields().copy_frozen.read()->empty());
+    EXPECT_EQ(log_tail(1)[0], "REVERB 2 unfrozen: its knobs move again.");
+    EXPECT_TRUE(state_->history.steps.empty()) << "freezing is no undo step";
+
+    toggle_copy_freeze(*state_, {6, 0});
+    reset_copy(*state_, *setter_, {6, 0});
+    EXPECT_TRUE(fields().copy_frozen.read()->empty());
+    EXPECT_EQ(norm("x2_rev_on"), 1.0f);
+    EXPECT_EQ(norm("x2_rsize"), param("x2_rsize").param->default_normalized());
+    EXPECT_EQ(newest_label(), "Reset REVERB 2");
 }
 
 TEST_F(MenuRequests, LockToggles) {
