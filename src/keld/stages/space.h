@@ -28,7 +28,8 @@ inline bool space_built(const SpaceState& space) noexcept {
 void space_reset(SpaceState& space) noexcept;
 
 // The sample's duck level, 0 at -45 dBFS and below to 1 at -10 dBFS and above, from the section
-// input x, the sidechain or both as the settings choose; moves the follower. [audio-thread]
+// input x, the sidechain or both as the settings choose; moves the follower. 0 while every duck
+// amount is 0, when nothing reads it. [audio-thread]
 float space_duck_level(SpaceState& space, const Settings& s, float x, float sidechain,
                        bool has_sidechain) noexcept;
 
