@@ -51,6 +51,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     }
     e.aux = std::make_unique<AuxLanes>();
     e.sidechain_in = std::make_unique<SidechainLanes>();
+    e.records = std::make_unique<RecordLanes>();  // scratch, written in full before each use
     for (SectionId id = 0; id < SECTION_COUNT; ++id) {
         const bool space = id == section::DELAY || id == section::REVERB;  // pan and width of their wet pair
         if (copy_index == 0 || (copy_runs(id) && (has_own_placement(id) || space)))

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,6 +23,7 @@
 #include "keld/engine/output_stage.h"
 #include "keld/engine/oversampling.h"
 #include "keld/engine/pitch_history.h"
+#include "keld/engine/sample_record.h"
 #include "keld/engine/section_order.h"
 #include "keld/engine/settings.h"
 #include "keld/engine/stereo_spreader.h"
@@ -91,6 +93,7 @@ struct ChainEngine {
     std::unique_ptr<ControlLanes> control;  // main engine only: copies run a single segment
     std::unique_ptr<AuxLanes> aux;
     std::unique_ptr<SidechainLanes> sidechain_in;
+    std::unique_ptr<RecordLanes> records;
 
     // [SECTION] Section copies (main engine only; a sub-engine's list is empty)
     std::vector<std::unique_ptr<ChainEngine>> copies;
@@ -222,6 +225,18 @@ void chain_engine_reset(ChainEngine& engine) noexcept;
 // Sets `pitch_edit_separate` from the stored order: pitch edit not directly behind tune needs its
 // own tuner. Always false while the tuner is bypassed. [the thread that owns the engine]
 void update_pitch_edit_flag(ChainEngine& engine, std::span<const std::uint8_t> stored_order) noexcept;
+
+// The tuner's note as sections read it: the detected note while voiced, else NaN. [the engine's thread]
+inline float tuner_pitch(const ChainEngine& e) noexcept {
+    return e.tuner_voiced ? e.tuner_note : std::numeric_limits<float>::quiet_NaN();
+}
+
+// Whether the peak frame keeps a section's output peak. The pitch-edit section's entry (51) is
+// harmony voice 6's note, which a peak folded into it would corrupt: that peak is left out.
+// [thread-safe]
+constexpr bool section_peak_kept(SectionId id) noexcept {
+    return id != section::PITCH_EDIT;
+}
 
 // Peak frame entry of a section's output peak. [thread-safe]
 constexpr std::size_t section_peak_index(SectionId id) noexcept {

@@ -95,7 +95,7 @@ inline void store(ControlLanes& lanes, std::size_t i, const SampleRecord& r) noe
     lanes.step_aligned[i] = r.step_aligned;
 }
 
-inline SampleRecord load(const ControlLanes& lanes, std::size_t i) noexcept {
+inline SampleRecord load(const ChainEngine& e, const ControlLanes& lanes, std::size_t i) noexcept {
     return SampleRecord{
         .left = lanes.left[i],
         .right = lanes.right[i],
@@ -114,6 +114,7 @@ inline SampleRecord load(const ControlLanes& lanes, std::size_t i) noexcept {
         .fx_beat = lanes.fx_beat[i],
         .step = lanes.step[i],
         .step_aligned = lanes.step_aligned[i],
+        .pitch = tuner_pitch(e),
     };
 }
 
@@ -183,6 +184,7 @@ inline SampleRecord start_record(ChainEngine& e, const Settings& s, const BlockV
     r.left = x.left;
     r.right = x.right;
     r.stereo = e.copy_index != 0;
+    r.pitch = tuner_pitch(e);
     if (b.capture_input) take_write(*b.capture, b.capture_first + i, in_l, in_r);
     return r;
 }
@@ -288,6 +290,22 @@ inline void take_input(ChainEngine& e, std::span<float> left, std::span<float> r
     std::ranges::transform(sc->left, lanes.left.begin(), finite_or_zero);
     std::ranges::transform(sc->right, lanes.right.begin(), finite_or_zero);
     sc = Sidechain{{lanes.left.data(), n}, {lanes.right.data(), n}};
+}
+
+// Whether the positions of a segment may each run over the whole chunk in turn and every section
+// still meet, at each sample, the engine values it would meet one sample at a time. Not while the
+// section pans and widths glide (the input stage moves them sample by sample), nor while capturing
+// (the pitch edit reads the tune section's captured notes), nor in a profiled block (timed
+// section by section).
+inline bool by_section_exact(const BlockValues& b, const Settings& s) noexcept {
+    return !b.input.placement_moving && !s.capture_on && !b.profiled;
+}
+
+// Whether the rack comes before tune within one segment: it reads the note tune published the
+// sample before, which a whole chunk of tune run first would overwrite.
+inline bool rack_reads_tuner_ahead(std::span<const SectionId> ids) noexcept {
+    const auto rack = std::ranges::find(ids, section::RACK);
+    return rack != ids.end() && std::find(rack, ids.end(), section::TUNE) != ids.end();
 }
 
 // One chunk of at most MAX_CHUNK samples.
@@ -398,43 +416,72 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     AuxLanes& aux = *e.aux;
     SectionPeaks peaks{};
     auto mark = Clock::now();
+    const bool by_section = by_section_exact(b, s);
     for (std::size_t k = 0; k < segments.count; ++k) {
         const bool first = k == 0;
         const bool last = k + 1 == segments.count;
         const auto ids =
             positions.view().subspan(segments.bounds[k], segments.bounds[k + 1] - segments.bounds[k]);
-        for (std::size_t i = 0; i < n; ++i) {
-            const float side = sc ? (sc->left[i] + sc->right[i]) * 0.5f : 0.0f;
+        const auto side_of = [&](std::size_t i) { return sc ? (sc->left[i] + sc->right[i]) * 0.5f : 0.0f; };
+        const auto begin = [&](std::size_t i) {
             std::optional<StereoSample> side_pair;
             if (sc) side_pair = StereoSample{sc->left[i], sc->right[i]};
-            SampleRecord r = first ? start_record(e, s, b, i, left[i], right[i], side_pair) : load(*lanes, i);
-            const SectionContext ctx{.settings = s,
-                                     .index = i,
-                                     .sidechain = side,
-                                     .has_sidechain = sc.has_value(),
-                                     .tempo = tempo,
-                                     .playing = b.has_position};
-            for (SectionId id : ids)
-                run_position(e, id, r, ctx, run_section, steps[id], note, peaks,
-                             b.profiled ? &mark : nullptr);
-            if (last) {
-                if (r.harmony_pending) {
-                    r.left += r.harmony_l;
-                    r.right += r.harmony_r;
-                    r.harmony_pending = false;
+            return first ? start_record(e, s, b, i, left[i], right[i], side_pair) : load(e, *lanes, i);
+        };
+        const auto context = [&](std::size_t i) {
+            return SectionContext{.settings = s,
+                                  .index = i,
+                                  .sidechain = side_of(i),
+                                  .has_sidechain = sc.has_value(),
+                                  .tempo = tempo,
+                                  .playing = b.has_position};
+        };
+        const auto end = [&](std::size_t i, SampleRecord& r) {
+            if (!last) return store(*lanes, i, r);
+            if (r.harmony_pending) {
+                r.left += r.harmony_l;
+                r.right += r.harmony_r;
+                r.harmony_pending = false;
+            }
+            // The output tail: the sample's frame values, then a frame staged every frame length.
+            Frame& a = e.peak_frame;
+            for (SectionId id = 0; id < SECTION_COUNT; ++id) {
+                if (!section_peak_kept(id)) continue;
+                float& peak = a[section_peak_index(id)];
+                peak = std::max(peak, peaks[id]);
+            }
+            peaks.fill(0.0f);
+            if (sc) a[frame_at::SIDECHAIN] = std::max(a[frame_at::SIDECHAIN], std::fabs(side_of(i)));
+            if (history) frame_stage_tick(e.frames, a);
+            store(aux, i, r, (left[i] + right[i]) * 0.5f);
+        };
+        if (by_section && !rack_reads_tuner_ahead(ids)) {
+            // Each position over a run of samples in turn: its state stays in the caches and its
+            // branches predicted, and every sample meets the same values as one sample at a time
+            // would. A run of the last segment ends where the frame history stages a frame, so
+            // that the frame holds what it would hold sample by sample.
+            std::span<SampleRecord> records(e.records->samples);
+            for (std::size_t from = 0; from < n;) {
+                std::size_t to = n;
+                if (last && history)
+                    to = std::min<std::size_t>(n, from + (e.frames.length - e.frames.stage_count));
+                for (std::size_t i = from; i < to; ++i) records[i] = begin(i);
+                for (SectionId id : ids) {
+                    for (std::size_t i = from; i < to; ++i)
+                        run_position(e, id, records[i], context(i), run_section, steps[id], note, peaks,
+                                     nullptr);
                 }
-                // The output tail: the sample's frame values, then a frame staged every frame length.
-                Frame& a = e.peak_frame;
-                for (SectionId id = 0; id < SECTION_COUNT; ++id) {
-                    float& peak = a[section_peak_index(id)];
-                    peak = std::max(peak, peaks[id]);
-                }
-                peaks.fill(0.0f);
-                if (sc) a[frame_at::SIDECHAIN] = std::max(a[frame_at::SIDECHAIN], std::fabs(side));
-                if (history) frame_stage_tick(e.frames, a);
-                store(aux, i, r, (left[i] + right[i]) * 0.5f);
-            } else {
-                store(*lanes, i, r);
+                for (std::size_t i = from; i < to; ++i) end(i, records[i]);
+                from = to;
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                SampleRecord r = begin(i);
+                const SectionContext ctx = context(i);
+                for (SectionId id : ids)
+                    run_position(e, id, r, ctx, run_section, steps[id], note, peaks,
+                                 b.profiled ? &mark : nullptr);
+                end(i, r);
             }
         }
         // The copies tapping at this boundary see the whole chunk at that point.

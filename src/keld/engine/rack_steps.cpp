@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <limits>
 
 namespace keld {
 
@@ -15,7 +14,7 @@ void run_rack(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexce
         const double tempo = own_clock ? std::clamp(s.fx_tempo, 20.0, 400.0) : ctx.tempo;
         rack_update(e.rack, s.rack, tempo, own_clock || ctx.playing, r.fx_beat);
     }
-    const float pitch = e.tuner_voiced ? e.tuner_note : std::numeric_limits<float>::quiet_NaN();
+    const float pitch = r.pitch;
     // A mono chain carries its signal in the left lane.
     const StereoSample x{r.left, r.stereo ? r.right : r.left};
     const StereoSample y = rack_section_tick(e.rack, x, s.rack, s.rack_on, s.rack_mix, ctx.sidechain, pitch);

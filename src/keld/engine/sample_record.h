@@ -1,10 +1,13 @@
 #pragma once
 // What travels with one sample through the positions of a segment, and what a section sees of its
-// block. ControlLanes store the record between segments.
+// block. ControlLanes store the record between segments; RecordLanes hold a chunk of records.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
+#include "keld/engine/lanes.h"
 #include "keld/engine/settings.h"
 
 namespace keld {
@@ -24,6 +27,14 @@ struct SampleRecord {
     double fx_beat = 0.0;            // position on the effects' beat clock
     std::int32_t step = -1;          // 1/16-beat grid step at the tune section's output, -1 none
     std::int32_t step_aligned = -1;  // the same at the pitch-edit section's input
+    // The tuner's note as the sections read it here (MIDI number; NaN while unvoiced): as the tune
+    // section published it for this sample once it has run, else as the sample started.
+    float pitch = std::numeric_limits<float>::quiet_NaN();
+};
+
+// One record per sample of a chunk, for running the positions one after another over the chunk.
+struct RecordLanes {
+    std::array<SampleRecord, MAX_CHUNK> samples{};
 };
 
 struct SectionContext {

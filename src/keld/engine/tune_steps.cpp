@@ -236,6 +236,7 @@ void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexce
             tuner.voiced_shown ? tuner.detected : 0.0f, std::memory_order_relaxed);
     }
     publish_pitch(e, tuner, s.tune);
+    r.pitch = tuner_pitch(e);
 
     const float dry = tuner.in_ring[(tuner.pos - 1 - tuner.latency) & TUNER_RING_MASK];
     float lead = (dry + (y - dry) * s.tune_mix) * t.gain;

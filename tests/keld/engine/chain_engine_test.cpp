@@ -122,6 +122,9 @@ TEST(SectionPeakIndex, FollowsTheEditorsFrameLayout) {
                                Case{section::PITCH_EDIT, 51}, Case{section::ARP, 53}};
     for (const auto& c : cases) EXPECT_EQ(section_peak_index(c.id), c.index) << int{c.id};
     EXPECT_EQ(PEAK_FRAME_VALUES, 54u);
+    // 51 is also harmony voice 6's note: the pitch-edit peak stays out of the frame.
+    EXPECT_FALSE(section_peak_kept(section::PITCH_EDIT));
+    EXPECT_TRUE(section_peak_kept(section::ARP));
 }
 
 TEST(PitchHistoryNew, StartsUnwritten) {

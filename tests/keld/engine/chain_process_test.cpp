@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -132,7 +134,52 @@ TEST(ChainProcess, SegmentsEachCompleteTheChunkBeforeTheNext) {
     EXPECT_EQ(rec.calls[600].id, section::DYNAMICS);
     EXPECT_EQ(rec.calls[600].index, 0u);
     // The record crosses the boundary intact: sample 1 has the same beat in both segments.
-    EXPECT_DOUBLE_EQ(rec.calls[600 + 11].beat, rec.calls[2].beat);
+    const auto beat_of = [&](SectionId id, std::size_t index) {
+        const auto at =
+            std::ranges::find_if(rec.calls, [&](const auto& c) { return c.id == id && c.index == index; });
+        return at == rec.calls.end() ? -1.0 : at->beat;
+    };
+    EXPECT_GT(beat_of(section::CLEANUP, 1), 0.0);
+    EXPECT_DOUBLE_EQ(beat_of(section::DYNAMICS, 1), beat_of(section::CLEANUP, 1));
+}
+
+// Positions run one after another over the chunk unless a section would then meet another's value
+// from the wrong sample; either way each sample comes out the same, bit for bit, with the same
+// frame values, also where the frame history stages a frame inside a chunk.
+TEST(ChainProcess, SectionBySectionGivesWhatSampleBySampleGives) {
+    const auto take_a = take_recorder_new(), take_b = take_recorder_new();
+    ChainEngine a = chain_engine_new(RATE, 0, 0), b = chain_engine_new(RATE, 0, 0);
+    a.take = take_a.get();
+    b.take = take_b.get();
+    Settings s = wet();
+    s.clean_on = s.eq_on = s.dyn_on = s.ds_on = s.tone_on = s.fx_on = s.rack_on = s.img_on = true;
+    s.space_on = s.dly_on = s.rev_on = s.lim_on = s.true_peak = s.tune.enabled = true;
+    Settings by_sample = s;
+    // Capturing runs the positions sample by sample; without a transport it records nothing.
+    by_sample.capture_on = true;
+    std::vector<float> la(3000), ra(3000), lb(3000), rb(3000);
+    constexpr std::array sizes{512, 100, 3000, 1, 777};
+    std::size_t t = 0;
+    test::AllocationCounter counter;
+    for (int block = 0; block < 40; ++block) {
+        const std::size_t n = sizes[block % sizes.size()];
+        for (std::size_t i = 0; i < n; ++i, ++t) {
+            la[i] = lb[i] = 0.3f * std::sin(0.0288f * static_cast<float>(t));  // 220 Hz
+            ra[i] = rb[i] = 0.8f * la[i];
+        }
+        const std::span<float> l1(la.data(), n), r1(ra.data(), n), l2(lb.data(), n), r2(rb.data(), n);
+        chain_process(a, l1, r1, std::nullopt, s, 120.0, std::nullopt);
+        chain_process(b, l2, r2, std::nullopt, by_sample, 120.0, std::nullopt);
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(la[i], lb[i]) << "block " << block << ", sample " << i;
+            ASSERT_EQ(ra[i], rb[i]) << "block " << block << ", sample " << i;
+        }
+        for (std::size_t k = 0; k < a.peak_frame.size(); ++k)
+            ASSERT_EQ(a.peak_frame[k], b.peak_frame[k]) << "block " << block << ", frame value " << k;
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_GT(take_a->history_frames.load(), 0u);
+    EXPECT_EQ(take_a->history_frames.load(), take_b->history_frames.load());
 }
 
 TEST(ChainProcess, MainEngineSumsToMonoCopyKeepsStereo) {
