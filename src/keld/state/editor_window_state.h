@@ -1,7 +1,6 @@
 #pragma once
 // The editor window's shared record: its stored logical size (the persisted field
-// "editor-state"), the user's scale factor and whether the window is open; and the rule that
-// fits the scale to the screen's work area.
+// "editor-state"), the user's scale factor and whether the window is open.
 //
 // Every member is an atomic cell: the size is one 64-bit word, so a reader always sees a whole
 // pair; the scale is one 32-bit value; the open flag is written by the window shell and read by
@@ -20,15 +19,11 @@
 #include <string_view>
 
 #include "framework/persisted.h"
+#include "platform/window_fit.h"
 
 namespace keld {
 
-// Logical pixels.
-struct WindowSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const WindowSize&) const = default;
-};
+using platform::WindowSize;
 
 inline constexpr float MIN_WINDOW_SCALE = 0.5f;
 inline constexpr float MAX_WINDOW_SCALE = 2.0f;
@@ -77,25 +72,10 @@ void window_state_set_open(EditorWindowState& state, bool open) noexcept;
 // The size an "editor-state" text holds; the error says what was wrong. [thread-safe]
 [[nodiscard]] std::expected<WindowSize, std::string> window_state_read(std::string_view text);
 
-// What the system tells of the screen: its DPI and the height of the primary screen's work
-// area (the screen without task bars), none when the query failed.
-struct ScreenMetrics {
-    std::uint32_t system_dpi = 96;
-    std::optional<std::int64_t> work_area_height;
-};
-
-// The drawing scale: the user scale times the system scale (the host's when it gave one, else
-// DPI / 96, 1.0 below 48 DPI), lowered so that a window of that height fits the work area
-// (less 90 px of system scale for the frame) unless the fit would be 0.3 or less. A host scale
-// that is not a finite positive number counts as not given. [thread-safe]
-[[nodiscard]] float fit_scale_to_work_area(std::optional<float> host_scale, float user_scale,
-                                           std::uint32_t window_height, const ScreenMetrics& screen) noexcept;
-
-// The editor size the host is told, in pixels: the logical size times fit / host scale (fit
-// alone without one), each side taken to the nearest integer (halves away from zero) and held
-// to the u32 range. [thread-safe]
-[[nodiscard]] WindowSize window_size_for_host(WindowSize logical, float fit,
-                                              std::optional<float> host_scale) noexcept;
+// The fit rule, shared with ZT TARN's editor.
+using platform::fit_scale_to_work_area;
+using platform::ScreenMetrics;
+using platform::window_size_for_host;
 
 // The persisted field "editor-state" over a shared record: saving writes the stored size,
 // loading a text that reads replaces only the size; a text that fails leaves the record as it
