@@ -3,9 +3,11 @@
 // port configurations.
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "framework/plugin.h"
+#include "update/update_settings.h"
 
 namespace tarn {
 
@@ -13,6 +15,11 @@ inline constexpr std::string_view TARN_PLUGIN_ID = "com.quillmoorrecords.zttarn"
 inline constexpr std::string_view TARN_VERSION = "1.2.0";
 // The update check's name of this product.
 inline constexpr std::string_view TARN_PRODUCT_WORD = "zttarn";
+
+// This product and its running version, as the update check takes them. [thread-safe]
+[[nodiscard]] inline update::Product tarn_product() {
+    return {std::string(TARN_PRODUCT_WORD), std::string(TARN_VERSION)};
+}
 
 // [thread-safe]
 fw::PluginDescriptor tarn_descriptor();

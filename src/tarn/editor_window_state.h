@@ -11,14 +11,11 @@
 #include <string_view>
 
 #include "framework/persisted.h"
+#include "platform/window_fit.h"
 
 namespace tarn {
 
-struct WindowSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const WindowSize&) const = default;
-};
+using platform::WindowSize;
 
 inline constexpr WindowSize TARN_WINDOW_SIZE{760, 520};
 

@@ -4,8 +4,9 @@
 
 namespace tarn {
 
-TarnPlugin::TarnPlugin()
-    : params_(std::make_shared<TarnParams>()),
+TarnPlugin::TarnPlugin(EditorFactory make_editor)
+    : make_editor_(make_editor),
+      params_(std::make_shared<TarnParams>()),
       preamp_cell_(std::make_shared<std::atomic<float>>(0.0f)),
       playing_cell_(std::make_shared<std::atomic<bool>>(false)),
       update_context_(update::default_check_context(update::default_update_settings())) {
@@ -14,12 +15,16 @@ TarnPlugin::TarnPlugin()
 
 TarnPlugin::~TarnPlugin() = default;
 
+std::unique_ptr<fw::Editor> TarnPlugin::create_editor(fw::EditorHost& host) {
+    if (!make_editor_) return nullptr;
+    return make_editor_(host, params_, preamp_cell_, playing_cell_);
+}
+
 bool TarnPlugin::initialize(const fw::AudioLayout&, const fw::BufferConfig& config, fw::InitContext&) {
     sample_rate_ = config.sample_rate;
     correction_filter_reset(filter_, sample_rate_);
     if (!update_check_)
-        update_check_ = std::make_unique<update::BackgroundCheck>(
-            update::Product{std::string(TARN_PRODUCT_WORD), std::string(TARN_VERSION)}, update_context_);
+        update_check_ = std::make_unique<update::BackgroundCheck>(tarn_product(), update_context_);
     return true;
 }
 

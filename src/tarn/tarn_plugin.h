@@ -5,7 +5,8 @@
 //
 // The filter is fitted inside the block in which the model, amount or tilt changed; the fit
 // works in the filter's own fixed arrays, so no block allocates. The first activation starts
-// the update check on its own thread, once per instance.
+// the update check on its own thread, once per instance. The editor comes from a factory the
+// entry passes in, so that this library draws nothing.
 
 #include <atomic>
 #include <memory>
@@ -21,12 +22,18 @@
 
 namespace tarn {
 
-class TarnPlugin final : public fw::Plugin {
+class TarnPlugin : public fw::Plugin {
   public:
     static fw::PluginDescriptor descriptor() { return tarn_descriptor(); }
 
-    // Parameters, cells and a filter with no design at 48000 Hz. [main-thread]
-    TarnPlugin();
+    // The editor of an instance over its parameters and the two cells.
+    using EditorFactory = std::unique_ptr<fw::Editor> (*)(fw::EditorHost&, std::shared_ptr<TarnParams>,
+                                                          std::shared_ptr<const std::atomic<float>> preamp,
+                                                          std::shared_ptr<const std::atomic<bool>> playing);
+
+    // Parameters, cells and a filter with no design at 48000 Hz; no editor without a factory.
+    // [main-thread]
+    explicit TarnPlugin(EditorFactory make_editor = nullptr);
     // Cancels an update check under way and waits for its thread. [main-thread]
     ~TarnPlugin() override;
 
@@ -35,6 +42,7 @@ class TarnPlugin final : public fw::Plugin {
     }
     fw::ParamList param_list() override { return tarn_param_map(*params_); }
     std::vector<fw::PersistedField*> persisted_fields() override { return {&params_->editor_state}; }
+    std::unique_ptr<fw::Editor> create_editor(fw::EditorHost& host) override;
 
     // Takes the host rate, clears the filter so the next block designs afresh, and starts the
     // update check the first time. Always true. [main-thread]
@@ -63,6 +71,7 @@ class TarnPlugin final : public fw::Plugin {
     [[nodiscard]] float out_gain() const noexcept { return out_gain_; }
 
   private:
+    EditorFactory make_editor_;
     std::shared_ptr<TarnParams> params_;
     std::shared_ptr<std::atomic<float>> preamp_cell_;
     std::shared_ptr<std::atomic<bool>> playing_cell_;
