@@ -223,10 +223,18 @@ struct PositionSteps {
 // write, so that they need no reload around every section call.
 using SectionPeaks = std::array<float, SECTION_COUNT>;
 
+// A section's activity sums (input and change energy) as the common step adds to them: the
+// engine's own, or a copy kept apart over a run of samples.
+struct ActivitySums {
+    float& in;
+    float& change;
+};
+
 template <class RunSection>
-void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionContext& ctx,
-                  RunSection& run_section, PositionSteps steps, float note, SectionPeaks& peaks,
-                  Clock::time_point* mark) noexcept {
+[[gnu::always_inline]] inline void run_position(ChainEngine& e, SectionId id, SampleRecord& r,
+                                                const SectionContext& ctx, RunSection& run_section,
+                                                PositionSteps steps, float note, SectionPeaks& peaks,
+                                                ActivitySums activity, Clock::time_point* mark) noexcept {
     if (is_space(id) || id == section::IMAGER) {
         if (r.harmony_pending) {
             r.left += r.harmony_l;
@@ -268,8 +276,8 @@ void run_position(ChainEngine& e, SectionId id, SampleRecord& r, const SectionCo
     if (e.take) {
         // Section activity: how much of its input the section changed.
         const float dl = r.left - in_l, dr = r.right - in_r;
-        e.activity_in[id] += in_l * in_l + in_r * in_r;
-        e.activity_change[id] += dl * dl + dr * dr;
+        activity.in += in_l * in_l + in_r * in_r;
+        activity.change += dl * dl + dr * dr;
     }
     if (mark) {
         const auto now = Clock::now();
@@ -467,9 +475,14 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                     to = std::min<std::size_t>(n, from + (e.frames.length - e.frames.stage_count));
                 for (std::size_t i = from; i < to; ++i) records[i] = begin(i);
                 for (SectionId id : ids) {
+                    // The sums in locals the sections cannot reach, added to in the same order.
+                    float in = e.activity_in[id], change = e.activity_change[id];
+                    const PositionSteps step = steps[id];
                     for (std::size_t i = from; i < to; ++i)
-                        run_position(e, id, records[i], context(i), run_section, steps[id], note, peaks,
-                                     nullptr);
+                        run_position(e, id, records[i], context(i), run_section, step, note, peaks,
+                                     {in, change}, nullptr);
+                    e.activity_in[id] = in;
+                    e.activity_change[id] = change;
                 }
                 for (std::size_t i = from; i < to; ++i) end(i, records[i]);
                 from = to;
@@ -480,7 +493,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 const SectionContext ctx = context(i);
                 for (SectionId id : ids)
                     run_position(e, id, r, ctx, run_section, steps[id], note, peaks,
-                                 b.profiled ? &mark : nullptr);
+                                 {e.activity_in[id], e.activity_change[id]}, b.profiled ? &mark : nullptr);
                 end(i, r);
             }
         }
