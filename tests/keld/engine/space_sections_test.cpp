@@ -89,7 +89,9 @@ TEST(SpaceSections, AdjacentSectionsShareTheirInputAndOnlyAnEarlierDelaySendsToT
             SampleRecord r{.left = x, .right = x, .stereo = true};
             const SectionContext ctx{.settings = s, .index = i == 0 ? 0u : 1u};
             frame::SectionPeaks peaks{};
-            for (SectionId id : c.order) frame::run_position(e, id, r, ctx, run, {}, 0.0f, peaks, nullptr);
+            for (SectionId id : c.order)
+                frame::run_position(e, id, r, ctx, run, {}, 0.0f, peaks,
+                                    {e.activity_in[id], e.activity_change[id]}, nullptr);
 
             const StereoSample b = with_doubler ? doubler_tick(doubler, s, x, held) : StereoSample{};
             const StereoSample d = delay_tick(delay, s, x, 0.0f, held, held);
@@ -119,7 +121,8 @@ TEST(SpaceSections, SpaceSwitchedOffPassesTheSignalAndComputesNothing) {
         const SectionContext ctx{.settings = s, .index = i};
         frame::SectionPeaks peaks{};
         for (SectionId id : {section::DOUBLER, section::DELAY, section::REVERB})
-            frame::run_position(e, id, r, ctx, run, {}, 0.0f, peaks, nullptr);
+            frame::run_position(e, id, r, ctx, run, {}, 0.0f, peaks,
+                                {e.activity_in[id], e.activity_change[id]}, nullptr);
         ASSERT_EQ(r.left, x);
         ASSERT_EQ(r.right, 0.5f * x);
         ASSERT_EQ(r.duck_level, -1.0f) << "the duck level was computed";
