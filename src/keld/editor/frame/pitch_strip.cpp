@@ -19,7 +19,6 @@
 #include "keld/editor/frame/tempo_button.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
-#include "keld/plugin/link_registry.h"
 
 namespace keld {
 namespace {
@@ -43,8 +42,6 @@ constexpr float MAX_FRAME_STEP_S = 0.1f;
 // The graph's window: at least 3 semitones either side, at most 14, 1.5 of room.
 constexpr float VIEW_MIN_HALF = 3.0f, VIEW_MAX_HALF = 14.0f, VIEW_PAD = 1.5f;
 constexpr float CARD_HELP_START = 13.0f, CARD_HELP_MIN = 9.5f, CARD_HELP_STEP = 0.5f;
-constexpr std::array<std::string_view, 12> KEY_NAMES{"C",  "C#", "D",  "D#", "E",  "F",
-                                                     "F#", "G",  "G#", "A",  "A#", "B"};
 
 ImVec2 v2(float x, float y) noexcept {
     return {x, y};
@@ -84,28 +81,6 @@ void paint_wrapped(const Ui& ui, ImDrawList& dl, float x, float y, std::string_v
 bool switch_on(const EditorState& state, std::string_view id) {
     const auto p = state.param_list.find(id);
     return p && p->param->unmodulated_plain() >= 0.5f;
-}
-
-std::string param_text(const EditorState& state, std::string_view id) {
-    const auto p = state.param_list.find(id);
-    return p ? value_text(*p, p->param->unmodulated_normalized(), false) : std::string{};
-}
-
-// The instance's key and scale; while a BACKING member follows the lead's key and a live lead
-// is found, the lead's, marked " · LEAD".
-std::string key_text(const EditorState& state, bool following) {
-    const auto role = state.param_list.find("busrole");
-    const bool backing = role && std::lround(role->param->unmodulated_plain()) == 2;
-    if (backing && switch_on(state, "buskey") && following) {
-        const LeadState lead =
-            link_registry_read_lead(link_registry_slots(), std::nullopt, link_registry_now());
-        const auto scale = state.param_list.find("scale");
-        if (lead.found && scale) {
-            const auto n = static_cast<float>(scale->param->plain_to_normalized(lead.scale));
-            return fmt::format("{} {} \u00B7 LEAD", KEY_NAMES[lead.key % 12], value_text(*scale, n, false));
-        }
-    }
-    return fmt::format("{} {}", param_text(state, "key"), param_text(state, "scale"));
 }
 
 struct TunerReading {
@@ -183,7 +158,7 @@ void draw_tuner(const Ui& ui, HostSetter& setter, EditorState& state, const Cont
 
     const TunerReading t = read_tuner(state);
     painter_fit_text(painter, p.x, p.y, {0, 0}, "PITCH", {FontFamily::Proportional, 10.0f}, theme[TEXT_DIM]);
-    draw_fit_text_owned(painter, p.x + 300, p.y + 6, {2, 1}, key_text(state, t.following),
+    draw_fit_text_owned(painter, p.x + 300, p.y + 6, {2, 1}, strip_key_text(state, t.following),
                         {FontFamily::Monospace, 11.0f}, theme[ACCENT_2], 64.0f);
     tempo_button(ui, setter, state, {p.x + 44, p.y - 2, p.x + 162, p.y + 14});
 

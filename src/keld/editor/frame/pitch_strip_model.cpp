@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "keld/editor/frame/editor_state.h"
+#include "keld/plugin/link_registry.h"
 
 namespace keld {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 constexpr std::array<std::string_view, 12> NOTE_NAMES{"C",  "C#", "D",  "D#", "E",  "F",
                                                       "F#", "G",  "G#", "A",  "A#", "B"};
 constexpr Rgba LOW_CONFIDENCE_RED{220, 70, 70, 255};
+constexpr long BACKING_ROLE = 2;  // "busrole"
 constexpr float HIGH_CONFIDENCE = 0.7f;
 constexpr float MID_CONFIDENCE = 0.4f;
 // Half the graph's height either side of its middle, less a margin.
@@ -39,6 +42,27 @@ std::string note_readout(bool voiced, float input, float tuned) {
     const long pitch_class = ((n % 12) + 12) % 12;
     const long octave = static_cast<long>(std::floor(static_cast<double>(n) / 12.0)) - 1;
     return fmt::format("{}{}", NOTE_NAMES[static_cast<std::size_t>(pitch_class)], octave);
+}
+
+std::string strip_key_text(const EditorState& state, bool following_lead) {
+    const auto text_of = [&](std::string_view id, std::optional<float> plain) -> std::string {
+        const auto p = state.param_list.find(id);
+        if (!p) return {};
+        const float n = plain ? static_cast<float>(p->param->plain_to_normalized(*plain))
+                              : p->param->unmodulated_normalized();
+        return p->param->normalized_to_text(n);
+    };
+    const auto role = state.param_list.find("busrole");
+    const auto follow_key = state.param_list.find("buskey");
+    const bool backing = role && std::lround(role->param->unmodulated_plain()) == BACKING_ROLE;
+    if (backing && follow_key && follow_key->param->unmodulated_plain() >= 0.5f && following_lead) {
+        const LeadState lead =
+            link_registry_read_lead(link_registry_slots(), std::nullopt, link_registry_now());
+        if (lead.found)
+            return fmt::format("{} {} \u00B7 LEAD", NOTE_NAMES[lead.key % 12],
+                               text_of("scale", static_cast<float>(lead.scale)));
+    }
+    return fmt::format("{} {}", text_of("key", std::nullopt), text_of("scale", std::nullopt));
 }
 
 float cents_off(bool voiced, float input, float tuned) noexcept {

@@ -42,6 +42,10 @@ void push_pitch_sample(std::deque<PitchSample>& history, const PitchSample& samp
 // The note the voice is tuned to, "C4" for 60 and "C#4" for 61 (the tuned pitch rounded, octave
 // n / 12 - 1 rounded down); "--" while not voiced or with an input pitch of 0 or less.
 [[nodiscard]] std::string note_readout(bool voiced, float input, float tuned);
+// The key display: the key's and the scale's value texts; while this instance is a BACKING member
+// that follows the lead's key (`following_lead`: the audio side follows a live lead) and a live
+// lead is found, the lead's key and scale and " · LEAD".
+[[nodiscard]] std::string strip_key_text(const EditorState& state, bool following_lead);
 // (input - tuned) x 100 clamped to -50..50; 0 while not voiced or not a number.
 [[nodiscard]] float cents_off(bool voiced, float input, float tuned) noexcept;
 // "input +0 cents" (sign always written), or "waiting for voice" while not voiced.

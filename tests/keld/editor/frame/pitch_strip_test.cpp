@@ -5,6 +5,8 @@
 #include <string>
 
 #include "controls_fixture.h"
+#include "keld/editor/frame/pitch_strip_model.h"
+#include "keld/plugin/link_registry.h"
 
 namespace keld::test_editor {
 namespace {
@@ -100,6 +102,32 @@ TEST_F(PitchStrip, HoverCardCoversTheLogWhileTheRequestRowStillWorks) {
     state_->hover_help_prev.reset();
     idle(LOG);
     EXPECT_EQ(state_->assist_log_seen, state_->assist_log.size());
+}
+
+TEST_F(PitchStrip, KeyShowsTheLeadsOnlyWhileABackingMemberFollowsALiveLead) {
+    const std::string own = strip_key_text(*state_, true);
+    EXPECT_EQ(own, "C Minor");
+    LinkSlots& slots = link_registry_slots();
+    const auto slot = link_registry_claim(slots);
+    ASSERT_TRUE(slot.has_value());
+    link_registry_publish(slots, *slot, {.role = 1, .key = 14, .scale = 0}, link_registry_now());
+    set("busrole", static_cast<float>(param("busrole").param->plain_to_normalized(2.0f)));
+
+    struct Case {
+        bool follow_key, following;
+        bool lead;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.follow_key << c.following);
+        set("buskey", c.follow_key ? 1.0f : 0.0f);
+        const std::string text = strip_key_text(*state_, c.following);
+        if (c.lead)
+            EXPECT_EQ(text, "D Chromatic \u00B7 LEAD");  // key 14 is D
+        else
+            EXPECT_EQ(text, own);
+    }
+    link_registry_release(*slot);
+    EXPECT_EQ(strip_key_text(*state_, true), own);  // no live lead
 }
 
 TEST_F(PitchStrip, OpenButtonOpensKeldAssistAloneAndClosesIt) {

@@ -46,7 +46,9 @@ TEST_F(TempoButton, ThreeTapsHalfASecondApartSetOwnTempo120) {
     ASSERT_TRUE(popup_open());
     set("tmpbpm", static_cast<float>(param("tmpbpm").param->plain_to_normalized(90.0f)));
     for (int tap = 0; tap < 3; ++tap) {
-        if (tap == 2) EXPECT_FALSE(own_on());  // two taps set nothing
+        if (tap == 2) {
+            EXPECT_FALSE(own_on());  // two taps set nothing
+        }
         click(TAP);
         idle(TAP, 27);  // three frames per click at 1/60 s: 0.5 s between taps
     }
