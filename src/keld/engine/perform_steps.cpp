@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "keld/engine/chain_engine.h"
@@ -29,13 +30,16 @@ StereoSample perform_returns(ChainEngine& e, const Settings& s, std::size_t i, S
     if (e.perform.rate == 0.0f) return {};  // copies have no pads
     const AuxLanes& aux = *e.aux;
     const auto tempo = static_cast<float>(e.effects_tempo);
-    const StereoSample y = perform_pads_tick(e.perform,
-                                             {.on = s.pads,
-                                              .fx = s.pad_fx,
-                                              .word_effects = word_effects(e, s, aux.note[i]),
-                                              .tempo = tempo,
-                                              .position = aux.fx_beat[i]},
-                                             x);
+    const PadInput pads{.on = s.pads,
+                        .fx = s.pad_fx,
+                        .word_effects = word_effects(e, s, aux.note[i]),
+                        .tempo = tempo,
+                        .position = aux.fx_beat[i]};
+    // Idle pads give a finite input back: what they add is exactly 0.
+    const bool idle = s.athrow_mode == 0 && std::isfinite(x.left) && std::isfinite(x.right) &&
+                      perform_pads_idle(e.perform, pads);
+    if (idle) return {0.0f, 0.0f};
+    const StereoSample y = perform_pads_tick(e.perform, pads, x);
     StereoSample out{y.left - x.left, y.right - x.right};
     if (s.athrow_mode != 0) {
         const float echo = delay_echo_seconds(s.delay_div, s.echo_ms_mode, s.echo_ms, e.effects_tempo);

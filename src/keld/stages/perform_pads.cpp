@@ -223,6 +223,14 @@ StereoSample perform_pads_tick(PerformState& p, const PadInput& in, StereoSample
     return x;
 }
 
+bool perform_pads_idle(const PerformState& p, const PadInput& in) noexcept {
+    if (in.word_effects != 0) return false;
+    for (std::size_t k = 0; k < PERFORM_PADS; ++k) {
+        if (in.on[k] || in.fx[k].effect >= FIRST_RACK_PAD_EFFECT || p.pad_levels[k] != 0.0f) return false;
+    }
+    return quiet(p, 0);
+}
+
 std::string pad_param_text(std::uint64_t effect, std::uint64_t knob, float value) {
     if (effect >= FIRST_RACK_PAD_EFFECT)
         return rack_param_text(effect - FIRST_RACK_PAD_EFFECT + 1, knob, value);

@@ -94,6 +94,10 @@ void perform_reset(PerformState& p) noexcept;
 // One output sample through the pads. [audio-thread]
 StereoSample perform_pads_tick(PerformState& p, const PadInput& in, StereoSample x) noexcept;
 
+// Whether perform_pads_tick would give its input back and change nothing: no word effect, no pad
+// on or fading, no pad set to a rack effect, every built-in effect quiet. [audio-thread]
+bool perform_pads_idle(const PerformState& p, const PadInput& in) noexcept;
+
 // Value text of knob `knob` (0 .. 2) of pad effect `effect`. [thread-safe]
 std::string pad_param_text(std::uint64_t effect, std::uint64_t knob, float value);
 

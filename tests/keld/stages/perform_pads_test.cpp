@@ -62,6 +62,33 @@ TEST(PerformPads, AllOffPassesTheSignalUnchanged) {
     EXPECT_EQ(counter.count(), 0u);
 }
 
+// Idle pads may be left out: the tick would give its input back. Not while a pad is on, fades or
+// rings, nor with a rack pad or a word effect.
+TEST(PerformPads, IdleOnlyWhenTheTickChangesNothing) {
+    PerformState p = perform_new(RATE);
+    perform_reset(p);
+    Pads pads;
+    const PadInput in{.on = pads.on, .fx = pads.fx};
+    EXPECT_TRUE(perform_pads_idle(p, in));
+    EXPECT_FALSE(perform_pads_idle(p, {.on = pads.on, .fx = pads.fx, .word_effects = 1u << PAD_ROBOT}));
+    Pads rack = pads;
+    rack.fx[2].effect = FIRST_RACK_PAD_EFFECT;
+    EXPECT_FALSE(perform_pads_idle(p, {.on = rack.on, .fx = rack.fx}));
+
+    pads.on[5] = true;
+    pads.fx[5] = {.effect = PAD_THROW, .a = 0.3f, .b = 0.5f, .c = 0.5f, .mix = 1.0f};
+    EXPECT_FALSE(perform_pads_idle(p, in));
+    play(p, pads, 4800);
+    pads.on[5] = false;
+    EXPECT_FALSE(perform_pads_idle(p, in)) << "the throw rings on";
+    play(p, pads, 48000 * 12);
+    ASSERT_TRUE(perform_pads_idle(p, in));
+    const StereoSample x{0.25f, -0.5f};
+    const StereoSample y = perform_pads_tick(p, in, x);
+    EXPECT_EQ(y.left, x.left);
+    EXPECT_EQ(y.right, x.right);
+}
+
 TEST(PerformPads, TheHigherPadsKnobsWinAndStayAfterRelease) {
     PerformState p = perform_new(RATE);
     Pads pads;
