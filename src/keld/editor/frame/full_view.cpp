@@ -1,16 +1,42 @@
 #include "keld/editor/frame/full_view.h"
 
+#include "keld/editor/frame/copy_view_swap.h"
 #include "keld/editor/frame/header_layout.h"
 #include "keld/editor/frame/page_key.h"
 #include "keld/editor/frame/page_model.h"
+#include "keld/editor/frame/pitch_strip.h"
 #include "keld/editor/frame/scene_bar.h"
 #include "keld/editor/frame/settings_page.h"
+#include "keld/editor/frame/tab_bar.h"
+#include "keld/editor/panels/section_panel_frame.h"
 #include "keld/editor/presets/history_page.h"
 #include "keld/editor/toolkit/custom_colors_page.h"
 
 namespace keld {
 
 namespace {
+
+// The tab bar is drawn under page key 0, like the header; `tab_clicked` says whether a tab was
+// picked in it this frame.
+bool draw_tab_bar(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect) {
+    set_page_key(ui, 0);
+    state.tab_clicked = false;
+    tab_bar(ui, setter, state, rect);
+    return state.tab_clicked;
+}
+
+// The open section of the selected tab, as the copy the copy view names while it belongs to that
+// tab; the copy's parameter set is put back even when the panel fails.
+void draw_open_section(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect) {
+    const std::optional<CopyView> copy = copy_to_draw(state);
+    set_page_key(ui, section_page_key(state.selected_tab, copy));
+    if (copy) {
+        const CopyViewSwap swap(state, *copy);
+        section_panel_frame(ui, setter, state, rect);
+    } else {
+        section_panel_frame(ui, setter, state, rect);
+    }
+}
 
 void draw_full_view(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& middle) {
     const FullViewLayout view = full_view_layout(middle);
@@ -20,7 +46,21 @@ void draw_full_view(const Ui& ui, HostSetter& setter, EditorState& state, const 
     state.tab_strip_rect = view.tab_strip;
     state.section_rect = view.section;
     set_page_key(ui, FULL_VIEW_PAGE_KEY);
+    pitch_view(ui, setter, state, view.pitch);
     scene_page_bar(ui, setter, state, view.scene_bar);
+    // Picking a tab leaves the QUICK view.
+    if (draw_tab_bar(ui, setter, state, view.tab_bar)) state.quick_view = false;
+    draw_open_section(ui, setter, state, view.section);
+}
+
+// PERFORM keeps the section tabs above the page: picking one leaves PERFORM for that section in
+// the full view from the next frame, with a way back.
+void draw_perform(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& middle) {
+    if (draw_tab_bar(ui, setter, state, perform_tab_bar_rect(middle))) {
+        state.perform_open = false;
+        state.back_to_perform = true;
+    }
+    set_page_key(ui, page_key(Page::Perform));
 }
 
 void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, const ControlRect& middle) {
@@ -34,6 +74,9 @@ void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, 
             break;
         case Page::History:
             history_page(ui, setter, state, middle);
+            break;
+        case Page::Perform:
+            draw_perform(ui, setter, state, middle);
             break;
         default:
             break;

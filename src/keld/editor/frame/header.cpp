@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/editor/frame/tracking_button.h"
 #include "keld/editor/presets/step_preset.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
@@ -273,6 +274,7 @@ void draw_header(const Ui& ui, HostSetter& setter, EditorState& state, const Con
     const float subtitle_x = window.x0 + 92;
     draw_fit_text(painter, subtitle_x, window.y0 + 59, {0, 1}, "QUILLMOOR \u00b7 VOCAL CHAIN",
                   {FontFamily::Proportional, 10.0f}, theme[ACCENT_2], layout.tracking.x0 - 10 - subtitle_x);
+    tracking_button(ui, setter, state, layout.tracking);
     draw_preset_box(ui, setter, state, layout);
     draw_right_controls(ui, setter, state, layout);
 }

@@ -12,6 +12,7 @@
 #include "keld/editor/frame/overlays.h"
 #include "keld/editor/frame/page_model.h"
 #include "keld/editor/panels/hold_bits.h"
+#include "keld/editor/toolkit/button_learn_popup.h"
 #include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/palette.h"
 #include "keld/editor/toolkit/text_fit.h"
@@ -81,6 +82,7 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     // After the pages: what they left for the end of the frame, then the footer on top.
     set_fit_area(fit, layout.window);
     flush_learnable_buttons(ui, state);
+    button_learn_popup(ui, state);
     serve_modulation_request(state);
     apply_footer_action(state, draw_footer(ui, state, layout.window));
     draw_overlays(ui, state, layout.window);

@@ -32,7 +32,7 @@ class MainFrame : public UiFixture, public ::testing::Test {
 
 TEST_F(MainFrame, StartsEachFrameAndStoresTheLayout) {
     state_->copy_view = CopyView{.section = 2, .slot = 1};
-    state_->hover_help = HoverHelp{.title = "Drive"};
+    state_->hover_help = HoverHelp{.title = "Drive", .value = "40 %", .help = "Saturation.", .usage = "Drag"};
     state_->live_analysis = 1;
     state_->modulation_request = GraphSelection{};
     const std::uint64_t frames = state_->shared->editor_frame_count.load();
@@ -101,6 +101,22 @@ TEST_F(MainFrame, GearAndPresetBoxSwapTheirPagesInOneFrame) {
     EXPECT_EQ(state_->hint, "Click to browse presets");
     click_at(PRESET_X, ROW_Y);
     EXPECT_FALSE(state_->presets_open);
+}
+
+TEST_F(MainFrame, PickingATabLeavesPerformAndTheQuickView) {
+    // PERFORM keeps the tab bar on top of its page; a tab picked there opens the full view from
+    // the next frame with a way back.
+    state_->perform_open = true;
+    click_at(250, 86 + 18);
+    EXPECT_FALSE(state_->perform_open);
+    EXPECT_TRUE(state_->back_to_perform);
+    EXPECT_NE(state_->selected_tab, TUNE_TAB);
+
+    state_->quick_view = true;
+    state_->selected_tab = TUNE_TAB;
+    click_at(250, 86 + 194 + 18);
+    EXPECT_FALSE(state_->quick_view);
+    EXPECT_NE(state_->selected_tab, TUNE_TAB);
 }
 
 TEST_F(MainFrame, LeavingMidiMapCancelsAPendingLearn) {
