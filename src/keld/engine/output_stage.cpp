@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
@@ -53,6 +55,11 @@ constexpr std::int64_t OUTPUT_TAP = 9;  // the visual tap of this stage
 
 float step_of(float seconds, float rate) noexcept {
     return 1.0f - std::exp(-1.0f / (seconds * rate));
+}
+
+// The bypass level match's wet-to-dry level ratio.
+float level_ratio_of(float wet_power, float dry_power) noexcept {
+    return std::clamp(std::sqrt(wet_power / dry_power), 0.1f, 8.0f);
 }
 
 float db_of_power(float p) noexcept {
@@ -445,6 +452,9 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
 
     // Up to the clipper, sample by sample; the clipper and limiter as one run; then the rest.
     OutputLanes& lanes = *o.lanes;
+    // Without the level match nothing reads the ratio during the block: the powers that last set
+    // it are kept and it is worked out once at the end.
+    std::optional<std::pair<float, float>> ratio_from;
     for (std::size_t i = 0; i < n; ++i) {
         glide(o.output_gain, v.output_target, v.gain_coef);
         float l = aux.left[i], r = aux.right[i];
@@ -513,8 +523,13 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         if (!s.bypass) {
             o.dry_power += (0.5f * (dry_l * dry_l + dry_r * dry_r) - o.dry_power) * MATCH_RATE;
             o.wet_power += (0.5f * (l * l + r * r) - o.wet_power) * MATCH_RATE;
-            if (o.dry_power > 1e-7f)
-                o.level_ratio = std::clamp(std::sqrt(o.wet_power / o.dry_power), 0.1f, 8.0f);
+            if (o.dry_power > 1e-7f) {
+                if (s.lmatch) {
+                    o.level_ratio = level_ratio_of(o.wet_power, o.dry_power);
+                } else {
+                    ratio_from = {o.wet_power, o.dry_power};
+                }
+            }
         }
         if (s.lmatch) {
             const float dry_gain = 1.0f + (1.0f - o.mix_gain) * (o.level_ratio - 1.0f);
@@ -600,6 +615,7 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
                 frame_publish_tick(e.frames, e.peak_frame, *take, s.rider_mode != 0, e.loudness.short_term);
         }
     }
+    if (ratio_from) o.level_ratio = level_ratio_of(ratio_from->first, ratio_from->second);
     if (take) {
         take->output_ring_pos.store(ring_pos, std::memory_order_relaxed);
         take->scope_ring_pos.store(scope_pos, std::memory_order_relaxed);
