@@ -15,10 +15,13 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
+#include "keld/editor/frame/add_section_menu.h"
 #include "keld/editor/frame/bulk_values.h"
 #include "keld/editor/frame/chain_order_edit.h"
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/frame/section_copy_labels.h"
+#include "keld/editor/frame/section_menu_requests.h"
+#include "keld/editor/frame/section_menus.h"
 #include "keld/editor/frame/tab_bar_layout.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
@@ -47,6 +50,12 @@ constexpr std::size_t SHORT_TITLE_BYTES = 8;  // longer titles are set a point s
 constexpr Rgba FROZEN_BLUE{150, 215, 255, 255};
 constexpr std::uint8_t FROZEN_LOWER_ALPHA = 140;
 constexpr std::uint8_t COPY_SECTION_CPU_GROUPS = 7;
+constexpr float ADD_BUTTON_WIDTH = 30.0f;
+constexpr float ADD_POPUP_WIDTH = 200.0f;
+constexpr float ADD_POPUP_HEIGHT = 220.0f;
+constexpr float ADD_POPUP_MARGIN = 4.0f;
+constexpr ImGuiWindowFlags MENU_FLAGS =
+    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings;
 
 constexpr std::string_view SCROLL_HINT = "Scroll the section tabs (or use the mouse wheel over them)";
 constexpr std::string_view HARMONY_HINT =
@@ -56,6 +65,11 @@ constexpr std::string_view LEAD_ONLY_DROP_HINT =
     "Drop between TUNE and HARMONY: this section shapes only your lead vocal, before the harmonies join";
 constexpr std::string_view DROP_HINT = "Drop to move this section \u00b7 the sound follows the new order";
 constexpr std::string_view COPY_DROP_HINT = "Drop the copy: it plays right after the section on its left";
+constexpr std::string_view ADD_HINT =
+    "Add a section: a second (or third) EQ, Dynamics, Tone, FX, Rack, Delay or Reverb with its own settings "
+    "and presets. It starts at the end of the chain; drag its tab to put it anywhere. Right-click a copy's "
+    "tab "
+    "for Delete / Reset.";
 
 ImVec2 v2(float x, float y) noexcept {
     return {x, y};
@@ -204,6 +218,11 @@ struct Bar {
     std::uint64_t solo = 0;
     std::optional<float> section_release_x;
     std::optional<float> copy_release_x;
+    // The menus' requests carried out after every tab is drawn, at most one of each.
+    std::optional<DuplicateRequest> duplicate;
+    bool toggle_lock = false;
+    std::optional<CopyView> freeze_toggle, reset;
+    std::optional<std::size_t> remove;
 
     [[nodiscard]] ControlRect item_rect(std::size_t item) const noexcept {
         const float x = left + static_cast<float>(item) * g.pitch;
@@ -264,10 +283,30 @@ void section_tab(Bar& bar, std::size_t t) {
         state.copy_view.reset();
         state.tab_clicked = true;
     }
-    if (resp.secondary_clicked || resp.long_touched) clear_learn_candidate(bar.ui);
-
     const bool has_options = tab != 3 && tab != HARMONY_TAB && tab != 12 && tab != 13;
-    if (has_options) paint_badge(bar.painter, bar.theme, r, section_options(bar.lists, row.section));
+    const CopyOpt options = has_options ? section_options(bar.lists, row.section) : CopyOpt{};
+    if (has_options) paint_badge(bar.painter, bar.theme, r, options);
+
+    // The right-click belongs to the menu; MIDI learn is one of its entries.
+    const ImGuiID menu_id = combine_id(tab_id, "menu");
+    if (resp.secondary_clicked || resp.long_touched) {
+        clear_learn_candidate(bar.ui);
+        ImGui::OpenPopupEx(menu_id);
+    }
+    if (ImGui::BeginPopupEx(menu_id, MENU_FLAGS)) {
+        SectionMenuOutcome menu{.title = row.title,
+                                .has_options = has_options,
+                                .duplicate_target = row.copy_index,
+                                .chain_locked = bar.lists.locked,
+                                .options = options};
+        section_tab_menu(bar.ui, state, menu);
+        ImGui::EndPopup();
+        if (menu.midi_learn)
+            register_learnable_button(bar.ui, state, tab_id, fmt::format("{} tab", row.title));
+        if (has_options) store_section_options(state, row.section, row.title, options, menu.options);
+        if (menu.duplicate) bar.duplicate = menu.duplicate;
+        bar.toggle_lock = bar.toggle_lock || menu.toggle_lock;
+    }
 
     if (resp.hovered && !state.section_drag) {
         if (tab == HARMONY_TAB) {
@@ -349,7 +388,25 @@ void copy_tab(Bar& bar, std::size_t c) {
         bar.dl->AddLine(v2(r.x0 + 14, r.y1 - 4.5f), v2(r.x1 - 14, r.y1 - 4.5f),
                         im_color(with_alpha(FROZEN_BLUE, FROZEN_LOWER_ALPHA)), 1.0f);
     }
-    if (resp.secondary_clicked || resp.long_touched) clear_learn_candidate(bar.ui);
+    const ImGuiID menu_id = combine_id(tab_id, "menu");
+    if (resp.secondary_clicked || resp.long_touched) {
+        clear_learn_candidate(bar.ui);
+        ImGui::OpenPopupEx(menu_id);
+    }
+    if (ImGui::BeginPopupEx(menu_id, MENU_FLAGS)) {
+        CopyMenuOutcome menu{.title = name.name, .copy = view, .copy_index = c, .options = options};
+        copy_tab_menu(bar.ui, state, menu);
+        ImGui::EndPopup();
+        if (menu.midi_learn)
+            register_learnable_button(bar.ui, state, tab_id,
+                                      fmt::format("{} {} tab", section_name, s + FIRST_COPY_NUMBER));
+        store_copy_options(state, view, name.name, options, menu.options);
+        if (menu.rename) rename_copy(state, view, *menu.rename);
+        if (menu.duplicate) bar.duplicate = menu.duplicate;
+        if (menu.reset) bar.reset = menu.reset;
+        if (menu.freeze_toggle) bar.freeze_toggle = menu.freeze_toggle;
+        if (menu.remove) bar.remove = menu.remove;
+    }
 
     if (resp.drag_started) state.copy_drag = c;
     if (resp.drag_stopped && state.copy_drag == c)
@@ -463,9 +520,75 @@ void scroll_controls(Bar& bar) {
     if (!(state.tab_scroll == state.tab_scroll)) state.tab_scroll = 0.0f;  // NaN
 }
 
+// "+" and its ADD A SECTION popup: a pick adds a copy at the end of the chain and shows it.
+void add_button(Bar& bar, float e) {
+    EditorState& state = bar.state;
+    const ControlRect& r = bar.rect;
+    ImGuiStorage& memory = toolkit_memory();
+    const ImGuiID open_key = combine_id(area_id(), "addcopy");
+    bool open = memory.GetBool(open_key, false);
+    const ControlResponse plus =
+        button_at(bar.ui, {e, r.y0, e + ADD_BUTTON_WIDTH, r.y1}, "+", open, bar.theme[ACCENT_2]);
+    if (plus.hovered) state.hint = ADD_HINT;
+    if (plus.clicked) open = !open;
+    if (!open) {
+        memory.SetBool(open_key, false);
+        return;
+    }
+
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const float x = std::clamp(e + ADD_BUTTON_WIDTH - ADD_POPUP_WIDTH, ADD_POPUP_MARGIN,
+                               std::max(screen.x - ADD_POPUP_WIDTH - ADD_POPUP_MARGIN, ADD_POPUP_MARGIN));
+    const ControlRect popup{x, r.y1 + 4, x + ADD_POPUP_WIDTH, r.y1 + 4 + ADD_POPUP_HEIGHT};
+    std::optional<std::uint8_t> chosen;
+    ImGui::SetNextWindowPos(v2(popup.x0, popup.y0));
+    ImGui::SetNextWindowSize(v2(popup.width(), popup.height()));
+    constexpr ImGuiWindowFlags FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    const std::string name = fmt::format("##addcopy{:08x}", open_key);
+    if (ImGui::Begin(name.c_str(), nullptr, FLAGS)) {
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ImGui::SetCursorScreenPos(v2(popup.x0, popup.y0));
+        add_section_menu(bar.ui, popup.width(), popup.height(), bar.lists.copies, chosen);
+    }
+    ImGui::End();
+
+    if (chosen) {
+        push_undo_step(state);
+        if (const auto added = add_section_copy(state, bar.setter, *chosen)) {
+            set_undo_label(state, "Added " + copy_display_name(state, added->section, added->slot).name);
+            state.selected_tab = tab_of_copy_section(added->section);
+            state.copy_view = added;
+            state.tab_clicked = true;
+            state.tab_scroll = bar.g.max_scroll + bar.g.pitch;
+        }
+        open = false;
+    }
+    // A press on "+" itself is left to its click, which toggles: closing here would let the
+    // release open the popup again.
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    const bool pressed =
+        ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    if (pressed && !plus.clicked && !popup.contains(pointer) && !plus.rect.contains(pointer)) open = false;
+    memory.SetBool(open_key, open);
+}
+
 void end_controls(Bar& bar) {
     const float e = bar.left + static_cast<float>(bar.row.items.size()) * bar.g.pitch;
+    add_button(bar, e);
     safe_button(bar.ui, bar.state, {e + 98, bar.rect.y0, e + 144, bar.rect.y1});
+}
+
+// The menus' requests that change the list of copies, after every tab is drawn.
+void carry_out_requests(Bar& bar) {
+    EditorState& state = bar.state;
+    if (bar.duplicate) duplicate_copy(state, bar.setter, *bar.duplicate);
+    if (bar.toggle_lock) toggle_chain_lock(state);
+    if (bar.freeze_toggle) toggle_copy_freeze(state, *bar.freeze_toggle);
+    prune_frozen(state);
+    if (bar.reset) reset_copy(state, bar.setter, *bar.reset);
+    if (bar.remove) delete_copy(state, *bar.remove);
 }
 
 }  // namespace
@@ -494,7 +617,7 @@ void tab_bar(const Ui& ui, HostSetter& setter, EditorState& state, const Control
     bar.painter = ui_painter(ui);
     for (std::size_t t = 0; t < bar.lists.display.size(); ++t) section_tab(bar, t);
     for (std::size_t c = 0; c < bar.lists.copies.size(); ++c) copy_tab(bar, c);
-    prune_frozen(state);
+    carry_out_requests(bar);
     end_controls(bar);
     section_drag_feedback(bar);
     section_drop(bar);

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <imgui_internal.h>
+
 #include "controls_fixture.h"
 #include "keld/editor/frame/chain_order_edit.h"
 #include "keld/editor/frame/tab_bar_layout.h"
@@ -253,8 +255,8 @@ TEST_F(TabBar, RightClickOnATabLeavesNoLearnRequestAndIdsStayPerTab) {
     draw({.x = eq.x, .y = eq.y});
     ImGui::GetIO().MouseDown[1] = false;
     EXPECT_FALSE(state_->learn_request.has_value());
-    // Every tab, copy tab and SAFE is listed under its own id, the same each frame.
-    ASSERT_EQ(first.size(), TAB_COUNT + 2);
+    // Every tab, copy tab, "+" and SAFE is listed under its own id, the same each frame.
+    ASSERT_EQ(first.size(), TAB_COUNT + 3);
     std::vector<std::uint32_t> ids;
     for (const MidiMapTarget& t : first) ids.push_back(t.param_index);
     std::ranges::sort(ids);
@@ -264,6 +266,54 @@ TEST_F(TabBar, RightClickOnATabLeavesNoLearnRequestAndIdsStayPerTab) {
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(state_->midi_map_targets[i].param_index, first[i].param_index);
     EXPECT_EQ(state_->learnable_controls.at(first[1].param_index), "EQ tab (button)");
+}
+
+TEST_F(TabBar, MenuMidiLearnMakesTheTabThePendingRequest) {
+    const ImVec2 eq = item_centre(1);
+    draw({.x = eq.x, .y = eq.y});
+    ImGui::GetIO().MouseDown[1] = true;
+    draw({.x = eq.x, .y = eq.y});
+    ImGui::GetIO().MouseDown[1] = false;
+    draw({.x = eq.x, .y = eq.y});
+    ASSERT_EQ(GImGui->OpenPopupStack.Size, 1);
+    const ImGuiWindow* popup = GImGui->OpenPopupStack[0].Window;
+    ASSERT_NE(popup, nullptr);
+    // The menu's first entry is MIDI learn: the first widget under the pointer going down.
+    std::optional<ImVec2> entry;
+    for (float y = popup->Pos.y; y < popup->Pos.y + 80 && !entry; y += 3) {
+        draw({.x = popup->Pos.x + 30, .y = y});
+        if (GImGui->HoveredId != 0) entry = ImVec2(popup->Pos.x + 30, y);
+    }
+    ASSERT_TRUE(entry.has_value());
+    click(*entry);
+    ASSERT_TRUE(state_->learn_request.has_value());
+    EXPECT_EQ(state_->learn_request->name, "EQ tab");
+    // The id is the one the tab is listed under for MIDI MAP.
+    state_->midi_map_on = true;
+    draw({});
+    EXPECT_EQ(state_->midi_map_targets[1].param_index, state_->learn_request->learn_id);
+    EXPECT_EQ(state_->learnable_controls.at(state_->learn_request->learn_id), "EQ tab (button)");
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
+}
+
+TEST_F(TabBar, AddSectionPopupAddsTheCopyAndShowsIt) {
+    const TabBarGeometry g = geometry();
+    const float e = g.origin + TAB_COUNT * g.pitch;
+    const ImVec2 plus{e + 15, rect_.cy()};
+    click(plus);
+    click(plus);  // a second click closes it again
+    click(plus);
+    // Row 3 of the popup is FX.
+    const float left = e + 30 - 200;
+    click({left + 100, rect_.y1 + 4 + 34 + 26 * 3 + 11});
+    EXPECT_EQ(*state_->params->fields.section_copies.read(), (std::vector<SectionCopy>{{3, 0}}));
+    EXPECT_EQ(state_->copy_view, (CopyView{3, 0}));
+    EXPECT_EQ(state_->selected_tab, 6);
+    EXPECT_TRUE(state_->tab_clicked);
+    EXPECT_EQ(newest_label(), "Added FX 2");
+    // The popup closed with the pick: the same place picks nothing more.
+    click({left + 100, rect_.y1 + 4 + 34 + 26 * 3 + 11});
+    EXPECT_EQ(state_->params->fields.section_copies.read()->size(), 1u);
 }
 
 }  // namespace
