@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 
-#include "keld/editor/frame/main_frame.h"
+#include "keld/plugin/shared_state.h"
+#include "keld/stages/take_recorder.h"
+#include "platform/atomic_file.h"
 #include "ui_fixture.h"
+#include "update/update_cache.h"
 
 namespace keld::test_editor {
 namespace {
@@ -101,6 +105,22 @@ TEST_F(Footer, HideDismissesTheNoticeAndOpensNoLink) {
     action = FooterAction::None;
     click(400, 954 - 16, footer);
     EXPECT_EQ(action, FooterAction::OpenUpdateLink);
+}
+
+TEST_F(Footer, TheNoticeComesFromTheUpdateCacheAndHideKeepsItHidden) {
+    const std::filesystem::path cache = update::cache_path("ztkeld");
+    std::filesystem::create_directories(cache.parent_path());
+    ASSERT_TRUE(platform::write_file_atomic(
+        cache, update::write_update_cache({.checked_at = 1, .latest = "0.58.0", .note = "Faster tuner"})));
+    const auto reopened = [] {
+        return new_editor_state(keld_params_default(false),
+                                shared_state_new(take_recorder_new(), build_pitch_histories()));
+    };
+    auto state = reopened();
+    EXPECT_EQ(state->update_notice, (update::PendingUpdate{"0.58.0", "Faster tuner"}));
+    apply_footer_action(*state, FooterAction::HideUpdate);
+    EXPECT_FALSE(state->update_notice);
+    EXPECT_FALSE(reopened()->update_notice) << "a dismissed version is not offered again";
 }
 
 }  // namespace
