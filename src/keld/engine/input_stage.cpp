@@ -46,6 +46,8 @@ StereoSample input_stage(ChainEngine& e, const Settings& s, const InputBlock& b,
             e.section_pan[k] += (s.sec_pan[k] - e.section_pan[k]) * b.gain_coef;
             if (std::fabs(e.section_pan[k] - s.sec_pan[k]) < SNAP) e.section_pan[k] = s.sec_pan[k];
             e.section_width[k] += (s.sec_width[k] - e.section_width[k]) * b.gain_coef;
+            // In f32 the glide stalls short of its target (about 6e-5 off): within the snap it lands.
+            if (std::fabs(e.section_width[k] - s.sec_width[k]) < SNAP) e.section_width[k] = s.sec_width[k];
         }
     }
     if (side && e.take) {

@@ -243,6 +243,23 @@ TEST(ChainProcess, CommonStepPansWhatTheSectionAdded) {
     EXPECT_FLOAT_EQ(r2.back(), 0.3f);
 }
 
+// In f32 a width glide alone stalls about 6e-5 short of its setting; pans and widths both land on
+// theirs, so the placement step settles.
+TEST(ChainProcess, PanAndWidthGlidesLandOnTheirSettings) {
+    ChainEngine e = chain_engine_new(RATE, 4, 0);
+    Settings s = wet();
+    s.sec_width[section::EQ] = 1.5f;
+    s.sec_width[section::TONE] = 0.7f;
+    s.sec_pan[section::DYNAMICS] = -0.3f;
+    for (int block = 0; block < 200; ++block) {
+        std::vector<float> l(512, 0.1f), r(512, 0.1f);
+        chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+    }
+    EXPECT_EQ(e.section_width[section::EQ], 1.5f);
+    EXPECT_EQ(e.section_width[section::TONE], 0.7f);
+    EXPECT_EQ(e.section_pan[section::DYNAMICS], -0.3f);
+}
+
 TEST(ChainProcess, SectionOptionsMixTheSectionOutput) {
     ChainEngine e = chain_engine_new(RATE, 4, 0);
     Settings s = wet();
