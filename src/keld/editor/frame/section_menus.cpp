@@ -273,15 +273,22 @@ bool chain_locked(const EditorState& state) {
 
 }  // namespace
 
+SectionMenuOffer section_menu_offer(std::uint8_t tab) noexcept {
+    if (tab >= TAB_COUNT) return {};
+    const SectionTab& row = SECTION_TABS[tab];
+    return {std::find(NO_OPTIONS.begin(), NO_OPTIONS.end(), row.section) == NO_OPTIONS.end(), row.copy_index};
+}
+
 void section_tab_context_menu(const Ui& ui, EditorState& state, std::uint8_t tab, ImGuiID tab_id,
                               bool open_now, TabMenuRequests& after) {
     if (tab >= TAB_COUNT || !begin_tab_menu(combine_id(tab_id, "secmenu"), open_now)) return;
     const SectionTab& row = SECTION_TABS[tab];
-    const bool has_options = std::find(NO_OPTIONS.begin(), NO_OPTIONS.end(), row.section) == NO_OPTIONS.end();
+    const SectionMenuOffer offer = section_menu_offer(tab);
+    const bool has_options = offer.has_options;
     const CopyOpt before = has_options ? stored_section_options(state, row.section) : CopyOpt{};
     SectionMenuOutcome out{.title = row.title,
                            .has_options = has_options,
-                           .duplicate_target = row.copy_index,
+                           .duplicate_target = offer.duplicate_target,
                            .chain_locked = chain_locked(state),
                            .options = before};
     section_tab_menu(ui, state, out);

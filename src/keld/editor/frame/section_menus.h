@@ -131,10 +131,19 @@ struct TabMenuRequests {
     std::optional<std::size_t> remove;
 };
 
+// What a section tab's menu offers (tab order 0..13): options for all but TUNE, HARMONY, KELD ARP
+// and PITCH EDIT, Duplicate for the seven copyable sections; nothing for a tab beyond 13.
+// [thread-safe]
+struct SectionMenuOffer {
+    bool has_options = false;
+    std::optional<std::uint8_t> duplicate_target;
+    bool operator==(const SectionMenuOffer&) const = default;
+};
+[[nodiscard]] SectionMenuOffer section_menu_offer(std::uint8_t tab) noexcept;
+
 // Called for each section tab (tab order 0..13) every frame: opens its menu when `open_now` (the
 // tab's right-click), draws it while open with the section's stored options, and at once carries
-// out what belongs to the tab: MIDI learn of the tab ("EQ tab") and changed options. TUNE,
-// HARMONY, KELD ARP and PITCH EDIT have no options; only copyable sections offer Duplicate.
+// out what belongs to the tab: MIDI learn of the tab ("EQ tab") and changed options.
 // [editor-thread]
 void section_tab_context_menu(const Ui& ui, EditorState& state, std::uint8_t tab, ImGuiID tab_id,
                               bool open_now, TabMenuRequests& after);

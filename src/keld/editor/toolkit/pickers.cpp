@@ -247,8 +247,6 @@ std::optional<std::size_t> index_picker_list(const Ui& ui, std::span<const std::
         if (is_current)
             painter.draw_list->AddRectFilled(v2(b.x0, b.y0), v2(b.x1, b.y1),
                                              im_color(with_alpha(accent, CURRENT_ROW_ALPHA)), 4.0f);
-        else if (row.hovered)
-            painter.draw_list->AddRectFilled(v2(b.x0, b.y0), v2(b.x1, b.y1), im_color(theme[HOVER]), 4.0f);
         painter_fit_text(painter, b.cx(), b.cy(), {1, 1}, names[i], {FontFamily::Proportional, 12.0f},
                          theme[is_current ? ACCENT_1 : TEXT]);
         if (is_current && !toolkit_memory().GetBool(scrolled_key(list_id), false)) {
