@@ -68,7 +68,7 @@ usage:
       Opens the editor embedded in a window of the host on $DISPLAY and runs the host's
       frame loop (its fd loop, or with --timer-only its 16 ms timer) for N frames of 16 ms
       (default 30), playing one script command per frame; --png writes the host window.
-      Script: move X Y | click X Y | press X Y | release X Y | wheel N X Y | type TEXT |
+      Script: move X Y | click X Y | rclick X Y | press X Y | release X Y | wheel N X Y | type TEXT |
       key NAME (an X key name: Return) | wait N, in the window's pixels. --instances N
       opens N editors and closes all but the last after a few frames; --scale is offered
       by gui.set_scale before the window exists; --idle S then idles S seconds and prints

@@ -194,6 +194,13 @@ std::expected<std::uint32_t, std::string> play(Display* display, Window target, 
         if (verb == "release" || verb == "click") send_button(display, target, x, y, Button1, false);
         return 0;
     }
+    if (verb == "rclick") {
+        if (!point()) return std::unexpected(fmt::format("script: \"{}\": rclick X Y", command));
+        send_motion(display, target, x, y);
+        send_button(display, target, x, y, Button3, true);
+        send_button(display, target, x, y, Button3, false);
+        return 0;
+    }
     if (verb == "wheel") {
         int notches = 0;
         if (!(in >> notches) || !point())

@@ -17,8 +17,10 @@ struct GuiOptions {
     std::uint32_t frames = 30;  // frames of 16 ms the last instance runs
     std::optional<std::filesystem::path> png;
     // Commands separated by ';', one per frame, coordinates in the host window's pixels:
-    //   move X Y | click X Y | press X Y | release X Y | wheel N X Y | type TEXT | key NAME | wait N
-    // (a click sends press and release together, between two frames; NAME is an X key name,
+    //   move X Y | click X Y | rclick X Y | press X Y | release X Y | wheel N X Y | type TEXT |
+    //   key NAME | wait N
+    // (a click, or rclick with the secondary button, sends press and release together, between
+    // two frames; NAME is an X key name,
     // "Return"; wheel N > 0 scrolls up).
     std::string script;
     std::uint32_t instances = 1;            // more: each opens, then all but the last close early
