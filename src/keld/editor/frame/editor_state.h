@@ -24,6 +24,7 @@
 #include "keld/editor/panels/meter_levels.h"
 #include "keld/editor/panels/section_panel_frame_versions.h"
 #include "keld/editor/toolkit/control_requests.h"
+#include "keld/editor/toolkit/control_response.h"
 #include "keld/editor/toolkit/custom_colors_edit.h"
 #include "keld/editor/toolkit/learnable_request.h"
 #include "keld/editor/toolkit/param_ref.h"
@@ -34,6 +35,7 @@
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/chain_on_preset.h"
 #include "keld/presets/user_presets.h"
+#include "update/update_check.h"
 
 namespace keld {
 
@@ -135,6 +137,12 @@ struct EditorState {
     float applied_font_scale = 1.0f;
     // The latest repaint a control asked for this frame (the frame paces at most this long).
     std::optional<std::chrono::milliseconds> repaint_within;
+    // A newer version than this one, not dismissed: asked once when the state is built, cleared
+    // by the footer's HIDE.
+    std::optional<update::PendingUpdate> update_notice;
+    // Written every frame by the main frame; the tour and the MIC MODELER window read them.
+    ControlRect header_rect, input_rect, output_rect;
+    ControlRect pitch_rect, scene_bar_rect, tab_bar_rect, tab_strip_rect, section_rect;
     // The level-match badge's start: set by a preset load, cleared by the badge.
     std::optional<Clock::time_point> level_match_time;
 
@@ -149,6 +157,7 @@ struct EditorState {
 
     // [SECTION] Left by hovered and right-clicked controls (toolkit)
     std::optional<HoverHelp> hover_help;
+    std::optional<HoverHelp> hover_help_prev;  // what was hovered during the previous frame
     std::optional<ContextMenuRequest> context_menu_request;
 
     // [SECTION] Value entry (toolkit)
@@ -243,8 +252,13 @@ inline void request_repaint(EditorState& state, std::chrono::milliseconds delay)
     if (!state.repaint_within || delay < *state.repaint_within) state.repaint_within = delay;
 }
 
-// The record with its defaults over the instance's parameter set and shared state; the
-// activity clock starts now, so a fresh editor runs at full rate at first. [main-thread]
+// What the update notice asks about: this plug-in and its running version. [thread-safe]
+[[nodiscard]] update::Product keld_update_product();
+
+// The record with its defaults over the instance's parameter set and shared state, in this order:
+// parameter list, greeting, user presets, buffers, settings.json, the update notice. Unreadable
+// files leave their lists empty. The activity clock starts now, so a fresh editor runs at full
+// rate at first. [main-thread]
 [[nodiscard]] std::unique_ptr<EditorState> new_editor_state(std::shared_ptr<KeldParams> params,
                                                             std::shared_ptr<SharedState> shared);
 
