@@ -105,6 +105,7 @@ class TabBar : public ControlsFixture, public ::testing::Test {
   protected:
     void draw(const Input& input) {
         state_->midi_map_targets.clear();  // as the main frame does first
+        state_->hint.clear();
         frame(input, [&] {
             poll_midi_activity(ui_, *state_);
             tab_bar(ui_, *setter_, *state_, rect_);
@@ -314,6 +315,52 @@ TEST_F(TabBar, AddSectionPopupAddsTheCopyAndShowsIt) {
     // The popup closed with the pick: the same place picks nothing more.
     click({left + 100, rect_.y1 + 4 + 34 + 26 * 3 + 11});
     EXPECT_EQ(state_->params->fields.section_copies.read()->size(), 1u);
+}
+
+TEST_F(TabBar, HoverLinesNameTheCpuShareAndTheLock) {
+    set_copies({{5, 1}}, {});  // DELAY 3 after the last tab
+    *state_->params->fields.section_copies_opts.write() = {{5, 1, CopyOpt{.parallel = true}}};
+    state_->shared->section_cpu[1].store(9.0f);       // the whole chain
+    state_->shared->section_cpu[2 + 1].store(1.25f);  // the EQ group
+    state_->shared->section_cpu[2 + 7].store(4.0f);   // doubler + delay + reverb
+    state_->shared->copy_cpu[1][5].store(0.75f);
+    const auto hover = [&](std::size_t item) {
+        const ImVec2 at = item_centre(item);
+        draw({.x = at.x, .y = at.y});
+        draw({.x = at.x, .y = at.y});
+        return state_->hint;
+    };
+    EXPECT_EQ(hover(1),
+              "EQ: click to open \u00b7 drag left/right to move it in the processing chain \u00b7 CPU 1.2%");
+    EXPECT_EQ(hover(11),
+              "DELAY: click to open \u00b7 drag left/right to move it in the processing chain \u00b7 CPU "
+              "4.0% (Doubler + Delay + Reverb together)");
+    EXPECT_TRUE(hover(4).starts_with("HARMONY: made by Tune;"));
+    EXPECT_EQ(hover(14),
+              "DELAY 3: a copy of DELAY with its own settings, playing right after the tab to its left (in "
+              "PARALLEL) \u00b7 click to open \u00b7 drag to move it \u00b7 click the dot = on / off \u00b7 "
+              "right-click for options \u00b7 CPU 0.8%");
+
+    // Locked: section tabs explain nothing but HARMONY; copies still do.
+    *state_->params->fields.chain_locked.write() = true;
+    EXPECT_EQ(hover(1), "");
+    EXPECT_TRUE(hover(4).starts_with("HARMONY: made by Tune;"));
+    EXPECT_TRUE(hover(14).starts_with("DELAY 3: a copy of DELAY"));
+}
+
+TEST_F(TabBar, BrokenListsReadAsEmptyAndUnlocked) {
+    set_copies({{0, 0}}, {});
+    *state_->params->fields.chain_locked.write() = true;
+    PersistedFields& f = state_->params->fields;
+    for (fw::RwLock* lock : {&f.section_copies.lock(), &f.section_copies_at.lock(), &f.chain_locked.lock(),
+                             &f.copy_frozen.lock(), &f.section_opts.lock(), &f.section_copies_opts.lock()})
+        lock->mark_broken();
+    EXPECT_EQ(geometry().pitch, tab_bar_geometry(rect_.x0, rect_.x1, TAB_COUNT).pitch);
+    click(item_centre(2));
+    EXPECT_EQ(state_->selected_tab, 2);  // no copy tab in between
+    const ImVec2 tone = item_centre(6);
+    drag(item_centre(11), {tone.x - geometry().tab_width / 2 + 10, tone.y});
+    EXPECT_EQ(newest_label(), "Moved DELAY in the chain");
 }
 
 }  // namespace
