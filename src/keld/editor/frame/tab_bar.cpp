@@ -95,7 +95,6 @@ struct BarLists {
     std::vector<SectionCopyAt> at;
     std::vector<SectionOpt> section_opts;
     std::vector<SectionCopyOpt> copy_opts;
-    std::vector<FrozenCopy> frozen;
 };
 
 BarLists read_lists(const EditorState& state) {
@@ -120,10 +119,6 @@ CopyOpt copy_options(const BarLists& lists, std::uint8_t k, std::uint8_t s) {
     for (const auto& [section, slot, options] : lists.copy_opts)
         if (section == k && slot == s) return options;
     return {};
-}
-
-bool frozen(const EditorState& state, std::uint8_t k, std::uint8_t s) {
-    return is_copy_frozen(state, k, s);
 }
 
 // [SECTION] Painting
@@ -383,7 +378,7 @@ void copy_tab(Bar& bar, std::size_t c) {
             name.name, section_name, options.parallel ? " (in PARALLEL)" : "", cpu);
     }
 
-    if (frozen(state, k, s)) {
+    if (is_copy_frozen(state, k, s)) {
         bar.dl->AddLine(v2(r.x0 + 14, r.y0 + 4.5f), v2(r.x1 - 14, r.y0 + 4.5f), im_color(FROZEN_BLUE), 2.0f);
         bar.dl->AddLine(v2(r.x0 + 14, r.y1 - 4.5f), v2(r.x1 - 14, r.y1 - 4.5f),
                         im_color(with_alpha(FROZEN_BLUE, FROZEN_LOWER_ALPHA)), 1.0f);
