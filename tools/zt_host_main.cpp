@@ -65,6 +65,7 @@ usage:
 
   zt-host gui <plugin.clap> [--frames N] [--png out.png] [--script "cmd; cmd; ..."]
                [--instances N] [--timer-only] [--scale S] [--idle S] [--print <param>]...
+               [--print-field <key>]...
       Opens the editor embedded in a window of the host on $DISPLAY and runs the host's
       frame loop (its fd loop, or with --timer-only its 16 ms timer) for N frames of 16 ms
       (default 30), playing one script command per frame; --png writes the host window.
@@ -73,7 +74,8 @@ usage:
       opens N editors and closes all but the last after a few frames; --scale is offered
       by gui.set_scale before the window exists; --idle S then idles S seconds and prints
       the plug-in's fd wake-ups per second (its frame rate when idle); --print prints
-      "param <param>: <value>" after the script, as the plug-in reports it.
+      "param <param>: <value>" after the script, as the plug-in reports it; --print-field
+      saves the state through CLAP and prints "field <key>: <text>" of a persisted field.
 
 <param> is a CLAP id number, a parameter name, a module path, or one of our text ids ("gain").
 
@@ -177,6 +179,8 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
             o.gui.idle_seconds = *v;
         } else if (arg == "--print") {
             o.gui.print_params.emplace_back(value);
+        } else if (arg == "--print-field") {
+            o.gui.print_fields.emplace_back(value);
         } else if (arg == "--chunk") {
             auto v = testhost::parse_number<std::size_t>(value);
             if (!v) return bad();

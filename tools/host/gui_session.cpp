@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <poll.h>
 #include <stb_image_write.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -327,6 +328,20 @@ std::expected<void, std::string> run_gui(const std::filesystem::path& plugin, st
         const auto value = info ? last.host->param_value(info->id) : std::nullopt;
         if (!value) return std::unexpected(fmt::format("no value of parameter \"{}\"", id));
         std::printf("param %s: %g\n", id.c_str(), *value);
+    }
+    for (const std::string& key : options.print_fields) {
+        auto bytes = last.host->save_state();
+        if (!bytes) return std::unexpected(bytes.error());
+        // The record: an 8-byte length, then the JSON text with the persisted fields under "fields".
+        constexpr std::size_t LENGTH_BYTES = 8;
+        const std::string_view record(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        const auto json =
+            nlohmann::json::parse(record.substr(std::min(LENGTH_BYTES, record.size())), nullptr, false);
+        if (json.is_discarded() || !json.contains("fields") || !json["fields"].contains(key))
+            return std::unexpected(fmt::format("the saved state has no field \"{}\"", key));
+        const auto& field = json["fields"][key];
+        std::printf("field %s: %s\n", key.c_str(),
+                    (field.is_string() ? field.get<std::string>() : field.dump()).c_str());
     }
     for (std::uint32_t s = 0; s < options.idle_seconds; ++s) {
         const std::uint64_t before = last.wakeups;

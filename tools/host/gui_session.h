@@ -28,6 +28,8 @@ struct GuiOptions {
     std::optional<double> scale;            // given to gui.set_scale before the window exists
     std::uint32_t idle_seconds = 0;         // afterwards: wake-ups of the plug-in's fds per idle second
     std::vector<std::string> print_params;  // printed after the script: "param <id>: <value>"
+    // Printed after the script from a state saved through CLAP: "field <key>: <stored text>".
+    std::vector<std::string> print_fields;
 };
 
 // Runs the session; the error says what failed. [main-thread]
