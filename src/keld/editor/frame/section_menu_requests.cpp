@@ -187,17 +187,6 @@ void rename_copy(EditorState& state, CopyView copy, const CopyRenameRequest& req
         list->emplace_back(copy.section, copy.slot, std::string{}, colour);
 }
 
-void carry_out_tab_menu_requests(EditorState& state, HostSetter& setter, const TabMenuRequests& requests) {
-    if (requests.duplicate) duplicate_copy(state, setter, *requests.duplicate);
-    if (requests.toggle_lock) toggle_chain_lock(state);
-    if (requests.freeze_toggle) toggle_copy_freeze(state, *requests.freeze_toggle);
-}
-
-void carry_out_copy_resets(EditorState& state, HostSetter& setter, const TabMenuRequests& requests) {
-    if (requests.reset) reset_copy(state, setter, *requests.reset);
-    if (requests.remove) delete_copy(state, *requests.remove);
-}
-
 void forget_section_preset_name(std::vector<SectionName>& names, std::uint8_t section) {
     const std::string_view title = section_name(section);
     std::erase_if(names, [&](const SectionName& e) { return std::get<0>(e) == title; });

@@ -8,9 +8,7 @@
 // Per tab, right after its menu: store_section_options / store_copy_options, rename_copy.
 // After all tabs, at most one of each, in this order: duplicate_copy, toggle_chain_lock,
 // toggle_copy_freeze, (the bar drops the frozen entries of copies that no longer exist),
-// reset_copy, delete_copy. The tab bar's menus (section_tab_context_menu, copy_tab_context_menu)
-// do the first part themselves and gather the rest for carry_out_tab_menu_requests and
-// carry_out_copy_resets.
+// reset_copy, delete_copy.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,11 +63,6 @@ void reset_copy(EditorState& state, HostSetter& setter, CopyView copy);
 // editor leaves the copy if it showed it. Its parameters keep their values. An index beyond the
 // list removes nothing.
 void delete_copy(EditorState& state, std::size_t copy_index);
-
-// After all tabs: the gathered duplicate, lock and freeze requests, in this order.
-void carry_out_tab_menu_requests(EditorState& state, HostSetter& setter, const TabMenuRequests& requests);
-// After the bar has dropped the frozen entries of gone copies: the gathered reset, then delete.
-void carry_out_copy_resets(EditorState& state, HostSetter& setter, const TabMenuRequests& requests);
 
 // Drops the entries of `names` (a copy's "section-names") whose section title is the copy
 // section's name, keeping the order of the others. [thread-safe]

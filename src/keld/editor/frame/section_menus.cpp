@@ -5,18 +5,13 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "keld/editor/frame/bulk_values.h"
 #include "keld/editor/frame/section_copy_labels.h"
-#include "keld/editor/frame/section_menu_requests.h"
-#include "keld/editor/frame/section_tabs.h"
 #include "keld/editor/panels/held_notes.h"
 #include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/palette.h"
-#include "keld/params/section_copies.h"
 
 namespace keld {
 
@@ -244,83 +239,6 @@ void copy_tab_menu(const Ui& ui, EditorState& state, CopyMenuOutcome& outcome) {
         outcome.remove = outcome.copy_index;
         ImGui::CloseCurrentPopup();
     }
-}
-
-// [SECTION] The menus in the tab bar
-
-namespace {
-
-// Section ids of the tabs whose menu has no options block.
-constexpr std::array<SectionId, 4> NO_OPTIONS{3, 11, 13, 12};  // TUNE, HARMONY, KELD ARP, PITCH EDIT
-
-// Opens the popup on request; true while it is open, inside it (the caller ends it).
-bool begin_tab_menu(ImGuiID popup, bool open_now) {
-    if (open_now) ImGui::OpenPopupEx(popup);
-    if (!ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None)) return false;
-    return ImGui::BeginPopupEx(popup, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                          ImGuiWindowFlags_NoSavedSettings);
-}
-
-void keep_first(TabMenuRequests& after, const std::optional<DuplicateRequest>& duplicate) {
-    if (duplicate && !after.duplicate) after.duplicate = duplicate;
-}
-
-bool chain_locked(const EditorState& state) {
-    const KeldParams& params = state.instance_params ? *state.instance_params : *state.params;
-    const auto locked = params.fields.chain_locked.read();
-    return locked && *locked;
-}
-
-}  // namespace
-
-SectionMenuOffer section_menu_offer(std::uint8_t tab) noexcept {
-    if (tab >= TAB_COUNT) return {};
-    const SectionTab& row = SECTION_TABS[tab];
-    return {std::find(NO_OPTIONS.begin(), NO_OPTIONS.end(), row.section) == NO_OPTIONS.end(), row.copy_index};
-}
-
-void section_tab_context_menu(const Ui& ui, EditorState& state, std::uint8_t tab, ImGuiID tab_id,
-                              bool open_now, TabMenuRequests& after) {
-    if (tab >= TAB_COUNT || !begin_tab_menu(combine_id(tab_id, "secmenu"), open_now)) return;
-    const SectionTab& row = SECTION_TABS[tab];
-    const SectionMenuOffer offer = section_menu_offer(tab);
-    const bool has_options = offer.has_options;
-    const CopyOpt before = has_options ? stored_section_options(state, row.section) : CopyOpt{};
-    SectionMenuOutcome out{.title = row.title,
-                           .has_options = has_options,
-                           .duplicate_target = offer.duplicate_target,
-                           .chain_locked = chain_locked(state),
-                           .options = before};
-    section_tab_menu(ui, state, out);
-    ImGui::EndPopup();
-
-    if (out.midi_learn) register_learnable_button(ui, state, tab_id, fmt::format("{} tab", row.title));
-    if (has_options) store_section_options(state, row.section, row.title, before, out.options);
-    keep_first(after, out.duplicate);
-    after.toggle_lock = after.toggle_lock || out.toggle_lock;
-}
-
-void copy_tab_context_menu(const Ui& ui, EditorState& state, CopyView copy, std::size_t copy_index,
-                           ImGuiID tab_id, bool open_now, TabMenuRequests& after) {
-    if (copy.section >= COPYABLE_SECTIONS.size() || copy.slot >= COPY_COUNT ||
-        !begin_tab_menu(combine_id(tab_id, "copymenu"), open_now))
-        return;
-    const std::string title = copy_display_name(state, copy.section, copy.slot).name;
-    const CopyOpt before = stored_copy_options(state, copy);
-    CopyMenuOutcome out{.title = title, .copy = copy, .copy_index = copy_index, .options = before};
-    copy_tab_menu(ui, state, out);
-    ImGui::EndPopup();
-
-    if (out.midi_learn)
-        register_learnable_button(
-            ui, state, tab_id,
-            fmt::format("{} {} tab", COPYABLE_SECTIONS[copy.section], copy.slot + FIRST_COPY_NUMBER));
-    store_copy_options(state, copy, title, before, out.options);
-    if (out.rename) rename_copy(state, copy, *out.rename);
-    keep_first(after, out.duplicate);
-    if (out.freeze_toggle && !after.freeze_toggle) after.freeze_toggle = out.freeze_toggle;
-    if (out.reset && !after.reset) after.reset = out.reset;
-    if (out.remove && !after.remove) after.remove = out.remove;
 }
 
 }  // namespace keld

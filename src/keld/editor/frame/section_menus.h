@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include <imgui.h>
-
 #include "keld/editor/frame/editor_state.h"
 #include "keld/engine/copy_opt.h"
 
@@ -118,37 +116,5 @@ void copy_tab_menu(const Ui& ui, EditorState& state, CopyMenuOutcome& outcome);
 
 // The options block both menus embed; `salt` keeps the widgets of two menus apart. [editor-thread]
 void copy_options_editor(const Ui& ui, CopyOpt& options, std::string_view salt);
-
-// [SECTION] The menus in the tab bar
-
-// What this frame's menus ask for once all tabs are drawn; at most one of each kind, the first
-// asked wins (section_menu_requests.h carries them out).
-struct TabMenuRequests {
-    std::optional<DuplicateRequest> duplicate;
-    bool toggle_lock = false;
-    std::optional<CopyView> freeze_toggle;
-    std::optional<CopyView> reset;
-    std::optional<std::size_t> remove;
-};
-
-// What a section tab's menu offers (tab order 0..13): options for all but TUNE, HARMONY, KELD ARP
-// and PITCH EDIT, Duplicate for the seven copyable sections; nothing for a tab beyond 13.
-// [thread-safe]
-struct SectionMenuOffer {
-    bool has_options = false;
-    std::optional<std::uint8_t> duplicate_target;
-    bool operator==(const SectionMenuOffer&) const = default;
-};
-[[nodiscard]] SectionMenuOffer section_menu_offer(std::uint8_t tab) noexcept;
-
-// Called for each section tab (tab order 0..13) every frame: opens its menu when `open_now` (the
-// tab's right-click), draws it while open with the section's stored options, and at once carries
-// out what belongs to the tab: MIDI learn of the tab ("EQ tab") and changed options.
-// [editor-thread]
-void section_tab_context_menu(const Ui& ui, EditorState& state, std::uint8_t tab, ImGuiID tab_id,
-                              bool open_now, TabMenuRequests& after);
-// The same for the tab of a copy, `copy_index` its place in "section-copies"; also its rename.
-void copy_tab_context_menu(const Ui& ui, EditorState& state, CopyView copy, std::size_t copy_index,
-                           ImGuiID tab_id, bool open_now, TabMenuRequests& after);
 
 }  // namespace keld

@@ -60,21 +60,6 @@ TEST(FollowModes, PickSetsTheLineAndLabelsShowNotes) {
     EXPECT_EQ(follow_mode_row(9).text, "BETWEEN BEATS");
 }
 
-TEST(SectionMenuOffer, OptionsAndDuplicateByTab) {
-    // Tab order: CLEANUP, EQ, DYNAMICS, TUNE, HARMONY, TONE, FX, RACK, DOUBLER, DELAY, REVERB,
-    // IMAGER, KELD ARP, PITCH EDIT.
-    constexpr std::array<bool, 14> options{true, true, true, false, false, true,  true,
-                                           true, true, true, true,  true,  false, false};
-    constexpr std::array<int, 14> duplicate{-1, 0, 1, -1, -1, 2, 3, 4, -1, 5, 6, -1, -1, -1};
-    for (std::uint8_t tab = 0; tab < 14; ++tab) {
-        SCOPED_TRACE(static_cast<int>(tab));
-        const SectionMenuOffer offer = section_menu_offer(tab);
-        EXPECT_EQ(offer.has_options, options[tab]);
-        EXPECT_EQ(offer.duplicate_target ? *offer.duplicate_target : -1, duplicate[tab]);
-    }
-    EXPECT_EQ(section_menu_offer(14), SectionMenuOffer{});
-}
-
 TEST_F(MenuRequests, OptionsStoredWithUndoLabelAndDefaultsLeaveNoEntry) {
     const CopyOpt parallel{.parallel = true, .follow = 1};
     store_section_options(*state_, 1, "EQ", CopyOpt{}, parallel);

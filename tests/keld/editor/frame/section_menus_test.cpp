@@ -10,7 +10,6 @@
 #include <imgui_internal.h>
 
 #include "../toolkit/controls_fixture.h"
-#include "keld/editor/frame/section_menu_requests.h"
 
 namespace keld::test_editor {
 namespace {
@@ -29,14 +28,9 @@ class SectionMenus : public ControlsFixture, public ::testing::Test {
         for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
     }
 
-    // One frame of `menu` inside the popup; `ids` names the widgets to look for, each under the
-    // id stack prefix given with it.
+    // One frame of `menu` inside the popup, then the ids of the widgets looked for.
     void draw(const Input& input, const Body& menu) {
         frame(input, [&] {
-            if (own_popup_ == 0) {
-                menu();  // the body opens its own popup
-                return;
-            }
             if (open_next_) ImGui::OpenPopup("menu");
             open_next_ = false;
             open_ = ImGui::BeginPopup("menu");
@@ -46,9 +40,7 @@ class SectionMenus : public ControlsFixture, public ::testing::Test {
         });
         // Widget ids as the popup's window makes them: the text hashed on the window's id, or on
         // the id of the scope pushed inside it.
-        const ImGuiID popup = own_popup_ != 0 ? own_popup_ : body_popup_;
-        const ImGuiWindow* window = ImGui::FindWindowByName(fmt::format("##Popup_{:08x}", popup).c_str());
-        if (own_popup_ == 0) open_ = ImGui::IsPopupOpen(body_popup_, ImGuiPopupFlags_None);
+        const ImGuiWindow* window = ImGui::FindWindowByName(fmt::format("##Popup_{:08x}", POPUP).c_str());
         for (auto& [name, item] : items_) {
             const ImGuiID seed = window == nullptr    ? 0
                                  : item.scope.empty() ? window->ID
@@ -57,11 +49,6 @@ class SectionMenus : public ControlsFixture, public ::testing::Test {
         }
         hovered_ = GImGui->HoveredId;
         ++state_->frame_count;
-    }
-    // Menus that open their own popup, under this id.
-    void body_opens(ImGuiID popup) {
-        own_popup_ = 0;
-        body_popup_ = popup;
     }
     void open(const Body& menu) {
         open_next_ = true;
@@ -106,8 +93,8 @@ class SectionMenus : public ControlsFixture, public ::testing::Test {
     };
     std::map<std::string, Item> items_;
     bool open_next_ = false;
-    ImGuiID own_popup_ = ImHashStr("menu", 0, ImHashStr("##panel"));
-    ImGuiID body_popup_ = 0;
+    // The popup "menu" opened in the fixture's panel window.
+    const ImGuiID POPUP = ImHashStr("menu", 0, ImHashStr("##panel"));
     ImGuiID hovered_ = 0;
 };
 
@@ -191,47 +178,6 @@ TEST_F(SectionMenus, CopyNameCommitsOnEnterOrWithASwatchAndOutlivesTheMenu) {
     sweep(menu);
     EXPECT_FALSE(at("Freeze EQ 2"));
     EXPECT_TRUE(at("Unfreeze EQ 2"));
-}
-
-// In the tab bar: options change the stored record at once with their undo step, MIDI Learn makes
-// the tab the learn request, and Delete waits for the bar's end of frame.
-TEST_F(SectionMenus, TabMenusCarryOutTheirRequests) {
-    constexpr ImGuiID EQ_TAB = 0x1234;
-    TabMenuRequests after;
-    bool open_now = true;
-    const Body eq_menu = [&] {
-        section_tab_context_menu(ui_, *state_, 1, EQ_TAB, open_now, after);
-        open_now = false;
-    };
-    body_opens(combine_id(EQ_TAB, "secmenu"));
-    look_for("PARALLEL", "secopts/EQ");
-    look_for("MIDI Learn\u2026 (link this tab to your controller)");
-    open(eq_menu);
-    sweep(eq_menu);
-    click("PARALLEL", eq_menu);
-    EXPECT_EQ(stored_section_options(*state_, 1), CopyOpt{.parallel = true});
-    EXPECT_EQ(state_->history.names.back(), "EQ options: parallel");
-    click("MIDI Learn\u2026 (link this tab to your controller)", eq_menu);
-    ASSERT_TRUE(state_->learn_request.has_value());
-    EXPECT_EQ(state_->learn_request->name, "EQ tab");
-    EXPECT_FALSE(open_);
-
-    *state_->params->fields.section_copies.write() = {{5, 0}, {5, 1}};
-    constexpr ImGuiID COPY_TAB = 0x5678;
-    open_now = true;
-    const Body copy_menu = [&] {
-        copy_tab_context_menu(ui_, *state_, {5, 1}, 1, COPY_TAB, open_now, after);
-        open_now = false;
-    };
-    body_opens(combine_id(COPY_TAB, "copymenu"));
-    look_for("Delete DELAY 3");
-    open(copy_menu);
-    sweep(copy_menu);
-    click("Delete DELAY 3", copy_menu);
-    EXPECT_EQ(after.remove, 1u);
-    EXPECT_EQ(state_->params->fields.section_copies.read()->size(), 2u);
-    carry_out_copy_resets(*state_, *setter_, after);
-    EXPECT_EQ(*state_->params->fields.section_copies.read(), (std::vector<SectionCopy>{{5, 0}}));
 }
 
 }  // namespace
