@@ -32,8 +32,7 @@ constexpr std::string_view MIDI_LEARN_ENTRY = "MIDI Learn\u2026 (link this tab t
 constexpr std::string_view DUPLICATE_HINT = "Adds a copy with these same settings";
 constexpr std::string_view FREEZE_HINT =
     "FREEZE holds every knob of this copy where it is: modulation, macros, the morph pad, chain morph, "
-    "scenes "
-    "and randomize can't move it, and its panel is locked until you unfreeze it";
+    "scenes and randomize can't move it, and its panel is locked until you unfreeze it";
 
 float snapped(float value, float step) noexcept {
     return std::round(value / step) * step;
