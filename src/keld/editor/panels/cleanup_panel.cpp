@@ -69,6 +69,8 @@ namespace {
 
 constexpr float STRIPS_RIGHT_GAP = 270.0f;
 constexpr float MIN_PANEL_HEIGHT = 150.0f;
+// The graph's top (26), its height, the summary line's place under it (84) and half a line.
+constexpr float PANEL_CONTENT_HEIGHT = 26.0f + CLEANUP_GRAPH_HEIGHT + 84.0f + 12.0f;
 
 struct KnobCell {
     std::string_view id, caption;
@@ -258,8 +260,10 @@ void cleanup_activity_panel(const Ui& ui, HostSetter& setter, EditorState& state
     cleanup_history_push(state, {shared.level_display.load(std::memory_order_relaxed),
                                  shared.gate_open.load(std::memory_order_relaxed),
                                  shared.leveler_gain.load(std::memory_order_relaxed)});
-    const ControlRect panel{x1 - CLEANUP_PANEL_WIDTH, y0 + 4, x1,
-                            std::max(strips_bottom, y0 + MIN_PANEL_HEIGHT)};
+    // Never shorter than its own graph, legend and summary line, whatever the strips' height.
+    const float panel_top = y0 + 4;
+    const float bottom = std::max({strips_bottom, y0 + MIN_PANEL_HEIGHT, panel_top + PANEL_CONTENT_HEIGHT});
+    const ControlRect panel{x1 - CLEANUP_PANEL_WIDTH, panel_top, x1, bottom};
     activity_panel(ui_painter(ui), state, panel);
 }
 
