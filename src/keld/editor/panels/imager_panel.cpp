@@ -19,18 +19,26 @@ namespace {
 constexpr FitFont HEADING_FONT{FontFamily::Proportional, 11.0f};
 constexpr FitFont CAPTION_FONT{FontFamily::Proportional, 9.5f};
 constexpr float BODY_HEIGHT = 284.0f;
+constexpr float WIDTH_BAR_W = 64.0f, WIDTH_BAR_H = 6.0f;
+constexpr float CAPTION_HEIGHT = CAPTION_FONT.size + 2.0f;
+constexpr float CELL_SPACING = 2.0f;  // between the parts of a cell, top to bottom
 
 std::string freq_text(float hz) {
     return hz >= 1000.0f ? fmt::format("{:.1f}k", hz / 1000.0f) : fmt::format("{:.0f}", hz);
 }
 
+// A cell's items start where a knob of scale 1 centred in the cell would: half that knob's width
+// further is the cell's middle.
+float cell_middle_offset() {
+    return knob_size(1.0f).x * 0.5f;
+}
+
 // A caption under a control, centred in the cell, as part of its layout.
 void cell_caption(const Ui& ui, const std::string& text) {
-    const float w = ImGui::GetContentRegionAvail().x;
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    painter_fit_text(ui_painter(ui), at.x + w * 0.5f, at.y, {1, 0}, text, CAPTION_FONT,
+    painter_fit_text(ui_painter(ui), at.x + cell_middle_offset(), at.y, {1, 0}, text, CAPTION_FONT,
                      current_palette()[TEXT_DIM]);
-    ImGui::Dummy(ImVec2(w, CAPTION_FONT.size + 2.0f));
+    ImGui::Dummy(ImVec2(2.0f * cell_middle_offset(), CAPTION_HEIGHT));
 }
 
 struct KnobCell {
@@ -85,6 +93,7 @@ void knob_row(const Ui& ui, HostSetter& setter, EditorState& state, const Contro
                 knob(ui, setter, state, *ref, c.caption, theme[c.accent], c.scale);
             }
             if (c.width_band >= 0) {
+                ImGui::SetCursorPosX(ImGui::GetCursorPosX() + cell_middle_offset() - WIDTH_BAR_W * 0.5f);
                 band_width_meter(ui, state, c.width_band);
                 cell_caption(ui, ranges[static_cast<std::size_t>(c.width_band)]);
             }
@@ -113,9 +122,11 @@ void imager_cell(const Ui&, const ControlRect& row, int column, const std::funct
         // Centred: each item starts where an item of the cell's widest kind (a knob) would.
         const float knob_w = knob_size(1.0f).x;
         ImGui::SetCursorPosX(std::max((w - knob_w) * 0.5f, 0.0f));
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, CELL_SPACING));
         ImGui::BeginGroup();
         draw();
         ImGui::EndGroup();
+        ImGui::PopStyleVar();
     }
     ImGui::EndChild();
     ImGui::SetCursorScreenPos(restore);
@@ -123,15 +134,17 @@ void imager_cell(const Ui&, const ControlRect& row, int column, const std::funct
 
 void band_width_meter(const Ui&, EditorState& state, int band) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(64.0f, 6.0f));
+    ImGui::Dummy(ImVec2(WIDTH_BAR_W, WIDTH_BAR_H));
     const float reading = state.shared->imager_bands[static_cast<std::size_t>(std::clamp(band, 0, 2))].load(
         std::memory_order_relaxed);
     const float fill = std::isfinite(reading) ? std::clamp(reading, 0.0f, 1.0f) : 0.0f;
     const Theme theme = current_palette();
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled(at, ImVec2(at.x + 64.0f, at.y + 6.0f), im_color(theme[METER_TRACK]), 2.0f);
+    draw->AddRectFilled(at, ImVec2(at.x + WIDTH_BAR_W, at.y + WIDTH_BAR_H), im_color(theme[METER_TRACK]),
+                        2.0f);
     if (fill > 0.0f)
-        draw->AddRectFilled(at, ImVec2(at.x + 64.0f * fill, at.y + 6.0f), im_color(theme[ACCENT_1]), 2.0f);
+        draw->AddRectFilled(at, ImVec2(at.x + WIDTH_BAR_W * fill, at.y + WIDTH_BAR_H),
+                            im_color(theme[ACCENT_1]), 2.0f);
 }
 
 void imager_width_panel(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& area) {
@@ -143,11 +156,16 @@ void imager_width_panel(const Ui& ui, HostSetter& setter, EditorState& state, co
     hold_to_bypass_button(ui, state, IMAGER_HOLD_BIT, {r - 112, t - 2, r - 4, t + 16}, "imager");
 
     const auto ranges = imager_band_captions(plain_of(state, "xlow"), plain_of(state, "xhigh"));
-    knob_row(ui, setter, state, {l, t + 16, r, t + 120}, ROW_1, ranges);
+    // Tall enough for a width knob with its live bar and range caption under it, which 104
+    // points (the knob alone) would cut off.
+    const float row_1_bottom =
+        std::max(t + 120, t + 16 + knob_size(1.0f).y + WIDTH_BAR_H + CAPTION_HEIGHT + 2 * CELL_SPACING);
+    knob_row(ui, setter, state, {l, t + 16, r, row_1_bottom}, ROW_1, ranges);
     painter_fit_text(painter, l + 4, t + 142, {0, 1}, "M/S TONE \u00b7 MOVEMENT", HEADING_FONT,
                      theme[ACCENT_1]);
     // Tall enough for Pan Rate's knob and the Hz / SYNC pill under it, which 102 points would cut.
-    const float row_2_bottom = std::max(t + 252, t + 150 + knob_size(0.86f).y + SYNC_PILL_AREA_H);
+    const float row_2_bottom =
+        std::max(t + 252, t + 150 + knob_size(0.86f).y + SYNC_PILL_AREA_H + CELL_SPACING);
     knob_row(ui, setter, state, {l, t + 150, r, row_2_bottom}, ROW_2, ranges);
     painter_fit_text(
         painter, (l + r) * 0.5f, t + 274, {1, 1},

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "keld/editor/panels/imager_panel.h"
 #include "keld/editor/panels/listening_aids.h"
@@ -90,6 +91,17 @@ TEST_F(ListeningAids, ImagerBodyDrawsItsKnobsAndButtons) {
     });
     EXPECT_GT(painted, 0);
     EXPECT_EQ(state_->holds_drawn, IMAGER_HOLD_BIT);
+    // Every cell holds what it lays out (a width knob's bar and range caption, Pan Rate's pill):
+    // Dear ImGui measures a child's content at the frame after it was drawn.
+    frame(-1, -1, false, [&] { imager_width_panel(ui_, *setter_, *state_, {20, 40, 900, 400}); });
+    int cells = 0;
+    for (const ImGuiWindow* w : GImGui->Windows) {
+        if (!(w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
+        ++cells;
+        SCOPED_TRACE(w->Name);
+        EXPECT_LE(w->ContentSize.y, w->Size.y + 0.5f);
+    }
+    EXPECT_EQ(cells, 12);
 }
 
 TEST_F(ListeningAids, PanRateSwitchesToTempoSyncUnderItsKnob) {
