@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "keld/editor/panels/delay_strip.h"
 #include "keld/editor/panels/delay_strip_grid.h"
+#include "keld/editor/panels/throw_strip.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
@@ -112,6 +114,28 @@ TEST_F(DelayStrip, TapRowDragSetsThatTapsLevelInOneUndoStep) {
     EXPECT_GT(param("plev_3").param->unmodulated_normalized(), before + 0.1f);
     EXPECT_EQ(param("plev_2").param->unmodulated_normalized(), param("plev_2").param->default_normalized());
     EXPECT_EQ(state_->history.steps.size(), 1u);
+}
+
+TEST_F(DelayStrip, BothRowsFitTheHeightsTheTabGivesThem) {
+    const auto rows = [&] {
+        frame(-1, -1, false, [&] {
+            delay_strip_row(ui_, *setter_, *state_, STRIP);
+            throw_strip_row(ui_, *setter_, *state_, {STRIP.x0, STRIP.y1 + 2, STRIP.x1, STRIP.y1 + 36});
+        });
+    };
+    rows();
+    rows();  // Dear ImGui measures a child's content at the frame after it was drawn
+    int areas = 0;
+    for (const ImGuiWindow* w : GImGui->Windows) {
+        if (!(w->Flags & ImGuiWindowFlags_ChildWindow) ||
+            w->ParentWindow->Flags & ImGuiWindowFlags_ChildWindow)
+            continue;
+        ++areas;
+        SCOPED_TRACE(w->Name);
+        EXPECT_LE(w->ContentSize.y, w->Size.y + 0.5f);
+        EXPECT_LE(w->ContentSize.x, w->Size.x + 0.5f);
+    }
+    EXPECT_EQ(areas, 2);
 }
 
 }  // namespace
