@@ -131,6 +131,11 @@ TEST_F(SectionFrame, VersionBStartsAsACopyWithOneUndoStep) {
     EXPECT_EQ(state_->history.steps.size(), steps + 1);
     press(285, HEADER_Y);
     EXPECT_EQ(state_->assist_log.back().text, "EQ A: switched");
+
+    show(13);  // PITCH EDIT: no width, pan or versions where they would start after SOLO (x 210)
+    for (float x = 270; x < 400; x += 10) press(x, HEADER_Y);
+    EXPECT_FALSE(state_->section_versions.contains("PITCH EDIT"));
+    EXPECT_TRUE(host_->gestures.empty());
 }
 
 TEST_F(SectionFrame, OversamplingStepsOnToneAndFxOnly) {
