@@ -63,7 +63,7 @@ void voice_bus_reset(VoiceBus& b) noexcept {
 
 StereoSample voice_bus_tick(VoiceBus& b, float left, float right, float tone, float distance,
                             float glue) noexcept {
-    if (std::fabs(tone) < 0.01f && distance < 0.01f && glue < 0.01f) {
+    if (voice_bus_passes(tone, distance, glue)) {
         b.gain_reduction_db = 0.0f;
         return {left, right};
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Tone, distance (early reflections) and glue (soft compression) of a group of voices.
 
+#include <cmath>
 #include <limits>
 
 #include "keld/engine/biquad.h"
@@ -30,6 +31,12 @@ VoiceBus voice_bus_new(float rate);
 
 // Silence: rings, filter states and the glue back to their start; the next tick designs. [audio-thread]
 void voice_bus_reset(VoiceBus& bus) noexcept;
+
+// Whether the bus passes its input unchanged (and touches no state): tone, distance and glue all
+// below 0.01. [thread-safe]
+inline bool voice_bus_passes(float tone, float distance, float glue) noexcept {
+    return std::fabs(tone) < 0.01f && distance < 0.01f && glue < 0.01f;
+}
 
 // One sample; tone -1 .. 1, distance and glue 0 .. 1; all three below 0.01 pass unchanged. [audio-thread]
 StereoSample voice_bus_tick(VoiceBus& bus, float left, float right, float tone, float distance,

@@ -1,7 +1,9 @@
 #include "keld/stages/harmony.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "keld/engine/biquad.h"
 #include "keld/engine/dsp_constants.h"
@@ -84,6 +86,7 @@ void harmony_bus_reset(HarmonyBus& h) noexcept {
     h.low = {};
     delay_ring_clear(h.delay_l);
     delay_ring_clear(h.delay_r);
+    h.silent_pushes = std::numeric_limits<std::uint64_t>::max();
     h.bus_delay = 0;
     h.lead_level = 1.0f;
     h.places = {};
@@ -109,6 +112,30 @@ void harmony_block(HarmonyBus& h, const Settings& s, double beats, std::uint64_t
     }
 }
 
+namespace {
+
+// The lead's level while harmonies sing, one sample on.
+float lead_level_step(HarmonyBus& h, const TuneSettings& t, const Settings& s) noexcept {
+    const bool singing =
+        std::ranges::any_of(t.harm, [](const HarmVoice& v) { return v.on; }) && s.harm_sec > 0.0f;
+    const float target = singing ? std::clamp(s.harm_lead, 0.0f, 1.0f) : 1.0f;
+    h.lead_level += (target - h.lead_level) * LEAD_GLIDE;
+    return h.lead_level;
+}
+
+// Whether the bus, fed no voice, gives +0 and keeps its state: its low cut at +0, a finite
+// level of at least 0, the voice bus passing, both delay lines holding only +0 and a spreader
+// that has heard nothing since its reset.
+bool bus_rests(const HarmonyBus& h, const Settings& s, float level, const StereoSpreader& spreader,
+               float width, float balance) noexcept {
+    return std::bit_cast<std::uint32_t>(h.low.left) == 0 && std::bit_cast<std::uint32_t>(h.low.right) == 0 &&
+           level >= 0.0f && std::isfinite(level) && voice_bus_passes(s.harm_tone, s.harm_dist, s.harm_glue) &&
+           h.silent_pushes >= h.delay_l.buffer.size() && h.silent_pushes >= h.delay_r.buffer.size() &&
+           !spreader.heard && std::isfinite(width) && std::isfinite(balance);
+}
+
+}  // namespace
+
 HarmonyOut harmony_tick(HarmonyBus& h, const Settings& s, const TunerState& tuner, float lead, float gain,
                         StereoSpreader& spreader, float width, float balance) noexcept {
     h.stems = {};
@@ -117,12 +144,19 @@ HarmonyOut harmony_tick(HarmonyBus& h, const Settings& s, const TunerState& tune
     if (t.enabled || t.harm_enabled) {
         const float g = s.harm_mix * s.harm_sec * gain;
         Sums sums;
+        bool none_on = true;
         for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
             const float now = tuner.harm_out[i];
             delay_ring_push(h.rings[i], now);
             if (!t.harm[i].on) continue;
+            none_on = false;
             const StereoSample y = place_voice(h, s, i, voice_sample(h, s, i, now), sums);
             h.stems[i] = {y.left * g, y.right * g};
+        }
+        if (none_on && bus_rests(h, s, g, spreader, width, balance)) {
+            // Every step below would turn +0 into +0 and leave its state as it is.
+            h.bus.gain_reduction_db = 0.0f;
+            return {lead * lead_level_step(h, t, s), {}};
         }
         if (sums.placed_count > 0) {
             const float c =
@@ -140,14 +174,14 @@ HarmonyOut harmony_tick(HarmonyBus& h, const Settings& s, const TunerState& tune
         bus = voice_bus_tick(h.bus, bus.left, bus.right, s.harm_tone, s.harm_dist, s.harm_glue);
         delay_ring_push(h.delay_l, bus.left);
         delay_ring_push(h.delay_r, bus.right);
+        const bool silent =
+            std::bit_cast<std::uint32_t>(bus.left) == 0 && std::bit_cast<std::uint32_t>(bus.right) == 0;
+        h.silent_pushes =
+            silent ? h.silent_pushes + (h.silent_pushes != std::numeric_limits<std::uint64_t>::max()) : 0;
         bus = {delay_ring_at(h.delay_l, h.bus_delay + 1), delay_ring_at(h.delay_r, h.bus_delay + 1)};
         bus = spreader_tick(spreader, bus.left, bus.right, width, balance);
     }
-    const bool singing =
-        std::ranges::any_of(t.harm, [](const HarmVoice& v) { return v.on; }) && s.harm_sec > 0.0f;
-    const float target = singing ? std::clamp(s.harm_lead, 0.0f, 1.0f) : 1.0f;
-    h.lead_level += (target - h.lead_level) * LEAD_GLIDE;
-    return {lead * h.lead_level, bus};
+    return {lead * lead_level_step(h, t, s), bus};
 }
 
 }  // namespace keld

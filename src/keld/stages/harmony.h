@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "keld/engine/delay_ring.h"
 #include "keld/engine/settings.h"
@@ -26,6 +27,9 @@ struct HarmonyBus {
     float low_coef = 0.0f;  // 120 Hz one-pole, used as a high-pass
     StereoSample low{};
     DelayRing delay_l, delay_r;  // lines the bus up with the lead where it joins the chain
+    // +0 pairs pushed into the two lines since anything else, saturating: from their length on
+    // the lines hold only +0.
+    std::uint64_t silent_pushes = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t bus_delay = 0;
     float lead_level = 1.0f;
     // Per block: each voice's place after motion, and whether motion moves it.
