@@ -79,6 +79,7 @@ HarmonyBus harmony_bus_new(float rate) {
 void harmony_bus_reset(HarmonyBus& h) noexcept {
     for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
         delay_ring_clear(h.rings[i]);
+        h.voice_silent_pushes[i] = std::numeric_limits<std::uint64_t>::max();
         voice_panner_reset(h.panners[i]);
         placement_reset(h.placements[i]);
     }
@@ -114,6 +115,16 @@ void harmony_block(HarmonyBus& h, const Settings& s, double beats, std::uint64_t
 
 namespace {
 
+// One more push of x into a run counted by `count`: +0 adds one (saturating), anything else
+// starts again.
+void count_silent(std::uint64_t& count, float x) noexcept {
+    if (std::bit_cast<std::uint32_t>(x) != 0) {
+        count = 0;
+    } else if (count != std::numeric_limits<std::uint64_t>::max()) {
+        ++count;
+    }
+}
+
 // The lead's level while harmonies sing, one sample on.
 float lead_level_step(HarmonyBus& h, const TuneSettings& t, const Settings& s) noexcept {
     const bool singing =
@@ -147,7 +158,8 @@ HarmonyOut harmony_tick(HarmonyBus& h, const Settings& s, const TunerState& tune
         bool none_on = true;
         for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
             const float now = tuner.harm_out[i];
-            delay_ring_push(h.rings[i], now);
+            count_silent(h.voice_silent_pushes[i], now);
+            if (h.voice_silent_pushes[i] <= h.rings[i].buffer.size()) delay_ring_push(h.rings[i], now);
             if (!t.harm[i].on) continue;
             none_on = false;
             const StereoSample y = place_voice(h, s, i, voice_sample(h, s, i, now), sums);
@@ -174,10 +186,7 @@ HarmonyOut harmony_tick(HarmonyBus& h, const Settings& s, const TunerState& tune
         bus = voice_bus_tick(h.bus, bus.left, bus.right, s.harm_tone, s.harm_dist, s.harm_glue);
         delay_ring_push(h.delay_l, bus.left);
         delay_ring_push(h.delay_r, bus.right);
-        const bool silent =
-            std::bit_cast<std::uint32_t>(bus.left) == 0 && std::bit_cast<std::uint32_t>(bus.right) == 0;
-        h.silent_pushes =
-            silent ? h.silent_pushes + (h.silent_pushes != std::numeric_limits<std::uint64_t>::max()) : 0;
+        count_silent(h.silent_pushes, std::bit_cast<std::uint32_t>(bus.left) == 0 ? bus.right : bus.left);
         bus = {delay_ring_at(h.delay_l, h.bus_delay + 1), delay_ring_at(h.delay_r, h.bus_delay + 1)};
         bus = spreader_tick(spreader, bus.left, bus.right, width, balance);
     }

@@ -18,9 +18,18 @@
 
 namespace keld {
 
+constexpr std::array<std::uint64_t, HARMONY_VOICES> filled_max() noexcept {
+    std::array<std::uint64_t, HARMONY_VOICES> a{};
+    a.fill(std::numeric_limits<std::uint64_t>::max());
+    return a;
+}
+
 struct HarmonyBus {
     float rate = 0.0f;
     std::array<DelayRing, HARMONY_VOICES> rings;  // each voice's own samples, for its delay
+    // +0 samples pushed into each voice's ring since anything else, saturating: from the ring's
+    // length on it holds only +0, and more +0 would change nothing.
+    std::array<std::uint64_t, HARMONY_VOICES> voice_silent_pushes = filled_max();
     std::array<VoicePanner, HARMONY_VOICES> panners;
     std::array<VoicePlacement, HARMONY_VOICES> placements;  // used while a stage is set
     VoiceBus bus;

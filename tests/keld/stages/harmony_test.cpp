@@ -89,7 +89,11 @@ TEST(HarmonyBus, VoiceDelayReadsTheVoiceThatManySamplesBack) {
         HarmonyBus h = harmony_bus_new(RATE);
         StereoSpreader spreader = spreader_new(RATE);
         harmony_block(h, s, 0.0, 0);
-        std::vector<float> voice, stem;
+        // A silent stretch first, longer than the voice's ring: the ring may skip +0 samples,
+        // and must still read them back as the voice's past.
+        tuner.harm_out[0] = 0.0f;
+        for (std::size_t i = 0; i < 40000; ++i) harmony_tick(h, s, tuner, 0.0f, 1.0f, spreader, 1.0f, 0.0f);
+        std::vector<float> voice(40000, 0.0f), stem(40000, 0.0f);
         for (std::size_t i = 0; i < 2000; ++i) {
             tuner.harm_out[0] = std::sin(0.01f * static_cast<float>(i));
             harmony_tick(h, s, tuner, 0.0f, 1.0f, spreader, 1.0f, 0.0f);
@@ -97,7 +101,7 @@ TEST(HarmonyBus, VoiceDelayReadsTheVoiceThatManySamplesBack) {
             stem.push_back(h.stems[0].left);
         }
         const float centre = std::cos(std::numbers::pi_v<float> / 4.0f);  // pan 0
-        for (std::size_t i = c.samples; i < stem.size(); ++i)
+        for (std::size_t i = 40000 - c.samples; i < stem.size(); ++i)
             ASSERT_NEAR(stem[i], voice[i - c.samples] * centre, 1e-6f) << i;
     }
 }
