@@ -278,7 +278,7 @@ void section_tab(Bar& bar, std::size_t t) {
         state.copy_view.reset();
         state.tab_clicked = true;
     }
-    const bool has_options = tab != 3 && tab != HARMONY_TAB && tab != 12 && tab != 13;
+    const bool has_options = tab_has_options(tab);
     const CopyOpt options = has_options ? section_options(bar.lists, row.section) : CopyOpt{};
     if (has_options) paint_badge(bar.painter, bar.theme, r, options);
 

@@ -9,6 +9,8 @@ namespace keld {
 
 namespace {
 
+constexpr std::array<bool, TAB_COUNT> TAB_HAS_OPTIONS{true, true, true, false, false, true,  true,
+                                                      true, true, true, true,  true,  false, false};
 constexpr std::array<std::uint8_t, TAB_COUNT> CPU_GROUP_OF_TAB{0, 1, 2, 3, 3, 4, 5, 6, 7, 7, 7, 8, 10, 3};
 constexpr std::array<std::uint8_t, COPY_SLOTS> TAB_OF_COPY_SECTION{1, 2, 5, 6, 7, 9, 10};
 constexpr std::array<std::string_view, 5> CHANNEL_LETTERS{"", "M", "S", "L", "R"};
@@ -118,6 +120,10 @@ std::string options_badge(const CopyOpt& options) {
     if (options.auto_match) badge += '=';
     if (options.invert) badge += "\u00d8";
     return badge;
+}
+
+bool tab_has_options(std::uint8_t tab) noexcept {
+    return tab < TAB_COUNT && TAB_HAS_OPTIONS[tab];
 }
 
 std::uint8_t tab_cpu_group(std::uint8_t tab) noexcept {

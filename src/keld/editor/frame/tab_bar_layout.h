@@ -86,6 +86,10 @@ struct TabBarItems {
 // " · CPU 1.2%" with the group note of the tabs that share a CPU group.
 [[nodiscard]] std::string tab_cpu_text(std::uint8_t tab, float share);
 
+// Whether a tab's menu offers the section's mixing options: all but TUNE, HARMONY, KELD ARP and
+// PITCH EDIT.
+[[nodiscard]] bool tab_has_options(std::uint8_t tab) noexcept;
+
 // The CPU group (0..10) a tab's share is measured in.
 [[nodiscard]] std::uint8_t tab_cpu_group(std::uint8_t tab) noexcept;
 

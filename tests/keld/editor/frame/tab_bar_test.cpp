@@ -97,6 +97,10 @@ TEST(TabBarText, OptionsBadgeAndCpuNotes) {
     EXPECT_EQ(tab_cpu_text(4, 1.25f), " \u00b7 CPU 1.2% (Tune + Harmony + Pitch Edit together)");
     EXPECT_EQ(tab_cpu_text(9, 3.0f), " \u00b7 CPU 3.0% (Doubler + Delay + Reverb together)");
     EXPECT_EQ(tab_cpu_text(1, 0.5f), " \u00b7 CPU 0.5%");
+    for (const std::uint8_t tab : {3, 4, 12, 13})
+        EXPECT_FALSE(tab_has_options(tab)) << SECTION_TABS[tab].title;
+    EXPECT_TRUE(tab_has_options(0));
+    EXPECT_TRUE(tab_has_options(11));
 }
 
 constexpr ControlRect BAR{10, 100, 1230, 136};
@@ -361,6 +365,19 @@ TEST_F(TabBar, BrokenListsReadAsEmptyAndUnlocked) {
     const ImVec2 tone = item_centre(6);
     drag(item_centre(11), {tone.x - geometry().tab_width / 2 + 10, tone.y});
     EXPECT_EQ(newest_label(), "Moved DELAY in the chain");
+}
+
+TEST_F(TabBar, ABoundControllerOpensItsTab) {
+    state_->midi_map_on = true;
+    draw({});
+    const std::uint32_t eq_id = state_->midi_map_targets[1].param_index;
+    ASSERT_EQ(state_->learnable_controls.at(eq_id), "EQ tab (button)");
+    // As the audio side leaves it after binding controller 20 and a press of it.
+    state_->shared->midi_target[20].store(static_cast<std::int32_t>(eq_id));
+    state_->shared->midi_fired[20].fetch_add(1);
+    draw({});
+    EXPECT_EQ(state_->selected_tab, 1);
+    EXPECT_TRUE(state_->tab_clicked);
 }
 
 }  // namespace
