@@ -45,7 +45,7 @@ void limiter_reset(Limiter& lim) noexcept {
     std::ranges::fill(lim.delay, StereoSample{});
     lim.delay_pos = 0;
     std::ranges::fill(lim.window, LimiterWindowEntry{});
-    lim.head = lim.tail = lim.counter = 0;
+    lim.head = lim.tail = lim.held = lim.counter = 0;
     std::ranges::fill(lim.average, 1.0f);
     lim.average_pos = 0;
     lim.average_sum = static_cast<double>(lim.average.size());
@@ -58,10 +58,19 @@ void limiter_reset(Limiter& lim) noexcept {
 
 namespace {
 
+// The slot after `i` in a ring of `n` slots (no division: this runs at twice the rate).
+std::uint64_t next_slot(std::uint64_t i, std::uint64_t n) noexcept {
+    return i + 1 == n ? 0 : i + 1;
+}
+
+std::uint64_t previous_slot(std::uint64_t i, std::uint64_t n) noexcept {
+    return i == 0 ? n - 1 : i - 1;
+}
+
 StereoSample delay_swap(Limiter& lim, StereoSample x) noexcept {
     const StereoSample out = lim.delay[lim.delay_pos];
     lim.delay[lim.delay_pos] = x;
-    lim.delay_pos = (lim.delay_pos + 1) % lim.lookahead;
+    lim.delay_pos = next_slot(lim.delay_pos, lim.lookahead);
     return out;
 }
 
@@ -81,17 +90,25 @@ StereoSample limiter_process(Limiter& lim, float left, float right, float drive_
     if (L > 0) {
         // Running minimum of the hold gain over the last L + 1 samples (a monotonic queue).
         const std::uint64_t cap = lim.window.size();
-        while (lim.tail > lim.head && lim.window[(lim.tail - 1) % cap].gain >= lim.hold_gain) --lim.tail;
-        lim.window[lim.tail % cap] = {lim.counter, lim.hold_gain};
-        ++lim.tail;
+        while (lim.held > 0 && lim.window[previous_slot(lim.tail, cap)].gain >= lim.hold_gain) {
+            lim.tail = previous_slot(lim.tail, cap);
+            --lim.held;
+        }
+        lim.window[lim.tail] = {lim.counter, lim.hold_gain};
+        lim.tail = next_slot(lim.tail, cap);
+        ++lim.held;
         const std::uint64_t oldest = lim.counter > L ? lim.counter - L : 0;
-        while (lim.window[lim.head % cap].index < oldest) ++lim.head;
-        const float m = lim.window[lim.head % cap].gain;
+        // Stops at the newest record at the latest: its index is the counter.
+        while (lim.window[lim.head].index < oldest) {
+            lim.head = next_slot(lim.head, cap);
+            --lim.held;
+        }
+        const float m = lim.window[lim.head].gain;
         ++lim.counter;
         // Moving average of the minimum: the gain ramps down over the look-ahead, never steps.
         lim.average_sum += static_cast<double>(m - lim.average[lim.average_pos]);
         lim.average[lim.average_pos] = m;
-        lim.average_pos = (lim.average_pos + 1) % L;
+        lim.average_pos = next_slot(lim.average_pos, L);
         lim.applied_gain = std::min(static_cast<float>(lim.average_sum / static_cast<double>(L)), 1.0f);
         const StereoSample d = delay_swap(lim, driven);
         out = {d.left * lim.applied_gain, d.right * lim.applied_gain};
@@ -111,7 +128,7 @@ StereoSample limiter_bypass(Limiter& lim, float left, float right) noexcept {
     StereoSample out{left, right};
     if (lim.lookahead > 0) {
         out = delay_swap(lim, out);
-        lim.head = lim.tail = 0;
+        lim.head = lim.tail = lim.held = 0;
         if (lim.average_sum != static_cast<double>(lim.lookahead)) {
             std::ranges::fill(lim.average, 1.0f);
             lim.average_sum = static_cast<double>(lim.lookahead);

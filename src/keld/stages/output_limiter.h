@@ -43,7 +43,8 @@ struct Limiter {
     std::vector<StereoSample> delay;  // max(lookahead, 1) pairs
     std::uint64_t delay_pos = 0;
     std::vector<LimiterWindowEntry> window;  // lookahead + 2 records: running minimum
-    std::uint64_t head = 0, tail = 0;        // tail is one past the newest record
+    std::uint64_t head = 0, tail = 0;        // slots of the oldest record and one past the newest
+    std::uint64_t held = 0;                  // records between them
     std::uint64_t counter = 0;               // samples processed
     std::vector<float> average;              // max(lookahead, 1) gains
     std::uint64_t average_pos = 0;
