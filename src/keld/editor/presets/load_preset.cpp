@@ -1,12 +1,17 @@
 #include "keld/editor/presets/load_preset.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "keld/assistant/section_style_changes.h"
+#include "keld/editor/frame/bulk_values.h"
 #include "keld/editor/frame/editor_state.h"
+#include "keld/editor/frame/scene_bar_actions.h"
 #include "keld/editor/presets/chain_question.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/undo_history.h"
@@ -46,6 +51,42 @@ void record_load_base(EditorState& state) {
             base.push_back({entries[e.param.index].id, e.value});
     }
     if (auto stored = fields_of(state).preset_base.write()) *stored = std::move(base);
+}
+
+// The four scenes of a freshly loaded factory preset: Verse as loaded, then its Hook, Bridge and
+// Ad-Lib versions. Plug-in-wide and locked parameters keep the loaded value in every scene.
+std::array<ParamSnapshot, SCENE_COUNT> style_scenes(const EditorState& state, std::string_view name) {
+    const ParamSnapshot loaded = collect_scene_values(state);
+    const SceneValueLookup lookup = [&](std::string_view id) {
+        if (id == "scene" || id == "scn_on") return 0.0f;
+        const auto param = state.param_list.find(id);
+        return param ? param->param->unmodulated_plain() : 0.0f;
+    };
+    std::array<ParamSnapshot, SCENE_COUNT> scenes;
+    for (std::size_t type = 0; type < SCENE_COUNT; ++type) {
+        ParamSnapshot& scene = scenes[type];
+        scene = loaded;
+        for (const auto& [id, plain] : section_style_changes(name, static_cast<int>(type), lookup)) {
+            if (is_global_param(id) || is_section_locked(state, id)) continue;
+            const auto slot = std::ranges::find(scene, id, &ParamValue::id);
+            const auto param = state.param_list.find(id);
+            if (slot == scene.end() || !param) continue;
+            slot->value =
+                std::clamp(static_cast<float>(param->param->plain_to_normalized(plain)), 0.0f, 1.0f);
+        }
+    }
+    return scenes;
+}
+
+// The four slots replaced in one store; what they held is freed after the lock. A broken lock
+// leaves the stored scenes as they were.
+void store_scenes(const EditorState& state, std::array<ParamSnapshot, SCENE_COUNT> scenes) {
+    std::array<std::optional<ParamSnapshot>, SCENE_COUNT> slots;
+    for (std::size_t i = 0; i < SCENE_COUNT; ++i) slots[i].emplace(std::move(scenes[i]));
+    if (auto stored = fields_of(state).scenes.write()) {
+        if (stored->size() < SCENE_COUNT) stored->resize(SCENE_COUNT);
+        for (std::size_t i = 0; i < SCENE_COUNT; ++i) (*stored)[i].swap(slots[i]);
+    }
 }
 
 }  // namespace
@@ -96,7 +137,17 @@ void load_factory_preset(EditorState& state, HostSetter& setter, const FactoryPr
                         [&](std::string_view id) { return preset_value(preset, id); });
     // The factory bank carries no modulation of its own yet: a factory load clears the user's.
     apply_preset_modulation(state, std::nullopt);
+    std::array<ParamSnapshot, SCENE_COUNT> scenes = style_scenes(state, preset.name);
+    // The active scene's version goes in place below; only what the preset itself set is the
+    // preset base.
+    const std::size_t active = active_scene(state);
+    ParamSnapshot differing;
+    if (active > 0)
+        for (std::size_t i = 0; i < scenes[active].size(); ++i)
+            if (scenes[active][i].value != scenes[0][i].value) differing.push_back(scenes[active][i]);
+    store_scenes(state, std::move(scenes));
     record_load_base(state);
+    queue_param_values(state, setter, differing);
     ask_keep_chain(state, preset.name);
 }
 

@@ -33,6 +33,10 @@ void apply_preset_values(EditorState& state, HostSetter& setter, std::string_vie
 // Without one: the user's routings (if any) cleared back to the default configuration.
 void apply_preset_modulation(EditorState& state, std::optional<ModConfig> config);
 
+// A factory load also fills the four scenes in one store: Verse holds the sound as loaded, Hook,
+// Bridge and Ad-Lib its versions for those parts of a song (plug-in-wide and locked parameters
+// as loaded in each). With Hook, Bridge or Ad-Lib active, that version is in place afterwards; the
+// preset base stays the sound as loaded. A broken "scenes" lock leaves the scenes as they were.
 void load_factory_preset(EditorState& state, HostSetter& setter, const FactoryPreset& preset);
 
 // A name found nowhere changes nothing.

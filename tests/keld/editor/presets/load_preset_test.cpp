@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+
+#include <fmt/format.h>
 
 #include "editor_fixture.h"
+#include "keld/editor/frame/scene_bar_actions.h"
 #include "keld/editor/presets/step_preset.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/presets/chain_on_preset.h"
@@ -22,6 +27,19 @@ class LoadPreset : public EditorFixture, public ::testing::Test {
         set(id, static_cast<float>(param(id).param->plain_to_normalized(plain)));
     }
     float plain(std::string_view id) { return param(id).param->unmodulated_plain(); }
+    // The plain value scene `n` stores for `id`.
+    float scene_plain(std::size_t n, std::string_view id) {
+        const auto scenes = fields().scenes.read();
+        if (!scenes || n >= scenes->size() || !(*scenes)[n]) return std::numeric_limits<float>::quiet_NaN();
+        const ParamSnapshot& scene = *(*scenes)[n];
+        const auto it = std::ranges::find(scene, id, &ParamValue::id);
+        return it != scene.end() ? static_cast<float>(param(id).param->normalized_to_plain(it->value))
+                                 : std::numeric_limits<float>::quiet_NaN();
+    }
+    // The value a factory preset gives `id` once loaded, unlocked.
+    float loaded(const FactoryPreset& preset, std::string_view id) {
+        return preset_value(preset, id).value_or(static_cast<float>(param(id).param->default_plain()));
+    }
     // Factory names in browsing order.
     static std::string_view factory_name(std::size_t i) { return factory_preset_list()[i]->name; }
 };
@@ -108,6 +126,79 @@ TEST_F(LoadPreset, ALoadOntoTheUsersOwnChainAsksWhetherToKeepIt) {
     ASSERT_TRUE(state_->chain_question);
     EXPECT_EQ(state_->chain_question->preset, "Init");
     EXPECT_EQ(state_->chain_question->reasons, "your own section order");
+}
+
+// Verse holds the sound as loaded; Hook, Bridge and Ad-Lib its versions: a Signature Styles
+// preset's own recipe, the generic rules for any other. Plug-in-wide and locked ids stay as
+// loaded in every scene.
+TEST_F(LoadPreset, AFactoryLoadFillsTheScenesWithItsSongPartVersions) {
+    set_plain("in", 6);
+    set_plain("dly", 7);
+    fields().locks.write()->push_back("DELAY");
+    struct Case {
+        std::string_view preset;
+        std::size_t scene;
+        std::string_view id;
+        std::function<float(float)> want;  // from the loaded value
+    };
+    const auto plus = [](float d) { return [d](float v) { return v + d; }; };
+    const auto is = [](float x) { return [x](float) { return x; }; };
+    const auto same = [](float v) { return v; };
+    const std::array cases{
+        Case{"Aussie Hard Rock Scream", 0, "rev", same},
+        Case{"Aussie Hard Rock Scream", 1, "dbl", plus(12)},
+        Case{"Aussie Hard Rock Scream", 1, "rev", plus(4)},
+        Case{"Aussie Hard Rock Scream", 2, "rsize", plus(10)},
+        Case{"Aussie Hard Rock Scream", 2, "dlyfb", same},  // locked
+        Case{"Aussie Hard Rock Scream", 3, "hpf", is(180)},
+        Case{"Aussie Hard Rock Scream", 3, "wmid", is(130)},
+        Case{"Aussie Hard Rock Scream", 3, "dly", is(7)},  // locked, so not the preset's either
+        Case{"Big Hook", 1, "dbl", [](float v) { return std::clamp(v + 12, 15.0f, 45.0f); }},
+        Case{"Big Hook", 2, "rsize", [](float v) { return std::min(v + 10, 95.0f); }},
+        Case{"Big Hook", 3, "wmid", is(80)},
+        Case{"Big Hook", 3, "dlydiv", same},  // locked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} scene {} {}", c.preset, c.scene, c.id));
+        const FactoryPreset& preset = *find_factory_preset(c.preset);
+        load_factory_preset(*state_, *setter_, preset);
+        const float base = plain(c.id);  // Verse: the sound in place after the load
+        EXPECT_NEAR(scene_plain(c.scene, c.id), c.want(base), 0.02f);
+        for (std::size_t n = 0; n < SCENE_COUNT; ++n) EXPECT_NEAR(scene_plain(n, "in"), 6.0f, 1e-3f) << n;
+    }
+    const auto scenes = fields().scenes.read();
+    ASSERT_EQ(scenes->size(), SCENE_COUNT);
+    EXPECT_EQ(*(*scenes)[0], collect_scene_values(*state_));
+}
+
+// With Bridge active the load ends on the Bridge version, in the same undo step; the preset base
+// and Verse stay the sound as loaded. A broken scenes lock still loads and still lands on Bridge.
+TEST_F(LoadPreset, WithBridgeActiveTheLoadEndsOnItsBridgeVersion) {
+    set_plain("scene", 2);
+    const FactoryPreset& aussie = *find_factory_preset("Aussie Hard Rock Scream");
+    load_factory_preset(*state_, *setter_, aussie);
+    EXPECT_EQ(state_->history.steps.size(), 1u);
+    EXPECT_EQ(plain("scene"), 2.0f);
+    struct Case {
+        std::string_view id;
+        float add;
+    };
+    for (const Case& c : {Case{"rev", 8}, Case{"rsize", 10}, Case{"dly", 5}, Case{"dlyfb", 8}}) {
+        SCOPED_TRACE(c.id);
+        EXPECT_NEAR(scene_plain(0, c.id), loaded(aussie, c.id), 0.02f);
+        EXPECT_NEAR(plain(c.id), loaded(aussie, c.id) + c.add, 0.02f);
+        EXPECT_NEAR(scene_plain(2, c.id), plain(c.id), 1e-3f);
+    }
+    const ParamSnapshot base = *fields().preset_base.read();
+    const auto rev = std::ranges::find(base, std::string_view("rev"), &ParamValue::id);
+    ASSERT_NE(rev, base.end());
+    EXPECT_NEAR(param("rev").param->normalized_to_plain(rev->value), loaded(aussie, "rev"), 0.02f);
+
+    fields().scenes.lock().mark_broken();
+    const FactoryPreset& big_hook = *find_factory_preset("Big Hook");
+    load_factory_preset(*state_, *setter_, big_hook);
+    EXPECT_EQ(current(), "Big Hook");
+    EXPECT_NEAR(plain("rsize"), std::min(loaded(big_hook, "rsize") + 10, 95.0f), 0.02f);
 }
 
 TEST_F(LoadPreset, StepWalksTheFactoryListThenTheUserPresetsAndWraps) {
