@@ -52,6 +52,7 @@ enum class Align : std::uint8_t { Left, Centre, Right };
 // Text anchored at `at`, vertically centred; `font` null draws with ImGui's current font.
 void draw_text(ImDrawList& dl, ImFont* font, float points, Point at, Align align, ImU32 colour,
                std::string_view text, const ImVec4* clip = nullptr) {
+    if (text.empty()) return;  // ImGui reads a null range as a C string
     if (!font) font = ImGui::GetFont();
     const ImVec2 size = font->CalcTextSizeA(points, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     float x = at.x;

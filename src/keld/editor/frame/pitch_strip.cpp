@@ -66,12 +66,14 @@ TextFont text_font(const Ui& ui, const FitFont& f) {
 }
 
 float wrapped_height(const Ui& ui, std::string_view text, const FitFont& f, float wrap) {
+    if (text.empty()) text = "";  // ImGui reads a null range as a C string
     const TextFont t = text_font(ui, f);
     return t.font->CalcTextSizeA(t.pixels, FLT_MAX, wrap, text.data(), text.data() + text.size()).y;
 }
 
 void paint_wrapped(const Ui& ui, ImDrawList& dl, float x, float y, std::string_view text, const FitFont& f,
                    Rgba color, float wrap, const ControlRect& clip) {
+    if (text.empty()) return;
     const TextFont t = text_font(ui, f);
     const ImVec4 clip4(clip.x0, clip.y0, clip.x1, clip.y1);
     dl.AddText(t.font, t.pixels, v2(x, y), im_color(color), text.data(), text.data() + text.size(), wrap,

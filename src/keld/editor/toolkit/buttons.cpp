@@ -42,6 +42,7 @@ Rgba fade(Rgba c, float f) noexcept {
 // Paints an already fitted text in the editor's fonts (ImGui's current font before they exist).
 void paint_text(const Painter& painter, float x, float y, std::string_view text, const FitFont& font,
                 Rgba color) {
+    if (text.empty()) return;  // ImGui reads a null range as a C string
     const EditorFonts& fonts = painter.measure.fonts();
     ImFont* f = editor_font(fonts, font.size, font.family == FontFamily::Monospace).font;
     if (f == nullptr) f = ImGui::GetFont();

@@ -49,6 +49,7 @@ void paint(const Painter& painter, const FitTextPlan& plan, std::string_view tex
 TextSize EditorTextMeasure::measure(std::string_view text, const FitFont& font) const {
     const DrawFont f = draw_font(*fonts_, font);
     if (f.font == nullptr) return {};
+    if (text.empty()) text = "";  // ImGui reads a null range as a C string
     const ImVec2 size = f.font->CalcTextSizeA(f.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     return {size.x, size.y};
 }

@@ -102,6 +102,9 @@ TEST_F(PitchStrip, HoverCardCoversTheLogWhileTheRequestRowStillWorks) {
     state_->hover_help_prev.reset();
     idle(LOG);
     EXPECT_EQ(state_->assist_log_seen, state_->assist_log.size());
+    // A control without a help text or a gestures line still gets its card.
+    state_->hover_help_prev = HoverHelp{"Gain", "+3.0 dB", {}, {}};
+    idle(LOG);
 }
 
 TEST_F(PitchStrip, KeyShowsTheLeadsOnlyWhileABackingMemberFollowsALiveLead) {
