@@ -20,14 +20,15 @@ ImVec2 v2(float x, float y) noexcept {
 }  // namespace
 
 void cpu_meter(const Ui& ui, EditorState& state, const ControlRect& rect) {
-    // Cell 0 of the shared CPU cells is the whole chain, cells 1..11 the groups.
+    // Cell 1 of the shared CPU cells is the whole chain, cells 2..12 the groups (cell 0 is the
+    // pitch strip's).
     std::array<float, CPU_GROUP_COUNT> shares{};
     float total = 0.0f;
     if (state.shared) {
         state.shared->cpu_probe.store(1, std::memory_order_relaxed);
-        total = state.shared->section_cpu[0].load(std::memory_order_relaxed);
+        total = state.shared->section_cpu[1].load(std::memory_order_relaxed);
         for (std::size_t i = 0; i < CPU_GROUP_COUNT; ++i)
-            shares[i] = state.shared->section_cpu[i + 1].load(std::memory_order_relaxed);
+            shares[i] = state.shared->section_cpu[i + 2].load(std::memory_order_relaxed);
     }
 
     const Theme theme = current_palette();
