@@ -112,6 +112,7 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     for (auto& row : e.copy_mix) row.fill({});
     e.stage_mix.fill({});
     e.tuner_note = 0.0f;
+    e.tuner_target = 0.0f;
     e.tuner_voiced = false;
     e.tuner_confidence = 0.0f;
     e.pitch_class_hops.fill(0.0f);

@@ -115,7 +115,8 @@ struct ChainEngine {
     CopyCoefs copy_coefs{};  // for the engine's rate, shared by copies and section options
 
     // [SECTION] Tuner readout (the tune section writes it)
-    float tuner_note = 0.0f;  // detected note, MIDI number
+    float tuner_note = 0.0f;    // detected note, MIDI number
+    float tuner_target = 0.0f;  // the note the tuner corrects towards, MIDI number
     bool tuner_voiced = false;
     float tuner_confidence = 0.0f;  // 0 .. 1
     // Confidence summed by pitch class C .. B over voiced hops; the plug-in core adds it to the

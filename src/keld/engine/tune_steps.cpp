@@ -125,6 +125,7 @@ void write_stems(TuneState& t, std::size_t i) noexcept {
 
 void publish_pitch(ChainEngine& e, const TunerState& tuner, const TuneSettings& ts) noexcept {
     e.tuner_note = tuner.detected;
+    e.tuner_target = tuner.shown_target;
     e.tuner_voiced = tuner.voiced_shown;
     e.tuner_confidence = tuner.confidence;
     Frame& a = e.peak_frame;

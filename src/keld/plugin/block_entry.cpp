@@ -414,6 +414,7 @@ void KeldPlugin::publish(double tempo) noexcept {
 
     // Second group.
     sh.tuner_pitch.store(e.tuner_note, relaxed);
+    sh.tuner_second.store(e.tuner_target, relaxed);
     sh.status_flags[0].store(e.auto_throw.indicator ? 1 : 0, relaxed);
     sh.status_flags[1].store(e.tuner_voiced ? 1 : 0, relaxed);
     sh.display_tempo.store(

@@ -475,6 +475,9 @@ TEST(BlockEntry, TunerReadingsReachTheSharedState) {
         e.block(512);
     }
     const SharedState& sh = *e.plugin->shared();
+    // 452 Hz is note 69.46; the tuner pulls it to the nearest note of C minor, B flat.
+    EXPECT_NEAR(sh.tuner_pitch.load(), 69.46f, 0.05f);
+    EXPECT_EQ(sh.tuner_second.load(), 70.0f);
     EXPECT_GT(sh.pitch_confidence.load(), 0.5f);
     EXPECT_GT(sh.pitch_classes[9].load(), 10.0f);
     for (std::size_t k = 0; k < 12; ++k)
