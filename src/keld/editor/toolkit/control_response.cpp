@@ -103,10 +103,19 @@ std::int32_t saturating_i32(float value) noexcept {
 }
 
 ImGuiStorage& toolkit_memory() {
-    // Dear ImGui begins its implicit "Debug##Default" window first in every frame: the bottom of
-    // the window stack lives as long as the context, so its storage is context-wide.
+    // Dear ImGui begins its implicit "Debug##Default" window first in every frame and keeps it
+    // as long as the context: its storage is context-wide. Between frames the window stack is
+    // empty, so the window is looked up by name.
     ImGuiContext& g = *GImGui;
-    return g.CurrentWindowStack[0].Window->StateStorage;
+    ImGuiWindow* window = g.CurrentWindowStack.Size > 0 ? g.CurrentWindowStack[0].Window
+                                                        : ImGui::FindWindowByName("Debug##Default");
+    if (window == nullptr) {
+        // Before the context's first frame there is nothing to keep anything in.
+        static ImGuiStorage scratch;
+        scratch.Clear();
+        return scratch;
+    }
+    return window->StateStorage;
 }
 
 float wheel_points() {
