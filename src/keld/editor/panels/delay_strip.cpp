@@ -11,6 +11,7 @@
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/panels/delay_strip_grid.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/child_area.h"
 #include "keld/editor/toolkit/drag_controls.h"
 #include "keld/editor/toolkit/knob.h"
 #include "keld/editor/toolkit/param_change.h"
@@ -91,14 +92,7 @@ float on_32nd_grid(float points) noexcept {
 // [SECTION] Strip
 
 void delay_strip_row(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& area) {
-    if (area.width() <= 0.0f || area.height() <= 0.0f) return;
-    const ImVec2 restore = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(v2(area.x0, area.y0));
-    if (ImGui::BeginChild(combine_id(area_id(), "delaystrip"), v2(area.width(), area.height()), false,
-                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground))
-        delay_strip(ui, setter, state);
-    ImGui::EndChild();
-    ImGui::SetCursorScreenPos(restore);
+    child_area(combine_id(area_id(), "delaystrip"), area, [&] { delay_strip(ui, setter, state); });
 }
 
 void delay_strip(const Ui& ui, HostSetter& setter, EditorState& state) {

@@ -11,6 +11,7 @@
 #include "keld/editor/frame/editor_state.h"
 #include "keld/editor/panels/eq_view_math.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/child_area.h"
 #include "keld/editor/toolkit/knob.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/pickers.h"
@@ -152,13 +153,10 @@ void action_rows(const Ui& ui, HostSetter& setter, EditorState& state) {
 
 void eq_band_panel(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t band,
                    const ControlRect& panel) {
-    const ImVec2 size(panel.width() - 2.0f * SIDE_INSET, panel.height() - 2.0f * TOP_INSET);
-    if (size.x <= 0.0f || size.y <= 0.0f) return;
     band = std::min(band, EQ_BAND_COUNT - 1);
-    const ImVec2 restore = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(panel.x0 + SIDE_INSET, panel.y0 + TOP_INSET));
-    if (ImGui::BeginChild(combine_id(area_id(), "eqband"), size, false,
-                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground)) {
+    const ControlRect inner{panel.x0 + SIDE_INSET, panel.y0 + TOP_INSET, panel.x1 - SIDE_INSET,
+                            panel.y1 - TOP_INSET};
+    child_area(combine_id(area_id(), "eqband"), inner, [&] {
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 0.0f));
         switch_and_type_row(ui, setter, state, band);
         ImGui::Dummy(ImVec2(0.0f, ROW_GAP));
@@ -167,9 +165,7 @@ void eq_band_panel(const Ui& ui, HostSetter& setter, EditorState& state, std::si
         ImGui::Dummy(ImVec2(0.0f, 2.0f));
         text_item(ui, "REFERENCE MATCH", HEADING_FONT, ACCENT_1, HEADING_FONT.size + 4.0f);
         ImGui::PopStyleVar();
-    }
-    ImGui::EndChild();
-    ImGui::SetCursorScreenPos(restore);
+    });
 }
 
 }  // namespace keld

@@ -15,6 +15,7 @@
 #include "keld/editor/panels/duck_sources.h"
 #include "keld/editor/panels/throw_actions.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/child_area.h"
 #include "keld/editor/toolkit/drag_controls.h"
 #include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/pickers.h"
@@ -193,14 +194,7 @@ void echo_controls(const Ui& ui, HostSetter& setter, EditorState& state) {
 }  // namespace
 
 void throw_strip_row(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& area) {
-    if (area.width() <= 0.0f || area.height() <= 0.0f) return;
-    const ImVec2 restore = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(v2(area.x0, area.y0));
-    if (ImGui::BeginChild(combine_id(area_id(), "throwstrip"), v2(area.width(), area.height()), false,
-                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground))
-        throw_strip(ui, setter, state);
-    ImGui::EndChild();
-    ImGui::SetCursorScreenPos(restore);
+    child_area(combine_id(area_id(), "throwstrip"), area, [&] { throw_strip(ui, setter, state); });
 }
 
 void throw_strip(const Ui& ui, HostSetter& setter, EditorState& state) {
