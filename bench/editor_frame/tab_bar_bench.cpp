@@ -2,14 +2,11 @@
 // bar scrolls. One headless frame as in editor_frame_bench, at the default size; the budget for
 // the ImGui side is 2.5 ms of CPU.
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
-#include "keld/editor/frame/editor_fonts.h"
-#include "keld/editor/frame/editor_frame.h"
+#include "full_view_frames.h"
 #include "keld/editor/frame/tab_bar_layout.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/stages/take_recorder.h"
-#include "support/null_editor_host.h"
 
 namespace {
 
@@ -26,25 +23,7 @@ void BM_FullViewFrameWith28Copies(benchmark::State& bench) {
                 at->emplace_back(section, slot, slot == 0 ? keld::ANCHOR_END : section);
             }
     }
-    bench::NullEditorHost host;
-    keld::HostSetter setter{host, state->edit_log};
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    constexpr float SCALE = 0.9f;
-    io.DisplaySize = ImVec2(1240, 954);
-    io.DisplayFramebufferScale = ImVec2(SCALE, SCALE);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state->font_scale, SCALE);
-    const keld::Ui ui{fonts};
-    keld::editor_build(setter, *state);
-    for (auto _ : bench) {
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        benchmark::DoNotOptimize(keld::guarded_editor_update(ui, setter, *state, false));
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
-    }
-    ImGui::DestroyContext(context);
+    bench::run_full_view_frames(bench, *state);
 }
 BENCHMARK(BM_FullViewFrameWith28Copies)->Unit(benchmark::kMicrosecond);
 
