@@ -54,6 +54,7 @@ void clear_running(TunerState& t) noexcept {
         g.drift = 0.0f;
         g.written_end = std::numeric_limits<std::int64_t>::min();
     }
+    t.others_end = std::numeric_limits<std::int64_t>::min();
     t.override_shift.reset();
     t.target_request = false;
     t.target_note = 0.0f;
@@ -355,6 +356,28 @@ void analyse(TunerState& t, const TuneSettings& s) noexcept {
 
 // [SECTION] Synthesis (grains, tracking, output)
 
+// Catmull-Rom read of a TUNER_RING ring. Below 2^52 a position's floor is its truncation, one
+// lower for a negative fraction; past it (or NaN) the saturating form.
+float read_cubic(const float* ring, double position) noexcept {
+    std::int64_t i = 0;
+    float t = 0.0f;
+    if (std::fabs(position) < 0x1p52) {
+        i = static_cast<std::int64_t>(position);
+        if (static_cast<double>(i) > position) --i;
+        t = static_cast<float>(position - static_cast<double>(i));
+    } else {
+        const double fl = std::floor(position);
+        i = std::isnan(fl) ? 0 : saturating_cast<std::int64_t>(fl);
+        t = std::isfinite(position) ? static_cast<float>(position - fl) : 0.0f;
+    }
+    const auto at = [&](std::int64_t k) { return ring[ring_at(static_cast<std::uint64_t>(k))]; };
+    const float q0 = at(i - 1), q1 = at(i), q2 = at(i + 1), q3 = at(i + 2);
+    const float a = 1.5f * (q1 - q2) + 0.5f * (q3 - q0);
+    const float b = q0 - 2.5f * q1 + 2.0f * q2 - 0.5f * q3;
+    const float c = 0.5f * (q2 - q0);
+    return ((a * t + b) * t + c) * t + q1;
+}
+
 struct VoiceRender {
     bool rendered = false;
     float ratio = 1.0f;
@@ -384,12 +407,13 @@ void place_grains(TunerState& t, std::size_t v, VoiceRender r, double synth_time
                 const float off = static_cast<float>(tt - mark);
                 const float w = 0.5f * (1.0f + std::cos(std::numbers::pi_v<float> * off / half));
                 const double src = a + static_cast<double>(off * r.formant);
-                const float sample = tuner_read_cubic(t.in_ring, src);
+                const float sample = read_cubic(t.in_ring.data(), src);
                 const std::size_t j = ring_at(static_cast<std::uint64_t>(static_cast<std::int64_t>(tt)));
                 g.out[j] += sample * w;
                 g.wsum[j] += w;
             }
             g.written_end = std::max(g.written_end, saturating_cast<std::int64_t>(hi + 1.0));
+            if (v > 0) t.others_end = std::max(t.others_end, g.written_end);
         }
         g.next_mark += step;
         ++grains;
@@ -397,47 +421,72 @@ void place_grains(TunerState& t, std::size_t v, VoiceRender r, double synth_time
     if (grains == MAX_GRAINS_PER_SAMPLE) g.next_mark = synth_time;
 }
 
-void synthesise(TunerState& t, const TuneSettings& s) noexcept {
-    std::array<float, TUNER_VOICES> gains{1.0f, s.oct_down, s.oct_up};
-    for (std::size_t i = 0; i < HARMONY_VOICES; ++i) gains[3 + i] = s.harm[i].on ? s.harm[i].level : 0.0f;
-    const float f0 = semis_ratio(s.formant);
-    const double synth_time = static_cast<double>(t.pos) - static_cast<double>(t.max_period) - 3.0;
-    const float lo_period = t.rate / HIGHEST_HZ, hi_period = static_cast<float>(t.max_period);
-    float ref = 60.0f;
-    float period = std::min(0.005f * t.rate, hi_period);
-    if (t.voiced) {
-        period = t.period;
-    } else if (s.force_voices) {
-        ref = t.detected > 1.0f ? t.detected : 60.0f;
-        period = std::clamp(t.rate / (440.0f * semis_ratio(ref - 69.0f)), lo_period, hi_period);
-    }
-    const float r = t.voiced ? t.ratio : 1.0f;
+// The level of voice v > 0: octave voices, then the harmony voices.
+float voice_gain(const TuneSettings& s, std::size_t v) noexcept {
+    if (v == 1) return s.oct_down;
+    if (v == 2) return s.oct_up;
+    const HarmVoice& h = s.harm[v - 3];
+    return h.on ? h.level : 0.0f;
+}
 
+// What every voice's grains share this sample: the grain period and the lead's pitch ratio.
+struct SynthPitch {
+    float period = 0.0f;
+    float ref = 60.0f;  // the note forced voices shift from
+    float ratio = 1.0f;
+};
+
+SynthPitch synth_pitch(const TunerState& t, const TuneSettings& s) noexcept {
+    const float lo_period = t.rate / HIGHEST_HZ, hi_period = static_cast<float>(t.max_period);
+    SynthPitch p{.period = std::min(0.005f * t.rate, hi_period), .ratio = t.voiced ? t.ratio : 1.0f};
+    if (t.voiced) {
+        p.period = t.period;
+    } else if (s.force_voices) {
+        p.ref = t.detected > 1.0f ? t.detected : 60.0f;
+        p.period = std::clamp(t.rate / (440.0f * semis_ratio(p.ref - 69.0f)), lo_period, hi_period);
+    }
+    return p;
+}
+
+VoiceRender voice_render(const TunerState& t, const TuneSettings& s, std::size_t v,
+                         const SynthPitch& p) noexcept {
+    const float r = p.ratio;
+    if (v == 0) {
+        const float f0 = semis_ratio(s.formant);
+        return {.rendered = t.engine == TUNER_GRAINS,
+                .ratio = r,
+                .formant = t.voiced ? std::min(std::max(t.min_formant, f0), MAX_FORMANT) : 1.0f};
+    }
+    if (v >= 3 && !t.voiced && s.force_voices) {
+        const float a = s.arp_notes[v - 3];
+        return {
+            .rendered = a > 0.0f, .ratio = std::clamp(semis_ratio(a - p.ref), 0.25f, 4.0f), .formant = 1.0f};
+    }
+    if (t.voiced) {
+        float formant = t.voices[v].formant_ratio;
+        if (v == 1) formant = semis_ratio(s.oct_down_formant + s.formant);
+        if (v == 2) formant = semis_ratio(s.oct_up_formant + s.formant);
+        return {.rendered = true,
+                .ratio = t.voices[v].ratio * r,
+                .formant = std::clamp(formant, t.min_formant, MAX_FORMANT)};
+    }
+    return {.rendered = false, .ratio = t.voices[v].ratio * r, .formant = 1.0f};
+}
+
+// A voice places a grain about once a period, so the pitch and each voice's render values are
+// worked out only for a voice whose next grain is due.
+void synthesise(TunerState& t, const TuneSettings& s) noexcept {
+    const double synth_time = static_cast<double>(t.pos) - static_cast<double>(t.max_period) - 3.0;
+    std::optional<SynthPitch> pitch;
     for (std::size_t v = 0; v < TUNER_VOICES; ++v) {
-        VoiceRender render;
-        if (v == 0) {
-            render = {.rendered = t.engine == TUNER_GRAINS,
-                      .ratio = r,
-                      .formant = t.voiced ? std::min(std::max(t.min_formant, f0), MAX_FORMANT) : 1.0f};
-        } else if (gains[v] <= QUIET_GAIN) {
-            t.voices[v].next_mark = std::max(t.voices[v].next_mark, synth_time);
+        GrainVoice& g = t.voices[v];
+        if (v > 0 && voice_gain(s, v) <= QUIET_GAIN) {
+            g.next_mark = std::max(g.next_mark, synth_time);
             continue;
-        } else if (v >= 3 && !t.voiced && s.force_voices) {
-            const float a = s.arp_notes[v - 3];
-            render = {.rendered = a > 0.0f,
-                      .ratio = std::clamp(semis_ratio(a - ref), 0.25f, 4.0f),
-                      .formant = 1.0f};
-        } else if (t.voiced) {
-            float formant = t.voices[v].formant_ratio;
-            if (v == 1) formant = semis_ratio(s.oct_down_formant + s.formant);
-            if (v == 2) formant = semis_ratio(s.oct_up_formant + s.formant);
-            render = {.rendered = true,
-                      .ratio = t.voices[v].ratio * r,
-                      .formant = std::clamp(formant, t.min_formant, MAX_FORMANT)};
-        } else {
-            render = {.rendered = false, .ratio = t.voices[v].ratio * r, .formant = 1.0f};
         }
-        place_grains(t, v, render, synth_time, period);
+        if (!(g.next_mark <= synth_time)) continue;
+        if (!pitch) pitch = synth_pitch(t, s);
+        place_grains(t, v, voice_render(t, s, v, *pitch), synth_time, pitch->period);
     }
 }
 
@@ -477,9 +526,9 @@ float tracking_tick(TunerState& t) noexcept {
         }
     }
     const double now = static_cast<double>(t.pos);
-    const float y1 = tuner_read_cubic(t.in_ring, now - std::max(t.delay1, 2.0));
+    const float y1 = read_cubic(t.in_ring.data(), now - std::max(t.delay1, 2.0));
     if (!(t.xfade < 1.0f)) return y1;
-    const float y2 = tuner_read_cubic(t.in_ring, now - std::max(t.delay2, 2.0));
+    const float y2 = read_cubic(t.in_ring.data(), now - std::max(t.delay2, 2.0));
     const float k = 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * t.xfade);
     return y1 * (1.0f - k) + y2 * k;
 }
@@ -561,7 +610,9 @@ float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
     const std::int64_t out_at = static_cast<std::int64_t>(t.pos) - static_cast<std::int64_t>(t.grain_delay);
     const std::size_t j = ring_at(static_cast<std::uint64_t>(out_at));
     std::array<float, TUNER_VOICES> y{};
-    for (std::size_t v = 0; v < TUNER_VOICES; ++v) {
+    // Mostly only the lead sings: the other voices are looked at while one of them has output.
+    const std::size_t voices = out_at < t.others_end ? TUNER_VOICES : 1;
+    for (std::size_t v = 0; v < voices; ++v) {
         GrainVoice& g = t.voices[v];
         if (out_at >= g.written_end) continue;
         y[v] = g.wsum[j] > 1.0f ? g.out[j] / g.wsum[j] : g.out[j];
@@ -569,8 +620,11 @@ float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
         g.wsum[j] = 0.0f;
     }
     const float lead = t.engine == TUNER_TRACKING ? tracked : y[0];
-    for (std::size_t i = 0; i < HARMONY_VOICES; ++i)
-        t.harm_out[i] = (s.harm[i].on ? s.harm[i].level : 0.0f) * y[3 + i];
+    if (voices == 1) {
+        t.harm_out = {};
+    } else {
+        for (std::size_t i = 0; i < HARMONY_VOICES; ++i) t.harm_out[i] = voice_gain(s, 3 + i) * y[3 + i];
+    }
     float result = lead + s.oct_down * y[1] + s.oct_up * y[2];
     const std::uint64_t old_pos = t.pos++;
     if (!s.enabled) {
@@ -583,15 +637,7 @@ float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
 }
 
 float tuner_read_cubic(const std::vector<float>& ring, double position) noexcept {
-    const double fl = std::floor(position);
-    const std::int64_t i = std::isnan(fl) ? 0 : saturating_cast<std::int64_t>(fl);
-    const float t = std::isfinite(position) ? static_cast<float>(position - fl) : 0.0f;
-    const auto at = [&](std::int64_t k) { return ring[ring_at(static_cast<std::uint64_t>(k))]; };
-    const float q0 = at(i - 1), q1 = at(i), q2 = at(i + 1), q3 = at(i + 2);
-    const float a = 1.5f * (q1 - q2) + 0.5f * (q3 - q0);
-    const float b = q0 - 2.5f * q1 + 2.0f * q2 - 0.5f * q3;
-    const float c = 0.5f * (q2 - q0);
-    return ((a * t + b) * t + c) * t + q1;
+    return read_cubic(ring.data(), position);
 }
 
 // [SECTION] Scale steps
