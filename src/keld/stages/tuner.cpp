@@ -28,7 +28,7 @@ constexpr float MAX_FORMANT = 1.45f;
 constexpr float QUIET_GAIN = 0.0001f;   // voices at or below it are not rendered
 constexpr std::uint64_t HELD_HOPS = 2;  // unvoiced hops a voiced state survives
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
-constexpr std::size_t LAG_LANES = 8;  // lags summed side by side in the difference function
+constexpr std::size_t LAG_LANES = 16;  // lags summed side by side in the difference function
 
 std::size_t ring_at(std::uint64_t i) noexcept {
     return static_cast<std::size_t>(i & TUNER_RING_MASK);
@@ -100,10 +100,13 @@ struct Difference {
 };
 
 // Sums over i < window of (f[i] - f[i + tau + k])^2 for the LAG_LANES lags tau + k, each in the
-// order of i. Side by side the lags run in vector registers; kept out of line, the compiler knows
-// `f` cannot point into the sums and vectorises without a run-time alias check.
-[[gnu::noinline]] std::array<float, LAG_LANES> lag_sums(const float* f, std::uint64_t window,
-                                                        std::uint64_t tau) noexcept {
+// order of i. Side by side the lags run in vector registers; out of line (a cloned function is
+// reached through its dispatcher), the compiler knows `f` cannot point into the sums and vectorises
+// without a run-time alias check. The AVX2 clone takes eight lanes per instruction with the same
+// operations per lane (no fused multiply-add), so both clones give the same sums.
+[[gnu::target_clones("avx2", "default")]] std::array<float, LAG_LANES> lag_sums(const float* f,
+                                                                                std::uint64_t window,
+                                                                                std::uint64_t tau) noexcept {
     std::array<float, LAG_LANES> sums{};
     for (std::uint64_t i = 0; i < window; ++i) {
         const float fi = f[i];
