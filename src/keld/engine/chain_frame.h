@@ -27,6 +27,7 @@
 #include "keld/engine/quality_mode.h"
 #include "keld/engine/sample_record.h"
 #include "keld/engine/section_copies.h"
+#include "keld/engine/section_dispatch.h"
 #include "keld/engine/segments.h"
 #include "keld/engine/stereo_spreader.h"
 #include "keld/stages/take_store.h"
@@ -230,11 +231,10 @@ struct ActivitySums {
     float& change;
 };
 
-template <class RunSection>
-[[gnu::always_inline]] inline void run_position(ChainEngine& e, SectionId id, SampleRecord& r,
-                                                const SectionContext& ctx, RunSection& run_section,
-                                                PositionSteps steps, float note, SectionPeaks& peaks,
-                                                ActivitySums activity, Clock::time_point* mark) noexcept {
+// The common step before a section: harmony voices join ahead of space and imager, and a space
+// group ends at any other section.
+[[gnu::always_inline]] inline void position_before(SectionId id, SampleRecord& r,
+                                                   const PositionSteps& steps) noexcept {
     if (is_space(id) || id == section::IMAGER) {
         if (r.harmony_pending) {
             r.left += r.harmony_l;
@@ -248,26 +248,24 @@ template <class RunSection>
         r.space_l = r.space_r = r.space_send = 0.0f;
         r.space_active = false;
     }
-    float in_l = r.left, in_r = r.right;
     if (steps.scope) r.capture = r.stereo ? (r.left + r.right) * 0.5f : r.left;
-    e.latent_dry.reset();
-    run_section(e, id, r, ctx);
-    // A section with a latency of its own is mixed with its input delayed by the same amount.
-    if (e.latent_dry) {
-        in_l = e.latent_dry->left;
-        in_r = e.latent_dry->right;
-    }
+}
 
-    if (steps.placement) section_pan_width(e, id, in_l, in_r, r);
+// The common step after a section; `in` is the pair its output is mixed against.
+[[gnu::always_inline]] inline void position_after(ChainEngine& e, SectionId id, SampleRecord& r,
+                                                  StereoSample in, const SectionContext& ctx,
+                                                  const PositionSteps& steps, float note, float& peak,
+                                                  ActivitySums activity) noexcept {
+    if (steps.placement) section_pan_width(e, id, in.left, in.right, r);
     if (steps.options) {
-        const StereoSample out = mix_copy(ctx.settings.stage_opts[id], e.stage_mix[id], e.copy_coefs,
-                                          {in_l, in_r}, {r.left, r.right}, note, ctx.sidechain);
+        const StereoSample out = mix_copy(ctx.settings.stage_opts[id], e.stage_mix[id], e.copy_coefs, in,
+                                          {r.left, r.right}, note, ctx.sidechain);
         r.left = out.left;
         r.right = out.right;
         r.stereo = true;
     }
     if (steps.scope) r.mono_at_tap = r.stereo ? (r.left + r.right) * 0.5f : r.left;
-    peaks[id] = std::max({peaks[id], std::fabs(r.left), std::fabs(r.right)});
+    peak = std::max({peak, std::fabs(r.left), std::fabs(r.right)});
     if (steps.capture) {
         // Recorded at the song position it was sung at, as the input would be.
         const std::uint64_t p = steps.capture_first + ctx.index;
@@ -275,15 +273,81 @@ template <class RunSection>
     }
     if (e.take) {
         // Section activity: how much of its input the section changed.
-        const float dl = r.left - in_l, dr = r.right - in_r;
-        activity.in += in_l * in_l + in_r * in_r;
+        const float dl = r.left - in.left, dr = r.right - in.right;
+        activity.in += in.left * in.left + in.right * in.right;
         activity.change += dl * dl + dr * dr;
     }
+}
+
+template <class RunSection>
+[[gnu::always_inline]] inline void run_position(ChainEngine& e, SectionId id, SampleRecord& r,
+                                                const SectionContext& ctx, RunSection& run_section,
+                                                PositionSteps steps, float note, SectionPeaks& peaks,
+                                                ActivitySums activity, Clock::time_point* mark) noexcept {
+    position_before(id, r, steps);
+    StereoSample in{r.left, r.right};
+    e.latent_dry.reset();
+    run_section(e, id, r, ctx);
+    // A section with a latency of its own is mixed with its input delayed by the same amount.
+    if (e.latent_dry) in = *e.latent_dry;
+    position_after(e, id, r, in, ctx, steps, note, peaks[id], activity);
     if (mark) {
         const auto now = Clock::now();
         e.section_seconds[id] += std::chrono::duration<double>(now - *mark).count();
         *mark = now;
     }
+}
+
+// One section over a run of records: the routine's own run when it has one, else sample by sample.
+template <class RunSection>
+[[gnu::always_inline]] inline void run_records(ChainEngine& e, SectionId id, const RecordRun& run,
+                                               SectionContext& ctx, RunSection& run_section) noexcept {
+    if constexpr (requires { run_section.run(e, id, run, ctx); }) {
+        run_section.run(e, id, run, ctx);
+    } else {
+        each_record(e, run, ctx, [&](SampleRecord& r, const SectionContext& c) { run_section(e, id, r, c); });
+    }
+}
+
+// Whether a section's pan and width change its output: they stand still while positions run by
+// section, so one look serves the run.
+inline bool placement_acts(const ChainEngine& e, SectionId id) noexcept {
+    return std::fabs(e.section_pan[id]) > SNAP || std::fabs(e.section_width[id] - 1.0f) > SNAP;
+}
+
+// One position over a run of records, each step over the whole run in turn. The sums and the peak
+// are added to in sample order, as one sample at a time would.
+template <class RunSection>
+void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, SectionContext& ctx,
+                          RunSection& run_section, PositionSteps steps, float note, SectionPeaks& peaks,
+                          ActivitySums activity) noexcept {
+    const std::span<SampleRecord> records = run.records;
+    for (SampleRecord& r : records) position_before(id, r, steps);
+    run_records(e, id, run, ctx, run_section);
+    steps.placement = steps.placement && placement_acts(e, id);
+    float peak = peaks[id];
+    if (steps.placement || steps.options || steps.scope || steps.capture) {
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            ctx.index = run.first + k;
+            ctx.sidechain = run.sidechain[ctx.index];
+            position_after(e, id, records[k], run.dry[k], ctx, steps, note, peak, activity);
+        }
+    } else if (e.take) {
+        float in = activity.in, change = activity.change;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const SampleRecord& r = records[k];
+            const StereoSample d = run.dry[k];
+            peak = std::max({peak, std::fabs(r.left), std::fabs(r.right)});
+            const float dl = r.left - d.left, dr = r.right - d.right;
+            in += d.left * d.left + d.right * d.right;
+            change += dl * dl + dr * dr;
+        }
+        activity.in = in;
+        activity.change = change;
+    } else {
+        for (const SampleRecord& r : records) peak = std::max({peak, std::fabs(r.left), std::fabs(r.right)});
+    }
+    peaks[id] = peak;
 }
 
 // The host's samples enter the chain here, once. A NaN or infinity becomes 0: kept by a recursive
@@ -423,6 +487,13 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     ControlLanes* lanes = e.control.get();
     AuxLanes& aux = *e.aux;
     SectionPeaks peaks{};
+    // The chunk's mono sidechain, as every section reads it.
+    const std::span<float> side = std::span(e.records->sidechain).first(n);
+    if (sc) {
+        for (std::size_t i = 0; i < n; ++i) side[i] = (sc->left[i] + sc->right[i]) * 0.5f;
+    } else {
+        std::ranges::fill(side, 0.0f);
+    }
     auto mark = Clock::now();
     const bool by_section = by_section_exact(b, s);
     for (std::size_t k = 0; k < segments.count; ++k) {
@@ -430,7 +501,6 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         const bool last = k + 1 == segments.count;
         const auto ids =
             positions.view().subspan(segments.bounds[k], segments.bounds[k + 1] - segments.bounds[k]);
-        const auto side_of = [&](std::size_t i) { return sc ? (sc->left[i] + sc->right[i]) * 0.5f : 0.0f; };
         const auto begin = [&](std::size_t i) {
             std::optional<StereoSample> side_pair;
             if (sc) side_pair = StereoSample{sc->left[i], sc->right[i]};
@@ -439,19 +509,14 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         const auto context = [&](std::size_t i) {
             return SectionContext{.settings = s,
                                   .index = i,
-                                  .sidechain = side_of(i),
+                                  .sidechain = side[i],
                                   .has_sidechain = sc.has_value(),
                                   .tempo = tempo,
                                   .playing = b.has_position};
         };
-        const auto end = [&](std::size_t i, SampleRecord& r) {
-            if (!last) return store(*lanes, i, r);
-            if (r.harmony_pending) {
-                r.left += r.harmony_l;
-                r.right += r.harmony_r;
-                r.harmony_pending = false;
-            }
-            // The output tail: the sample's frame values, then a frame staged every frame length.
+        // The output tail: the section peaks go to the sample's frame values, then a frame is
+        // staged every frame length.
+        const auto end_peaks = [&] {
             Frame& a = e.peak_frame;
             for (SectionId id = 0; id < SECTION_COUNT; ++id) {
                 if (!section_peak_kept(id)) continue;
@@ -459,7 +524,15 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 peak = std::max(peak, peaks[id]);
             }
             peaks.fill(0.0f);
-            if (sc) a[frame_at::SIDECHAIN] = std::max(a[frame_at::SIDECHAIN], std::fabs(side_of(i)));
+        };
+        const auto end_sample = [&](std::size_t i, SampleRecord& r) {
+            if (r.harmony_pending) {
+                r.left += r.harmony_l;
+                r.right += r.harmony_r;
+                r.harmony_pending = false;
+            }
+            Frame& a = e.peak_frame;
+            if (sc) a[frame_at::SIDECHAIN] = std::max(a[frame_at::SIDECHAIN], std::fabs(side[i]));
             if (history) frame_stage_tick(e.frames, a);
             store(aux, i, r, (left[i] + right[i]) * 0.5f);
         };
@@ -469,22 +542,30 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             // would. A run of the last segment ends where the frame history stages a frame, so
             // that the frame holds what it would hold sample by sample.
             std::span<SampleRecord> records(e.records->samples);
+            std::span<StereoSample> dry(e.records->dry);
+            SectionContext ctx = context(0);
             for (std::size_t from = 0; from < n;) {
                 std::size_t to = n;
                 if (last && history)
                     to = std::min<std::size_t>(n, from + (e.frames.length - e.frames.stage_count));
                 for (std::size_t i = from; i < to; ++i) records[i] = begin(i);
+                const RecordRun run{.records = records.subspan(from, to - from),
+                                    .dry = dry.subspan(from, to - from),
+                                    .first = from,
+                                    .sidechain = side};
                 for (SectionId id : ids) {
                     // The sums in locals the sections cannot reach, added to in the same order.
                     float in = e.activity_in[id], change = e.activity_change[id];
-                    const PositionSteps step = steps[id];
-                    for (std::size_t i = from; i < to; ++i)
-                        run_position(e, id, records[i], context(i), run_section, step, note, peaks,
-                                     {in, change}, nullptr);
+                    run_position_records(e, id, run, ctx, run_section, steps[id], note, peaks, {in, change});
                     e.activity_in[id] = in;
                     e.activity_change[id] = change;
                 }
-                for (std::size_t i = from; i < to; ++i) end(i, records[i]);
+                if (last) {
+                    end_peaks();
+                    for (std::size_t i = from; i < to; ++i) end_sample(i, records[i]);
+                } else {
+                    for (std::size_t i = from; i < to; ++i) store(*lanes, i, records[i]);
+                }
                 from = to;
             }
         } else {
@@ -494,7 +575,12 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 for (SectionId id : ids)
                     run_position(e, id, r, ctx, run_section, steps[id], note, peaks,
                                  {e.activity_in[id], e.activity_change[id]}, b.profiled ? &mark : nullptr);
-                end(i, r);
+                if (last) {
+                    end_peaks();
+                    end_sample(i, r);
+                } else {
+                    store(*lanes, i, r);
+                }
             }
         }
         // The copies tapping at this boundary see the whole chunk at that point.

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "keld/engine/lanes.h"
 #include "keld/engine/settings.h"
+#include "keld/engine/stereo_sample.h"
 
 namespace keld {
 
@@ -32,9 +34,21 @@ struct SampleRecord {
     float pitch = std::numeric_limits<float>::quiet_NaN();
 };
 
-// One record per sample of a chunk, for running the positions one after another over the chunk.
+// One record per sample of a chunk, for running the positions one after another over the chunk,
+// with what a position's run hands its common step.
 struct RecordLanes {
     std::array<SampleRecord, MAX_CHUNK> samples{};
+    Lane<StereoSample> dry{};
+    Lane<float> sidechain{};  // the chunk's mono sidechain, 0 without one
+};
+
+// One section over a run of samples of a chunk: their records, and for each the pair the common
+// step mixes against (the section's input, or its input delayed by the section's latency).
+struct RecordRun {
+    std::span<SampleRecord> records;
+    std::span<StereoSample> dry;
+    std::size_t first = 0;             // index of records[0] in the chunk
+    std::span<const float> sidechain;  // the chunk's mono sidechain, indexed by sample
 };
 
 struct SectionContext {

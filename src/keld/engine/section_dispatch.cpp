@@ -137,4 +137,36 @@ void dispatch_section(ChainEngine& engine, SectionId id, SampleRecord& record,
     }
 }
 
+void dispatch_run(ChainEngine& e, SectionId id, const RecordRun& run, SectionContext& ctx) noexcept {
+    const auto each = [&](auto step) { each_record(e, run, ctx, step); };
+    switch (id) {
+        case section::TONE:
+            return run_tone_records(e, run, ctx);
+        case section::FX:
+            return run_fx_records(e, run, ctx);
+        case section::IMAGER:
+            return run_imager_records(e, run, ctx);
+        case section::CLEANUP:
+            return each([&](SampleRecord& r, const SectionContext& c) { run_cleanup(e, r, c); });
+        case section::EQ:
+            return each([&](SampleRecord& r, const SectionContext& c) { run_eq(e, r, c); });
+        case section::DYNAMICS:
+            return each([&](SampleRecord& r, const SectionContext& c) { run_dynamics(e, r, c); });
+        case section::DOUBLER:
+        case section::DELAY:
+        case section::REVERB:
+            return each([&](SampleRecord& r, const SectionContext& c) { run_space(e, id, r, c); });
+        case section::TUNE:
+            return each([&](SampleRecord& r, const SectionContext& c) { run_tune(e, r, c); });
+        case section::PITCH_EDIT:
+            return each([&](SampleRecord& r, const SectionContext& c) { run_pitch_edit(e, r, c); });
+        case section::ARP:
+            return each([&](SampleRecord& r, const SectionContext& c) { run_arp(e, r, c); });
+        case section::RACK:
+            return each([&](SampleRecord& r, const SectionContext& c) { run_rack(e, r, c); });
+        default:
+            return each([](SampleRecord&, const SectionContext&) {});
+    }
+}
+
 }  // namespace keld

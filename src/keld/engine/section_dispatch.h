@@ -26,4 +26,33 @@ namespace keld {
 void dispatch_section(ChainEngine& engine, SectionId id, SampleRecord& record,
                       const SectionContext& context) noexcept;
 
+// Runs a section over a run of records: the context's index and sidechain follow the samples,
+// and `run.dry` gets each record's input or the section's latent dry pair. [audio-thread]
+void dispatch_run(ChainEngine& engine, SectionId id, const RecordRun& run, SectionContext& context) noexcept;
+
+// `step(record, context)` on each record of a run, for sections that work one sample at a time.
+template <class Step>
+[[gnu::always_inline]] inline void each_record(ChainEngine& e, const RecordRun& run, SectionContext& ctx,
+                                               Step&& step) noexcept {
+    for (std::size_t k = 0; k < run.records.size(); ++k) {
+        SampleRecord& r = run.records[k];
+        ctx.index = run.first + k;
+        ctx.sidechain = run.sidechain[ctx.index];
+        const StereoSample in{r.left, r.right};
+        e.latent_dry.reset();
+        step(r, ctx);
+        run.dry[k] = e.latent_dry ? *e.latent_dry : in;
+    }
+}
+
+// The sections as the block process calls them: one sample, or a run of records.
+struct SectionDispatch {
+    void operator()(ChainEngine& e, SectionId id, SampleRecord& r, const SectionContext& ctx) const noexcept {
+        dispatch_section(e, id, r, ctx);
+    }
+    void run(ChainEngine& e, SectionId id, const RecordRun& run, SectionContext& ctx) const noexcept {
+        dispatch_run(e, id, run, ctx);
+    }
+};
+
 }  // namespace keld

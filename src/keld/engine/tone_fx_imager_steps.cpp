@@ -17,54 +17,104 @@ float side_of(const SampleRecord& r) noexcept {
     return std::isfinite(s) ? s : 0.0f;
 }
 
-}  // namespace
-
-void run_tone(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
-    if (ctx.index == 0) tone_prepare(e.tone, ctx.settings);
+// One sample of tone on the record; returns the pair the common step mixes against. The peaks are
+// the caller's, kept in registers over a run.
+[[gnu::always_inline]] inline StereoSample tone_sample(ChainEngine& e, SampleRecord& r, float& in_peak,
+                                                       float& out_peak) noexcept {
+    const StereoSample in{r.left, r.right};
     const float side = tone_side(e.tone, side_of(r));
     const float x = mid_of(r);
     const float y =
         tone_tick(e.tone, std::span(e.oversamplers).subspan<OS_TONE_FIRST, TONE_OVERSAMPLERS>(), x);
-    float& in_peak = e.peak_frame[frame_at::TONE_IN];
-    float& out_peak = e.peak_frame[frame_at::TONE_OUT];
     in_peak = std::max(in_peak, std::fabs(x));
     out_peak = std::max(out_peak, std::fabs(y));
     r.left = y + side;
     r.right = y - side;
     r.stereo = r.stereo || side != 0.0f;
-    if (tone_latency(e.tone) > 0) {
-        const float dry = tone_dry(e.tone);
-        e.latent_dry = StereoSample{dry + side, dry - side};
-    }
+    if (tone_latency(e.tone) == 0) return in;
+    const float dry = tone_dry(e.tone);
+    return {dry + side, dry - side};
 }
 
-void run_fx(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
-    if (ctx.index == 0) fx_prepare(e.fx, ctx.settings);
+[[gnu::always_inline]] inline StereoSample fx_sample(ChainEngine& e, SampleRecord& r,
+                                                     float& out_peak) noexcept {
+    const StereoSample in{r.left, r.right};
     const float side = fx_side(e.fx, side_of(r));
     const StereoSample y =
         fx_tick(e.fx, std::span(e.oversamplers).subspan<OS_FX_FIRST, FX_OVERSAMPLERS>(), mid_of(r));
     r.left = y.left + side;
     r.right = y.right - side;
     r.stereo = r.stereo || r.left != r.right;
-    float& out_peak = e.peak_frame[frame_at::FX_OUT];
     out_peak = std::max({out_peak, std::fabs(r.left), std::fabs(r.right)});
-    if (fx_latency(e.fx) > 0) {
-        const float dry = fx_dry(e.fx);
-        e.latent_dry = StereoSample{dry + side, dry - side};
-    }
+    if (fx_latency(e.fx) == 0) return in;
+    const float dry = fx_dry(e.fx);
+    return {dry + side, dry - side};
+}
+
+// Whether the imager runs this block; else its meters read as they should while it rests.
+bool imager_runs(ChainEngine& e, const Settings& s) noexcept {
+    if (e.imager.block.active) return true;
+    // The meters hold under compare; an imager switched off reads as mono-compatible.
+    if (!s.img_on) e.imager_meters.correlation = 1.0f;
+    return false;
+}
+
+void copy_inputs(const RecordRun& run) noexcept {
+    for (std::size_t k = 0; k < run.records.size(); ++k)
+        run.dry[k] = {run.records[k].left, run.records[k].right};
+}
+
+}  // namespace
+
+void run_tone(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    if (ctx.index == 0) tone_prepare(e.tone, ctx.settings);
+    const StereoSample dry =
+        tone_sample(e, r, e.peak_frame[frame_at::TONE_IN], e.peak_frame[frame_at::TONE_OUT]);
+    if (tone_latency(e.tone) > 0) e.latent_dry = dry;
+}
+
+void run_tone_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    if (run.first == 0) tone_prepare(e.tone, ctx.settings);
+    float in_peak = e.peak_frame[frame_at::TONE_IN];
+    float out_peak = e.peak_frame[frame_at::TONE_OUT];
+    for (std::size_t k = 0; k < run.records.size(); ++k)
+        run.dry[k] = tone_sample(e, run.records[k], in_peak, out_peak);
+    e.peak_frame[frame_at::TONE_IN] = in_peak;
+    e.peak_frame[frame_at::TONE_OUT] = out_peak;
+}
+
+void run_fx(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    if (ctx.index == 0) fx_prepare(e.fx, ctx.settings);
+    const StereoSample dry = fx_sample(e, r, e.peak_frame[frame_at::FX_OUT]);
+    if (fx_latency(e.fx) > 0) e.latent_dry = dry;
+}
+
+void run_fx_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    if (run.first == 0) fx_prepare(e.fx, ctx.settings);
+    float out_peak = e.peak_frame[frame_at::FX_OUT];
+    for (std::size_t k = 0; k < run.records.size(); ++k) run.dry[k] = fx_sample(e, run.records[k], out_peak);
+    e.peak_frame[frame_at::FX_OUT] = out_peak;
 }
 
 void run_imager(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) imager_prepare(e.imager, ctx.settings);
-    if (!e.imager.block.active) {
-        // The meters hold under compare; an imager switched off reads as mono-compatible.
-        if (!ctx.settings.img_on) e.imager_meters.correlation = 1.0f;
-        return;
-    }
+    if (!imager_runs(e, ctx.settings)) return;
     const StereoSample y = imager_tick(e.imager, {r.left, r.right}, e.imager_meters);
     r.left = y.left;
     r.right = y.right;
     r.stereo = true;
+}
+
+void run_imager_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    if (run.first == 0) imager_prepare(e.imager, ctx.settings);
+    copy_inputs(run);
+    if (!imager_runs(e, ctx.settings)) return;
+    for (SampleRecord& r : run.records) {
+        const StereoSample y = imager_tick(e.imager, {r.left, r.right}, e.imager_meters);
+        r.left = y.left;
+        r.right = y.right;
+        r.stereo = true;
+    }
 }
 
 }  // namespace keld
