@@ -155,11 +155,7 @@ double tank_bytes(const keld::ReverbTank& t) {
     double b = buffer_bytes(t.pre) + buffer_bytes(t.early) + buffer_bytes(t.shimmer_l) +
                buffer_bytes(t.shimmer_r) + buffer_bytes(t.reverse_l) + buffer_bytes(t.reverse_r) +
                buffer_bytes(t.spring_l.ring) + buffer_bytes(t.spring_r.ring);
-    for (const auto& c : t.comb_l) b += buffer_bytes(c);
-    for (const auto& c : t.comb_r) b += buffer_bytes(c);
-    for (const auto& a : t.allpass_l) b += buffer_bytes(a);
-    for (const auto& a : t.allpass_r) b += buffer_bytes(a);
-    return b;
+    return b + static_cast<double>((t.late.combs.capacity() + t.late.allpasses.capacity()) * sizeof(float));
 }
 
 double space_bytes(const keld::SpaceState& s) {

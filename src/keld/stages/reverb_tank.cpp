@@ -1,9 +1,10 @@
 #include "keld/stages/reverb_tank.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
-#include <initializer_list>
+#include <limits>
 
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/float_convert.h"
@@ -16,7 +17,6 @@ constexpr std::array<float, 8> COMB_LENGTHS{1116, 1188, 1277, 1356, 1422, 1491, 
 constexpr std::array<float, 4> ALLPASS_LENGTHS{556, 441, 341, 225};
 constexpr float STEREO_SPREAD = 23.0f;
 constexpr float LENGTH_RATE = 44100.0f;
-constexpr float CAPACITY_FACTOR = 2.2f;  // above the largest character's 2.1
 constexpr float ALLPASS_SIZE_LIMIT = 1.2f;
 constexpr float ALLPASS_GAIN = 0.5f;
 
@@ -64,21 +64,16 @@ constexpr bool in_set(std::uint32_t set, std::uint64_t kind) noexcept {
     return kind < 32 && ((set >> kind) & 1u) != 0;
 }
 
-std::uint64_t scaled_length(float samples_at_44k, float rate) noexcept {
-    return std::max<std::uint64_t>(
-        1, saturating_cast<std::uint64_t>(std::floor(samples_at_44k * rate / LENGTH_RATE)));
+std::uint32_t scaled_length(float samples_at_44k, float rate) noexcept {
+    return std::max<std::uint32_t>(
+        1, saturating_cast<std::uint32_t>(std::floor(samples_at_44k * rate / LENGTH_RATE)));
 }
 
-std::size_t capacity_of(std::uint64_t base) noexcept {
-    return saturating_cast<std::size_t>(std::floor(CAPACITY_FACTOR * static_cast<float>(base))) + 2;
-}
-
-ReverbComb comb_new(std::uint64_t base) {
-    return {.buffer = std::vector<float>(capacity_of(base), 0.0f), .length = base, .base = base};
-}
-
-ReverbAllpass allpass_new(std::uint64_t base) {
-    return {.buffer = std::vector<float>(capacity_of(base), 0.0f), .length = base, .base = base};
+// The largest size any character stretches the combs by.
+constexpr float largest_size() noexcept {
+    float size = 0.0f;
+    for (const ReverbCharacter& row : REVERB_CHARACTERS) size = std::max(size, row.size);
+    return size;
 }
 
 ReverseLine reverse_line_new(float rate) {
@@ -86,15 +81,48 @@ ReverseLine reverse_line_new(float rate) {
     return {.buffer = std::vector<float>(n, 0.0f)};
 }
 
-std::uint64_t resized(std::uint64_t base, float factor, std::size_t capacity) noexcept {
-    const auto n = saturating_cast<std::uint64_t>(std::floor(static_cast<float>(base) * factor));
-    return std::clamp<std::uint64_t>(n, 1, capacity);
+std::uint32_t resized(std::uint32_t base, float factor, std::uint32_t capacity) noexcept {
+    const auto n = saturating_cast<std::uint32_t>(std::floor(static_cast<float>(base) * factor));
+    return std::clamp<std::uint32_t>(n, 1, capacity);
 }
 
-template <class Line>
-void clear_line(Line& line) noexcept {
-    std::fill(line.buffer.begin(), line.buffer.end(), 0.0f);
-    line.index = 0;
+// Rows of a ring whose longest line, `base` stretched by `factor`, fits.
+std::uint64_t rows_for(std::uint32_t base, float factor) noexcept {
+    return std::bit_ceil(resized(base, factor, std::numeric_limits<std::uint32_t>::max()));
+}
+
+ReverbLate late_new(float rate) {
+    ReverbLate late;
+    for (std::size_t k = 0; k < COMB_LENGTHS.size(); ++k) {
+        late.comb_base[k] = scaled_length(COMB_LENGTHS[k], rate);
+        late.comb_base[k + 8] = scaled_length(COMB_LENGTHS[k] + STEREO_SPREAD, rate);
+    }
+    for (std::size_t k = 0; k < ALLPASS_LENGTHS.size(); ++k) {
+        late.allpass_base[k] = scaled_length(ALLPASS_LENGTHS[k], rate);
+        late.allpass_base[k + 4] = scaled_length(ALLPASS_LENGTHS[k] + STEREO_SPREAD, rate);
+    }
+    late.comb_length = late.comb_base;
+    late.allpass_length = late.allpass_base;
+    const std::uint64_t comb_rows = rows_for(std::ranges::max(late.comb_base), largest_size());
+    const std::uint64_t allpass_rows = rows_for(std::ranges::max(late.allpass_base), ALLPASS_SIZE_LIMIT);
+    late.combs.assign(comb_rows * COMB_LANES, 0.0f);
+    late.allpasses.assign(allpass_rows * ALLPASS_LANES, 0.0f);
+    late.comb_wrap = static_cast<std::uint32_t>(late.combs.size() - 1);
+    late.allpass_wrap = static_cast<std::uint32_t>(late.allpasses.size() - 1);
+    return late;
+}
+
+// Silence, and every line's read `length` rows behind the write.
+void clear_late(ReverbLate& late) noexcept {
+    std::ranges::fill(late.combs, 0.0f);
+    std::ranges::fill(late.allpasses, 0.0f);
+    late.store.fill(0.0f);
+    late.comb_write = late.allpass_write = 0;
+    for (std::uint32_t k = 0; k < COMB_LANES; ++k)
+        late.comb_read[k] = (k - late.comb_length[k] * std::uint32_t{COMB_LANES}) & late.comb_wrap;
+    for (std::uint32_t a = 0; a < ALLPASS_LANES; ++a)
+        late.allpass_read[a] =
+            (a - late.allpass_length[a] * std::uint32_t{ALLPASS_LANES}) & late.allpass_wrap;
 }
 
 void clear_spring(SpringLine& s) noexcept {
@@ -124,23 +152,55 @@ float spring_tick(SpringLine& s, float pd, float loop_gain) noexcept {
     return one_pole_process(s.high, band);
 }
 
-float side_tick(std::array<ReverbComb, 8>& combs, std::array<ReverbAllpass, 4>& allpasses, float in, float g,
-                float d) noexcept {
-    float sum = 0.0f;
-    for (ReverbComb& c : combs) {
-        const float o = c.buffer[c.index];
-        c.store = d * c.store + (1.0f - d) * o;
-        c.buffer[c.index] = g * c.store + in;
-        if (++c.index >= c.length) c.index = 0;
-        sum += o;
+// One sample of both sides' combs (feedback g, damping d) and all-passes for the sides' inputs.
+// Every line reads its sample of `length` steps ago before the row of this step is written. The
+// lanes go in fours, written out, so that the compiler keeps them in vector registers.
+StereoSample late_tick(ReverbLate& late, float in_l, float in_r, float g, float d) noexcept {
+    std::array<float, COMB_LANES> o;
+    const float* combs = late.combs.data();
+    for (std::size_t k = 0; k < COMB_LANES; k += 4) {
+        o[k] = combs[late.comb_read[k]];
+        o[k + 1] = combs[late.comb_read[k + 1]];
+        o[k + 2] = combs[late.comb_read[k + 2]];
+        o[k + 3] = combs[late.comb_read[k + 3]];
     }
-    for (ReverbAllpass& a : allpasses) {
-        const float b = a.buffer[a.index];
-        a.buffer[a.index] = ALLPASS_GAIN * b + sum;
-        sum = b - sum;
-        if (++a.index >= a.length) a.index = 0;
+    std::array<float, ALLPASS_LANES> b;
+    const float* allpasses = late.allpasses.data();
+    for (std::size_t a = 0; a < ALLPASS_LANES; a += 4) {
+        b[a] = allpasses[late.allpass_read[a]];
+        b[a + 1] = allpasses[late.allpass_read[a + 1]];
+        b[a + 2] = allpasses[late.allpass_read[a + 2]];
+        b[a + 3] = allpasses[late.allpass_read[a + 3]];
     }
-    return sum;
+    for (std::size_t k = 0; k < COMB_LANES; ++k)
+        late.comb_read[k] = (late.comb_read[k] + COMB_LANES) & late.comb_wrap;
+    for (std::size_t a = 0; a < ALLPASS_LANES; ++a)
+        late.allpass_read[a] = (late.allpass_read[a] + ALLPASS_LANES) & late.allpass_wrap;
+
+    const float keep = 1.0f - d;
+    std::array<float, COMB_LANES> store = late.store, row;
+    for (std::size_t k = 0; k < COMB_LANES; ++k) store[k] = d * store[k] + keep * o[k];
+    for (std::size_t k = 0; k < 8; ++k) row[k] = g * store[k] + in_l;
+    for (std::size_t k = 8; k < COMB_LANES; ++k) row[k] = g * store[k] + in_r;
+    late.store = store;
+    std::ranges::copy(row, late.combs.begin() + late.comb_write);
+    late.comb_write = (late.comb_write + COMB_LANES) & late.comb_wrap;
+
+    float l = 0.0f, r = 0.0f;
+    for (std::size_t k = 0; k < 8; ++k) {
+        l += o[k];
+        r += o[k + 8];
+    }
+    std::array<float, ALLPASS_LANES> all;
+    for (std::size_t a = 0; a < 4; ++a) {
+        all[a] = ALLPASS_GAIN * b[a] + l;
+        l = b[a] - l;
+        all[a + 4] = ALLPASS_GAIN * b[a + 4] + r;
+        r = b[a + 4] - r;
+    }
+    std::ranges::copy(all, late.allpasses.begin() + late.allpass_write);
+    late.allpass_write = (late.allpass_write + ALLPASS_LANES) & late.allpass_wrap;
+    return {l, r};
 }
 
 float reverse_tick(ReverseLine& line, float value, float amount, float rate) noexcept {
@@ -229,10 +289,12 @@ StereoSample tank_tick(ReverbTank& t, float x, float size, float damp, float pre
     // full strength it runs away at long sizes. Its feed shrinks with 1 - g below the shortest
     // feedback of the table's larger characters, so that every tail still dies away.
     const float feed = shimmer * SHIMMER_FEED * std::min(1.0f, (1.0f - g) / SHIMMER_FULL_FEED_BELOW);
-    const float a_l = side_tick(t.comb_l, t.allpass_l, in + t.shimmer_fb_l * feed, g, d);
-    if (shimmer > AMOUNT_FLOOR) t.shimmer_fb_l = pitch_shift_tick(t.shimmer_l, a_l, 2.0f);
-    const float a_r = side_tick(t.comb_r, t.allpass_r, in + t.shimmer_fb_r * feed, g, d);
-    if (shimmer > AMOUNT_FLOOR) t.shimmer_fb_r = pitch_shift_tick(t.shimmer_r, a_r, 2.0f);
+    const StereoSample late = late_tick(t.late, in + t.shimmer_fb_l * feed, in + t.shimmer_fb_r * feed, g, d);
+    const float a_l = late.left, a_r = late.right;
+    if (shimmer > AMOUNT_FLOOR) {
+        t.shimmer_fb_l = pitch_shift_tick(t.shimmer_l, a_l, 2.0f);
+        t.shimmer_fb_r = pitch_shift_tick(t.shimmer_r, a_r, 2.0f);
+    }
 
     float l = er_l + LATE_GAIN * row.late * a_l;
     float r = er_r + LATE_GAIN * row.late * a_r;
@@ -279,14 +341,7 @@ SpringLine spring_line_new(float rate, float loop_ms) {
 ReverbTank reverb_tank_new(float rate) {
     assert(0.49f * rate >= 1.0f);
     ReverbTank t;
-    for (std::size_t k = 0; k < COMB_LENGTHS.size(); ++k) {
-        t.comb_l[k] = comb_new(scaled_length(COMB_LENGTHS[k], rate));
-        t.comb_r[k] = comb_new(scaled_length(COMB_LENGTHS[k] + STEREO_SPREAD, rate));
-    }
-    for (std::size_t k = 0; k < ALLPASS_LENGTHS.size(); ++k) {
-        t.allpass_l[k] = allpass_new(scaled_length(ALLPASS_LENGTHS[k], rate));
-        t.allpass_r[k] = allpass_new(scaled_length(ALLPASS_LENGTHS[k] + STEREO_SPREAD, rate));
-    }
+    t.late = late_new(rate);
     const auto pre = saturating_cast<std::size_t>(std::floor(PRE_RING_S * rate));
     t.pre = delay_ring_new(pre);
     const float wl = SHIMMER_WINDOW_L_S * rate, wr = SHIMMER_WINDOW_R_S * rate;
@@ -303,14 +358,7 @@ ReverbTank reverb_tank_new(float rate) {
 }
 
 void reverb_tank_clear(ReverbTank& t) noexcept {
-    for (auto* combs : {&t.comb_l, &t.comb_r}) {
-        for (ReverbComb& c : *combs) {
-            clear_line(c);
-            c.store = 0.0f;
-        }
-    }
-    for (auto& a : t.allpass_l) clear_line(a);
-    for (auto& a : t.allpass_r) clear_line(a);
+    clear_late(t.late);
     delay_ring_clear(t.pre);
     delay_ring_clear(t.early);
     pitch_shift_line_clear(t.shimmer_l);
@@ -333,20 +381,16 @@ void reverb_type_select(ReverbTank& t, std::uint64_t index) noexcept {
     if (c == t.kind) return;
     t.kind = c;
     const ReverbCharacter& row = REVERB_CHARACTERS[c];
-    const auto resize = [&](auto& lines, float factor) {
-        for (auto& line : lines) {
-            line.length = resized(line.base, factor, line.buffer.size());
-            clear_line(line);
-        }
-    };
-    resize(t.comb_l, row.size);
-    resize(t.allpass_l, std::min(row.size, ALLPASS_SIZE_LIMIT));
+    ReverbLate& late = t.late;
+    for (std::size_t k = 0; k < COMB_LANES; ++k)
+        late.comb_length[k] = resized(late.comb_base[k], row.size, (late.comb_wrap + 1) / COMB_LANES);
+    const float allpass_size = std::min(row.size, ALLPASS_SIZE_LIMIT);
+    for (std::size_t a = 0; a < ALLPASS_LANES; ++a)
+        late.allpass_length[a] =
+            resized(late.allpass_base[a], allpass_size, (late.allpass_wrap + 1) / ALLPASS_LANES);
+    clear_late(late);
     const float f = in_set(REVERB_HIGH_CUT_SET, c) ? row.high_cut : std::min(0.45f * t.rate, 20000.0f);
     t.high_cut_l.a = t.high_cut_r.a = one_pole_coeff(t.rate, f, 1.0f);
-    resize(t.comb_r, row.size);
-    resize(t.allpass_r, std::min(row.size, ALLPASS_SIZE_LIMIT));
-    for (auto& comb : t.comb_l) comb.store = 0.0f;
-    for (auto& comb : t.comb_r) comb.store = 0.0f;
 }
 
 StereoSample space_process(ReverbTank& t, float x, float size, float damp, float pre_ms, float shimmer,

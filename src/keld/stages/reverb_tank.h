@@ -56,15 +56,24 @@ inline constexpr std::array<ReverbCharacter, REVERB_KINDS> REVERB_CHARACTERS{{
 inline constexpr std::uint32_t REVERB_EARLY_SET = 0x5f3c;
 inline constexpr std::uint32_t REVERB_HIGH_CUT_SET = 0xf6f0;
 
-struct ReverbComb {
-    std::vector<float> buffer;  // room for the largest character
-    std::uint64_t length = 1, base = 1, index = 0;
-    float store = 0.0f;
-};
+// The eight lowpass-feedback combs and four all-passes of both sides, side by side: comb lane k
+// is the left side's comb k and lane 8 + k the right's; all-pass lane a the left's all-pass a and
+// 4 + a the right's. Each ring keeps the lanes of one time step next to each other, so that a
+// sample writes one row and reads each line's sample of `length` steps ago from its own column;
+// the read positions move on together, and the comb arithmetic runs on fixed lanes.
+inline constexpr std::size_t COMB_LANES = 16;
+inline constexpr std::size_t ALLPASS_LANES = 8;
 
-struct ReverbAllpass {
-    std::vector<float> buffer;
-    std::uint64_t length = 1, base = 1, index = 0;
+struct ReverbLate {
+    std::vector<float> combs;                           // rows of COMB_LANES, a power of two of them
+    std::vector<float> allpasses;                       // rows of ALLPASS_LANES, a power of two of them
+    std::uint32_t comb_wrap = 0, allpass_wrap = 0;      // entries - 1
+    std::uint32_t comb_write = 0, allpass_write = 0;    // first entry of this sample's row
+    std::array<std::uint32_t, COMB_LANES> comb_read{};  // each lane's entry of `length` rows ago
+    std::array<std::uint32_t, ALLPASS_LANES> allpass_read{};
+    std::array<std::uint32_t, COMB_LANES> comb_length{}, comb_base{};
+    std::array<std::uint32_t, ALLPASS_LANES> allpass_length{}, allpass_base{};
+    std::array<float, COMB_LANES> store{};  // the combs' damping states
 };
 
 // One spring loop: dispersion all-passes, a fixed loop delay and a 180 Hz - 4.2 kHz band-pass.
@@ -83,8 +92,7 @@ struct ReverseLine {
 };
 
 struct ReverbTank {
-    std::array<ReverbComb, 8> comb_l, comb_r;
-    std::array<ReverbAllpass, 4> allpass_l, allpass_r;
+    ReverbLate late;
     DelayRing pre;
     PitchShiftLine shimmer_l, shimmer_r;
     ReverseLine reverse_l, reverse_r;
