@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "keld/engine/dsp_constants.h"
+#include "keld/engine/fast_math.h"
 #include "keld/engine/gain.h"
 
 namespace keld {
@@ -13,7 +14,7 @@ namespace {
 constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
 
 float level_db(float x) noexcept {
-    return 20.0f * std::log10(std::max(std::fabs(x), 1e-9f));
+    return fast_amp_to_db(std::max(std::fabs(x), 1e-9f));
 }
 
 // exp(-1 / (ms x 0.001 x rate)), 0 for a time of 0 or less; recomputed only when `ms` changed.
@@ -34,13 +35,13 @@ struct KindTimes {
     float attack, release, knee;
 };
 
-KindTimes kind_times(std::uint64_t kind, const CompParams& p, float opto_avg) noexcept {
+KindTimes kind_times(std::uint64_t kind, const CompParams& p) noexcept {
     const float a = p.attack, r = p.release, k = p.knee;
     switch (kind) {
         case COMP_FET:
             return {0.4f * a, 0.7f * r, k / 3.0f};
         case COMP_OPTO:
-            return {std::max(a, 8.0f), r * (1.0f + opto_avg / 6.0f), 2.0f * k};
+            return {std::max(a, 8.0f), r, 2.0f * k};  // release scaled per sample
         case COMP_CLEAN:
             return {a, r, 2.0f * k};
         case COMP_VARI_MU:
@@ -97,18 +98,42 @@ Compressor compressor_new(float rate) noexcept {
     return c;
 }
 
-float compressor_process(Compressor& c, float x, const CompParams& p, std::uint64_t kind,
-                         float sc_hpf) noexcept {
+CompDesign compressor_design(Compressor& c, const CompParams& p, std::uint64_t kind) noexcept {
     if (kind > COMP_UPWARD) kind = COMP_VCA;
     const float rate = c.rate;
-    float d = x;
+    const KindTimes t = kind_times(kind, p);
+    CompDesign d;
+    d.kind = kind;
+    d.attack = time_coef(c.attack, t.attack, rate);
+    if (kind == COMP_OPTO) {
+        d.opto_release_ms = t.release;
+    } else {
+        d.release = time_coef(c.release, t.release, rate);
+    }
+    if (kind == COMP_CLEAN || kind == COMP_GLUE)
+        d.slow_release = time_coef(c.slow_release, 5.0f * t.release, rate);
+    d.threshold = p.threshold;
+    d.slope = 1.0f - 1.0f / std::max(p.ratio, 1.0f);
+    if (kind == COMP_FEEDBACK) d.slope = std::min(d.slope / std::max(1.0f - d.slope, 0.05f), 20.0f);
+    const float knee = std::clamp(t.knee, 0.01f, 36.0f);
+    d.half_knee = knee / 2.0f;
+    d.twice_knee = 2.0f * knee;
+    d.makeup_db = p.makeup;
+    d.makeup_gain = db_to_gain(p.makeup);
+    return d;
+}
+
+float compressor_run(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept {
+    const std::uint64_t kind = d.kind;
+    const float rate = c.rate;
+    float det = x;  // what the detector hears
     if (sc_hpf > 1.0f) {
         if (std::fabs(sc_hpf - c.sc_freq) > 0.5f) {
             c.sc_freq = sc_hpf;
             c.hp_coef = corner_coef(sc_hpf, rate);
         }
         c.hp_state = c.hp_coef * c.hp_state + (1.0f - c.hp_coef) * x;
-        d = x - c.hp_state;
+        det = x - c.hp_state;
     }
 
     float level;
@@ -117,29 +142,29 @@ float compressor_process(Compressor& c, float x, const CompParams& p, std::uint6
             c.rms.ms = 8.0f;
             c.rms.coef = 1.0f - std::exp(-1.0f / (0.008f * rate));
         }
-        c.mean_square += (d * d - c.mean_square) * c.rms.coef;
-        level = 20.0f * std::log10(std::max(std::sqrt(std::max(c.mean_square, 1e-12f)), 1e-9f)) + 3.0f;
+        c.mean_square += (det * det - c.mean_square) * c.rms.coef;
+        level = fast_power_to_db(std::max(c.mean_square, 1e-12f)) + 3.0f;
     } else if (kind == COMP_FEEDBACK) {
         level = level_db(c.prev_out);
     } else {
-        level = level_db(d);
+        level = level_db(det);
     }
 
-    if (kind == COMP_OPTO) c.opto_avg += (c.gain_reduction - c.opto_avg) * 2.0f / rate;
-    const KindTimes t = kind_times(kind, p, c.opto_avg);
-    const float a = time_coef(c.attack, t.attack, rate);
-    const float r = time_coef(c.release, t.release, rate);
+    const float a = d.attack;
+    float r = d.release;
+    if (kind == COMP_OPTO) {
+        c.opto_avg += (c.gain_reduction - c.opto_avg) * 2.0f / rate;
+        r = time_coef(c.release, d.opto_release_ms * (1.0f + c.opto_avg / 6.0f), rate);
+    }
     c.env = level + (c.env - level) * (level > c.env ? a : r);
     float e = c.env;
     if (kind == COMP_CLEAN || kind == COMP_GLUE) {
-        const float rs = time_coef(c.slow_release, 5.0f * t.release, rate);
-        c.slow_env = level + (c.slow_env - level) * (level > c.slow_env ? a : rs);
+        c.slow_env = level + (c.slow_env - level) * (level > c.slow_env ? a : d.slow_release);
         e = std::max(e, c.slow_env - 3.0f);
     }
 
-    const float T = p.threshold, M = p.makeup;
-    float u = 1.0f - 1.0f / std::max(p.ratio, 1.0f);
-    if (kind == COMP_FEEDBACK) u = std::min(u / std::max(1.0f - u, 0.05f), 20.0f);
+    const float T = d.threshold, M = d.makeup_db;
+    float u = d.slope;
     if (kind == COMP_VARI_MU) u *= std::min(0.35f + 0.65f * std::clamp((e - T) / 12.0f, 0.0f, 1.0f), 1.0f);
 
     if (kind == COMP_UPWARD) {
@@ -149,18 +174,18 @@ float compressor_process(Compressor& c, float x, const CompParams& p, std::uint6
         return lift + M == 0.0f ? x : x * db_to_gain(lift + M);
     }
 
-    const float k = std::clamp(t.knee, 0.01f, 36.0f);
+    // Below the knee the gain computer gives 0: no conversion back to a gain.
     const float o = e - T;
     float g = 0.0f;
-    if (o >= k / 2.0f) {
+    if (o >= d.half_knee) {
         g = u * o;
-    } else if (o > -k / 2.0f) {
-        g = u * (o + k / 2.0f) * (o + k / 2.0f) / (2.0f * k);
+    } else if (o > -d.half_knee) {
+        g = u * (o + d.half_knee) * (o + d.half_knee) / d.twice_knee;
     }
     c.gain_reduction = g;
     float y = g != 0.0f ? x * db_to_gain(-g) : x;
     if (kind == COMP_FEEDBACK) c.prev_out = y;
-    if (M != 0.0f) y *= db_to_gain(M);
+    if (M != 0.0f) y *= d.makeup_gain;
     if (coloured(kind)) {
         const float h = colour_term(kind, y, g);
         c.colour_state = c.colour_coef * c.colour_state + (1.0f - c.colour_coef) * h;
@@ -168,6 +193,11 @@ float compressor_process(Compressor& c, float x, const CompParams& p, std::uint6
         y += (kind == COMP_GLUE ? 0.5f : 1.0f) * (h - c.colour_state);
     }
     return y;
+}
+
+float compressor_process(Compressor& c, float x, const CompParams& p, std::uint64_t kind,
+                         float sc_hpf) noexcept {
+    return compressor_run(c, x, compressor_design(c, p, kind), sc_hpf);
 }
 
 Multiband multiband_new(float rate) noexcept {

@@ -53,11 +53,29 @@ struct Compressor {
     float prev_out = 0.0f;        // "Feedback"
 };
 
+// One compressor's settings as its sample step uses them: the kind's times as coefficients, its
+// slope and knee, the makeup as a gain.
+struct CompDesign {
+    std::uint64_t kind = COMP_VCA;  // a value above COMP_UPWARD already made COMP_VCA
+    float attack = 0.0f, release = 0.0f, slow_release = 0.0f;  // coefficients
+    float opto_release_ms = 0.0f;                              // "Opto": scaled per sample
+    float threshold = 0.0f, slope = 0.0f;                      // dB; 1 - 1 / ratio as the kind uses it
+    float half_knee = 0.0f, twice_knee = 0.0f;                 // dB
+    float makeup_db = 0.0f, makeup_gain = 1.0f;
+};
+
 // Silent state for this rate. [main-thread]
 Compressor compressor_new(float rate) noexcept;
 
-// One sample; updates the state and its gain reduction. `sc_hpf` above 1 Hz high-passes the
+// The design for these settings; coefficients come from the state's caches. [audio-thread]
+CompDesign compressor_design(Compressor& c, const CompParams& p, std::uint64_t kind) noexcept;
+
+// One sample with a design made for this state's rate. `sc_hpf` above 1 Hz high-passes the
 // detector only. [audio-thread]
+float compressor_run(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept;
+
+// One sample from the settings (designs, then runs); updates the state and its gain reduction.
+// [audio-thread]
 float compressor_process(Compressor& c, float x, const CompParams& p, std::uint64_t kind,
                          float sc_hpf) noexcept;
 

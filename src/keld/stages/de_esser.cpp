@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "keld/engine/dsp_constants.h"
+#include "keld/engine/fast_math.h"
 #include "keld/engine/gain.h"
 
 namespace keld {
@@ -11,6 +13,9 @@ namespace {
 
 constexpr std::uint32_t REDESIGN_EVERY = 16;
 constexpr float REDESIGN_STEP_DB = 0.05f;
+// 1 - 1e-4, -8.7e-4 dB: far wider than the dB conversion's error, so that an envelope below
+// this share of the threshold would also be found below it in dB.
+constexpr float QUIET_MARGIN = 0.9999f;
 
 float corner_coef(float freq, float rate) noexcept {
     return std::exp(-TWO_PI_F * std::min(std::max(freq, 1.0f), 0.49f * rate) / rate);
@@ -44,6 +49,7 @@ DeEssBand de_ess_band_new(float rate) noexcept {
     b.hi_coef = corner_coef(6500.0f, rate);
     b.attack = smoothing(rate, 0.0003f);
     b.release = smoothing(rate, 0.04f);
+    b.threshold = std::numeric_limits<float>::quiet_NaN();
     return b;
 }
 
@@ -62,7 +68,17 @@ float de_ess_band_process(DeEssBand& b, float x, float amount, float freq, float
     b.hi_state = b.hi_coef * b.hi_state + (1.0f - b.hi_coef) * x;
     const float v = std::fabs(x - b.hi_state);
     b.env = v + (b.env - v) * (v > b.env ? b.attack : b.release);
-    const float over = 20.0f * std::log10(std::max(b.env, 1e-9f)) - threshold;
+    if (!(threshold == b.threshold)) {
+        b.threshold = threshold;
+        b.quiet_below = QUIET_MARGIN * std::exp(threshold * DB_TO_GAIN);
+    }
+    // Most of the time the band is below its threshold: no level in dB is needed to know it.
+    const float level = std::max(b.env, 1e-9f);
+    if (level < b.quiet_below) {
+        b.gain_reduction = 0.0f;
+        return b.lo_state + high;
+    }
+    const float over = fast_amp_to_db(level) - threshold;
     const float g = over > 0.0f ? std::min(0.75f * over, 18.0f) : 0.0f;
     b.gain_reduction = g;
     return b.lo_state + (g == 0.0f ? high : high * std::exp(-g * DB_TO_GAIN));
@@ -113,7 +129,7 @@ float smart_de_esser_process(SmartDeEsser& d, float x, const SmartAmount& a, flo
     d.ref_state += (x - d.ref_state) * d.ref_coef;
     const float r = std::fabs(d.ref_state);
     d.ref_env = r + (d.ref_env - r) * (r > d.ref_env ? d.env_attack : d.env_release);
-    const float ref = 20.0f * std::log10(std::max(d.ref_env, 1e-7f));
+    const float ref = fast_amp_to_db(std::max(d.ref_env, 1e-7f));
     ++d.counter;
     const bool redesign = d.counter % REDESIGN_EVERY == 0;
 
@@ -125,8 +141,8 @@ float smart_de_esser_process(SmartDeEsser& d, float x, const SmartAmount& a, flo
         e = b + (e - b) * (b > e ? d.env_attack : d.env_release);
         float target = 0.0f;
         if (a.d > 0.001f && e > 1e-5f)
-            target = std::clamp((20.0f * std::log10(std::max(e, 1e-7f)) - ref - a.offset) * a.slope, 0.0f,
-                                a.limit);
+            target =
+                std::clamp((fast_amp_to_db(std::max(e, 1e-7f)) - ref - a.offset) * a.slope, 0.0f, a.limit);
         float& g = d.smoothed[k];
         g = target + (g - target) * (target > g ? d.gr_attack : d.gr_release);
         if (redesign && std::fabs(g - d.applied[k]) > REDESIGN_STEP_DB) {

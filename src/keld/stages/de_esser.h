@@ -18,6 +18,8 @@ struct DeEssBand {
     float freq = 0.0f;                    // as designed
     float gain_reduction = 0.0f;          // dB
     float attack = 0.0f, release = 0.0f;  // envelope coefficients (0.3 ms, 40 ms)
+    float threshold = 0.0f;               // dB, as last given; NaN: none yet
+    float quiet_below = 0.0f;             // envelopes below this are surely under the threshold
 };
 
 // Designed for 6500 Hz (edge at 5000 Hz). [main-thread]

@@ -41,9 +41,12 @@ void dynamics_reset(DynamicsState& d) noexcept {
 }
 
 void dynamics_refresh(DynamicsState& d, const Settings& s) noexcept {
-    d.params1 = {s.comp_thresh, s.comp_ratio, s.comp_attack, s.comp_release, s.comp_makeup, s.comp_knee};
-    d.params2 = {s.comp2_thresh,  s.comp2_ratio,  s.comp2_attack,
-                 s.comp2_release, s.comp2_makeup, s.comp2_knee};
+    const CompParams p1{s.comp_thresh,  s.comp_ratio,  s.comp_attack,
+                        s.comp_release, s.comp_makeup, s.comp_knee};
+    const CompParams p2{s.comp2_thresh,  s.comp2_ratio,  s.comp2_attack,
+                        s.comp2_release, s.comp2_makeup, s.comp2_knee};
+    d.design1 = compressor_design(d.comp1, p1, s.comp_kind);
+    d.design2 = compressor_design(d.comp2, p2, s.comp2_kind);
     d.smart_amount = smart_amount(s.deess);
     DynamicsMeters& m = d.meters;
     m.comp1_block = m.comp2_block = m.deess_block = 0.0f;
@@ -55,11 +58,11 @@ float dynamics_process(DynamicsState& d, const Settings& s, float x) noexcept {
     const float rate = d.comp1.rate;
     m.in_peak = std::max(m.in_peak, std::fabs(x));
     if (s.dyn_on) {
-        float y = compressor_process(d.comp1, x, d.params1, s.comp_kind, s.sc_hpf);
+        float y = compressor_run(d.comp1, x, d.design1, s.sc_hpf);
         y = guarded(d.comp1, y, [&] { return compressor_new(rate); });
         m.comp1_held = std::max(m.comp1_held, d.comp1.gain_reduction);
         if (s.comp2_on) {
-            y = compressor_process(d.comp2, y, d.params2, s.comp2_kind, s.sc_hpf);
+            y = compressor_run(d.comp2, y, d.design2, s.sc_hpf);
             y = guarded(d.comp2, y, [&] { return compressor_new(rate); });
             m.comp2_held = std::max(m.comp2_held, d.comp2.gain_reduction);
             m.comp2_block = std::max(m.comp2_block, d.comp2.gain_reduction);

@@ -27,7 +27,7 @@ struct DynamicsState {
     SmartDeEsser smart;
     SmoothState smooth;
     // Derived once per block.
-    CompParams params1{}, params2{};
+    CompDesign design1{}, design2{};
     SmartAmount smart_amount{};
     DynamicsMeters meters{};
 };
@@ -38,7 +38,7 @@ DynamicsState dynamics_new(float rate);
 // Every unit as new, in place. [audio-thread]
 void dynamics_reset(DynamicsState& d) noexcept;
 
-// Once per block: the compressor settings and the de-esser table. [audio-thread]
+// Once per block: the compressor designs and the de-esser table. [audio-thread]
 void dynamics_refresh(DynamicsState& d, const Settings& s) noexcept;
 
 // One sample of the section. A unit whose output went non-finite is reset. [audio-thread]
