@@ -334,54 +334,48 @@ struct PassValues {
 };
 
 // Clipper and limiter over the chunk's pairs in `lanes`, written back there, with each sample's
-// smallest clipper ratio and the limiter's reduction after it. Oversampled, the pairs go up, through
-// the limiter at twice the rate, and down each as one run.
+// smallest clipper ratio and the limiter's gain after it. Oversampled, the pairs go up, through
+// the clipper and the limiter at twice the rate, and down, each as one run.
 void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std::size_t n) noexcept {
-    const Limiter& active = v.oversampled_path ? o.limiter_2x : o.limiter;
+    const std::span<float> left = std::span(lanes.left).first(n), right = std::span(lanes.right).first(n);
+    const std::span<float> cells = std::span(lanes.clip_cell).first(n),
+                           gains = std::span(lanes.gain).first(n);
     if (v.oversampled_path) {
         for (std::size_t i = 0; i < n; ++i) {
-            lanes.left[i] *= 2.0f;
-            lanes.right[i] *= 2.0f;
+            left[i] *= 2.0f;
+            right[i] *= 2.0f;
         }
         const std::span<float> work(lanes.work);
-        os_upsample_run(o.os[0], std::span(lanes.left).first(n), std::span(lanes.up0_l).first(n),
-                        std::span(lanes.up1_l).first(n), work);
-        os_upsample_run(o.os[1], std::span(lanes.right).first(n), std::span(lanes.up0_r).first(n),
-                        std::span(lanes.up1_r).first(n), work);
+        const std::span<float> up_l = std::span(lanes.up_l).first(2 * n),
+                               up_r = std::span(lanes.up_r).first(2 * n);
+        const std::span<float> up_cell = std::span(lanes.up_cell).first(2 * n);
+        const std::span<float> up_gain = std::span(lanes.up_gain).first(2 * n);
+        os_upsample_run(o.os[0], left, up_l, work);
+        os_upsample_run(o.os[1], right, up_r, work);
+        clip_run(v.clip, up_l, up_r, up_cell);
+        limiter_run(o.limiter_2x, v.clip, up_l, up_r, up_gain);
         for (std::size_t i = 0; i < n; ++i) {
-            float cell = 1.0f;
-            const StereoSample a = output_clip(v.clip, o.limiter_2x, cell, {lanes.up0_l[i], lanes.up0_r[i]});
-            const StereoSample b = output_clip(v.clip, o.limiter_2x, cell, {lanes.up1_l[i], lanes.up1_r[i]});
-            lanes.limited_l[2 * i] = a.left;
-            lanes.limited_r[2 * i] = a.right;
-            lanes.limited_l[2 * i + 1] = b.left;
-            lanes.limited_r[2 * i + 1] = b.right;
-            lanes.clip_cell[i] = cell;
-            lanes.reduction[i] = active.gain_reduction;
+            cells[i] = std::min(up_cell[2 * i], up_cell[2 * i + 1]);
+            gains[i] = up_gain[2 * i + 1];
         }
-        os_downsample_run(o.os[0], std::span(lanes.limited_l).first(2 * n), std::span(lanes.left).first(n),
-                          work);
-        os_downsample_run(o.os[1], std::span(lanes.limited_r).first(2 * n), std::span(lanes.right).first(n),
-                          work);
+        os_downsample_run(o.os[0], up_l, left, work);
+        os_downsample_run(o.os[1], up_r, right, work);
         return;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        float cell = 1.0f;
-        StereoSample x{lanes.left[i], lanes.right[i]};
-        if (o.oversampled) {
-            // True peak and clip off: the engine-rate limiter, then the delay that keeps the latency.
-            ClipSettings plain = v.clip;
-            plain.clip_on = false;
-            x = output_clip(plain, o.limiter, cell, x);
-            x = {os_bypass_delay(o.os[0], x.left), os_bypass_delay(o.os[1], x.right)};
-        } else {
-            x = output_clip(v.clip, o.limiter, cell, x);
+    if (o.oversampled) {
+        // True peak and clip off: the engine-rate limiter, then the delay that keeps the latency.
+        ClipSettings plain = v.clip;
+        plain.clip_on = false;
+        clip_run(plain, left, right, cells);
+        limiter_run(o.limiter, plain, left, right, gains);
+        for (std::size_t i = 0; i < n; ++i) {
+            left[i] = os_bypass_delay(o.os[0], left[i]);
+            right[i] = os_bypass_delay(o.os[1], right[i]);
         }
-        lanes.left[i] = x.left;
-        lanes.right[i] = x.right;
-        lanes.clip_cell[i] = cell;
-        lanes.reduction[i] = active.gain_reduction;
+        return;
     }
+    clip_run(v.clip, left, right, cells);
+    limiter_run(o.limiter, v.clip, left, right, gains);
 }
 
 // Safety: nothing non-finite and nothing above the ceiling (or +-4 without the limiter) leaves.
@@ -455,26 +449,39 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     // Without the level match nothing reads the ratio during the block: the powers that last set
     // it are kept and it is worked out once at the end.
     std::optional<std::pair<float, float>> ratio_from;
+    // The match bands that are not neutral, and whether the pads rest, settle for the block.
+    std::array<std::array<Biquad, 2>*, MATCH_BANDS> match_bands{};
+    std::size_t match_count = 0;
+    for (std::size_t k = 0; k < MATCH_BANDS; ++k) {
+        if (std::fabs(o.match.gain_db[k]) > NEUTRAL_DB) match_bands[match_count++] = &o.match.filters[k];
+    }
+    const bool pads_rest = perform_rests(e, s, n);
+    const bool analyse = e.live.source == analysis_source::OUTPUT;
     for (std::size_t i = 0; i < n; ++i) {
         glide(o.output_gain, v.output_target, v.gain_coef);
         float l = aux.left[i], r = aux.right[i];
         const float sc = has_sc ? (side_l[i] + side_r[i]) * 0.5f : 0.0f;
 
         if (ms_active) ms_tick(o.ms, s, l, r);
-        live_analysis_feed(e.live, analysis_source::OUTPUT, l, r);
-        for (std::size_t k = 0; k < MATCH_BANDS; ++k) {
-            if (!(std::fabs(o.match.gain_db[k]) > NEUTRAL_DB)) continue;
-            l = biquad_process(o.match.filters[k][0], l);
-            r = biquad_process(o.match.filters[k][1], r);
+        if (analyse) live_analysis_feed(e.live, analysis_source::OUTPUT, l, r);
+        for (std::size_t k = 0; k < match_count; ++k) {
+            l = biquad_process((*match_bands[k])[0], l);
+            r = biquad_process((*match_bands[k])[1], r);
         }
         if (s.pocket_on) pocket_tick(o.pocket, s, rate, has_sc, sc, l, r);
         if (s.rider_mode != 0) {
             rider_tick(o.rider, s, rate, has_sc, sc, l, r);
             lanes.rider_db[i] = o.rider.gain_db;
         }
-        const StereoSample pads = perform_returns(e, s, i, {l, r});
-        l += pads.left;
-        r += pads.right;
+        if (pads_rest) {
+            // What resting pads add: 0 to a finite sample, NaN to a non-finite one.
+            l += l - l;
+            r += r - r;
+        } else {
+            const StereoSample pads = perform_returns(e, s, i, {l, r});
+            l += pads.left;
+            r += pads.right;
+        }
 
         // Output gain with automatic loudness, then automatic centring.
         glide(o.loud_gain, v.loud_target, v.gain_coef);
@@ -509,7 +516,7 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         float r = safe(v, lanes.right[i]);
         if (s.rider_mode != 0) frame_b[frame_at::RIDER_DB] = lanes.rider_db[i];
         if (s.lim_on) {
-            const float reduction = lanes.reduction[i];
+            const float reduction = limiter_reduction_db(lanes.gain[i]);
             meters.limiter_gr = std::max(meters.limiter_gr, reduction);
             o.limiter_held_gr = std::max(o.limiter_held_gr, reduction);
             frame_b[frame_at::LIMITER_GR] = std::max(frame_b[frame_at::LIMITER_GR], reduction);

@@ -98,14 +98,13 @@ struct ChannelBalance {
 // [SECTION] OutputStage
 
 // One chunk of the pass between its three runs: the pair entering the clipper and limiter, what
-// the oversampled limiter hears and gives, each sample's reduction and clip ratio, and the
-// rider's gain for the frame history.
+// the oversampled clipper and limiter work on with their clip ratios and gains, each sample's
+// applied limiter gain and clip ratio, and the rider's gain for the frame history.
 struct OutputLanes {
     Lane<float> left{}, right{};
-    Lane<float> up0_l{}, up1_l{}, up0_r{}, up1_r{};
-    std::array<float, 2 * MAX_CHUNK> limited_l{}, limited_r{};
+    std::array<float, 2 * MAX_CHUNK> up_l{}, up_r{}, up_cell{}, up_gain{};
     std::array<float, 2 * MAX_CHUNK + OS_TAPS> work{};
-    Lane<float> reduction{}, clip_cell{};
+    Lane<float> gain{}, clip_cell{};
     Lane<float> rider_db{};
 };
 
@@ -156,5 +155,11 @@ void auto_center_update(OutputStage& o, const Settings& s, std::size_t n, float 
 
 // What the perform pads and automatic throws add to the output pair. [audio-thread]
 StereoSample perform_returns(ChainEngine& e, const Settings& s, std::size_t i, StereoSample x) noexcept;
+
+// Whether the pads and the automatic throw rest over the chunk's `n` samples: no word effect at any
+// of its grid steps, no pad plays or rings, so perform_returns would add x - x to every pair (0 for
+// a finite one) and change nothing. Nothing wakes them within the chunk but perform_returns
+// itself. [audio-thread]
+bool perform_rests(const ChainEngine& e, const Settings& s, std::size_t n) noexcept;
 
 }  // namespace keld

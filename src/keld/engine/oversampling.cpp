@@ -69,19 +69,50 @@ float os_downsample(Oversampler& os, float y) noexcept {
 namespace {
 
 constexpr std::size_t LANES = 8;
+constexpr std::size_t QUAD = 4;
+using Quad = std::array<float, QUAD>;
 
-// Eight outputs j of an FIR, each summing taps[k] x src[k % PHASES][j - k / PHASES] over k from 0
-// up, as one output at a time would. Side by side the eight sums run in vector registers; kept out
-// of line, the compiler knows the sources cannot point into them.
-template <std::size_t TAPS, std::size_t PHASES>
-[[gnu::noinline]] std::array<float, LANES> fir_lanes(const float* taps,
-                                                     std::array<const float*, PHASES> src) noexcept {
-    std::array<float, LANES> acc{};
-    for (std::size_t k = 0; k < TAPS; ++k) {
-        const float* x = src[k % PHASES] - k / PHASES;
-        for (std::size_t j = 0; j < LANES; ++j) acc[j] += taps[k] * x[j];
+// Four sums side by side take one tap: one vector multiply and add.
+void mac(Quad& acc, float tap, const float* x) noexcept {
+    for (std::size_t j = 0; j < QUAD; ++j) acc[j] += tap * x[j];
+}
+
+// Both interpolator branches for eight inputs side by side, each output summing its taps from k = 0
+// up as one at a time would. The branches read the same inputs, so each is loaded once for the
+// two; the sums sit in four vector registers. Written out interleaved, y0 first. Kept out of line,
+// the compiler knows `newest` cannot point into the sums.
+[[gnu::noinline]] void up_lanes(const Oversampler& os, const float* newest, float* y) noexcept {
+    Quad y0_lo{}, y0_hi{}, y1_lo{}, y1_hi{};
+    for (std::size_t k = 0; k < OS_HALF; ++k) {
+        const float* x = newest - k;
+        mac(y0_lo, os.even[k], x);
+        mac(y0_hi, os.even[k], x + QUAD);
+        mac(y1_lo, os.odd[k], x);
+        mac(y1_hi, os.odd[k], x + QUAD);
     }
-    return acc;
+    for (std::size_t j = 0; j < QUAD; ++j) {
+        y[2 * j] = y0_lo[j];
+        y[2 * j + 1] = y1_lo[j];
+        y[2 * (j + QUAD)] = y0_hi[j];
+        y[2 * (j + QUAD) + 1] = y1_hi[j];
+    }
+}
+
+// Eight decimator outputs side by side, each summing taps[k] x the k-th newest 2x sample from k = 0
+// up as one at a time would: even k read the second samples of the pairs (`second`), odd k the
+// first (`first`), both newest first.
+[[gnu::noinline]] std::array<float, LANES> down_lanes(const float* taps, const float* second,
+                                                      const float* first) noexcept {
+    Quad lo{}, hi{};
+    for (std::size_t m = 0; m < OS_HALF - 1; ++m) {
+        mac(lo, taps[2 * m], second - m);
+        mac(hi, taps[2 * m], second - m + QUAD);
+        mac(lo, taps[2 * m + 1], first - m);
+        mac(hi, taps[2 * m + 1], first - m + QUAD);
+    }
+    mac(lo, taps[OS_TAPS - 1], second - (OS_HALF - 1));
+    mac(hi, taps[OS_TAPS - 1], second - (OS_HALF - 1) + QUAD);
+    return {lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3]};
 }
 
 // The same for one output.
@@ -93,38 +124,38 @@ float fir_one(const float* taps, std::array<const float*, PHASES> src) noexcept 
     return acc;
 }
 
-// out[i] for every i, the sources advanced by i.
-template <std::size_t TAPS, std::size_t PHASES>
-void fir_run(const float* taps, std::array<const float*, PHASES> src, std::span<float> out) noexcept {
-    const std::size_t n = out.size();
-    std::size_t i = 0;
-    for (; i + LANES <= n; i += LANES) {
-        const std::array<float, LANES> y = fir_lanes<TAPS>(taps, src);
-        std::ranges::copy(y, out.begin() + static_cast<std::ptrdiff_t>(i));
-        for (const float*& p : src) p += LANES;
-    }
-    for (; i < n; ++i) {
-        out[i] = fir_one<TAPS>(taps, src);
-        for (const float*& p : src) ++p;
+// Pushes the last `count` of a run's `total` samples into a history ring of SIZE slots stored
+// twice, counting down: the ones before would only be overwritten, so they just move the position.
+template <std::size_t SIZE>
+void history_push(std::array<float, 2 * SIZE>& hist, std::uint64_t& pos, const float* last, std::size_t count,
+                  std::size_t total) noexcept {
+    pos = (pos + SIZE - (total - count) % SIZE) % SIZE;
+    for (std::size_t i = 0; i < count; ++i) {
+        pos = pos == 0 ? SIZE - 1 : pos - 1;
+        hist[pos] = last[i];
+        hist[pos + SIZE] = last[i];
     }
 }
 
 }  // namespace
 
-void os_upsample_run(Oversampler& os, std::span<const float> v, std::span<float> y0, std::span<float> y1,
+void os_upsample_run(Oversampler& os, std::span<const float> v, std::span<float> y,
                      std::span<float> work) noexcept {
     // In time order: the 16 inputs before the run, then the run.
     constexpr std::size_t PAST = OS_HALF - 1;
+    const std::size_t n = v.size();
     for (std::size_t m = 0; m < PAST; ++m) work[m] = os.up_hist[os.up_pos + PAST - 1 - m];
     std::ranges::copy(v, work.begin() + PAST);
-    const std::array<const float*, 1> newest{work.data() + PAST};
-    fir_run<OS_HALF>(os.even.data(), newest, y0);
-    fir_run<OS_HALF>(os.odd.data(), newest, y1);
-    for (float x : v) {
-        os.up_pos = os.up_pos == 0 ? OS_HALF - 1 : os.up_pos - 1;
-        os.up_hist[os.up_pos] = x;
-        os.up_hist[os.up_pos + OS_HALF] = x;
+    const float* newest = work.data() + PAST;
+    std::size_t i = 0;
+    for (; i + LANES <= n; i += LANES) up_lanes(os, newest + i, y.data() + 2 * i);
+    for (; i < n; ++i) {
+        const std::array<const float*, 1> src{newest + i};
+        y[2 * i] = fir_one<OS_HALF>(os.even.data(), src);
+        y[2 * i + 1] = fir_one<OS_HALF>(os.odd.data(), src);
     }
+    const std::size_t keep = std::min(n, OS_HALF);
+    history_push<OS_HALF>(os.up_hist, os.up_pos, v.data() + (n - keep), keep, n);
 }
 
 void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<float> out,
@@ -143,8 +174,16 @@ void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<floa
         first[PAST + i] = z[2 * i];
         second[PAST + i] = z[2 * i + 1];
     }
-    fir_run<OS_TAPS>(os.taps.data(), std::array<const float*, 2>{second + PAST, first + PAST}, out);
-    for (float x : z) os_decimator_push(os, x);
+    std::size_t i = 0;
+    for (; i + LANES <= n; i += LANES) {
+        const std::array<float, LANES> y = down_lanes(os.taps.data(), second + PAST + i, first + PAST + i);
+        std::ranges::copy(y, out.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (; i < n; ++i)
+        out[i] = fir_one<OS_TAPS>(os.taps.data(),
+                                  std::array<const float*, 2>{second + PAST + i, first + PAST + i});
+    const std::size_t keep = std::min(z.size(), OS_TAPS);
+    history_push<OS_TAPS>(os.down_hist, os.down_pos, z.data() + (z.size() - keep), keep, z.size());
 }
 
 float os_bypass_delay(Oversampler& os, float x) noexcept {

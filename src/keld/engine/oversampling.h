@@ -49,11 +49,11 @@ void os_decimator_push(Oversampler& os, float y) noexcept;
 // Pushes the second sample of a pair and returns the base-rate output. [audio-thread]
 float os_downsample(Oversampler& os, float y) noexcept;
 
-// os_upsample over a run of inputs `v` (already doubled), into y0 and y1 (as long as v), with the
-// same arithmetic: each output sums its taps in the same order. `work` holds at least
-// v.size() + OS_HALF - 1 samples. Faster for a run, since the outputs do not wait on each other.
-// [audio-thread]
-void os_upsample_run(Oversampler& os, std::span<const float> v, std::span<float> y0, std::span<float> y1,
+// os_upsample over a run of inputs `v` (already doubled) into y, twice as long: y0 of input i at
+// 2i, y1 at 2i + 1, with the same arithmetic: each output sums its taps in the same order. `work`
+// holds at least v.size() + OS_HALF - 1 samples. Faster for a run, since the outputs do not wait on
+// each other. [audio-thread]
+void os_upsample_run(Oversampler& os, std::span<const float> v, std::span<float> y,
                      std::span<float> work) noexcept;
 
 // os_decimator_push(z[2i]) then out[i] = os_downsample(z[2i + 1]) over a run, with the same

@@ -26,6 +26,21 @@ std::uint16_t word_effects(const ChainEngine& e, const Settings& s, std::int32_t
 
 }  // namespace
 
+bool perform_rests(const ChainEngine& e, const Settings& s, std::size_t n) noexcept {
+    if (e.perform.rate == 0.0f || s.athrow_mode != 0 ||
+        !perform_pads_idle(e.perform, {.on = s.pads, .fx = s.pad_fx}))
+        return false;
+    // No word effect at any of the block's grid steps; a step lasts many samples.
+    std::int32_t last = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t step = e.aux->note[i];
+        if (step == last) continue;
+        last = step;
+        if (word_effects(e, s, step) != 0) return false;
+    }
+    return true;
+}
+
 StereoSample perform_returns(ChainEngine& e, const Settings& s, std::size_t i, StereoSample x) noexcept {
     if (e.perform.rate == 0.0f) return {};  // copies have no pads
     const AuxLanes& aux = *e.aux;

@@ -9,10 +9,6 @@ namespace {
 constexpr float NO_LOOKAHEAD_FALL_S = 0.0003f;
 constexpr float UNITY = 0.9999f;  // applied gains above count as no reduction
 
-float reduction_db(float gain) noexcept {
-    return gain >= UNITY ? 0.0f : -20.0f * std::log10(std::max(gain, 1e-9f));
-}
-
 void derive(Limiter& lim, float drive_db, float ceiling_db, float release_ms) noexcept {
     // Exact comparison: a NaN cache (the start) always derives.
     if (drive_db == lim.cached_drive_db && ceiling_db == lim.cached_ceiling_db &&
@@ -24,6 +20,13 @@ void derive(Limiter& lim, float drive_db, float ceiling_db, float release_ms) no
     lim.ceiling = db_to_gain(ceiling_db);
     lim.drive = db_to_gain(drive_db);
     lim.release = std::exp(-1.0f / (std::max(release_ms, 1.0f) * 0.001f * lim.sample_rate));
+}
+
+// Every average entry back to unity.
+void fill_average(Limiter& lim) noexcept {
+    std::ranges::fill(lim.average, 1.0f);
+    lim.average_sum = static_cast<double>(lim.average.size());
+    lim.unity_run = lim.lookahead;
 }
 
 }  // namespace
@@ -46,14 +49,17 @@ void limiter_reset(Limiter& lim) noexcept {
     lim.delay_pos = 0;
     std::ranges::fill(lim.window, LimiterWindowEntry{});
     lim.head = lim.tail = lim.held = lim.counter = 0;
-    std::ranges::fill(lim.average, 1.0f);
+    fill_average(lim);
     lim.average_pos = 0;
-    lim.average_sum = static_cast<double>(lim.average.size());
     lim.gain_reduction = 0.0f;
     lim.cached_drive_db = lim.cached_ceiling_db = lim.cached_release_ms = NAN;
     lim.ceiling = lim.drive = 1.0f;
     lim.release = 0.0f;
     lim.hold_gain = lim.applied_gain = 1.0f;
+}
+
+float limiter_reduction_db(float gain) noexcept {
+    return gain >= UNITY ? 0.0f : -20.0f * std::log10(std::max(gain, 1e-9f));
 }
 
 namespace {
@@ -67,76 +73,187 @@ std::uint64_t previous_slot(std::uint64_t i, std::uint64_t n) noexcept {
     return i == 0 ? n - 1 : i - 1;
 }
 
-StereoSample delay_swap(Limiter& lim, StereoSample x) noexcept {
-    const StereoSample out = lim.delay[lim.delay_pos];
-    lim.delay[lim.delay_pos] = x;
-    lim.delay_pos = next_slot(lim.delay_pos, lim.lookahead);
+// The moving parts of a limiter as locals for one run: the samples written through the run's
+// spans could alias the struct's fields, which would keep them in memory.
+struct Cursor {
+    StereoSample* delay;
+    LimiterWindowEntry* window;
+    float* average;
+    std::uint64_t lookahead, cap;
+    std::uint64_t delay_pos, head, tail, held, counter, average_pos, unity_run;
+    double average_sum;
+    float hold_gain, applied_gain;
+    // Derived settings.
+    float drive, threshold, ceiling, release, fall;
+};
+
+Cursor cursor_of(Limiter& lim) noexcept {
+    return {.delay = lim.delay.data(),
+            .window = lim.window.data(),
+            .average = lim.average.data(),
+            .lookahead = lim.lookahead,
+            .cap = lim.window.size(),
+            .delay_pos = lim.delay_pos,
+            .head = lim.head,
+            .tail = lim.tail,
+            .held = lim.held,
+            .counter = lim.counter,
+            .average_pos = lim.average_pos,
+            .unity_run = lim.unity_run,
+            .average_sum = lim.average_sum,
+            .hold_gain = lim.hold_gain,
+            .applied_gain = lim.applied_gain,
+            .drive = lim.drive,
+            .threshold = LIMIT_THRESHOLD * lim.ceiling,
+            .ceiling = lim.ceiling,
+            .release = lim.release,
+            .fall = lim.fall};
+}
+
+void store(Limiter& lim, const Cursor& c) noexcept {
+    lim.delay_pos = c.delay_pos;
+    lim.head = c.head;
+    lim.tail = c.tail;
+    lim.held = c.held;
+    lim.counter = c.counter;
+    lim.average_pos = c.average_pos;
+    lim.unity_run = c.unity_run;
+    lim.average_sum = c.average_sum;
+    lim.hold_gain = c.hold_gain;
+    lim.applied_gain = c.applied_gain;
+    lim.gain_reduction = limiter_reduction_db(c.applied_gain);
+}
+
+StereoSample delay_swap(Cursor& c, StereoSample x) noexcept {
+    const StereoSample out = c.delay[c.delay_pos];
+    c.delay[c.delay_pos] = x;
+    c.delay_pos = next_slot(c.delay_pos, c.lookahead);
     return out;
+}
+
+// Nothing to do but delay: the hold gain is unity and so is every record in the window and every
+// entry of the average. Samples that stay at or below the threshold keep it so: the gain stays
+// what the average gives and each record only replaces the last. Runs from `i` until a sample goes
+// over the threshold; returns where it stopped.
+std::size_t rest_stretch(Cursor& c, std::span<float> left, std::span<float> right, std::span<float> gains,
+                         std::size_t i) noexcept {
+    const std::size_t start = i;
+    const std::uint64_t L = c.lookahead;
+    const float applied =
+        L > 0 ? std::min(static_cast<float>(c.average_sum / static_cast<double>(L)), 1.0f) : 1.0f;
+    for (; i < left.size(); ++i) {
+        const StereoSample driven{left[i] * c.drive, right[i] * c.drive};
+        if (std::max(std::fabs(driven.left), std::fabs(driven.right)) > c.threshold) break;
+        const StereoSample d = L > 0 ? delay_swap(c, driven) : driven;
+        left[i] = soft_clip(d.left * applied, c.threshold, c.ceiling);
+        right[i] = soft_clip(d.right * applied, c.threshold, c.ceiling);
+        gains[i] = applied;
+    }
+    const std::uint64_t k = i - start;
+    if (k > 0) {
+        if (L > 0) {
+            c.window[previous_slot(c.tail, c.cap)].index = c.counter + k - 1;
+            c.counter += k;
+            c.average_pos = (c.average_pos + k) % L;
+        }
+        c.applied_gain = applied;
+    }
+    return i;
+}
+
+bool at_rest(const Cursor& c) noexcept {
+    if (c.hold_gain != 1.0f) return false;
+    return c.lookahead > 0 ? c.held == 1 && c.unity_run >= c.lookahead : c.applied_gain == 1.0f;
+}
+
+// One pair through the limiter.
+StereoSample limiter_step(Cursor& c, float left, float right) noexcept {
+    const StereoSample driven{left * c.drive, right * c.drive};
+    const float t = c.threshold;
+    const float p = std::max(std::fabs(driven.left), std::fabs(driven.right));
+    const float g = p > t ? t / p : 1.0f;
+    c.hold_gain = c.hold_gain > g ? g : std::min(g, 1.0f - (1.0f - c.hold_gain) * c.release);
+
+    StereoSample out;
+    const std::uint64_t L = c.lookahead;
+    if (L > 0) {
+        // Running minimum of the hold gain over the last L + 1 samples (a monotonic queue).
+        while (c.held > 0 && c.window[previous_slot(c.tail, c.cap)].gain >= c.hold_gain) {
+            c.tail = previous_slot(c.tail, c.cap);
+            --c.held;
+        }
+        c.window[c.tail] = {c.counter, c.hold_gain};
+        c.tail = next_slot(c.tail, c.cap);
+        ++c.held;
+        const std::uint64_t oldest = c.counter > L ? c.counter - L : 0;
+        // Stops at the newest record at the latest: its index is the counter.
+        while (c.window[c.head].index < oldest) {
+            c.head = next_slot(c.head, c.cap);
+            --c.held;
+        }
+        const float m = c.window[c.head].gain;
+        ++c.counter;
+        // Moving average of the minimum: the gain ramps down over the look-ahead, never steps.
+        c.average_sum += static_cast<double>(m - c.average[c.average_pos]);
+        c.average[c.average_pos] = m;
+        c.average_pos = next_slot(c.average_pos, L);
+        c.unity_run = m == 1.0f ? std::min(c.unity_run + 1, L) : 0;
+        c.applied_gain = std::min(static_cast<float>(c.average_sum / static_cast<double>(L)), 1.0f);
+        const StereoSample d = delay_swap(c, driven);
+        out = {d.left * c.applied_gain, d.right * c.applied_gain};
+    } else {
+        if (c.applied_gain > c.hold_gain) {
+            c.applied_gain += (c.hold_gain - c.applied_gain) * c.fall;
+        } else {
+            c.applied_gain = c.hold_gain;
+        }
+        out = {driven.left * c.applied_gain, driven.right * c.applied_gain};
+    }
+    return {soft_clip(out.left, t, c.ceiling), soft_clip(out.right, t, c.ceiling)};
+}
+
+void bypass_run(Limiter& lim, std::span<float> left, std::span<float> right,
+                std::span<float> gains) noexcept {
+    if (lim.lookahead > 0) {
+        Cursor c = cursor_of(lim);
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            const StereoSample d = delay_swap(c, {left[i], right[i]});
+            left[i] = d.left;
+            right[i] = d.right;
+        }
+        lim.delay_pos = c.delay_pos;
+        lim.head = lim.tail = lim.held = 0;
+        if (lim.average_sum != static_cast<double>(lim.lookahead)) fill_average(lim);
+    }
+    std::ranges::fill(gains, 1.0f);
+    lim.hold_gain = lim.applied_gain = 1.0f;
+    lim.gain_reduction = 0.0f;
 }
 
 }  // namespace
 
-StereoSample limiter_process(Limiter& lim, float left, float right, float drive_db, float ceiling_db,
-                             float release_ms) noexcept {
-    derive(lim, drive_db, ceiling_db, release_ms);
-    const StereoSample driven{left * lim.drive, right * lim.drive};
-    const float t = LIMIT_THRESHOLD * lim.ceiling;
-    const float p = std::max(std::fabs(driven.left), std::fabs(driven.right));
-    const float g = p > t ? t / p : 1.0f;
-    lim.hold_gain = lim.hold_gain > g ? g : std::min(g, 1.0f - (1.0f - lim.hold_gain) * lim.release);
-
-    StereoSample out;
-    const std::uint64_t L = lim.lookahead;
-    if (L > 0) {
-        // Running minimum of the hold gain over the last L + 1 samples (a monotonic queue).
-        const std::uint64_t cap = lim.window.size();
-        while (lim.held > 0 && lim.window[previous_slot(lim.tail, cap)].gain >= lim.hold_gain) {
-            lim.tail = previous_slot(lim.tail, cap);
-            --lim.held;
-        }
-        lim.window[lim.tail] = {lim.counter, lim.hold_gain};
-        lim.tail = next_slot(lim.tail, cap);
-        ++lim.held;
-        const std::uint64_t oldest = lim.counter > L ? lim.counter - L : 0;
-        // Stops at the newest record at the latest: its index is the counter.
-        while (lim.window[lim.head].index < oldest) {
-            lim.head = next_slot(lim.head, cap);
-            --lim.held;
-        }
-        const float m = lim.window[lim.head].gain;
-        ++lim.counter;
-        // Moving average of the minimum: the gain ramps down over the look-ahead, never steps.
-        lim.average_sum += static_cast<double>(m - lim.average[lim.average_pos]);
-        lim.average[lim.average_pos] = m;
-        lim.average_pos = next_slot(lim.average_pos, L);
-        lim.applied_gain = std::min(static_cast<float>(lim.average_sum / static_cast<double>(L)), 1.0f);
-        const StereoSample d = delay_swap(lim, driven);
-        out = {d.left * lim.applied_gain, d.right * lim.applied_gain};
-    } else {
-        if (lim.applied_gain > lim.hold_gain) {
-            lim.applied_gain += (lim.hold_gain - lim.applied_gain) * lim.fall;
-        } else {
-            lim.applied_gain = lim.hold_gain;
-        }
-        out = {driven.left * lim.applied_gain, driven.right * lim.applied_gain};
+void limiter_run(Limiter& lim, const ClipSettings& cs, std::span<float> left, std::span<float> right,
+                 std::span<float> gains) noexcept {
+    if (!cs.limiter_on) {
+        bypass_run(lim, left, right, gains);
+        return;
     }
-    lim.gain_reduction = reduction_db(lim.applied_gain);
-    return {soft_clip(out.left, t, lim.ceiling), soft_clip(out.right, t, lim.ceiling)};
-}
-
-StereoSample limiter_bypass(Limiter& lim, float left, float right) noexcept {
-    StereoSample out{left, right};
-    if (lim.lookahead > 0) {
-        out = delay_swap(lim, out);
-        lim.head = lim.tail = lim.held = 0;
-        if (lim.average_sum != static_cast<double>(lim.lookahead)) {
-            std::ranges::fill(lim.average, 1.0f);
-            lim.average_sum = static_cast<double>(lim.lookahead);
+    derive(lim, cs.drive_db, cs.ceiling_db, cs.release_ms);
+    Cursor c = cursor_of(lim);
+    const std::size_t n = left.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (at_rest(c)) {
+            i = rest_stretch(c, left, right, gains, i);
+            if (i == n) break;
         }
+        const StereoSample y = limiter_step(c, left[i], right[i]);
+        left[i] = y.left;
+        right[i] = y.right;
+        gains[i] = c.applied_gain;
+        ++i;
     }
-    lim.hold_gain = lim.applied_gain = 1.0f;
-    lim.gain_reduction = 0.0f;
-    return out;
+    store(lim, c);
 }
 
 ClipSettings clip_settings(bool clip_on, float clip_push_db, float ceiling_db, float clip_soft, bool lim_on,
@@ -153,17 +270,21 @@ ClipSettings clip_settings(bool clip_on, float clip_push_db, float ceiling_db, f
     return cs;
 }
 
-StereoSample output_clip(const ClipSettings& cs, Limiter& lim, float& clip_cell, StereoSample x) noexcept {
-    if (cs.clip_on) {
-        x.left *= cs.clip_gain;
-        x.right *= cs.clip_gain;
+void clip_run(const ClipSettings& cs, std::span<float> left, std::span<float> right,
+              std::span<float> cells) noexcept {
+    if (!cs.clip_on) {
+        std::ranges::fill(cells, 1.0f);
+        return;
+    }
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        StereoSample x{left[i] * cs.clip_gain, right[i] * cs.clip_gain};
         const float p = std::max(std::fabs(x.left), std::fabs(x.right));
         x.left = soft_clip(x.left, cs.clip_knee, cs.clip_ceiling);
         x.right = soft_clip(x.right, cs.clip_knee, cs.clip_ceiling);
-        if (p > 1e-6f) clip_cell = std::min(clip_cell, std::max(std::fabs(x.left), std::fabs(x.right)) / p);
+        cells[i] = p > 1e-6f ? std::min(1.0f, std::max(std::fabs(x.left), std::fabs(x.right)) / p) : 1.0f;
+        left[i] = x.left;
+        right[i] = x.right;
     }
-    return cs.limiter_on ? limiter_process(lim, x.left, x.right, cs.drive_db, cs.ceiling_db, cs.release_ms)
-                         : limiter_bypass(lim, x.left, x.right);
 }
 
 }  // namespace keld

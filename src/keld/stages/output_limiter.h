@@ -5,10 +5,11 @@
 // Index
 // - [SECTION] Soft-clip curve
 // - [SECTION] Limiter
-// - [SECTION] Clipper and limiter of one sample
+// - [SECTION] Clipper and limiter over a run
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "keld/engine/gain.h"
@@ -49,6 +50,7 @@ struct Limiter {
     std::vector<float> average;              // max(lookahead, 1) gains
     std::uint64_t average_pos = 0;
     double average_sum = 0.0;
+    std::uint64_t unity_run = 0;  // newest average entries that are exactly 1, up to the look-ahead
     std::uint64_t lookahead = 0;
     float sample_rate = 0.0f;
     float gain_reduction = 0.0f;  // dB, >= 0, of the last sample
@@ -65,16 +67,10 @@ Limiter limiter_new(float sample_rate, std::uint64_t lookahead);
 // Back to how limiter_new left it, in place. [audio-thread]
 void limiter_reset(Limiter& lim) noexcept;
 
-// One stereo sample through the limiter: drive, instant attack, release, look-ahead minimum and
-// average, then the curve into the ceiling. [audio-thread]
-StereoSample limiter_process(Limiter& lim, float left, float right, float drive_db, float ceiling_db,
-                             float release_ms) noexcept;
+// Reduction in dB (>= 0) of an applied gain; gains within 1e-4 of unity read 0. [thread-safe]
+float limiter_reduction_db(float gain) noexcept;
 
-// The limiter switched off: the pair only goes through the look-ahead delay, so the latency stays,
-// and the gains return to unity for a jump-free restart. [audio-thread]
-StereoSample limiter_bypass(Limiter& lim, float left, float right) noexcept;
-
-// [SECTION] Clipper and limiter of one sample
+// [SECTION] Clipper and limiter over a run
 
 // Per-block values of the clipper and the limiter settings.
 struct ClipSettings {
@@ -90,8 +86,17 @@ struct ClipSettings {
 ClipSettings clip_settings(bool clip_on, float clip_push_db, float ceiling_db, float clip_soft, bool lim_on,
                            float lim_drive_db, float lim_release_ms) noexcept;
 
-// Clipper then limiter (or its off path) on one (sub-)sample; `clip_cell` takes the smallest
-// output/input ratio of the clipper. [audio-thread]
-StereoSample output_clip(const ClipSettings& cs, Limiter& lim, float& clip_cell, StereoSample x) noexcept;
+// The clipper over a run of pairs in place; cells[i] takes pair i's smallest output/input ratio,
+// 1 where nothing bends or the clipper is off. All spans as long as `left`. [audio-thread]
+void clip_run(const ClipSettings& cs, std::span<float> left, std::span<float> right,
+              std::span<float> cells) noexcept;
+
+// The limiter over a run of pairs in place, sample after sample: drive, instant attack, release,
+// look-ahead minimum and average, then the curve into the ceiling. Switched off (`limiter_on`
+// false) the pairs only go through the look-ahead delay, so the latency stays, and the gains
+// return to unity for a jump-free restart. gains[i] takes the gain applied to pair i. All spans
+// as long as `left`. [audio-thread]
+void limiter_run(Limiter& lim, const ClipSettings& cs, std::span<float> left, std::span<float> right,
+                 std::span<float> gains) noexcept;
 
 }  // namespace keld

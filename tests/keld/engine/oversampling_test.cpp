@@ -105,15 +105,15 @@ TEST(Oversampling, RunsMatchSampleBySampleCalls) {
     std::vector<float> work(2 * 300 + OS_TAPS);
     std::size_t t = 0;
     for (std::size_t n : {1u, 7u, 8u, 9u, 300u, 3u, 16u, 33u, 0u, 100u}) {
-        std::vector<float> v(n), y0(n), y1(n), z(2 * n), out(n);
+        std::vector<float> v(n), y(2 * n), z(2 * n), out(n);
         for (std::size_t i = 0; i < n; ++i, ++t) v[i] = std::sin(0.37f * static_cast<float>(t)) * 1.7f;
         for (std::size_t i = 0; i < 2 * n; ++i) z[i] = std::cos(0.11f * static_cast<float>(t + i)) - 0.2f;
-        os_upsample_run(up_run, v, y0, y1, work);
+        os_upsample_run(up_run, v, y, work);
         os_downsample_run(down_run, z, out, work);
         for (std::size_t i = 0; i < n; ++i) {
             const OsPair p = os_upsample(up_one, v[i]);
-            EXPECT_EQ(p.y0, y0[i]) << "run of " << n << ", sample " << i;
-            EXPECT_EQ(p.y1, y1[i]) << "run of " << n << ", sample " << i;
+            EXPECT_EQ(p.y0, y[2 * i]) << "run of " << n << ", sample " << i;
+            EXPECT_EQ(p.y1, y[2 * i + 1]) << "run of " << n << ", sample " << i;
             os_decimator_push(down_one, z[2 * i]);
             EXPECT_EQ(os_downsample(down_one, z[2 * i + 1]), out[i]) << "run of " << n << ", sample " << i;
         }

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <tuple>
 #include <vector>
 
 #include "keld/engine/gain.h"
@@ -27,12 +31,15 @@ TEST(OutputClip, ZeroDecibelSettingsAreExactlyUnity) {
 
 TEST(OutputClip, HardClipReportsTheExactRatio) {
     const ClipSettings cs = clip_settings(true, 0.0f, 0.0f, 0.0f, false, 0.0f, 50.0f);
-    Limiter lim = limiter_new(RATE, 0);
-    float cell = 1.0f;
-    const StereoSample out = output_clip(cs, lim, cell, {2.0f, -0.5f});
-    EXPECT_EQ(out.left, 1.0f);
-    EXPECT_EQ(out.right, -0.5f);
-    EXPECT_EQ(cell, 0.5f);
+    std::array<float, 2> l{2.0f, 0.25f}, r{-0.5f, 0.0f}, cells{};
+    clip_run(cs, l, r, cells);
+    EXPECT_EQ(l, (std::array{1.0f, 0.25f}));
+    EXPECT_EQ(r, (std::array{-0.5f, 0.0f}));
+    EXPECT_EQ(cells, (std::array{0.5f, 1.0f}));
+}
+
+ClipSettings limiter_on(float ceiling_db, float release_ms) {
+    return clip_settings(false, 0.0f, ceiling_db, 0.0f, true, 0.0f, release_ms);
 }
 
 TEST(Limiter, SixDecibelsOverTheThresholdGiveSixDecibelsOfReduction) {
@@ -44,12 +51,14 @@ TEST(Limiter, SixDecibelsOverTheThresholdGiveSixDecibelsOfReduction) {
         SCOPED_TRACE(c.name);
         Limiter lim = limiter_new(RATE, c.lookahead);
         const float over = 2.0f * LIMIT_THRESHOLD;  // +6.02 dB over the threshold at a 0 dB ceiling
-        StereoSample out{};
-        for (int i = 0; i < 2000; ++i) out = limiter_process(lim, over, -over, 0.0f, 0.0f, 100.0f);
+        std::vector<float> l(2000, over), r(2000, -over), gains(2000);
+        limiter_run(lim, limiter_on(0.0f, 100.0f), l, r, gains);
         EXPECT_NEAR(lim.applied_gain, 0.5f, 1e-4f);
+        EXPECT_EQ(gains.back(), lim.applied_gain);
         EXPECT_NEAR(lim.gain_reduction, 6.02f, 0.01f);
-        EXPECT_NEAR(out.left, LIMIT_THRESHOLD, 1e-3f);
-        EXPECT_LE(std::fabs(out.right), 1.0f);
+        EXPECT_NEAR(limiter_reduction_db(gains.back()), 6.02f, 0.01f);
+        EXPECT_NEAR(l.back(), LIMIT_THRESHOLD, 1e-3f);
+        EXPECT_LE(std::fabs(r.back()), 1.0f);
     }
 }
 
@@ -58,21 +67,68 @@ TEST(Limiter, CatchesPeaksAheadAndKeepsItsDelayWhenOff) {
     // A lone spike: with look-ahead the gain is already down when it leaves the delay.
     std::vector<float> x(400, 0.1f);
     x[200] = 4.0f;
-    float peak = 0.0f;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const StereoSample y = limiter_process(lim, x[i], x[i], 0.0f, -1.0f, 50.0f);
-        peak = std::max(peak, std::fabs(y.left));
-        if (i == 200 + LOOKAHEAD) EXPECT_NEAR(y.left, 4.0f * lim.applied_gain, 1e-6f);
-    }
+    std::vector<float> l = x, r = x, gains(x.size());
+    limiter_run(lim, limiter_on(-1.0f, 50.0f), l, r, gains);
+    EXPECT_NEAR(l[200 + LOOKAHEAD], 4.0f * gains[200 + LOOKAHEAD], 1e-6f);
+    const float peak = std::ranges::max(l, {}, [](float y) { return std::fabs(y); });
     EXPECT_LE(peak, db_to_gain(-1.0f));
     EXPECT_GT(peak, 0.9f * db_to_gain(-1.0f)) << "the spike is limited, not removed";
 
     // Off: the pair comes out exactly the look-ahead later, the gains back at unity.
-    for (std::size_t i = 0; i < LOOKAHEAD; ++i) limiter_bypass(lim, static_cast<float>(i), 0.0f);
-    const StereoSample y = limiter_bypass(lim, 1000.0f, 0.0f);
-    EXPECT_EQ(y.left, 0.0f);
+    ClipSettings off = limiter_on(-1.0f, 50.0f);
+    off.limiter_on = false;
+    std::vector<float> ramp(LOOKAHEAD + 1), zeros(LOOKAHEAD + 1), ones(LOOKAHEAD + 1);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = 1000.0f + static_cast<float>(i);
+    limiter_run(lim, off, ramp, zeros, ones);
+    EXPECT_EQ(ramp[LOOKAHEAD], 1000.0f);
     EXPECT_EQ(lim.applied_gain, 1.0f);
     EXPECT_EQ(lim.gain_reduction, 0.0f);
+}
+
+std::vector<std::uint32_t> bits(const std::vector<float>& v) {
+    std::vector<std::uint32_t> out(v.size());
+    std::memcpy(out.data(), v.data(), v.size() * sizeof(float));
+    return out;
+}
+
+// However a signal is cut into runs, the output, the gains and the state left behind are the same
+// bit for bit: across quiet stretches, where the limiter only delays, and bursts over the
+// threshold that wake it, with and without look-ahead, and across a stretch switched off.
+TEST(Limiter, RunsOfAnyLengthAgree) {
+    std::vector<float> x = test_signal::noise(6000, 0.5f);
+    for (std::size_t i = 1500; i < 1600; ++i) x[i] *= 4.0f;  // a burst
+    x[3000] = 3.0f;                                          // a lone spike
+    x[4000] = std::numeric_limits<float>::quiet_NaN();
+    for (std::uint64_t lookahead : {LOOKAHEAD, std::uint64_t{0}}) {
+        SCOPED_TRACE(lookahead);
+        const ClipSettings on = limiter_on(-1.0f, 5.0f);
+        ClipSettings off = on;
+        off.limiter_on = false;
+        auto run = [&](std::size_t chunk) {
+            Limiter lim = limiter_new(RATE, lookahead);
+            std::vector<float> l = x, r(x.size()), g(x.size());
+            for (std::size_t i = 0; i < x.size(); ++i) r[i] = -0.5f * x[i];
+            struct Stretch {
+                std::size_t from, to;
+                const ClipSettings& cs;
+            };
+            for (const Stretch st :
+                 {Stretch{0, 4500, on}, Stretch{4500, 5000, off}, Stretch{5000, 6000, on}}) {
+                for (std::size_t at = st.from; at < st.to; at += chunk) {
+                    const std::size_t n = std::min(chunk, st.to - at);
+                    limiter_run(lim, st.cs, std::span(l).subspan(at, n), std::span(r).subspan(at, n),
+                                std::span(g).subspan(at, n));
+                }
+            }
+            return std::tuple{bits(l),       bits(r),         g,          lim.applied_gain,
+                              lim.hold_gain, lim.average_sum, lim.counter};
+        };
+        const auto whole = run(x.size());
+        for (std::size_t chunk : {1u, 7u, 64u, 100u}) {
+            SCOPED_TRACE(chunk);
+            EXPECT_TRUE(run(chunk) == whole);
+        }
+    }
 }
 
 }  // namespace
