@@ -1,6 +1,7 @@
 #include "keld/engine/section_dispatch.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -68,15 +69,59 @@ void record_eq_input(ChainEngine& e, float x) noexcept {
     }
 }
 
-void run_eq(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
-    if (ctx.index == 0) eq_section_refresh(e.eq, ctx.settings, e.linear_eq_active);
+void eq_step(ChainEngine& e, SampleRecord& r, const Settings& s) noexcept {
     if (e.eq.linear_on) {
         eq_section_dry(e.eq, {r.left, r.right});
         e.latent_dry = e.eq.dry;
     }
     const MidSide in = mid_side(r);
     record_eq_input(e, in.mid);
-    put_mid_side(r, eq_section_process(e.eq, ctx.settings, in));
+    put_mid_side(r, eq_section_process(e.eq, s, in));
+}
+
+void run_eq(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    if (ctx.index == 0) eq_section_refresh(e.eq, ctx.settings, e.linear_eq_active);
+    eq_step(e, r, ctx.settings);
+}
+
+// Runs of the mono sections go through their stage in slices of this many samples, the mids and
+// sides gathered on the stack.
+constexpr std::size_t SLICE = 256;
+
+// The mids and sides of a slice of records, their input pairs kept as the dry signal.
+struct MidSideSlice {
+    std::array<float, SLICE> mid, side;
+};
+
+void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m) noexcept {
+    for (std::size_t k = 0; k < n; ++k) {
+        const SampleRecord& r = run.records[from + k];
+        run.dry[from + k] = {r.left, r.right};
+        const MidSide ms = mid_side(r);
+        m.mid[k] = ms.mid;
+        m.side[k] = ms.side;
+    }
+}
+
+void run_eq_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    if (run.first == 0) eq_section_refresh(e.eq, ctx.settings, e.linear_eq_active);
+    if (e.eq.linear_on) {
+        for (std::size_t k = 0; k < run.records.size(); ++k) {
+            eq_step(e, run.records[k], ctx.settings);
+            run.dry[k] = e.eq.dry;
+        }
+        e.latent_dry.reset();
+        return;
+    }
+    MidSideSlice m;
+    std::array<float, SLICE> out;
+    for (std::size_t from = 0; from < run.records.size(); from += SLICE) {
+        const std::size_t n = std::min(SLICE, run.records.size() - from);
+        gather(run, from, n, m);
+        for (std::size_t k = 0; k < n; ++k) record_eq_input(e, m.mid[k]);
+        eq_process_run(e.eq.iir, ctx.settings, {m.mid.data(), n}, {out.data(), n});
+        for (std::size_t k = 0; k < n; ++k) put_mid_side(run.records[from + k], {out[k], m.side[k]});
+    }
 }
 
 void run_dynamics(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
@@ -149,7 +194,7 @@ void dispatch_run(ChainEngine& e, SectionId id, const RecordRun& run, SectionCon
         case section::CLEANUP:
             return each([&](SampleRecord& r, const SectionContext& c) { run_cleanup(e, r, c); });
         case section::EQ:
-            return each([&](SampleRecord& r, const SectionContext& c) { run_eq(e, r, c); });
+            return run_eq_records(e, run, ctx);
         case section::DYNAMICS:
             return each([&](SampleRecord& r, const SectionContext& c) { run_dynamics(e, r, c); });
         case section::DOUBLER:

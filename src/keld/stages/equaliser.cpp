@@ -111,6 +111,75 @@ float eq_process(EqState& eq, const Settings& s, float in) noexcept {
     return y;
 }
 
+namespace {
+
+// One dynamic band over a run: its side-chain hears the band's own input, and its design follows
+// the level every DYN_EVERY samples of the section's count, as in eq_process.
+void dynamic_band_run(EqState& eq, std::size_t i, std::uint64_t counter, std::span<float> x) noexcept {
+    const Band& b = eq.cached[i];
+    Biquad f = eq.band[i], side = eq.side[i];
+    float env = eq.env[i];
+    for (float& v : x) {
+        const float a = std::fabs(biquad_process(side, v));
+        env += (a - env) * (a > env ? ENV_RISE : ENV_FALL);
+        if (++counter % DYN_EVERY == 0) {
+            const float level = 20.0f * std::log10(std::max(env, 1e-6f));
+            const float target =
+                b.dyn_range * std::clamp((level - b.dyn_thr) / DYN_FULL_RANGE_DB, 0.0f, 1.0f);
+            eq.dyn_target[i] = target;
+            if (std::fabs(target - eq.dyn_applied[i]) > DYN_STEP_DB) {
+                f.c = band_design(eq.rate, b, target);
+                eq.dyn_applied[i] = target;
+            }
+        }
+        v = biquad_process(f, v);
+    }
+    eq.band[i] = f;
+    eq.side[i] = side;
+    eq.env[i] = env;
+}
+
+// A static band over a run, its coefficients and states held in registers.
+void band_run(Biquad& filter, std::span<float> x) noexcept {
+    Biquad f = filter;
+    for (float& v : x) v = biquad_process(f, v);
+    filter = f;
+}
+
+}  // namespace
+
+void eq_process_run(EqState& eq, const Settings& s, std::span<const float> in,
+                    std::span<float> out) noexcept {
+    const std::uint64_t counter = eq.counter;
+    if (!s.eq_on) {
+        eq.counter += in.size();
+        std::ranges::copy(in, out.begin());
+        return;
+    }
+    // Each band depends only on the band before it: running the bands one after another over the
+    // whole run gives the same samples as running the run sample by sample.
+    const EqState before = eq;
+    std::ranges::copy(in, out.begin());
+    for (std::size_t i = 0; i < EQ_BANDS; ++i) {
+        if (!eq.active[i]) continue;
+        if (is_dynamic(eq.cached[i])) {
+            dynamic_band_run(eq, i, counter, out);
+        } else {
+            band_run(eq.band[i], out);
+        }
+    }
+    bool finite = true;
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        out[k] = in[k] + (out[k] - in[k]) * s.eq_mix;
+        finite = finite && std::isfinite(out[k]);
+    }
+    eq.counter = counter + in.size();
+    if (finite) return;
+    // A non-finite sample clears the states where it occurs: sample by sample from the start.
+    eq = before;
+    for (std::size_t k = 0; k < in.size(); ++k) out[k] = eq_process(eq, s, in[k]);
+}
+
 EqSection eq_section_new(float rate, bool linear_phase) {
     EqSection eq;
     eq.iir = eq_new(rate);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "keld/engine/biquad.h"
@@ -51,6 +52,10 @@ void eq_refresh(EqState& eq, const EqBands& bands) noexcept;
 
 // One sample in normal mode, `eq_mix` applied. [audio-thread]
 float eq_process(EqState& eq, const Settings& s, float x) noexcept;
+
+// A run of samples in normal mode, `eq_mix` applied, bit for bit what eq_process gives sample by
+// sample. `in` and `out` are as long and do not overlap. [audio-thread]
+void eq_process_run(EqState& eq, const Settings& s, std::span<const float> in, std::span<float> out) noexcept;
 
 // With the linear-phase box when `linear_phase` (allocates). [main-thread]
 EqSection eq_section_new(float rate, bool linear_phase);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -163,6 +164,41 @@ TEST(Equaliser, DryMixReturnsTheInputAndNonFiniteOutputResetsTheBands) {
     EXPECT_FALSE(std::isfinite(eq_process(eq.iir, s, std::numeric_limits<float>::infinity())));
     const auto after = run(eq, s, false, in);
     for (float x : after) ASSERT_TRUE(std::isfinite(x));
+}
+
+TEST(Equaliser, RunsGiveWhatSampleBySampleGives) {
+    // A loud dynamic band that redesigns as it goes, static bands around it, runs of awkward
+    // lengths, and an infinity mid-run that must clear the states exactly where it occurs.
+    Settings s = eq_settings();
+    s.eq_mix = 0.8f;
+    s.eq[0] = {.on = true, .kind = BAND_LOW_CUT, .freq = 90.0f, .q = 0.707f};
+    s.eq[3] = bell(2500.0f, 4.0f, 2.0f);
+    s.eq[3].dyn_on = true;
+    s.eq[5] = {.on = true, .kind = BAND_HIGH_SHELF, .freq = 8000.0f, .gain = -3.0f, .q = 0.707f};
+    s.eq[9] = bell(400.0f, -2.0f);
+    auto in = test_signal::noise(6000, 0.7f);
+    in[2500] = std::numeric_limits<float>::infinity();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        s.eq_on = on;
+        EqState one = eq_new(RATE), runs = eq_new(RATE);
+        std::vector<float> want(in.size()), got(in.size());
+        for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len * 3 % 701 + 1) {
+            const std::size_t n = std::min(len, in.size() - i);
+            eq_refresh(one, s.eq);
+            eq_refresh(runs, s.eq);
+            for (std::size_t k = i; k < i + n; ++k) want[k] = eq_process(one, s, in[k]);
+            eq_process_run(runs, s, {in.data() + i, n}, {got.data() + i, n});
+        }
+        for (std::size_t k = 0; k < in.size(); ++k) {
+            if (std::isnan(want[k])) {
+                ASSERT_TRUE(std::isnan(got[k])) << k;
+            } else {
+                ASSERT_EQ(got[k], want[k]) << k;
+            }
+        }
+        EXPECT_EQ(runs.dyn_applied, one.dyn_applied);
+    }
 }
 
 }  // namespace
