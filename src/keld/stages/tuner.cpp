@@ -44,6 +44,8 @@ void clear_running(TunerState& t) noexcept {
     std::ranges::fill(t.lp_ring, 0.0f);
     std::ranges::fill(t.frame, 0.0f);
     std::ranges::fill(t.cmnd, 0.0f);
+    std::ranges::fill(t.chunk_sums, 0.0f);
+    std::ranges::fill(t.chunk_ids, 0);
     for (std::size_t v = 0; v < t.voices.size(); ++v) {
         GrainVoice& g = t.voices[v];
         std::ranges::fill(g.out, 0.0f);
@@ -60,6 +62,7 @@ void clear_running(TunerState& t) noexcept {
     t.target_note = 0.0f;
     t.pos = 0;
     t.hop_count = 0;
+    t.analyses = 0;
     t.lp_state = 0.0f;
     t.unvoiced_hops = 0;
     t.anchor = 0.0;
@@ -132,15 +135,38 @@ Difference difference(TunerState& t) noexcept {
     return {.tau_max = std::min(t.lags, n - t.window - 1), .energy = energy};
 }
 
+// The raw differences of the LAG_LANES lags from tau (group g). The window is `chunks` whole hops
+// and a rest: a hop's sums are kept from frame to frame, so a frame sums its newest hop and the
+// rest, and adds the kept ones oldest first. Each part runs over i in order.
+std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uint64_t tau) noexcept {
+    std::array<float, LAG_LANES> sums{};
+    const float* f = t.frame.data();
+    for (std::uint64_t k = 0; k < t.chunks; ++k) {
+        const std::uint64_t id = t.analyses + k;  // this hop's chunk, counted from the reset
+        const std::size_t slot = static_cast<std::size_t>((id % t.chunks) * t.lag_groups + g);
+        float* kept = &t.chunk_sums[slot * LAG_LANES];
+        if (t.chunk_ids[slot] != id + 1) {
+            const std::array<float, LAG_LANES> part = lag_sums(f + k * t.chunk, t.chunk, tau);
+            std::ranges::copy(part, kept);
+            t.chunk_ids[slot] = id + 1;
+        }
+        for (std::size_t l = 0; l < LAG_LANES; ++l) sums[l] += kept[l];
+    }
+    const std::uint64_t done = t.chunks * t.chunk;
+    if (done < t.window) {
+        const std::array<float, LAG_LANES> rest = lag_sums(f + done, t.window - done, tau);
+        for (std::size_t l = 0; l < LAG_LANES; ++l) sums[l] += rest[l];
+    }
+    return sums;
+}
+
 // The cumulative-mean-normalised difference at lag tau <= tau_max, working out the lags up to it
-// in order. Each lag's sum runs over i in order and the running sum over the lags in order, as a
-// whole frame at once would, so the values are the same; a group may read past tau_max into the
-// padding of `frame`.
+// in order, a group at a time; a group may read past tau_max into the padding of `frame`.
 float cmnd_at(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
     while (d.ready < tau) {
         const std::uint64_t first = d.ready + 1;
         const std::uint64_t last = std::min(first + LAG_LANES - 1, d.tau_max);
-        const std::array<float, LAG_LANES> sums = lag_sums(t.frame.data(), t.window, first);
+        const std::array<float, LAG_LANES> sums = group_sums(t, d.ready / LAG_LANES, first);
         for (std::uint64_t k = first; k <= last; ++k) {
             const float raw = sums[k - first];
             d.sum += raw;
@@ -331,7 +357,9 @@ void harmony_pitches(TunerState& t, const TuneSettings& s, const NoteMap& mask,
 
 void analyse(TunerState& t, const TuneSettings& s) noexcept {
     Difference d = difference(t);
-    if (const auto raw = pick_period(t, d)) {
+    const std::optional<float> raw = pick_period(t, d);
+    ++t.analyses;
+    if (raw) {
         t.period = settle_period(t, *raw);
         t.voiced = t.voiced_shown = true;
         t.unvoiced_hops = 0;
@@ -567,6 +595,14 @@ TunerState tuner_state_new(float rate, std::uint64_t latency_mode) {
     t.lp_ring.assign(TUNER_RING, 0.0f);
     t.frame.assign(t.window + t.lags + 4 + LAG_LANES, 0.0f);
     t.cmnd.assign(m + 4, 0.0f);
+    // A hop that is a whole number of decimated samples starts each frame that many after the last.
+    if (t.hop % t.decim == 0) {
+        t.chunk = t.hop / t.decim;
+        t.chunks = t.window / t.chunk;
+    }
+    t.lag_groups = (t.lags - 1 + LAG_LANES - 1) / LAG_LANES;
+    t.chunk_sums.assign(t.chunks * t.lag_groups * LAG_LANES, 0.0f);
+    t.chunk_ids.assign(t.chunks * t.lag_groups, 0);
     t.voices.resize(TUNER_VOICES);
     for (GrainVoice& g : t.voices) {
         g.out.assign(TUNER_RING, 0.0f);

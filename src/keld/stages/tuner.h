@@ -65,16 +65,21 @@ struct TunerState {
     std::uint64_t hop = 0;
     std::uint64_t window = 0;  // W, decimated samples
     std::uint64_t tau_min = 0;
-    std::uint64_t lags = 0;  // L
+    std::uint64_t lags = 0;    // L
+    std::uint64_t chunk = 0;   // decimated samples per hop when a hop is a whole number of them
+    std::uint64_t chunks = 0;  // whole hops in the window, whose lag sums are kept
+    std::uint64_t lag_groups = 0;
     float lp_coef = 0.0f;
     float ratio_coef = 0.0f;
     float edit_fade_coef = 0.0f;
 
     // [SECTION] Buffers
-    std::vector<float> in_ring, lp_ring;  // TUNER_RING each
-    std::vector<float> frame;             // W + L + 4, and padding for the lag groups
-    std::vector<float> cmnd;              // lags + 2
-    std::vector<GrainVoice> voices;       // TUNER_VOICES
+    std::vector<float> in_ring, lp_ring;   // TUNER_RING each
+    std::vector<float> frame;              // W + L + 4, and padding for the lag groups
+    std::vector<float> cmnd;               // lags + 2
+    std::vector<float> chunk_sums;         // per hop slot and lag group, the lags' sums over the hop
+    std::vector<std::uint64_t> chunk_ids;  // per hop slot and lag group: which hop it holds, plus one
+    std::vector<GrainVoice> voices;        // TUNER_VOICES
 
     // [SECTION] Set by the caller per sample
     std::optional<float> override_shift;  // replaces the automatic correction, semitones
@@ -84,6 +89,7 @@ struct TunerState {
     // [SECTION] Running state
     std::uint64_t pos = 0;
     std::uint64_t hop_count = 0;
+    std::uint64_t analyses = 0;                                          // since the reset
     std::int64_t others_end = std::numeric_limits<std::int64_t>::min();  // latest written_end but the lead's
     float lp_state = 0.0f;
     std::uint64_t unvoiced_hops = 0;

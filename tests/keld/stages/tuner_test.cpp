@@ -96,6 +96,50 @@ TEST(Tuner, SizesFollowTheLatencyRowsInSinglePrecision) {
     EXPECT_EQ(tracking.grain_delay, 1115u) << "harmony and octave voices stay late";
 }
 
+// The normalised difference of every hop against one worked out afresh in double precision from
+// the same frame. Noise changes from hop to hop and is never voiced, so every lag is worked out:
+// sums kept from an earlier hop, a wrong hop among them or one kept across a reset show up. 61 kHz
+// has a hop of no whole number of decimated samples.
+TEST(Tuner, DifferenceFunctionMatchesAFreshSumEveryHop) {
+    struct Case {
+        float rate;
+        std::uint64_t mode;
+    };
+    constexpr std::array cases{Case{48000, 0}, Case{48000, 1}, Case{44100, 0}, Case{44100, 2},
+                               Case{61000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} Hz, mode {}", c.rate, c.mode));
+        TunerState t = tuner_state_new(c.rate, c.mode);
+        const TuneSettings s = major_c();
+        std::uint32_t seed = 99;
+        std::size_t hops = 0;
+        double worst = 0.0;
+        for (std::size_t n = 0; n < 40 * t.hop; ++n) {
+            seed = seed * 1664525u + 1013904223u;
+            const float x = n == 17 * t.hop + 5 ? std::numeric_limits<float>::quiet_NaN()
+                                                : static_cast<float>(seed >> 8) * 0x1p-24f - 0.5f;
+            tuner_process(t, x, s);
+            if (!t.hop_done) continue;
+            t.hop_done = false;
+            ASSERT_FALSE(t.voiced);
+            ++hops;
+            double running = 0.0;
+            for (std::uint64_t tau = 1; tau + 1 < t.lags; ++tau) {
+                double d = 0.0;
+                for (std::uint64_t i = 0; i < t.window; ++i) {
+                    const double e = static_cast<double>(t.frame[i]) - t.frame[i + tau];
+                    d += e * e;
+                }
+                running += d;
+                const double want = d * static_cast<double>(tau) / running;
+                worst = std::max(worst, std::fabs(t.cmnd[tau] - want) / want);
+            }
+        }
+        EXPECT_GT(hops, 20u);
+        EXPECT_LT(worst, 1e-5);
+    }
+}
+
 TEST(Tuner, ScaleStepsWalkTheMaskOrTheMajorScaleOfTheKey) {
     struct Case {
         const char* name;
