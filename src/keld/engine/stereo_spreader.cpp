@@ -46,12 +46,20 @@ void spreader_reset(StereoSpreader& sp) noexcept {
     sp.heard = false;
 }
 
-StereoSample spreader_tick(StereoSpreader& sp, float left, float right, float width, float balance) noexcept {
+StereoSample spreader_tick_filtered(StereoSpreader& sp, float left, float right, float width,
+                                    float balance) noexcept {
     const float m = (left + right) / 2.0f;
     const float s = (left - right) / 2.0f;
-    // +0 into a spreader that has heard nothing else since its reset keeps its rings and low-passes
-    // at +0, where they are: stepping them would change nothing, so an unused spreader (a section
-    // or bus with nothing to say) costs no all-passes.
+    const float w = std::clamp(width, 0.0f, 3.0f);
+    if (!(w > 1.0f)) {
+        // At unit width and below the decorrelated side is not heard: its filters stand still,
+        // and start again from silence once the width rises above 1.
+        spreader_reset(sp);
+        return spreader_balance(m, s * w, balance);
+    }
+    // +0 into a spreader that has heard nothing else since its reset keeps its rings and
+    // low-passes at +0, where they are: stepping them would change nothing, so an unused
+    // spreader (a section or bus with nothing to say) costs no all-passes.
     sp.heard =
         sp.heard || std::bit_cast<std::uint32_t>(left) != 0 || std::bit_cast<std::uint32_t>(right) != 0;
     float s_lp = 0.0f, d = 0.0f;
@@ -60,11 +68,7 @@ StereoSample spreader_tick(StereoSpreader& sp, float left, float right, float wi
         const float h = m - one_pole_process(sp.mid_lp, m);
         d = allpass(sp.ring3, sp.d3, allpass(sp.ring2, sp.d2, allpass(sp.ring1, sp.d1, h)));
     }
-
-    const float w = std::clamp(width, 0.0f, 3.0f);
-    const float s2 = w < 1.0f ? s * w : s + (w - 1.0f) * (0.45f * d + 0.9f * (s - s_lp));
-    const float b = std::clamp(balance, -1.0f, 1.0f);
-    return {(m + s2) * std::min(1.0f - b, 1.0f), (m - s2) * std::min(1.0f + b, 1.0f)};
+    return spreader_balance(m, s + (w - 1.0f) * (0.45f * d + 0.9f * (s - s_lp)), balance);
 }
 
 }  // namespace keld

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "keld/engine/chain_engine.h"
@@ -19,7 +20,10 @@ constexpr float COLOUR_ON = 0.01f;  // throat or nasal beyond it switches the co
 // Frame values of the tune section.
 constexpr std::size_t FRAME_SUNG = 14;
 constexpr std::size_t FRAME_TUNED = 15;
-constexpr std::array<std::size_t, HARMONY_VOICES> FRAME_VOICE_NOTES{16, 17, 18, 19, 50, 51, 52};
+// Harmony voice notes: voices 0 to 3 from 16 on, voices 4 to 6 from 50 on.
+constexpr std::size_t FRAME_VOICE_NOTES_LOW = 16;
+constexpr std::size_t FRAME_VOICE_NOTES_HIGH = 50;
+constexpr std::size_t LOW_VOICES = 4;
 constexpr std::size_t FRAME_HARMONY_WET = 32;
 
 }  // namespace
@@ -108,6 +112,9 @@ void tune_block(ChainEngine& e, const Settings& s, double beats) noexcept {
     TuneState& t = e.tune;
     if (!(s.throat == t.throat) || !(s.nasal == t.nasal)) design_colour(t, e.sample_rate, s.throat, s.nasal);
     harmony_block(t.harmony, s, beats, harmony_bus_delay(e, s));
+    for (std::size_t i = 0; i < HARMONY_VOICES; ++i)
+        t.voice_shown[i] = (s.tune.enabled || s.tune.harm_enabled) && s.tune.harm[i].on;
+    t.any_voice_shown = std::ranges::any_of(t.voice_shown, std::identity{});
     t.stem_delay =
         std::min<std::uint64_t>(delay_to_output(e, s, section::TUNE), t.stem_rings[0].buffer.size() - 1);
 }
@@ -123,7 +130,8 @@ void write_stems(TuneState& t, std::size_t i) noexcept {
     }
 }
 
-void publish_pitch(ChainEngine& e, const TunerState& tuner, const TuneSettings& ts) noexcept {
+void publish_pitch(ChainEngine& e, const TuneState& t, const TuneSettings& ts) noexcept {
+    const TunerState& tuner = t.main;
     e.tuner_note = tuner.detected;
     e.tuner_target = tuner.shown_target;
     e.tuner_voiced = tuner.voiced_shown;
@@ -132,10 +140,14 @@ void publish_pitch(ChainEngine& e, const TunerState& tuner, const TuneSettings& 
     const bool shown = tuner.voiced_shown;
     a[FRAME_SUNG] = shown ? tuner.detected : 0.0f;
     a[FRAME_TUNED] = shown ? (ts.enabled ? tuner.lead_note : tuner.detected) : 0.0f;
-    for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
-        const bool sings = shown && (ts.enabled || ts.harm_enabled) && ts.harm[i].on;
-        a[FRAME_VOICE_NOTES[i]] = sings ? tuner.voice_notes[i] : 0.0f;
+    std::array<float, HARMONY_VOICES> notes{};
+    if (shown && t.any_voice_shown) {
+        for (std::size_t i = 0; i < HARMONY_VOICES; ++i)
+            notes[i] = t.voice_shown[i] ? tuner.voice_notes[i] : 0.0f;
     }
+    // Two runs of the frame: a few wide stores.
+    std::copy_n(notes.begin(), LOW_VOICES, a.begin() + FRAME_VOICE_NOTES_LOW);
+    std::copy_n(notes.begin() + LOW_VOICES, HARMONY_VOICES - LOW_VOICES, a.begin() + FRAME_VOICE_NOTES_HIGH);
 }
 
 }  // namespace
@@ -236,7 +248,7 @@ void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexce
         e.take->cells.captured[static_cast<std::size_t>(r.step)].store(
             tuner.voiced_shown ? tuner.detected : 0.0f, std::memory_order_relaxed);
     }
-    publish_pitch(e, tuner, s.tune);
+    publish_pitch(e, t, s.tune);
     r.pitch = tuner_pitch(e);
 
     const float dry = tuner.in_ring[(tuner.pos - 1 - tuner.latency) & TUNER_RING_MASK];

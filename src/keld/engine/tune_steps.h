@@ -38,6 +38,9 @@ struct TuneState {
     float gain_coef = 0.0f;             // 5 ms smoothing of the edit gains
     float gain = 1.0f, edit_gain = 1.0f;
     TuneSettings edit_settings{};  // the pitch-edit tuner's fixed settings
+    // Per block: the voices whose notes the frame shows while the tuner shows a pitch.
+    std::array<bool, HARMONY_VOICES> voice_shown{};
+    bool any_voice_shown = false;
     // Stems, delayed from the tune section to the main output, while the host takes them.
     std::array<DelayRing, 2 * HARMONY_VOICES> stem_rings;
     std::unique_ptr<StemLanes> stems;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr float GROUP_LOW_CUT_HZ = 120.0f;
 constexpr float BUS_DELAY_S = 0.15f;
-constexpr float LEAD_GLIDE = 0.002f;         // of the remaining difference per sample
 constexpr float VOICE_DELAY_MIN_MS = 0.05f;  // at or below it a voice is read undelayed
 constexpr float BEHIND_PANNED = 0.501f;
 
@@ -92,12 +91,31 @@ void harmony_bus_reset(HarmonyBus& h) noexcept {
     h.lead_level = 1.0f;
     h.places = {};
     h.motion = false;
+    h.resting = false;
     h.stems = {};
 }
+
+namespace {
+
+// Whether the bus's own state is at rest: its low cut at +0, the voice bus passing and both delay
+// lines holding only +0.
+bool bus_state_rests(const HarmonyBus& h, const Settings& s) noexcept {
+    return std::bit_cast<std::uint32_t>(h.low.left) == 0 && std::bit_cast<std::uint32_t>(h.low.right) == 0 &&
+           voice_bus_passes(s.harm_tone, s.harm_dist, s.harm_glue) &&
+           h.silent_pushes >= h.delay_l.buffer.size() && h.silent_pushes >= h.delay_r.buffer.size();
+}
+
+}  // namespace
 
 void harmony_block(HarmonyBus& h, const Settings& s, double beats, std::uint64_t bus_delay) noexcept {
     h.bus_delay = std::min<std::uint64_t>(bus_delay, h.delay_l.buffer.size() - 1);
     h.motion = s.harm_motion != MOTION_STILL && s.harm_motion_size > 0.0f;
+    const bool singing =
+        std::ranges::any_of(s.tune.harm, [](const HarmVoice& v) { return v.on; }) && s.harm_sec > 0.0f;
+    h.lead_target = singing ? std::clamp(s.harm_lead, 0.0f, 1.0f) : 1.0f;
+    h.resting = bus_state_rests(h, s);
+    for (std::size_t i = 0; i < HARMONY_VOICES; ++i)
+        h.resting = h.resting && !s.tune.harm[i].on && h.voice_silent_pushes[i] > h.rings[i].buffer.size();
     std::uint64_t count = 0;
     for (const HarmVoice& v : s.tune.harm) count += v.on ? 1 : 0;
     count = std::max<std::uint64_t>(count, 1);
@@ -125,72 +143,48 @@ void count_silent(std::uint64_t& count, float x) noexcept {
     }
 }
 
-// The lead's level while harmonies sing, one sample on.
-float lead_level_step(HarmonyBus& h, const TuneSettings& t, const Settings& s) noexcept {
-    const bool singing =
-        std::ranges::any_of(t.harm, [](const HarmVoice& v) { return v.on; }) && s.harm_sec > 0.0f;
-    const float target = singing ? std::clamp(s.harm_lead, 0.0f, 1.0f) : 1.0f;
-    h.lead_level += (target - h.lead_level) * LEAD_GLIDE;
-    return h.lead_level;
-}
-
-// Whether the bus, fed no voice, gives +0 and keeps its state: its low cut at +0, a finite
-// level of at least 0, the voice bus passing, both delay lines holding only +0 and a spreader
-// that has heard nothing since its reset.
-bool bus_rests(const HarmonyBus& h, const Settings& s, float level, const StereoSpreader& spreader,
-               float width, float balance) noexcept {
-    return std::bit_cast<std::uint32_t>(h.low.left) == 0 && std::bit_cast<std::uint32_t>(h.low.right) == 0 &&
-           level >= 0.0f && std::isfinite(level) && voice_bus_passes(s.harm_tone, s.harm_dist, s.harm_glue) &&
-           h.silent_pushes >= h.delay_l.buffer.size() && h.silent_pushes >= h.delay_r.buffer.size() &&
-           !spreader.heard && std::isfinite(width) && std::isfinite(balance);
-}
-
 }  // namespace
 
-HarmonyOut harmony_tick(HarmonyBus& h, const Settings& s, const TunerState& tuner, float lead, float gain,
-                        StereoSpreader& spreader, float width, float balance) noexcept {
+HarmonyOut harmony_tick_voices(HarmonyBus& h, const Settings& s, const TunerState& tuner, float lead,
+                               float gain, StereoSpreader& spreader, float width, float balance) noexcept {
     h.stems = {};
+    h.resting = false;
     const TuneSettings& t = s.tune;
-    StereoSample bus{};
-    if (t.enabled || t.harm_enabled) {
-        const float g = s.harm_mix * s.harm_sec * gain;
-        Sums sums;
-        bool none_on = true;
-        for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
-            const float now = tuner.harm_out[i];
-            count_silent(h.voice_silent_pushes[i], now);
-            if (h.voice_silent_pushes[i] <= h.rings[i].buffer.size()) delay_ring_push(h.rings[i], now);
-            if (!t.harm[i].on) continue;
-            none_on = false;
-            const StereoSample y = place_voice(h, s, i, voice_sample(h, s, i, now), sums);
-            h.stems[i] = {y.left * g, y.right * g};
-        }
-        if (none_on && bus_rests(h, s, g, spreader, width, balance)) {
-            // Every step below would turn +0 into +0 and leave its state as it is.
-            h.bus.gain_reduction_db = 0.0f;
-            return {lead * lead_level_step(h, t, s), {}};
-        }
-        if (sums.placed_count > 0) {
-            const float c =
-                sums.energy <= 1e-9f
-                    ? 1.0f
-                    : std::clamp(std::sqrt(static_cast<float>(sums.placed_count) / sums.energy), 0.5f, 6.0f);
-            for (StereoSample& stem : h.stems) stem = {stem.left * c, stem.right * c};
-            sums.direct.left += sums.placed.left * c;
-            sums.direct.right += sums.placed.right * c;
-        }
-        h.low.left = h.low_coef * h.low.left + (1.0f - h.low_coef) * sums.direct.left;
-        h.low.right = h.low_coef * h.low.right + (1.0f - h.low_coef) * sums.direct.right;
-        const float level = s.harm_mix * s.harm_sec * gain;
-        bus = {(sums.direct.left - h.low.left) * level, (sums.direct.right - h.low.right) * level};
-        bus = voice_bus_tick(h.bus, bus.left, bus.right, s.harm_tone, s.harm_dist, s.harm_glue);
-        delay_ring_push(h.delay_l, bus.left);
-        delay_ring_push(h.delay_r, bus.right);
-        count_silent(h.silent_pushes, std::bit_cast<std::uint32_t>(bus.left) == 0 ? bus.right : bus.left);
-        bus = {delay_ring_at(h.delay_l, h.bus_delay + 1), delay_ring_at(h.delay_r, h.bus_delay + 1)};
-        bus = spreader_tick(spreader, bus.left, bus.right, width, balance);
+    const float g = s.harm_mix * s.harm_sec * gain;
+    Sums sums;
+    bool none_on = true;
+    for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
+        const float now = tuner.harm_out[i];
+        count_silent(h.voice_silent_pushes[i], now);
+        if (h.voice_silent_pushes[i] <= h.rings[i].buffer.size()) delay_ring_push(h.rings[i], now);
+        if (!t.harm[i].on) continue;
+        none_on = false;
+        const StereoSample y = place_voice(h, s, i, voice_sample(h, s, i, now), sums);
+        h.stems[i] = {y.left * g, y.right * g};
     }
-    return {lead * lead_level_step(h, t, s), bus};
+    if (none_on && bus_state_rests(h, s) && harmony_sample_rests(g, spreader, width, balance)) {
+        // Every step below would turn +0 into +0 and leave its state as it is.
+        h.bus.gain_reduction_db = 0.0f;
+        return {lead * harmony_lead_step(h), {}};
+    }
+    if (sums.placed_count > 0) {
+        const float c =
+            sums.energy <= 1e-9f
+                ? 1.0f
+                : std::clamp(std::sqrt(static_cast<float>(sums.placed_count) / sums.energy), 0.5f, 6.0f);
+        for (StereoSample& stem : h.stems) stem = {stem.left * c, stem.right * c};
+        sums.direct.left += sums.placed.left * c;
+        sums.direct.right += sums.placed.right * c;
+    }
+    h.low.left = h.low_coef * h.low.left + (1.0f - h.low_coef) * sums.direct.left;
+    h.low.right = h.low_coef * h.low.right + (1.0f - h.low_coef) * sums.direct.right;
+    StereoSample bus = {(sums.direct.left - h.low.left) * g, (sums.direct.right - h.low.right) * g};
+    bus = voice_bus_tick(h.bus, bus.left, bus.right, s.harm_tone, s.harm_dist, s.harm_glue);
+    delay_ring_push(h.delay_l, bus.left);
+    delay_ring_push(h.delay_r, bus.right);
+    count_silent(h.silent_pushes, std::bit_cast<std::uint32_t>(bus.left) == 0 ? bus.right : bus.left);
+    bus = {delay_ring_at(h.delay_l, h.bus_delay + 1), delay_ring_at(h.delay_r, h.bus_delay + 1)};
+    return {lead * harmony_lead_step(h), spreader_tick(spreader, bus.left, bus.right, width, balance)};
 }
 
 }  // namespace keld

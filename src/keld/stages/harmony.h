@@ -4,6 +4,8 @@
 // width; seven stereo stems; and the lead level while harmonies sing.
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -44,6 +46,10 @@ struct HarmonyBus {
     // Per block: each voice's place after motion, and whether motion moves it.
     std::array<StagePosition, HARMONY_VOICES> places{};
     bool motion = false;
+    float lead_target = 1.0f;  // the lead level glides towards it
+    // Per block, cleared by the first sample that takes the full path: no voice on, the voice bus
+    // passing, and the voice rings, the low cut and the delay lines all at +0.
+    bool resting = false;
     // Per sample.
     std::array<StereoSample, HARMONY_VOICES> stems{};
 };
@@ -63,9 +69,54 @@ struct HarmonyOut {
     StereoSample bus{};
 };
 
+// harmony_tick() past its fast cases, tune or harmony on: the voices summed through the bus.
+// [audio-thread]
+HarmonyOut harmony_tick_voices(HarmonyBus& h, const Settings& s, const TunerState& tuner, float lead,
+                               float gain, StereoSpreader& spreader, float width, float balance) noexcept;
+
+// The lead's level while harmonies sing, one sample on. [audio-thread]
+inline float harmony_lead_step(HarmonyBus& h) noexcept {
+    constexpr float LEAD_GLIDE = 0.002f;  // of the remaining difference per sample
+    h.lead_level += (h.lead_target - h.lead_level) * LEAD_GLIDE;
+    return h.lead_level;
+}
+
+// Whether one sample's values keep a bus at rest: a finite level of at least 0 turns +0 into +0,
+// and a spreader that has heard nothing since its reset, at a finite width and balance, gives +0.
+// [thread-safe]
+inline bool harmony_sample_rests(float level, const StereoSpreader& spreader, float width,
+                                 float balance) noexcept {
+    return level >= 0.0f && std::isfinite(level) && !spreader.heard && std::isfinite(width) &&
+           std::isfinite(balance);
+}
+
+// Whether every voice sample of the tuner is +0. The seven as two overlapping fours, which the
+// compiler runs side by side. [thread-safe]
+inline bool harmony_voices_silent(const TunerState& tuner) noexcept {
+    static_assert(HARMONY_VOICES == 7);
+    std::uint32_t bits = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+        bits |= std::bit_cast<std::uint32_t>(tuner.harm_out[k]) |
+                std::bit_cast<std::uint32_t>(tuner.harm_out[k + 3]);
+    return bits == 0;
+}
+
 // One sample: the tuner's harmony voices into the bus and stems; `gain` is the smoothed pitch-edit
-// gain, `width` and `balance` the harmony section's. [audio-thread]
-HarmonyOut harmony_tick(HarmonyBus& h, const Settings& s, const TunerState& tuner, float lead, float gain,
-                        StereoSpreader& spreader, float width, float balance) noexcept;
+// gain, `width` and `balance` the harmony section's. Inline for its common case, harmony off: a
+// bus at rest fed +0 stays at rest and gives +0. [audio-thread]
+inline HarmonyOut harmony_tick(HarmonyBus& h, const Settings& s, const TunerState& tuner, float lead,
+                               float gain, StereoSpreader& spreader, float width, float balance) noexcept {
+    if (!s.tune.enabled && !s.tune.harm_enabled) {
+        h.stems = {};
+        return {lead * harmony_lead_step(h), {}};
+    }
+    if (h.resting && harmony_voices_silent(tuner) &&
+        harmony_sample_rests(s.harm_mix * s.harm_sec * gain, spreader, width, balance)) {
+        h.stems = {};
+        h.bus.gain_reduction_db = 0.0f;
+        return {lead * harmony_lead_step(h), {}};
+    }
+    return harmony_tick_voices(h, s, tuner, lead, gain, spreader, width, balance);
+}
 
 }  // namespace keld

@@ -111,5 +111,25 @@ TEST(StereoSpreader, WideningAddsSideFromMidOnly) {
     EXPECT_GT(side_energy, 1.0f);
 }
 
+TEST(StereoSpreader, WideningAgainStartsFromSilence) {
+    // Wide, then unit width: the decorrelation stands still and, once wide again, sounds like a
+    // fresh spreader's, with nothing left over from before.
+    StereoSpreader used = spreader_new(RATE), fresh = spreader_new(RATE);
+    for (int n = 0; n < 4800; ++n) spreader_tick(used, noise(n), noise(n + 5), 2.0f, 0.0f);
+    for (int n = 0; n < 480; ++n) {
+        const float l = noise(n), r = noise(n + 5);
+        const auto y = spreader_tick(used, l, r, 1.0f, 0.0f);
+        EXPECT_NEAR(y.left, l, 1e-6f);
+        EXPECT_NEAR(y.right, r, 1e-6f);
+    }
+    for (int n = 0; n < 4800; ++n) {
+        const float l = noise(n), r = noise(n + 5);
+        const auto a = spreader_tick(used, l, r, 2.0f, 0.0f);
+        const auto b = spreader_tick(fresh, l, r, 2.0f, 0.0f);
+        ASSERT_EQ(a.left, b.left) << n;
+        ASSERT_EQ(a.right, b.right) << n;
+    }
+}
+
 }  // namespace
 }  // namespace keld

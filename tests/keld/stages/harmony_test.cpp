@@ -113,5 +113,38 @@ TEST(HarmonyBus, LeadLevelFollowsSingingVoices) {
     EXPECT_EQ(silent.left + silent.right, 0.0);
 }
 
+TEST(HarmonyBus, TailPlaysOutAfterTheVoicesStop) {
+    // The bus delay still holds the voice when the voice goes off: it plays out, then dies away
+    // (to exact silence where the host flushes denormals to zero).
+    constexpr std::uint64_t BUS_DELAY = 2400;
+    Settings s{};
+    s.tune.enabled = s.tune.harm_enabled = true;
+    s.tune.harm[0] = {.on = true, .interval = 0, .level = 1.0f};
+    s.harm_mix = s.harm_sec = 1.0f;
+    TunerState tuner = tuner_state_new(RATE, 2);
+    HarmonyBus h = harmony_bus_new(RATE);
+    StereoSpreader spreader = spreader_new(RATE);
+    harmony_block(h, s, 0.0, BUS_DELAY);
+    for (std::size_t i = 0; i < 4800; ++i) {
+        tuner.harm_out[0] = std::sin(0.05f * static_cast<float>(i));
+        harmony_tick(h, s, tuner, 0.0f, 1.0f, spreader, 1.0f, 0.0f);
+    }
+    s.tune.harm[0].on = false;
+    s.tune.harm_enabled = false;
+    tuner.harm_out = {};
+    double tail = 0.0, late = 0.0;
+    for (std::size_t block = 0; block < 200; ++block) {
+        harmony_block(h, s, 0.0, BUS_DELAY);
+        for (std::size_t i = 0; i < 512; ++i) {
+            const HarmonyOut o = harmony_tick(h, s, tuner, 0.0f, 1.0f, spreader, 1.0f, 0.0f);
+            const double peak = std::max(std::fabs(o.bus.left), std::fabs(o.bus.right));
+            if (block * 512 + i < BUS_DELAY) tail = std::max(tail, peak);
+            if (block >= 100) late = std::max(late, peak);
+        }
+    }
+    EXPECT_GT(tail, 0.1) << "the delayed voice plays out";
+    EXPECT_LT(late, 1e-30) << "then silence";
+}
+
 }  // namespace
 }  // namespace keld
