@@ -99,10 +99,11 @@ void run_fx_records(ChainEngine& e, const RecordRun& run, const SectionContext& 
 void run_imager(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) imager_prepare(e.imager, ctx.settings);
     if (!imager_runs(e, ctx.settings)) return;
-    const StereoSample y = imager_tick(e.imager, {r.left, r.right}, e.imager_meters);
+    const StereoSample y = imager_tick(e.imager, {r.left, r.right});
     r.left = y.left;
     r.right = y.right;
     r.stereo = true;
+    e.imager_meters = imager_meters(e.imager);
 }
 
 void run_imager_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
@@ -110,11 +111,12 @@ void run_imager_records(ChainEngine& e, const RecordRun& run, const SectionConte
     copy_inputs(run);
     if (!imager_runs(e, ctx.settings)) return;
     for (SampleRecord& r : run.records) {
-        const StereoSample y = imager_tick(e.imager, {r.left, r.right}, e.imager_meters);
+        const StereoSample y = imager_tick(e.imager, {r.left, r.right});
         r.left = y.left;
         r.right = y.right;
         r.stereo = true;
     }
+    e.imager_meters = imager_meters(e.imager);
 }
 
 }  // namespace keld

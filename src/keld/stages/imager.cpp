@@ -47,9 +47,7 @@ void clear_state(ImagerState& im) noexcept {
     delay_ring_clear(im.haas);
     for (OnePole& f : im.crossovers) f.y = 0.0f;
     im.widen_hp.y = im.spread_hp.y = 0.0f;
-    im.band_widths.fill(0.0f);
     im.energies.fill(0.0f);
-    im.correlation = 1.0f;
     im.autopan_phase = 0.0f;
     im.cross = im.power_l = im.power_r = 0.0f;
     im.solo = 0;
@@ -120,7 +118,7 @@ void imager_prepare(ImagerState& im, const Settings& s) noexcept {
     }
 }
 
-StereoSample imager_tick(ImagerState& im, StereoSample in, ImagerMeters& meters) noexcept {
+StereoSample imager_tick(ImagerState& im, StereoSample in) noexcept {
     const ImagerBlock& b = im.block;
     auto& xo = im.crossovers;
     im.solo = b.solo;
@@ -148,8 +146,6 @@ StereoSample imager_tick(ImagerState& im, StereoSample in, ImagerMeters& meters)
         float& em = im.energies[3 + k];
         es = ENERGY_KEEP * es + ENERGY_TAKE * c[k] * c[k];
         em = ENERGY_KEEP * em + ENERGY_TAKE * mb[k] * mb[k];
-        const float total = es + em;
-        im.band_widths[k] = total > 1e-10f ? std::sqrt(es / total) : 0.0f;
     }
 
     float l = 0.0f, r = 0.0f;
@@ -176,19 +172,27 @@ StereoSample imager_tick(ImagerState& im, StereoSample in, ImagerMeters& meters)
         im.cross = CORRELATION_KEEP * im.cross + l * r;
         im.power_l = CORRELATION_KEEP * im.power_l + l * l;
         im.power_r = CORRELATION_KEEP * im.power_r + r * r;
-        const float q = std::sqrt(im.power_l * im.power_r);
-        im.correlation = q > 1e-9f ? im.cross / q : 1.0f;
     }
 
     const StereoSample out{in.left + (l - in.left) * b.mix, in.right + (r - in.right) * b.mix};
     if (!std::isfinite(out.left) || !std::isfinite(out.right)) {
         // A NaN kept by an all-pass line or a one-pole would silence the imager for good: start clean.
         clear_state(im);
-        meters = {.correlation = im.correlation, .band_widths = im.band_widths};
         return {};
     }
-    meters = {.correlation = im.correlation, .band_widths = im.band_widths};
     return out;
+}
+
+ImagerMeters imager_meters(const ImagerState& im) noexcept {
+    ImagerMeters m;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const float es = im.energies[k];
+        const float total = es + im.energies[3 + k];
+        m.band_widths[k] = total > 1e-10f ? std::sqrt(es / total) : 0.0f;
+    }
+    const float q = std::sqrt(im.power_l * im.power_r);
+    m.correlation = q > 1e-9f ? im.cross / q : 1.0f;
+    return m;
 }
 
 }  // namespace keld

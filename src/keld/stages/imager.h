@@ -62,12 +62,10 @@ struct ImagerState {
     Decorrelator spread;
     DelayRing haas;
     std::array<OnePole, CROSSOVERS> crossovers;
-    OnePole widen_hp;                    // 150 Hz
-    OnePole spread_hp;                   // 220 Hz
-    std::array<float, 3> band_widths{};  // low, mid, high: 0 mono .. 1 side only
-    std::array<float, 6> energies{};     // side energies of the three bands, then mid energies
-    float correlation = 1.0f;
-    float autopan_phase = 0.0f;  // cycles
+    OnePole widen_hp;                 // 150 Hz
+    OnePole spread_hp;                // 220 Hz
+    std::array<float, 6> energies{};  // side energies of the three bands, then mid energies
+    float autopan_phase = 0.0f;       // cycles
     float rate = 0.0f;
     float cross = 0.0f, power_l = 0.0f, power_r = 0.0f;
     std::uint8_t solo = 0;
@@ -76,8 +74,8 @@ struct ImagerState {
     ImagerBlock block;
 };
 
-// What the editor's meters show: the state's correlation and band widths after the last active
-// sample, the correlation 1.0 while the imager is off.
+// What the editor's meters show: the output's correlation and the band widths (low, mid, high:
+// 0 mono .. 1 side only) after the last active sample, the correlation 1.0 while the imager is off.
 struct ImagerMeters {
     float correlation = 1.0f;
     std::array<float, 3> band_widths{};
@@ -92,8 +90,12 @@ void imager_reset(ImagerState& im) noexcept;
 // Per-block constants and the crossover design when `low_x` or `high_x` changed. [audio-thread]
 void imager_prepare(ImagerState& im, const Settings& s) noexcept;
 
-// One stereo sample while `block.active`; writes the meters. A non-finite result resets the state
-// and gives silence. [audio-thread]
-StereoSample imager_tick(ImagerState& im, StereoSample in, ImagerMeters& meters) noexcept;
+// One stereo sample while `block.active`. A non-finite result resets the state and gives silence.
+// [audio-thread]
+StereoSample imager_tick(ImagerState& im, StereoSample in) noexcept;
+
+// The meters from the state's running energies: read once after a run of ticks rather than worked
+// out at every sample. A soloed band leaves the correlation where it stood. [audio-thread]
+ImagerMeters imager_meters(const ImagerState& im) noexcept;
 
 }  // namespace keld

@@ -20,7 +20,11 @@ struct ImagerRig {
     ImagerMeters meters;
 
     explicit ImagerRig(const Settings& s) { imager_prepare(im, s); }
-    StereoSample tick(StereoSample in) { return imager_tick(im, in, meters); }
+    StereoSample tick(StereoSample in) {
+        const StereoSample out = imager_tick(im, in);
+        meters = imager_meters(im);
+        return out;
+    }
 };
 
 std::vector<std::size_t> line_lengths(const Decorrelator& d) {
