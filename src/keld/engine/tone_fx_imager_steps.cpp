@@ -36,12 +36,18 @@ float side_of(const SampleRecord& r) noexcept {
     return {dry + side, dry - side};
 }
 
-[[gnu::always_inline]] inline StereoSample fx_sample(ChainEngine& e, SampleRecord& r,
-                                                     float& out_peak) noexcept {
+// `resting`: the section rests for the whole run and only delays its input (a constant in each
+// caller's loop).
+[[gnu::always_inline]] inline StereoSample fx_sample(ChainEngine& e, SampleRecord& r, float& out_peak,
+                                                     bool resting) noexcept {
     const StereoSample in{r.left, r.right};
     const float side = fx_side(e.fx, side_of(r));
-    const StereoSample y =
-        fx_tick(e.fx, std::span(e.oversamplers).subspan<OS_FX_FIRST, FX_OVERSAMPLERS>(), mid_of(r));
+    StereoSample y;
+    if (resting) {
+        y.left = y.right = fx_dry_step(e.fx, mid_of(r));
+    } else {
+        y = fx_tick(e.fx, std::span(e.oversamplers).subspan<OS_FX_FIRST, FX_OVERSAMPLERS>(), mid_of(r));
+    }
     r.left = y.left + side;
     r.right = y.right - side;
     r.stereo = r.stereo || r.left != r.right;
@@ -85,14 +91,20 @@ void run_tone_records(ChainEngine& e, const RecordRun& run, const SectionContext
 
 void run_fx(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) fx_prepare(e.fx, ctx.settings);
-    const StereoSample dry = fx_sample(e, r, e.peak_frame[frame_at::FX_OUT]);
+    const StereoSample dry = fx_sample(e, r, e.peak_frame[frame_at::FX_OUT], false);
     if (fx_latency(e.fx) > 0) e.latent_dry = dry;
 }
 
 void run_fx_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
     if (run.first == 0) fx_prepare(e.fx, ctx.settings);
     float out_peak = e.peak_frame[frame_at::FX_OUT];
-    for (std::size_t k = 0; k < run.records.size(); ++k) run.dry[k] = fx_sample(e, run.records[k], out_peak);
+    if (fx_resting(e.fx)) {
+        for (std::size_t k = 0; k < run.records.size(); ++k)
+            run.dry[k] = fx_sample(e, run.records[k], out_peak, true);
+    } else {
+        for (std::size_t k = 0; k < run.records.size(); ++k)
+            run.dry[k] = fx_sample(e, run.records[k], out_peak, false);
+    }
     e.peak_frame[frame_at::FX_OUT] = out_peak;
 }
 

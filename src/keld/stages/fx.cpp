@@ -232,8 +232,7 @@ void fx_prepare(Fx& fx, const Settings& s) noexcept {
 
 StereoSample fx_tick(Fx& fx, std::span<Oversampler, FX_OVERSAMPLERS> os, float x) noexcept {
     const FxBlock& b = fx.block;
-    delay_ring_push(fx.dry, x);
-    const float dry = b.latency == 0 ? x : delay_ring_at(fx.dry, b.latency + 1);
+    const float dry = fx_dry_step(fx, x);
     const float ramp = activity_step(fx.activity, b.work && std::fabs(x) >= ACTIVITY_SILENCE);
     if (!fx.activity.running) return {dry, dry};
 

@@ -111,6 +111,18 @@ inline std::uint64_t fx_latency(const Fx& fx) noexcept {
 // resets the section and gives silence. [audio-thread]
 StereoSample fx_tick(Fx& fx, std::span<Oversampler, FX_OVERSAMPLERS> os, float x) noexcept;
 
+// Whether the section rests: nothing to do this block and its wet part faded out. A resting tick
+// is `fx_dry_step` alone, and the section stays at rest for the block. [audio-thread]
+inline bool fx_resting(const Fx& fx) noexcept {
+    return !fx.block.work && !fx.activity.running;
+}
+
+// x into the dry ring; returns the dry sample, `fx_latency` samples back. [audio-thread]
+inline float fx_dry_step(Fx& fx, float x) noexcept {
+    delay_ring_push(fx.dry, x);
+    return fx.block.latency == 0 ? x : delay_ring_at(fx.dry, fx.block.latency + 1);
+}
+
 // The dry sample of the last tick: its input, `fx_latency` samples back. [audio-thread]
 inline float fx_dry(const Fx& fx) noexcept {
     return delay_ring_at(fx.dry, fx.block.latency + 1);
