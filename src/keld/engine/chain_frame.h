@@ -315,39 +315,78 @@ inline bool placement_acts(const ChainEngine& e, SectionId id) noexcept {
     return std::fabs(e.section_pan[id]) > SNAP || std::fabs(e.section_width[id] - 1.0f) > SNAP;
 }
 
-// One position over a run of records, each step over the whole run in turn. The sums and the peak
-// are added to in sample order, as one sample at a time would.
+// Peak and activity sums of a run whose common step does nothing else. The peak runs in four lanes
+// (a largest value is the same in any order); the sums stay in sample order.
+inline void run_peak_and_activity(const RecordRun& run, bool activity_on, float& peak,
+                                  ActivitySums activity) noexcept {
+    const std::span<const SampleRecord> records = run.records;
+    const std::size_t n = records.size();
+    std::array<float, 4> lanes{peak, 0.0f, 0.0f, 0.0f};
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        for (std::size_t j = 0; j < 4; ++j) {
+            const SampleRecord& r = records[k + j];
+            lanes[j] = std::max({lanes[j], std::fabs(r.left), std::fabs(r.right)});
+        }
+    }
+    for (; k < n; ++k)
+        lanes[0] = std::max({lanes[0], std::fabs(records[k].left), std::fabs(records[k].right)});
+    peak = std::max({lanes[0], lanes[1], lanes[2], lanes[3]});
+    if (!activity_on) return;
+    float in = activity.in, change = activity.change;
+    for (k = 0; k < n; ++k) {
+        const SampleRecord& r = records[k];
+        const StereoSample d = run.dry[k];
+        const float dl = r.left - d.left, dr = r.right - d.right;
+        in += d.left * d.left + d.right * d.right;
+        change += dl * dl + dr * dr;
+    }
+    activity.in = in;
+    activity.change = change;
+}
+
+// One position over a run of records, each step over the whole run in turn. `space_open`: some
+// record may still carry the wet output of a group of space sections.
 template <class RunSection>
 void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, SectionContext& ctx,
                           RunSection& run_section, PositionSteps steps, float note, SectionPeaks& peaks,
-                          ActivitySums activity) noexcept {
+                          ActivitySums activity, bool& space_open) noexcept {
     const std::span<SampleRecord> records = run.records;
-    for (SampleRecord& r : records) position_before(id, r, steps);
+    // The common step before the section, as position_before does it record by record.
+    const bool space = is_space(id);
+    if (space || id == section::IMAGER) {
+        for (SampleRecord& r : records) {
+            if (!r.harmony_pending) continue;
+            r.left += r.harmony_l;
+            r.right += r.harmony_r;
+            r.stereo = true;
+            r.harmony_pending = false;
+        }
+    }
+    if (!space && space_open) {
+        for (SampleRecord& r : records) {
+            if (!r.space_active) continue;
+            r.space_l = r.space_r = r.space_send = 0.0f;
+            r.space_active = false;
+        }
+        space_open = false;
+    }
+    if (steps.scope)
+        for (SampleRecord& r : records) r.capture = r.stereo ? (r.left + r.right) * 0.5f : r.left;
+
     run_records(e, id, run, ctx, run_section);
+    if (space) space_open = true;
+
     steps.placement = steps.placement && placement_acts(e, id);
-    float peak = peaks[id];
     if (steps.placement || steps.options || steps.scope || steps.capture) {
         for (std::size_t k = 0; k < records.size(); ++k) {
             ctx.index = run.first + k;
             ctx.sidechain = run.sidechain[ctx.index];
-            position_after(e, id, records[k], run.dry[k], ctx, steps, note, peak, activity);
+            position_after(e, id, records[k], run.dry[k], ctx, steps, note, peaks[id], activity);
         }
-    } else if (e.take) {
-        float in = activity.in, change = activity.change;
-        for (std::size_t k = 0; k < records.size(); ++k) {
-            const SampleRecord& r = records[k];
-            const StereoSample d = run.dry[k];
-            peak = std::max({peak, std::fabs(r.left), std::fabs(r.right)});
-            const float dl = r.left - d.left, dr = r.right - d.right;
-            in += d.left * d.left + d.right * d.right;
-            change += dl * dl + dr * dr;
-        }
-        activity.in = in;
-        activity.change = change;
     } else {
-        for (const SampleRecord& r : records) peak = std::max({peak, std::fabs(r.left), std::fabs(r.right)});
+        run_peak_and_activity(run, e.take != nullptr, peaks[id], activity);
     }
-    peaks[id] = peak;
 }
 
 // The host's samples enter the chain here, once. A NaN or infinity becomes 0: kept by a recursive
@@ -549,6 +588,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 if (last && history)
                     to = std::min<std::size_t>(n, from + (e.frames.length - e.frames.stage_count));
                 for (std::size_t i = from; i < to; ++i) records[i] = begin(i);
+                // Records loaded from the lanes may carry a space group the last segment left open.
+                bool space_open = !first;
                 const RecordRun run{.records = records.subspan(from, to - from),
                                     .dry = dry.subspan(from, to - from),
                                     .first = from,
@@ -556,7 +597,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 for (SectionId id : ids) {
                     // The sums in locals the sections cannot reach, added to in the same order.
                     float in = e.activity_in[id], change = e.activity_change[id];
-                    run_position_records(e, id, run, ctx, run_section, steps[id], note, peaks, {in, change});
+                    run_position_records(e, id, run, ctx, run_section, steps[id], note, peaks, {in, change},
+                                         space_open);
                     e.activity_in[id] = in;
                     e.activity_change[id] = change;
                 }
