@@ -148,6 +148,36 @@ void run_dynamics(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) no
                                         : std::max(d.deess[0].gain_reduction, d.deess[1].gain_reduction));
 }
 
+float slice_peak(float held, std::span<const float> x) noexcept {
+    for (const float v : x) held = std::max(held, std::fabs(v));
+    return held;
+}
+
+void run_dynamics_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    const Settings& s = ctx.settings;
+    if (run.first == 0) dynamics_refresh(e.dynamics, s);
+    Frame& a = e.peak_frame;
+    MidSideSlice m;
+    DynamicsPeaks peaks;
+    for (std::size_t from = 0; from < run.records.size(); from += SLICE) {
+        const std::size_t n = std::min(SLICE, run.records.size() - from);
+        gather(run, from, n, m);
+        const std::span<float> mid(m.mid.data(), n);
+        a[frame_at::DYNAMICS_IN] = slice_peak(a[frame_at::DYNAMICS_IN], mid);
+        dynamics_process_run(e.dynamics, s, mid, peaks);
+        a[frame_at::DYNAMICS_OUT] = slice_peak(a[frame_at::DYNAMICS_OUT], mid);
+        for (std::size_t k = 0; k < n; ++k) put_mid_side(run.records[from + k], {m.mid[k], m.side[k]});
+    }
+    // The block values hold the largest reduction of the chunk so far; a frame is shorter.
+    if (s.dyn_on) {
+        peak(a[frame_at::COMP1_GR], peaks.comp1);
+        if (s.comp2_on) peak(a[frame_at::COMP2_GR], peaks.comp2);
+        if (s.mb_on && !s.mb_compare)
+            for (std::size_t b = 0; b < 3; ++b) peak(a[frame_at::MULTIBAND_GR + b], peaks.multiband[b]);
+    }
+    if (s.ds_on) peak(a[frame_at::DEESS_GR], peaks.deess);
+}
+
 }  // namespace
 
 void dispatch_section(ChainEngine& engine, SectionId id, SampleRecord& record,
@@ -196,7 +226,7 @@ void dispatch_run(ChainEngine& e, SectionId id, const RecordRun& run, SectionCon
         case section::EQ:
             return run_eq_records(e, run, ctx);
         case section::DYNAMICS:
-            return each([&](SampleRecord& r, const SectionContext& c) { run_dynamics(e, r, c); });
+            return run_dynamics_records(e, run, ctx);
         case section::DOUBLER:
         case section::DELAY:
         case section::REVERB:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/fast_math.h"
@@ -123,8 +124,11 @@ CompDesign compressor_design(Compressor& c, const CompParams& p, std::uint64_t k
     return d;
 }
 
-float compressor_run(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept {
-    const std::uint64_t kind = d.kind;
+namespace {
+
+// One sample for a kind known at compile time, so that a run's loop carries no branch on it.
+template <std::uint64_t kind>
+float run_kind(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept {
     const float rate = c.rate;
     float det = x;  // what the detector hears
     if (sc_hpf > 1.0f) {
@@ -193,6 +197,59 @@ float compressor_run(Compressor& c, float x, const CompDesign& d, float sc_hpf) 
         y += (kind == COMP_GLUE ? 0.5f : 1.0f) * (h - c.colour_state);
     }
     return y;
+}
+
+template <std::uint64_t kind>
+void run_kind_span(Compressor& c, std::span<const float> in, std::span<float> out, const CompDesign& design,
+                   float sc_hpf, float& gr_peak) noexcept {
+    const CompDesign d = design;  // a copy the state's stores cannot alias
+    float peak = gr_peak;
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        const float y = run_kind<kind>(c, in[k], d, sc_hpf);
+        if (!std::isfinite(y)) c = compressor_new(c.rate);
+        peak = std::max(peak, c.gain_reduction);
+        out[k] = y;
+    }
+    gr_peak = peak;
+}
+
+// Calls `f` with the kind as a compile-time constant.
+template <class F>
+decltype(auto) with_kind(std::uint64_t kind, F&& f) noexcept {
+    switch (kind) {
+        case COMP_FET:
+            return f(std::integral_constant<std::uint64_t, COMP_FET>{});
+        case COMP_OPTO:
+            return f(std::integral_constant<std::uint64_t, COMP_OPTO>{});
+        case COMP_CLEAN:
+            return f(std::integral_constant<std::uint64_t, COMP_CLEAN>{});
+        case COMP_VARI_MU:
+            return f(std::integral_constant<std::uint64_t, COMP_VARI_MU>{});
+        case COMP_GLUE:
+            return f(std::integral_constant<std::uint64_t, COMP_GLUE>{});
+        case COMP_PEAK:
+            return f(std::integral_constant<std::uint64_t, COMP_PEAK>{});
+        case COMP_FEEDBACK:
+            return f(std::integral_constant<std::uint64_t, COMP_FEEDBACK>{});
+        case COMP_DIODE:
+            return f(std::integral_constant<std::uint64_t, COMP_DIODE>{});
+        case COMP_UPWARD:
+            return f(std::integral_constant<std::uint64_t, COMP_UPWARD>{});
+        default:
+            return f(std::integral_constant<std::uint64_t, COMP_VCA>{});
+    }
+}
+
+}  // namespace
+
+float compressor_run(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept {
+    return with_kind(d.kind, [&](auto kind) { return run_kind<decltype(kind)::value>(c, x, d, sc_hpf); });
+}
+
+void compressor_run_span(Compressor& c, std::span<const float> in, std::span<float> out, const CompDesign& d,
+                         float sc_hpf, float& gr_peak) noexcept {
+    with_kind(d.kind,
+              [&](auto kind) { run_kind_span<decltype(kind)::value>(c, in, out, d, sc_hpf, gr_peak); });
 }
 
 float compressor_process(Compressor& c, float x, const CompParams& p, std::uint64_t kind,

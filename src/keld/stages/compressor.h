@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "keld/engine/stage_settings.h"
 
@@ -73,6 +74,11 @@ CompDesign compressor_design(Compressor& c, const CompParams& p, std::uint64_t k
 // One sample with a design made for this state's rate. `sc_hpf` above 1 Hz high-passes the
 // detector only. [audio-thread]
 float compressor_run(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept;
+
+// compressor_run over `in` into `out` (as long; they may be the same), resetting the state after
+// a non-finite output; raises `gr_peak` to the largest gain reduction of the run. [audio-thread]
+void compressor_run_span(Compressor& c, std::span<const float> in, std::span<float> out, const CompDesign& d,
+                         float sc_hpf, float& gr_peak) noexcept;
 
 // One sample from the settings (designs, then runs); updates the state and its gain reduction.
 // [audio-thread]

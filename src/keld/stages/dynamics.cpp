@@ -105,4 +105,97 @@ float dynamics_process(DynamicsState& d, const Settings& s, float x) noexcept {
     return x;
 }
 
+namespace {
+
+// Units run over slices of this many samples, the compressors' output held on the stack.
+constexpr std::size_t SLICE = 64;
+
+float peak_of(float peak, std::span<const float> x) noexcept {
+    for (const float v : x) peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+// Compressor 1, 2 and the multiband into `y`.
+void compressors_slice(DynamicsState& d, const Settings& s, std::span<const float> x, std::span<float> y,
+                       DynamicsPeaks& peaks) noexcept {
+    DynamicsMeters& m = d.meters;
+    float gr1 = 0.0f;
+    compressor_run_span(d.comp1, x, y, d.design1, s.sc_hpf, gr1);
+    m.comp1_held = std::max(m.comp1_held, gr1);
+    m.comp1_block = std::max(m.comp1_block, gr1);
+    peaks.comp1 = std::max(peaks.comp1, gr1);
+    if (s.comp2_on) {
+        float gr2 = 0.0f;
+        compressor_run_span(d.comp2, y, y, d.design2, s.sc_hpf, gr2);
+        m.comp2_held = std::max(m.comp2_held, gr2);
+        m.comp2_block = std::max(m.comp2_block, gr2);
+        peaks.comp2 = std::max(peaks.comp2, gr2);
+    }
+    if (s.mb_on && !s.mb_compare) {
+        for (float& v : y) {
+            d.multiband.solo = s.mb_solo;  // again after a reset
+            v = multiband_process(d.multiband, v, s.mb, s.mb_xlo, s.mb_xhi, s.mb_attack, s.mb_release,
+                                  s.mb_up, s.mb_depth);
+            v = guarded(d.multiband, v, [&] { return multiband_new(d.comp1.rate); });
+            for (std::size_t b = 0; b < 3; ++b) {
+                const float n = d.multiband.net_db[b];
+                m.mb_held[b] = std::max(m.mb_held[b], std::fabs(n));
+                m.mb_block[b] = larger_magnitude(m.mb_block[b], n);
+                peaks.multiband[b] = std::max(peaks.multiband[b], std::fabs(n));
+            }
+        }
+    }
+}
+
+void de_esser_slice(DynamicsState& d, const Settings& s, std::span<float> x, DynamicsPeaks& peaks) noexcept {
+    const float rate = d.comp1.rate;
+    const float threshold1 = -12.0f - 30.0f * s.deess, threshold2 = -12.0f - 30.0f * s.deess2;
+    float largest = 0.0f;
+    for (float& v : x) {
+        float y, gr;
+        if (s.ds_smart) {
+            y = smart_de_esser_process(d.smart, v, d.smart_amount, s.ds_freq);
+            y = guarded(d.smart, y, [&] { return smart_de_esser_new(rate); });
+            gr = d.smart.gain_reduction;
+        } else {
+            y = de_ess_band_process(d.deess[0], v, s.deess, s.ds_freq, threshold1);
+            y = de_ess_band_process(d.deess[1], y, s.deess2, s.ds_freq2, threshold2);
+            if (!std::isfinite(y)) d.deess = {de_ess_band_new(rate), de_ess_band_new(rate)};
+            gr = std::max(d.deess[0].gain_reduction, d.deess[1].gain_reduction);
+        }
+        largest = std::max(largest, gr);
+        v = s.ds_listen ? v - y : v + (y - v) * s.ds_mix;
+    }
+    DynamicsMeters& m = d.meters;
+    m.deess_held = std::max(m.deess_held, largest);
+    m.deess_block = std::max(m.deess_block, largest);
+    peaks.deess = std::max(peaks.deess, largest);
+}
+
+void dynamics_slice(DynamicsState& d, const Settings& s, std::span<float> x, DynamicsPeaks& peaks) noexcept {
+    DynamicsMeters& m = d.meters;
+    m.in_peak = peak_of(m.in_peak, x);
+    if (s.dyn_on) {
+        std::array<float, SLICE> y;
+        compressors_slice(d, s, x, {y.data(), x.size()}, peaks);
+        for (std::size_t k = 0; k < x.size(); ++k) x[k] = x[k] + (y[k] - x[k]) * s.comp_mix;
+    }
+    if (s.sm_on) {
+        for (float& v : x) {
+            const float y = smooth_sample(d.smooth, s.sm, v);
+            v = s.sm_listen ? v - y : y;
+        }
+    }
+    if (s.ds_on) de_esser_slice(d, s, x, peaks);
+    m.out_peak = peak_of(m.out_peak, x);
+}
+
+}  // namespace
+
+void dynamics_process_run(DynamicsState& d, const Settings& s, std::span<float> x,
+                          DynamicsPeaks& peaks) noexcept {
+    for (std::size_t from = 0; from < x.size(); from += SLICE)
+        dynamics_slice(d, s, x.subspan(from, std::min(SLICE, x.size() - from)), peaks);
+}
+
 }  // namespace keld

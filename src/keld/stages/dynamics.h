@@ -3,6 +3,7 @@
 // and the compressor mix, then SMOOTH, then the de-esser (two fixed bands or SMART).
 
 #include <array>
+#include <span>
 
 #include "keld/engine/settings.h"
 #include "keld/stages/compressor.h"
@@ -43,5 +44,17 @@ void dynamics_refresh(DynamicsState& d, const Settings& s) noexcept;
 
 // One sample of the section. A unit whose output went non-finite is reset. [audio-thread]
 float dynamics_process(DynamicsState& d, const Settings& s, float x) noexcept;
+
+// The largest reductions of a run, as magnitudes in dB, of the units the settings ran.
+struct DynamicsPeaks {
+    float comp1 = 0.0f, comp2 = 0.0f;
+    std::array<float, 3> multiband{};
+    float deess = 0.0f;
+};
+
+// A run of samples in place, bit for bit what dynamics_process gives sample by sample: each unit
+// over the run in turn. Raises `peaks`. [audio-thread]
+void dynamics_process_run(DynamicsState& d, const Settings& s, std::span<float> x,
+                          DynamicsPeaks& peaks) noexcept;
 
 }  // namespace keld

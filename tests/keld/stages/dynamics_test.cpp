@@ -1,9 +1,11 @@
 #include "keld/stages/dynamics.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "test_signals.h"
@@ -191,6 +193,59 @@ TEST(TwoBandDeEsser, FirstBandOffLeavesTheSecondWorking) {
     }
     EXPECT_EQ(b1.gain_reduction, 0.0f);
     EXPECT_GT(b2.gain_reduction, 10.0f);
+}
+
+TEST(Dynamics, RunsGiveWhatSampleBySampleGives) {
+    // Every compressor kind, the second compressor, the multiband, SMOOTH and both de-essers, over
+    // runs of awkward lengths, with an infinity that makes the units reset mid-run.
+    struct Case {
+        const char* name;
+        void (*set)(Settings&);
+    };
+    const std::array cases{
+        Case{"every unit", [](Settings& s) { s.comp2_on = s.mb_on = s.sm_on = true, s.comp_mix = 0.7f; }},
+        Case{"smart de-esser, listen", [](Settings& s) { s.ds_smart = s.ds_listen = true; }},
+        Case{"two-band de-esser, half mix", [](Settings& s) { s.deess2 = 0.6f, s.ds_mix = 0.5f; }},
+        Case{"multiband solo, upward", [](Settings& s) { s.mb_on = true, s.mb_solo = 2, s.mb_up = 0.5f; }},
+    };
+    auto in = test_signal::noise(7000, 0.8f);
+    in[3100] = std::numeric_limits<float>::infinity();
+    for (const auto& c : cases) {
+        for (std::uint64_t kind = 0; kind <= COMP_UPWARD + 1; ++kind) {
+            SCOPED_TRACE(fmt::format("{}, kind {}", c.name, kind));
+            Settings s = dynamics_settings();
+            s.dyn_on = s.ds_on = true;
+            s.deess = 0.8f;
+            s.comp_kind = kind;
+            s.comp2_kind = (kind + 3) % 10;
+            s.comp_makeup = 2.0f;
+            s.sc_hpf = 120.0f;
+            c.set(s);
+            DynamicsState one = dynamics_new(RATE), runs = dynamics_new(RATE);
+            std::vector<float> want(in.size()), got(in);
+            DynamicsPeaks peaks;
+            for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len * 5 % 613 + 1) {
+                const std::size_t n = std::min(len, in.size() - i);
+                dynamics_refresh(one, s);
+                dynamics_refresh(runs, s);
+                for (std::size_t k = i; k < i + n; ++k) want[k] = dynamics_process(one, s, in[k]);
+                dynamics_process_run(runs, s, {got.data() + i, n}, peaks);
+            }
+            for (std::size_t k = 0; k < in.size(); ++k) {
+                if (std::isnan(want[k])) {
+                    ASSERT_TRUE(std::isnan(got[k])) << k;
+                } else {
+                    ASSERT_EQ(got[k], want[k]) << k;
+                }
+            }
+            EXPECT_EQ(runs.meters.comp1_held, one.meters.comp1_held);
+            EXPECT_EQ(runs.meters.comp2_held, one.meters.comp2_held);
+            EXPECT_EQ(runs.meters.mb_block, one.meters.mb_block);
+            EXPECT_EQ(runs.meters.deess_held, one.meters.deess_held);
+            EXPECT_EQ(runs.meters.out_peak, one.meters.out_peak);
+            EXPECT_EQ(peaks.comp1, one.meters.comp1_held);
+        }
+    }
 }
 
 }  // namespace
