@@ -9,6 +9,7 @@
 // - [SECTION] Scale steps
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -57,6 +58,7 @@ void clear_running(TunerState& t) noexcept {
         g.written_end = std::numeric_limits<std::int64_t>::min();
     }
     t.others_end = std::numeric_limits<std::int64_t>::min();
+    t.quiet_voices = 0;
     t.override_shift.reset();
     t.target_request = false;
     t.target_note = 0.0f;
@@ -508,13 +510,19 @@ VoiceRender voice_render(const TunerState& t, const TuneSettings& s, std::size_t
 // worked out only for a voice whose next grain is due.
 void synthesise(TunerState& t, const TuneSettings& s) noexcept {
     const double synth_time = static_cast<double>(t.pos) - static_cast<double>(t.max_period) - 3.0;
+    std::uint32_t quiet = static_cast<std::uint32_t>(s.oct_down <= QUIET_GAIN) << 1 |
+                          static_cast<std::uint32_t>(s.oct_up <= QUIET_GAIN) << 2;
+    for (std::size_t i = 0; i < HARMONY_VOICES; ++i)
+        quiet |= static_cast<std::uint32_t>(voice_gain(s, 3 + i) <= QUIET_GAIN) << (3 + i);
+    // A quiet voice's next grain mark keeps up with the synthesis time. It is brought up when the
+    // voice sings again: the time grows by one a sample, so the last quiet sample's was now's - 1.
+    const std::uint32_t woken = t.quiet_voices & ~quiet;
+    t.quiet_voices = quiet;
     std::optional<SynthPitch> pitch;
-    for (std::size_t v = 0; v < TUNER_VOICES; ++v) {
+    for (std::uint32_t sing = ~quiet & ((1u << TUNER_VOICES) - 1); sing != 0; sing &= sing - 1) {
+        const auto v = static_cast<std::size_t>(std::countr_zero(sing));
         GrainVoice& g = t.voices[v];
-        if (v > 0 && voice_gain(s, v) <= QUIET_GAIN) {
-            g.next_mark = std::max(g.next_mark, synth_time);
-            continue;
-        }
+        if ((woken >> v) & 1u) g.next_mark = std::max(g.next_mark, synth_time - 1.0);
         if (!(g.next_mark <= synth_time)) continue;
         if (!pitch) pitch = synth_pitch(t, s);
         place_grains(t, v, voice_render(t, s, v, *pitch), synth_time, pitch->period);

@@ -89,7 +89,8 @@ struct TunerState {
     // [SECTION] Running state
     std::uint64_t pos = 0;
     std::uint64_t hop_count = 0;
-    std::uint64_t analyses = 0;                                          // since the reset
+    std::uint32_t quiet_voices = 0;  // bit v: voice v was quiet at the last sample
+    std::uint64_t analyses = 0;      // since the reset
     std::int64_t others_end = std::numeric_limits<std::int64_t>::min();  // latest written_end but the lead's
     float lp_state = 0.0f;
     std::uint64_t unvoiced_hops = 0;

@@ -238,6 +238,28 @@ TEST(Tuner, HarmonyVoiceSingsItsIntervalAboveTheCorrectedLead) {
     EXPECT_EQ(t.harm_out[1], 0.0f) << "a voice that is off stays silent";
 }
 
+// A voice turned down keeps its grain marks up with the synthesis time, so when it is turned up
+// again it places one grain at the previous sample's time, not a burst of grains it fell behind by.
+TEST(Tuner, AVoiceTurnedUpAgainTakesUpItsGrainsWhereItWasTurnedDown) {
+    TuneSettings s = major_c();
+    s.harm_enabled = true;
+    s.harm[0] = {.on = true, .interval = 4, .formant = 0.0f, .level = 0.5f};
+    s.oct_up = 0.5f;
+    TunerState t = tuner_state_new(RATE, 0);
+    const std::vector<float> in = voice_tone(300.0f, RATE, 3 * 9600);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        s.harm[0].level = i < 9600 || i > 2 * 9600 ? 0.5f : 0.0f;
+        s.oct_up = i < 9600 || i > 2 * 9600 + 300 ? 0.5f : 0.0f;
+        tuner_process(t, in[i], s);
+        if (i != 2 * 9600 + 1 && i != 2 * 9600 + 301) continue;
+        ASSERT_TRUE(t.voiced);
+        const GrainVoice& g = t.voices[i == 2 * 9600 + 1 ? 3 : 2];
+        const double synth_time = static_cast<double>(t.pos - 1) - static_cast<double>(t.max_period) - 3.0;
+        const float step = std::max(t.period / std::max(g.ratio * t.ratio, 0.1f), 8.0f);
+        EXPECT_EQ(g.next_mark, synth_time - 1.0 + static_cast<double>(step)) << "sample " << i;
+    }
+}
+
 TEST(Tuner, SpeedSetsHowFastTheCorrectionArrives) {
     // 452 Hz is 0.47 semitone above A: at speed 100 the whole correction lands on the first voiced
     // hop; at speed 0 the rest of it falls by 1/e every 400 ms.
