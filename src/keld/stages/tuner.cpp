@@ -389,26 +389,36 @@ void analyse(TunerState& t, const TuneSettings& s) noexcept {
 
 // [SECTION] Synthesis (grains, tracking, output)
 
-// Catmull-Rom read of a TUNER_RING ring. Below 2^52 a position's floor is its truncation, one
-// lower for a negative fraction; past it (or NaN) the saturating form.
-float read_cubic(const float* ring, double position) noexcept {
-    std::int64_t i = 0;
-    float t = 0.0f;
-    if (std::fabs(position) < 0x1p52) {
-        i = static_cast<std::int64_t>(position);
-        if (static_cast<double>(i) > position) --i;
-        t = static_cast<float>(position - static_cast<double>(i));
+// Catmull-Rom read of a TUNER_RING ring between index i and i + 1, at fraction t.
+[[gnu::always_inline]] inline float cubic_at(const float* ring, std::int64_t i, float t) noexcept {
+    float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
+    const std::size_t k = ring_at(static_cast<std::uint64_t>(i - 1));
+    if (k <= TUNER_RING - 4) {  // the four taps side by side, the usual case
+        q0 = ring[k], q1 = ring[k + 1], q2 = ring[k + 2], q3 = ring[k + 3];
     } else {
-        const double fl = std::floor(position);
-        i = std::isnan(fl) ? 0 : saturating_cast<std::int64_t>(fl);
-        t = std::isfinite(position) ? static_cast<float>(position - fl) : 0.0f;
+        const auto at = [&](std::int64_t n) { return ring[ring_at(static_cast<std::uint64_t>(n))]; };
+        q0 = at(i - 1), q1 = at(i), q2 = at(i + 1), q3 = at(i + 2);
     }
-    const auto at = [&](std::int64_t k) { return ring[ring_at(static_cast<std::uint64_t>(k))]; };
-    const float q0 = at(i - 1), q1 = at(i), q2 = at(i + 1), q3 = at(i + 2);
     const float a = 1.5f * (q1 - q2) + 0.5f * (q3 - q0);
     const float b = q0 - 2.5f * q1 + 2.0f * q2 - 0.5f * q3;
     const float c = 0.5f * (q2 - q0);
     return ((a * t + b) * t + c) * t + q1;
+}
+
+// A position past 2^52 or not finite: the floor saturates, NaN reads index 0.
+[[gnu::cold, gnu::noinline]] float read_cubic_far(const float* ring, double position) noexcept {
+    const double fl = std::floor(position);
+    const std::int64_t i = std::isnan(fl) ? 0 : saturating_cast<std::int64_t>(fl);
+    return cubic_at(ring, i, std::isfinite(position) ? static_cast<float>(position - fl) : 0.0f);
+}
+
+// Catmull-Rom read of a TUNER_RING ring at a fractional position. Below 2^52 a position's floor
+// is its truncation, one lower for a negative fraction, without the library call.
+[[gnu::always_inline]] inline float read_cubic(const float* ring, double position) noexcept {
+    if (!(std::fabs(position) < 0x1p52)) return read_cubic_far(ring, position);
+    auto i = static_cast<std::int64_t>(position);
+    if (static_cast<double>(i) > position) --i;
+    return cubic_at(ring, i, static_cast<float>(position - static_cast<double>(i)));
 }
 
 struct VoiceRender {
@@ -436,14 +446,17 @@ void place_grains(TunerState& t, std::size_t v, VoiceRender r, double synth_time
         }
         if (r.rendered) {
             const double lo = std::ceil(mark - half), hi = std::floor(mark + half);
-            for (double tt = lo; tt <= hi; tt += 1.0) {
+            const float* in = t.in_ring.data();
+            float* out = g.out.data();
+            float* wsum = g.wsum.data();
+            auto at = static_cast<std::uint64_t>(static_cast<std::int64_t>(lo));
+            for (double tt = lo; tt <= hi; tt += 1.0, ++at) {
                 const float off = static_cast<float>(tt - mark);
                 const float w = 0.5f * (1.0f + std::cos(std::numbers::pi_v<float> * off / half));
                 const double src = a + static_cast<double>(off * r.formant);
-                const float sample = read_cubic(t.in_ring.data(), src);
-                const std::size_t j = ring_at(static_cast<std::uint64_t>(static_cast<std::int64_t>(tt)));
-                g.out[j] += sample * w;
-                g.wsum[j] += w;
+                const std::size_t j = ring_at(at);
+                out[j] += read_cubic(in, src) * w;
+                wsum[j] += w;
             }
             g.written_end = std::max(g.written_end, saturating_cast<std::int64_t>(hi + 1.0));
             if (v > 0) t.others_end = std::max(t.others_end, g.written_end);
@@ -509,11 +522,17 @@ VoiceRender voice_render(const TunerState& t, const TuneSettings& s, std::size_t
 // A voice places a grain about once a period, so the pitch and each voice's render values are
 // worked out only for a voice whose next grain is due.
 void synthesise(TunerState& t, const TuneSettings& s) noexcept {
-    const double synth_time = static_cast<double>(t.pos) - static_cast<double>(t.max_period) - 3.0;
+    // Through int64: the same value below 2^63, without the unsigned conversion's branches.
+    const double synth_time = static_cast<double>(static_cast<std::int64_t>(t.pos - t.max_period)) - 3.0;
+    // Bit v: voice v is quiet (a harmony voice that is off is). Without branches: the settings
+    // are looked at every sample.
     std::uint32_t quiet = static_cast<std::uint32_t>(s.oct_down <= QUIET_GAIN) << 1 |
                           static_cast<std::uint32_t>(s.oct_up <= QUIET_GAIN) << 2;
-    for (std::size_t i = 0; i < HARMONY_VOICES; ++i)
-        quiet |= static_cast<std::uint32_t>(voice_gain(s, 3 + i) <= QUIET_GAIN) << (3 + i);
+#pragma GCC unroll 7
+    for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
+        const HarmVoice& h = s.harm[i];
+        quiet |= static_cast<std::uint32_t>(!h.on | (h.level <= QUIET_GAIN)) << (3 + i);
+    }
     // A quiet voice's next grain mark keeps up with the synthesis time. It is brought up when the
     // voice sings again: the time grows by one a sample, so the last quiet sample's was now's - 1.
     const std::uint32_t woken = t.quiet_voices & ~quiet;
