@@ -395,6 +395,207 @@ bool stage_finite(const OutputStage& o) noexcept {
            ok(o.os[1].down_hist[0]);
 }
 
+// The rest of the pass runs over the chunk in three loops, each keeping what it carries from
+// sample to sample in locals: the settings and the stage's state cannot alias the samples then.
+
+// Mix: the safety clip, the clipper and limiter meters, the level-matched dry/wet mix over the dry
+// path delayed by exactly the engine latency, the monitor mode and the vocal-bus duck and carve.
+// The host input in `in_l`/`in_r` enters the dry path; the result stays in lanes.left/right with
+// its mono in lanes.mono, and each sample's limiter reduction goes to lanes.reduction.
+void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<const float> in_l,
+             std::span<const float> in_r, OutputLanes& lanes, BlockMeters& meters) noexcept {
+    const std::size_t n = in_l.size();
+    const bool lim_on = s.lim_on, bypass = s.bypass, lmatch = s.lmatch;
+    const std::uint64_t out_mode = s.out_mode;
+    const std::uint64_t mask = o.dry_mask, latency = v.latency;
+    float* const ring_l = o.dry_l.data();
+    float* const ring_r = o.dry_r.data();
+    std::uint64_t dry_pos = o.dry_pos;
+    float mix_gain = o.mix_gain, dry_power = o.dry_power, wet_power = o.wet_power;
+    float level_ratio = o.level_ratio;
+    float limiter_gr = meters.limiter_gr, held_gr = o.limiter_held_gr, clip_gr = meters.clip_gr;
+    BusLink& bus = o.bus;
+    const float duck_target = bus.duck_target;
+    float duck_gain = bus.duck_gain;
+    const bool carve = bus.carve_db < CARVE_ACTIVE_DB;
+    // Without the level match nothing reads the ratio during the block: the powers that last set
+    // it are kept and it is worked out once at the end.
+    std::optional<std::pair<float, float>> ratio_from;
+    for (std::size_t i = 0; i < n; ++i) {
+        glide(mix_gain, v.mix_target, v.gain_coef);
+        dry_pos = (dry_pos + 1) & mask;
+        ring_l[dry_pos] = in_l[i];
+        ring_r[dry_pos] = in_r[i];
+        float l = safe(v, lanes.left[i]);
+        float r = safe(v, lanes.right[i]);
+        if (lim_on) {
+            const float reduction = limiter_reduction_db(lanes.gain[i]);
+            limiter_gr = std::max(limiter_gr, reduction);
+            held_gr = std::max(held_gr, reduction);
+            lanes.reduction[i] = reduction;
+        }
+        if (const float clip_cell = lanes.clip_cell[i]; clip_cell < UNITY)
+            clip_gr = std::max(clip_gr, -20.0f * std::log10(std::max(clip_cell, 1e-9f)));
+
+        float dry_l = ring_l[(dry_pos - latency) & mask];
+        float dry_r = ring_r[(dry_pos - latency) & mask];
+        if (!bypass) {
+            dry_power += (0.5f * (dry_l * dry_l + dry_r * dry_r) - dry_power) * MATCH_RATE;
+            wet_power += (0.5f * (l * l + r * r) - wet_power) * MATCH_RATE;
+            if (dry_power > 1e-7f) {
+                if (lmatch) {
+                    level_ratio = level_ratio_of(wet_power, dry_power);
+                } else {
+                    ratio_from = {wet_power, dry_power};
+                }
+            }
+        }
+        if (lmatch) {
+            const float dry_gain = 1.0f + (1.0f - mix_gain) * (level_ratio - 1.0f);
+            dry_l *= dry_gain;
+            dry_r *= dry_gain;
+        }
+        l = dry_l + (l - dry_l) * mix_gain;
+        r = dry_r + (r - dry_r) * mix_gain;
+
+        switch (out_mode) {
+            case 1:  // "MONO"
+            case 4:  // "M"
+                l = r = (l + r) * 0.5f;
+                break;
+            case 2:  // "L"
+                r = 0.0f;
+                break;
+            case 3:  // "R"
+                l = 0.0f;
+                break;
+            case 5:  // "S"
+                l = r = (l - r) * 0.5f;
+                break;
+            default:  // "STEREO"
+                break;
+        }
+
+        if (duck_target < UNITY || duck_gain < UNITY) {
+            duck_gain += (duck_target - duck_gain) * (duck_target < duck_gain ? v.step10 : v.step250);
+            l *= duck_gain;
+            r *= duck_gain;
+        }
+        if (carve) {
+            l = biquad_process(bus.carve[0], l);
+            r = biquad_process(bus.carve[1], r);
+        }
+        lanes.left[i] = l;
+        lanes.right[i] = r;
+        lanes.mono[i] = (l + r) * 0.5f;
+    }
+    o.dry_pos = dry_pos;
+    o.mix_gain = mix_gain;
+    o.dry_power = dry_power;
+    o.wet_power = wet_power;
+    o.level_ratio = ratio_from ? level_ratio_of(ratio_from->first, ratio_from->second) : level_ratio;
+    meters.limiter_gr = limiter_gr;
+    o.limiter_held_gr = held_gr;
+    meters.clip_gr = clip_gr;
+    bus.duck_gain = duck_gain;
+}
+
+// The lead envelopes for the instance link, the compare-level hold and the last guard, into the
+// host's `out_l`/`out_r`, with the output peaks.
+void envelope_run(OutputStage& o, const PassValues& v, const Settings& s, const OutputLanes& lanes,
+                  std::span<float> out_l, std::span<float> out_r, BlockMeters& meters) noexcept {
+    const std::size_t n = out_l.size();
+    LeadEnvelopes& lead = o.lead;
+    float level = lead.level, presence = lead.presence;
+    float level_max = lead.level_max, presence_max = lead.presence_max;
+    const float cmp_ref = s.cmp_ref;
+    float out_power = o.out_power, compare_gain = o.compare_gain;
+    float peak_l = meters.output_peaks[0], peak_r = meters.output_peaks[1];
+    for (std::size_t i = 0; i < n; ++i) {
+        float l = lanes.left[i], r = lanes.right[i];
+        const float m = lanes.mono[i];
+        const float am = std::fabs(m);
+        level += (am - level) * (am > level ? v.step5 : v.step120);
+        const float ap = std::fabs(biquad_process(lead.presence_band, m));
+        presence += (ap - presence) * (ap > presence ? v.step5 : v.step120);
+        level_max = std::max(level_max, level);
+        presence_max = std::max(presence_max, presence);
+
+        out_power += (0.5f * (l * l + r * r) - out_power) * v.step400;
+        const float target = cmp_ref > 1e-9f && out_power > 1e-8f
+                                 ? std::clamp(std::sqrt(cmp_ref / out_power), 0.25f, 2.0f)
+                                 : 1.0f;
+        compare_gain += (target - compare_gain) * v.step250;
+        if (std::fabs(compare_gain - 1.0f) > SNAP) {
+            l = std::clamp(l * compare_gain, -v.compare_clamp, v.compare_clamp);
+            r = std::clamp(r * compare_gain, -v.compare_clamp, v.compare_clamp);
+        }
+
+        // The last guard before the host: a non-finite sample leaves as silence.
+        l = std::isfinite(l) ? l : 0.0f;
+        r = std::isfinite(r) ? r : 0.0f;
+        out_l[i] = l;
+        out_r[i] = r;
+        peak_l = std::max(peak_l, std::fabs(l));
+        peak_r = std::max(peak_r, std::fabs(r));
+    }
+    lead.level = level;
+    lead.presence = presence;
+    lead.level_max = level_max;
+    lead.presence_max = presence_max;
+    o.out_power = out_power;
+    o.compare_gain = compare_gain;
+    meters.output_peaks = {peak_l, peak_r};
+}
+
+struct FrameTaps {
+    TakeRecorder* take = nullptr;
+    bool history = false, scope = false;
+    std::int64_t selector = -1;
+};
+
+// The loudness meter (on the mix, before the compare hold) and what goes to the live engine's
+// recorder: frame values, the five output bands, the scope tap and the output rings. Each frame is
+// published in the sample it completes, with the short-term loudness of that sample.
+void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std::span<const float> out_l,
+               std::span<const float> out_r, const FrameTaps& f) noexcept {
+    const std::size_t n = out_l.size();
+    const AuxLanes& aux = *e.aux;
+    Frame& frame_b = e.frames.b;
+    const bool rider_on = s.rider_mode != 0, lim_on = s.lim_on;
+    TakeRecorder* const take = f.take;
+    std::uint64_t ring_pos = take ? take->output_ring_pos.load(std::memory_order_relaxed) : 0;
+    std::uint64_t scope_pos = take ? take->scope_ring_pos.load(std::memory_order_relaxed) : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (rider_on) frame_b[frame_at::RIDER_DB] = lanes.rider_db[i];
+        if (lim_on)
+            frame_b[frame_at::LIMITER_GR] = std::max(frame_b[frame_at::LIMITER_GR], lanes.reduction[i]);
+        const float m = lanes.mono[i];
+        if (take) frame_bands_tick(e.frames, m);
+        if (f.scope) {
+            const bool here = f.selector == OUTPUT_TAP;
+            const float before = here ? (aux.left[i] + aux.right[i]) * 0.5f : aux.scope_before[i];
+            const float after = here ? m : aux.scope_after[i];
+            take->scope_before[scope_pos % TAKE_SCOPE_RING].store(before, std::memory_order_relaxed);
+            take->scope_after[scope_pos % TAKE_SCOPE_RING].store(after, std::memory_order_relaxed);
+            ++scope_pos;
+        }
+        loudness_meter_push(e.loudness, lanes.left[i], lanes.right[i]);
+        if (take) {
+            const float l = out_l[i], r = out_r[i];
+            frame_b[frame_at::OUTPUT] = std::max({frame_b[frame_at::OUTPUT], std::fabs(l), std::fabs(r)});
+            take->output_left[ring_pos % TAKE_OUTPUT_RING].store(l, std::memory_order_relaxed);
+            take->output_right[ring_pos % TAKE_OUTPUT_RING].store(r, std::memory_order_relaxed);
+            ++ring_pos;
+            if (f.history) frame_publish_tick(e.frames, e.peak_frame, *take, rider_on, e.loudness.short_term);
+        }
+    }
+    if (take) {
+        take->output_ring_pos.store(ring_pos, std::memory_order_relaxed);
+        take->scope_ring_pos.store(scope_pos, std::memory_order_relaxed);
+    }
+}
+
 }  // namespace
 
 // [SECTION] Output pass
@@ -431,12 +632,9 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     // Frames, output rings and the five output bands go to the live engine's recorder.
     TakeRecorder* take = e.take;
     const bool history = take && take->history_wanted.load(std::memory_order_relaxed) != 0;
-    Frame& frame_b = e.frames.b;
-    std::uint64_t ring_pos = take ? take->output_ring_pos.load(std::memory_order_relaxed) : 0;
     // The editor's visual tap: a section's input and output from the chain loop, or this stage's.
     const std::int64_t selector = take ? take->visual_selector.load(std::memory_order_relaxed) : -1;
     const bool scope = selector >= 0 && selector <= OUTPUT_TAP;
-    std::uint64_t scope_pos = take ? take->scope_ring_pos.load(std::memory_order_relaxed) : 0;
 
     BlockMeters& meters = e.meters;
     const float fall = peak_fall(rate, n);
@@ -446,9 +644,6 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
 
     // Up to the clipper, sample by sample; the clipper and limiter as one run; then the rest.
     OutputLanes& lanes = *o.lanes;
-    // Without the level match nothing reads the ratio during the block: the powers that last set
-    // it are kept and it is worked out once at the end.
-    std::optional<std::pair<float, float>> ratio_from;
     // The match bands that are not neutral, and whether the pads rest, settle for the block.
     std::array<std::array<Biquad, 2>*, MATCH_BANDS> match_bands{};
     std::size_t match_count = 0;
@@ -506,127 +701,10 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         lanes.right[i] = r;
     }
     clip_and_limit(o, v, lanes, n);
-
-    for (std::size_t i = 0; i < n; ++i) {
-        glide(o.mix_gain, v.mix_target, v.gain_coef);
-        o.dry_pos = (o.dry_pos + 1) & o.dry_mask;
-        o.dry_l[o.dry_pos] = left[i];
-        o.dry_r[o.dry_pos] = right[i];
-        float l = safe(v, lanes.left[i]);
-        float r = safe(v, lanes.right[i]);
-        if (s.rider_mode != 0) frame_b[frame_at::RIDER_DB] = lanes.rider_db[i];
-        if (s.lim_on) {
-            const float reduction = limiter_reduction_db(lanes.gain[i]);
-            meters.limiter_gr = std::max(meters.limiter_gr, reduction);
-            o.limiter_held_gr = std::max(o.limiter_held_gr, reduction);
-            frame_b[frame_at::LIMITER_GR] = std::max(frame_b[frame_at::LIMITER_GR], reduction);
-        }
-        if (const float clip_cell = lanes.clip_cell[i]; clip_cell < UNITY)
-            meters.clip_gr = std::max(meters.clip_gr, -20.0f * std::log10(std::max(clip_cell, 1e-9f)));
-
-        // Level-matched dry/wet mix over the dry path delayed by exactly the engine latency.
-        float dry_l = o.dry_l[(o.dry_pos - v.latency) & o.dry_mask];
-        float dry_r = o.dry_r[(o.dry_pos - v.latency) & o.dry_mask];
-        if (!s.bypass) {
-            o.dry_power += (0.5f * (dry_l * dry_l + dry_r * dry_r) - o.dry_power) * MATCH_RATE;
-            o.wet_power += (0.5f * (l * l + r * r) - o.wet_power) * MATCH_RATE;
-            if (o.dry_power > 1e-7f) {
-                if (s.lmatch) {
-                    o.level_ratio = level_ratio_of(o.wet_power, o.dry_power);
-                } else {
-                    ratio_from = {o.wet_power, o.dry_power};
-                }
-            }
-        }
-        if (s.lmatch) {
-            const float dry_gain = 1.0f + (1.0f - o.mix_gain) * (o.level_ratio - 1.0f);
-            dry_l *= dry_gain;
-            dry_r *= dry_gain;
-        }
-        l = dry_l + (l - dry_l) * o.mix_gain;
-        r = dry_r + (r - dry_r) * o.mix_gain;
-
-        switch (s.out_mode) {
-            case 1:  // "MONO"
-            case 4:  // "M"
-                l = r = (l + r) * 0.5f;
-                break;
-            case 2:  // "L"
-                r = 0.0f;
-                break;
-            case 3:  // "R"
-                l = 0.0f;
-                break;
-            case 5:  // "S"
-                l = r = (l - r) * 0.5f;
-                break;
-            default:  // "STEREO"
-                break;
-        }
-
-        BusLink& bus = o.bus;
-        if (bus.duck_target < UNITY || bus.duck_gain < UNITY) {
-            bus.duck_gain +=
-                (bus.duck_target - bus.duck_gain) * (bus.duck_target < bus.duck_gain ? v.step10 : v.step250);
-            l *= bus.duck_gain;
-            r *= bus.duck_gain;
-        }
-        if (bus.carve_db < CARVE_ACTIVE_DB) {
-            l = biquad_process(bus.carve[0], l);
-            r = biquad_process(bus.carve[1], r);
-        }
-
-        LeadEnvelopes& lead = o.lead;
-        const float m = (l + r) * 0.5f;
-        if (take) frame_bands_tick(e.frames, m);
-        if (scope) {
-            const bool here = selector == OUTPUT_TAP;
-            const float before = here ? (aux.left[i] + aux.right[i]) * 0.5f : aux.scope_before[i];
-            const float after = here ? m : aux.scope_after[i];
-            take->scope_before[scope_pos % TAKE_SCOPE_RING].store(before, std::memory_order_relaxed);
-            take->scope_after[scope_pos % TAKE_SCOPE_RING].store(after, std::memory_order_relaxed);
-            ++scope_pos;
-        }
-        const float am = std::fabs(m);
-        lead.level += (am - lead.level) * (am > lead.level ? v.step5 : v.step120);
-        const float ap = std::fabs(biquad_process(lead.presence_band, m));
-        lead.presence += (ap - lead.presence) * (ap > lead.presence ? v.step5 : v.step120);
-        lead.level_max = std::max(lead.level_max, lead.level);
-        lead.presence_max = std::max(lead.presence_max, lead.presence);
-
-        loudness_meter_push(e.loudness, l, r);
-
-        o.out_power += (0.5f * (l * l + r * r) - o.out_power) * v.step400;
-        const float target = s.cmp_ref > 1e-9f && o.out_power > 1e-8f
-                                 ? std::clamp(std::sqrt(s.cmp_ref / o.out_power), 0.25f, 2.0f)
-                                 : 1.0f;
-        o.compare_gain += (target - o.compare_gain) * v.step250;
-        if (std::fabs(o.compare_gain - 1.0f) > SNAP) {
-            l = std::clamp(l * o.compare_gain, -v.compare_clamp, v.compare_clamp);
-            r = std::clamp(r * o.compare_gain, -v.compare_clamp, v.compare_clamp);
-        }
-
-        // The last guard before the host: a non-finite sample leaves as silence.
-        l = std::isfinite(l) ? l : 0.0f;
-        r = std::isfinite(r) ? r : 0.0f;
-        left[i] = l;
-        right[i] = r;
-        meters.output_peaks[0] = std::max(meters.output_peaks[0], std::fabs(l));
-        meters.output_peaks[1] = std::max(meters.output_peaks[1], std::fabs(r));
-        if (take) {
-            frame_b[frame_at::OUTPUT] = std::max({frame_b[frame_at::OUTPUT], std::fabs(l), std::fabs(r)});
-            take->output_left[ring_pos % TAKE_OUTPUT_RING].store(l, std::memory_order_relaxed);
-            take->output_right[ring_pos % TAKE_OUTPUT_RING].store(r, std::memory_order_relaxed);
-            ++ring_pos;
-            if (history)
-                frame_publish_tick(e.frames, e.peak_frame, *take, s.rider_mode != 0, e.loudness.short_term);
-        }
-    }
-    if (ratio_from) o.level_ratio = level_ratio_of(ratio_from->first, ratio_from->second);
-    if (take) {
-        take->output_ring_pos.store(ring_pos, std::memory_order_relaxed);
-        take->scope_ring_pos.store(scope_pos, std::memory_order_relaxed);
-    }
+    mix_run(o, v, s, left, right, lanes, meters);
+    envelope_run(o, v, s, lanes, left, right, meters);
+    frame_run(e, s, lanes, left, right,
+              {.take = take, .history = history, .scope = scope, .selector = selector});
 
     o.bus.reduction_db = -20.0f * std::log10(std::max(o.bus.duck_gain, 0.0001f)) - 0.5f * o.bus.carve_db;
     meters.bus_reduction_db = o.bus.reduction_db;

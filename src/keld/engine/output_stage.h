@@ -97,14 +97,15 @@ struct ChannelBalance {
 
 // [SECTION] OutputStage
 
-// One chunk of the pass between its three runs: the pair entering the clipper and limiter, what
-// the oversampled clipper and limiter work on with their clip ratios and gains, each sample's
-// applied limiter gain and clip ratio, and the rider's gain for the frame history.
+// One chunk of the pass between its runs: the pair entering the clipper and limiter and, later,
+// the mix; what the oversampled clipper and limiter work on with their clip ratios and gains;
+// each sample's applied limiter gain and clip ratio; and the rider's gain for the frame history.
 struct OutputLanes {
     Lane<float> left{}, right{};
     std::array<float, 2 * MAX_CHUNK> up_l{}, up_r{}, up_cell{}, up_gain{};
     std::array<float, 2 * MAX_CHUNK + OS_TAPS> work{};
     Lane<float> gain{}, clip_cell{};
+    Lane<float> reduction{}, mono{};  // limiter reduction in dB; the mix's mono
     Lane<float> rider_db{};
 };
 

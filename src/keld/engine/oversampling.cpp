@@ -69,50 +69,43 @@ float os_downsample(Oversampler& os, float y) noexcept {
 namespace {
 
 constexpr std::size_t LANES = 8;
-constexpr std::size_t QUAD = 4;
-using Quad = std::array<float, QUAD>;
+using Lanes = std::array<float, LANES>;
 
-// Four sums side by side take one tap: one vector multiply and add.
-void mac(Quad& acc, float tap, const float* x) noexcept {
-    for (std::size_t j = 0; j < QUAD; ++j) acc[j] += tap * x[j];
+// Eight sums side by side take one tap: a multiply and an add per lane, no fused form, so both
+// clones of the kernels below give the same bits.
+void mac(Lanes& acc, float tap, const float* x) noexcept {
+    for (std::size_t j = 0; j < LANES; ++j) acc[j] += tap * x[j];
 }
 
 // Both interpolator branches for eight inputs side by side, each output summing its taps from k = 0
 // up as one at a time would. The branches read the same inputs, so each is loaded once for the
-// two; the sums sit in four vector registers. Written out interleaved, y0 first. Kept out of line,
-// the compiler knows `newest` cannot point into the sums.
-[[gnu::noinline]] void up_lanes(const Oversampler& os, const float* newest, float* y) noexcept {
-    Quad y0_lo{}, y0_hi{}, y1_lo{}, y1_hi{};
+// two; the sums stay in vector registers (two with AVX2, four without). Written out interleaved,
+// y0 first.
+[[gnu::target_clones("avx2", "default")]] void up_lanes(const Oversampler& os, const float* newest,
+                                                        float* y) noexcept {
+    Lanes y0{}, y1{};
     for (std::size_t k = 0; k < OS_HALF; ++k) {
-        const float* x = newest - k;
-        mac(y0_lo, os.even[k], x);
-        mac(y0_hi, os.even[k], x + QUAD);
-        mac(y1_lo, os.odd[k], x);
-        mac(y1_hi, os.odd[k], x + QUAD);
+        mac(y0, os.even[k], newest - k);
+        mac(y1, os.odd[k], newest - k);
     }
-    for (std::size_t j = 0; j < QUAD; ++j) {
-        y[2 * j] = y0_lo[j];
-        y[2 * j + 1] = y1_lo[j];
-        y[2 * (j + QUAD)] = y0_hi[j];
-        y[2 * (j + QUAD) + 1] = y1_hi[j];
+    for (std::size_t j = 0; j < LANES; ++j) {
+        y[2 * j] = y0[j];
+        y[2 * j + 1] = y1[j];
     }
 }
 
 // Eight decimator outputs side by side, each summing taps[k] x the k-th newest 2x sample from k = 0
 // up as one at a time would: even k read the second samples of the pairs (`second`), odd k the
 // first (`first`), both newest first.
-[[gnu::noinline]] std::array<float, LANES> down_lanes(const float* taps, const float* second,
-                                                      const float* first) noexcept {
-    Quad lo{}, hi{};
+[[gnu::target_clones("avx2", "default")]] void down_lanes(const float* taps, const float* second,
+                                                          const float* first, float* out) noexcept {
+    Lanes acc{};
     for (std::size_t m = 0; m < OS_HALF - 1; ++m) {
-        mac(lo, taps[2 * m], second - m);
-        mac(hi, taps[2 * m], second - m + QUAD);
-        mac(lo, taps[2 * m + 1], first - m);
-        mac(hi, taps[2 * m + 1], first - m + QUAD);
+        mac(acc, taps[2 * m], second - m);
+        mac(acc, taps[2 * m + 1], first - m);
     }
-    mac(lo, taps[OS_TAPS - 1], second - (OS_HALF - 1));
-    mac(hi, taps[OS_TAPS - 1], second - (OS_HALF - 1) + QUAD);
-    return {lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3]};
+    mac(acc, taps[OS_TAPS - 1], second - (OS_HALF - 1));
+    std::ranges::copy(acc, out);
 }
 
 // The same for one output.
@@ -175,10 +168,8 @@ void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<floa
         second[PAST + i] = z[2 * i + 1];
     }
     std::size_t i = 0;
-    for (; i + LANES <= n; i += LANES) {
-        const std::array<float, LANES> y = down_lanes(os.taps.data(), second + PAST + i, first + PAST + i);
-        std::ranges::copy(y, out.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    for (; i + LANES <= n; i += LANES)
+        down_lanes(os.taps.data(), second + PAST + i, first + PAST + i, &out[i]);
     for (; i < n; ++i)
         out[i] = fir_one<OS_TAPS>(os.taps.data(),
                                   std::array<const float*, 2>{second + PAST + i, first + PAST + i});
