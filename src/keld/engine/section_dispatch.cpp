@@ -153,6 +153,29 @@ float slice_peak(float held, std::span<const float> x) noexcept {
     return held;
 }
 
+void run_cleanup_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    const Settings& s = ctx.settings;
+    if (run.first == 0) cleanup_refresh(e.cleanup, s);
+    Frame& a = e.peak_frame;
+    MidSideSlice m;
+    CleanupPeaks peaks;
+    for (std::size_t from = 0; from < run.records.size(); from += SLICE) {
+        const std::size_t n = std::min(SLICE, run.records.size() - from);
+        gather(run, from, n, m);
+        const std::span<float> mid(m.mid.data(), n);
+        a[frame_at::CLEANUP_IN] = slice_peak(a[frame_at::CLEANUP_IN], mid);
+        cleanup_process_run(e.cleanup, s, mid, peaks);
+        a[frame_at::CLEANUP_OUT] = slice_peak(a[frame_at::CLEANUP_OUT], mid);
+        for (std::size_t k = 0; k < n; ++k) put_mid_side(run.records[from + k], {m.mid[k], m.side[k]});
+    }
+    if (s.clean_on) {
+        a[frame_at::GATE_GAIN] = std::min(a[frame_at::GATE_GAIN], peaks.gate_gain);
+        peak(a[frame_at::BREATH_DB], peaks.breath_db);
+        peak(a[frame_at::CLICK_CHANGE], peaks.click_change);
+    }
+    a[frame_at::LEVELER_DB] = s.clean_on ? e.cleanup.meters.leveler_db : 0.0f;
+}
+
 void run_dynamics_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
     const Settings& s = ctx.settings;
     if (run.first == 0) dynamics_refresh(e.dynamics, s);
@@ -222,7 +245,7 @@ void dispatch_run(ChainEngine& e, SectionId id, const RecordRun& run, SectionCon
         case section::IMAGER:
             return run_imager_records(e, run, ctx);
         case section::CLEANUP:
-            return each([&](SampleRecord& r, const SectionContext& c) { run_cleanup(e, r, c); });
+            return run_cleanup_records(e, run, ctx);
         case section::EQ:
             return run_eq_records(e, run, ctx);
         case section::DYNAMICS:

@@ -1,6 +1,7 @@
 #include "keld/stages/cleanup.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -241,6 +242,118 @@ float cleanup_process(CleanupState& c, const Settings& s, float in) noexcept {
     }
     m.out_peak = std::max(m.out_peak, std::fabs(out));
     return out;
+}
+
+namespace {
+
+// Stages run over slices of this many samples, the section's input kept on the stack for the mix.
+constexpr std::size_t SLICE = 64;
+
+void filter_run(Biquad& filter, std::span<float> x) noexcept {
+    Biquad f = filter;
+    for (float& v : x) v = biquad_process(f, v);
+    filter = f;
+}
+
+float fabs_max(float held, float v) noexcept {
+    return std::max(held, std::fabs(v));
+}
+
+// The section while on, stage by stage, from `in` (the slice's input) into `x`; false when a
+// result went non-finite.
+bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in, std::span<float> x,
+                   CleanupPeaks& peaks) noexcept {
+    CleanupMeters& m = c.meters;
+    for (const float v : x) m.in_peak = fabs_max(m.in_peak, v);
+    filter_run(c.hpf[0], x);
+    filter_run(c.hpf[1], x);
+    if (s.dehum > 0.0f) {
+        if (s.dehum != c.dehum_for) design_dehum(c, s.dehum);
+        for (Biquad& notch : c.dehum) filter_run(notch, x);
+    }
+    if (s.plosive > ACTIVE)
+        for (float& v : x) v = plosive(c, v);
+    if (s.declick > ACTIVE) {
+        for (float& v : x) {
+            v = declick(c, v);
+            peaks.click_change = fabs_max(peaks.click_change, m.click_change);
+        }
+    } else {
+        m.click_change = 0.0f;
+    }
+    float ms = m.mean_square, env = c.gate_env;
+    const bool gate_on = s.gate_db > GATE_OFF_DB;
+    for (float& v : x) {
+        ms += (v * v - ms) * MEAN_SQUARE_STEP;
+        const float a = std::fabs(v);
+        env = a + (env - a) * (a > env ? c.k.gate_attack : c.k.gate_release_env);
+        if (gate_on) {
+            c.gate_env = env;
+            v = gate(c, s, v);
+            peaks.gate_gain = std::min(peaks.gate_gain, c.gate_gain);
+        }
+    }
+    m.mean_square = ms;
+    c.gate_env = env;
+    if (!gate_on) {
+        c.gate_gain = 1.0f;
+        peaks.gate_gain = std::min(peaks.gate_gain, 1.0f);
+    }
+    m.gate_gain = c.gate_gain;
+    m.breath_db = 0.0f;
+    if (s.breath > ACTIVE) {
+        for (float& v : x) {
+            v = breath(c, v);
+            m.breath_db = -20.0f * std::log10(std::max(c.breath_gain, 1e-9f));
+            m.breath_max_db = std::max(m.breath_max_db, m.breath_db);
+            m.block_breath_max_db = std::max(m.block_breath_max_db, m.breath_db);
+            peaks.breath_db = fabs_max(peaks.breath_db, m.breath_db);
+        }
+    }
+    m.leveler_db = 0.0f;
+    if (s.leveler > ACTIVE) {
+        for (float& v : x) v = leveler(c, s, v);
+        m.leveler_db = c.lev_gain_db;
+    }
+    bool finite = true;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        x[k] = in[k] + (x[k] - in[k]) * s.clean_mix;
+        finite = finite && std::isfinite(x[k]);
+        m.out_peak = fabs_max(m.out_peak, x[k]);
+    }
+    return finite;
+}
+
+}  // namespace
+
+void cleanup_process_run(CleanupState& c, const Settings& s, std::span<float> x,
+                         CleanupPeaks& peaks) noexcept {
+    CleanupMeters& m = c.meters;
+    if (!s.clean_on) {
+        for (const float v : x) {
+            m.in_peak = fabs_max(m.in_peak, v);
+            if (std::isfinite(v)) m.mean_square += (v * v - m.mean_square) * MEAN_SQUARE_STEP;
+            m.out_peak = fabs_max(m.out_peak, v);
+        }
+        return;
+    }
+    for (std::size_t from = 0; from < x.size(); from += SLICE) {
+        const std::span<float> slice = x.subspan(from, std::min(SLICE, x.size() - from));
+        const CleanupState before = c;
+        const CleanupPeaks peaks_before = peaks;
+        std::array<float, SLICE> in;
+        std::ranges::copy(slice, in.begin());
+        if (cleanup_slice(c, s, {in.data(), slice.size()}, slice, peaks)) continue;
+        // A non-finite result resets the states where it occurs: sample by sample from the start.
+        c = before;
+        peaks = peaks_before;
+        for (std::size_t k = 0; k < slice.size(); ++k) {
+            slice[k] = cleanup_process(c, s, in[k]);
+            peaks.gate_gain = std::min(peaks.gate_gain, m.gate_gain);
+            peaks.breath_db = fabs_max(peaks.breath_db, m.breath_db);
+            peaks.click_change = fabs_max(peaks.click_change, m.click_change);
+        }
+    }
 }
 
 }  // namespace keld

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <span>
 
 #include "keld/engine/biquad.h"
 #include "keld/engine/settings.h"
@@ -82,5 +84,16 @@ void cleanup_refresh(CleanupState& c, const Settings& s) noexcept;
 // One sample of the section, dry/wet included. A non-finite result resets the unit's state and is
 // passed on. [audio-thread]
 float cleanup_process(CleanupState& c, const Settings& s, float x) noexcept;
+
+// The extremes of the per-sample meters over a run, for the frame history.
+struct CleanupPeaks {
+    float gate_gain = std::numeric_limits<float>::infinity();  // lowest
+    float breath_db = 0.0f, click_change = 0.0f;               // largest magnitudes
+};
+
+// A run in place, bit for bit what cleanup_process gives sample by sample: each stage over the
+// run in turn. Takes each sample's meters into `peaks` while the section is on. [audio-thread]
+void cleanup_process_run(CleanupState& c, const Settings& s, std::span<float> x,
+                         CleanupPeaks& peaks) noexcept;
 
 }  // namespace keld

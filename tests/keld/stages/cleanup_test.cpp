@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -183,6 +186,65 @@ TEST(Cleanup, NonFiniteSampleResetsTheStateAndTheSectionRecovers) {
     const auto after = run(c, s, test_signal::sine(500.0f, RATE, 4800, 0.3f));
     for (float x : after) ASSERT_TRUE(std::isfinite(x));
     EXPECT_GT(test_signal::rms_db(after, 2400), -20.0f);
+}
+
+TEST(Cleanup, RunsGiveWhatSampleBySampleGives) {
+    // Every stage on, over runs of awkward lengths, with an infinity that resets the section
+    // mid-run; a quiet stretch lets the gate close and the breath stage act.
+    struct Case {
+        const char* name;
+        void (*set)(Settings&);
+    };
+    const std::array cases{
+        Case{"every stage",
+             [](Settings& s) {
+                 s.hpf = 90.0f, s.dehum = 50.0f, s.plosive = 0.6f, s.declick = 0.7f, s.gate_db = -30.0f;
+                 s.gate_range = 20.0f, s.gate_release = 80.0f, s.breath = 0.8f, s.leveler = 0.5f;
+                 s.clean_mix = 0.9f;
+             }},
+        Case{"high-pass and plosive only", [](Settings& s) { s.hpf = 120.0f, s.plosive = 0.3f; }},
+        Case{"section off", [](Settings& s) { s.clean_on = false; }},
+    };
+    auto in = test_signal::noise(9000, 0.6f);
+    for (std::size_t i = 4000; i < 6000; ++i) in[i] *= 0.002f;
+    in[2000] = std::numeric_limits<float>::infinity();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = quiet_settings();
+        c.set(s);
+        CleanupState one = cleanup_new(RATE), runs = cleanup_new(RATE);
+        std::vector<float> want(in.size()), got(in);
+        CleanupPeaks want_peaks, peaks;
+        for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len * 7 % 509 + 1) {
+            const std::size_t n = std::min(len, in.size() - i);
+            cleanup_refresh(one, s);
+            cleanup_refresh(runs, s);
+            for (std::size_t k = i; k < i + n; ++k) {
+                want[k] = cleanup_process(one, s, in[k]);
+                if (!s.clean_on) continue;
+                want_peaks.gate_gain = std::min(want_peaks.gate_gain, one.meters.gate_gain);
+                want_peaks.breath_db = std::max(want_peaks.breath_db, std::fabs(one.meters.breath_db));
+                want_peaks.click_change = std::max(want_peaks.click_change, one.meters.click_change);
+            }
+            cleanup_process_run(runs, s, {got.data() + i, n}, peaks);
+        }
+        for (std::size_t k = 0; k < in.size(); ++k) {
+            if (std::isnan(want[k])) {
+                ASSERT_TRUE(std::isnan(got[k])) << k;
+            } else {
+                ASSERT_EQ(got[k], want[k]) << k;
+            }
+        }
+        EXPECT_EQ(peaks.gate_gain, want_peaks.gate_gain);
+        EXPECT_EQ(peaks.breath_db, want_peaks.breath_db);
+        EXPECT_EQ(peaks.click_change, want_peaks.click_change);
+        EXPECT_EQ(runs.meters.gate_gain_min, one.meters.gate_gain_min);
+        // Bit patterns: an infinite input leaves this meter NaN in both.
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(runs.meters.mean_square),
+                  std::bit_cast<std::uint32_t>(one.meters.mean_square));
+        EXPECT_EQ(runs.meters.leveler_db, one.meters.leveler_db);
+        EXPECT_EQ(runs.meters.out_peak, one.meters.out_peak);
+    }
 }
 
 }  // namespace
