@@ -253,7 +253,7 @@ void dispatch_run(ChainEngine& e, SectionId id, const RecordRun& run, SectionCon
         case section::DOUBLER:
         case section::DELAY:
         case section::REVERB:
-            return each([&](SampleRecord& r, const SectionContext& c) { run_space(e, id, r, c); });
+            return run_space_records(e, id, run, ctx);
         case section::TUNE:
             return each([&](SampleRecord& r, const SectionContext& c) { run_tune(e, r, c); });
         case section::PITCH_EDIT:

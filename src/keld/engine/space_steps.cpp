@@ -1,6 +1,8 @@
 #include "keld/engine/space_steps.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 
 #include "keld/engine/stereo_spreader.h"
 
@@ -12,48 +14,105 @@ double block_tempo(const Settings& s, double host_bpm) noexcept {
     return s.fx_tempo > 1.0 ? std::clamp(s.fx_tempo, 20.0, 400.0) : host_bpm;
 }
 
+// Width and pan on the wet pair alone. At unit width and centre pan the spreader's output does
+// not depend on its state, so it is not stepped: it is cleared once and starts from silence when
+// a width or pan next needs it.
+struct Spread {
+    StereoSpreader& spreader;
+    float width, pan;
+    bool plain;
+};
+
+Spread spread_of(ChainEngine& e, SectionId id) noexcept {
+    Spread sp{e.spreaders[id], e.section_width[id], e.section_pan[id], false};
+    sp.plain = sp.width == 1.0f && sp.pan == 0.0f;
+    if (sp.plain && sp.spreader.heard) spreader_reset(sp.spreader);
+    return sp;
+}
+
+[[gnu::always_inline]] inline StereoSample spread(const Spread& sp, StereoSample wet) noexcept {
+    if (!sp.plain) return spreader_tick(sp.spreader, wet.left, wet.right, sp.width, sp.pan);
+    const float m = (wet.left + wet.right) / 2.0f;
+    const float s = (wet.left - wet.right) / 2.0f;
+    return {m + s, m - s};
+}
+
+// Each record's wet pair from `wet(record, x, sidechain)` for the group's mono input x, through the
+// section's width and pan, added to the chain and to the group's sum.
+template <class Side, class Wet>
+[[gnu::always_inline]] inline void each_wet(ChainEngine& e, SectionId id, std::span<SampleRecord> records,
+                                            Side&& side, const SectionContext& ctx, Wet&& wet) noexcept {
+    const Settings& s = ctx.settings;
+    SpaceState& space = e.space;
+    const Spread sp = spread_of(e, id);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        SampleRecord& r = records[k];
+        const float sidechain = side(k);
+        const float x = ((r.left - r.space_l) + (r.right - r.space_r)) * 0.5f;
+        if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, s, x, sidechain, ctx.has_sidechain);
+        const StereoSample out = spread(sp, wet(r, x, sidechain));
+        r.left += out.left;
+        r.right += out.right;
+        r.space_l += out.left;
+        r.space_r += out.right;
+        r.space_active = true;
+        r.stereo = r.stereo || out.left != out.right;
+    }
+}
+
+// A space section over records: its per-block values at the chunk's first sample, its settings
+// looked at once for the run.
+template <class Side>
+void run_section(ChainEngine& e, SectionId id, std::span<SampleRecord> records, bool chunk_start, Side&& side,
+                 const SectionContext& ctx) noexcept {
+    const Settings& s = ctx.settings;
+    SpaceState& space = e.space;
+    if (chunk_start) {
+        if (id == section::DELAY) delay_block(space.delay, s, block_tempo(s, ctx.tempo));
+        if (id == section::DOUBLER) doubler_block(space.doubler, s, records.front().beat);
+    }
+    if (!s.space_on || records.empty()) return;
+    Frame& meters = e.peak_frame;
+    switch (id) {
+        case section::DOUBLER:
+            return each_wet(e, id, records, side, ctx, [&](SampleRecord&, float x, float) {
+                return doubler_tick(space.doubler, s, x, meters[frame_at::DOUBLER_WET]);
+            });
+        case section::DELAY:
+            return each_wet(e, id, records, side, ctx, [&](SampleRecord& r, float x, float) {
+                const StereoSample wet =
+                    delay_tick(space.delay, s, x, r.duck_level, meters[frame_at::DELAY_WET],
+                               meters[frame_at::SPACE_DUCK_DB]);
+                r.space_send = wet.left + wet.right;
+                return wet;
+            });
+        case section::REVERB: {
+            const ReverbRun run = reverb_run(space.reverb, s);
+            return each_wet(e, id, records, side, ctx, [&](SampleRecord& r, float x, float sc) {
+                return reverb_sample(
+                    space.reverb, s, run,
+                    {.x = x, .delay_send = r.space_send, .duck_level = r.duck_level, .sidechain = sc},
+                    meters[frame_at::REVERB_WET], meters[frame_at::SPACE_DUCK_DB]);
+            });
+        }
+        default:
+            return;
+    }
+}
+
 }  // namespace
 
 void run_space(ChainEngine& e, SectionId id, SampleRecord& r, const SectionContext& ctx) noexcept {
-    const Settings& s = ctx.settings;
-    SpaceState& space = e.space;
-    if (ctx.index == 0) {
-        if (id == section::DELAY) delay_block(space.delay, s, block_tempo(s, ctx.tempo));
-        if (id == section::DOUBLER) doubler_block(space.doubler, s, r.beat);
-    }
-    if (!s.space_on) return;
+    run_section(
+        e, id, std::span(&r, 1), ctx.index == 0, [&](std::size_t) { return ctx.sidechain; }, ctx);
+}
 
-    const float x = ((r.left - r.space_l) + (r.right - r.space_r)) * 0.5f;
-    if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, s, x, ctx.sidechain, ctx.has_sidechain);
-    Frame& meters = e.peak_frame;
-    StereoSample wet{};
-    switch (id) {
-        case section::DOUBLER:
-            wet = doubler_tick(space.doubler, s, x, meters[frame_at::DOUBLER_WET]);
-            break;
-        case section::DELAY:
-            wet = delay_tick(space.delay, s, x, r.duck_level, meters[frame_at::DELAY_WET],
-                             meters[frame_at::SPACE_DUCK_DB]);
-            r.space_send = wet.left + wet.right;
-            break;
-        case section::REVERB:
-            wet = reverb_tick(
-                space.reverb, s,
-                {.x = x, .delay_send = r.space_send, .duck_level = r.duck_level, .sidechain = ctx.sidechain},
-                meters[frame_at::REVERB_WET], meters[frame_at::SPACE_DUCK_DB]);
-            break;
-        default:
-            break;
-    }
-    // Width and pan act on the wet pair alone.
-    const StereoSample out =
-        spreader_tick(e.spreaders[id], wet.left, wet.right, e.section_width[id], e.section_pan[id]);
-    r.left += out.left;
-    r.right += out.right;
-    r.space_l += out.left;
-    r.space_r += out.right;
-    r.space_active = true;
-    r.stereo = r.stereo || out.left != out.right;
+void run_space_records(ChainEngine& e, SectionId id, const RecordRun& run,
+                       const SectionContext& ctx) noexcept {
+    for (std::size_t k = 0; k < run.records.size(); ++k)
+        run.dry[k] = {run.records[k].left, run.records[k].right};
+    run_section(
+        e, id, run.records, run.first == 0, [&](std::size_t k) { return run.sidechain[run.first + k]; }, ctx);
 }
 
 }  // namespace keld

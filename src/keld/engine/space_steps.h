@@ -13,4 +13,9 @@ namespace keld {
 void run_space(ChainEngine& engine, SectionId id, SampleRecord& record,
                const SectionContext& context) noexcept;
 
+// The same over a run of records, each section's settings looked at once; `run.dry` gets each
+// record's input. [audio-thread]
+void run_space_records(ChainEngine& engine, SectionId id, const RecordRun& run,
+                       const SectionContext& context) noexcept;
+
 }  // namespace keld

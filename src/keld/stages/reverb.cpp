@@ -117,28 +117,41 @@ void reverb_reset(ReverbSection& r) noexcept {
     r.armed = true;
 }
 
-StereoSample reverb_tick(ReverbSection& r, const Settings& s, const ReverbInput& in, float& peak,
-                         float& duck_depth_db) noexcept {
+ReverbRun reverb_run(ReverbSection& r, const Settings& s) noexcept {
     reverb_type_select(r.main, s.rev_kind);
-    if (!s.rev_on || s.rev_mix <= ON_FLOOR || s.rev_sec <= SECTION_FLOOR) return {};
+    ReverbRun run;
+    run.on = s.rev_on && s.rev_mix > ON_FLOOR && s.rev_sec > SECTION_FLOOR;
+    if (!run.on) return run;
     design_tone(r.tone, r.rate, s.rev_lc, s.rev_hc);
+    run.main = reverb_tank_run(r.main, s.rev_size, s.rev_damp, s.rev_pre, s.shimmer, s.rev_reverse);
+    for (std::size_t k = 0; k < r.layers.size(); ++k) {
+        const RevLayer& layer = s.rev_layers[k];
+        run.layer_on[k] = layer.on && layer.level > ON_FLOOR;
+        if (!run.layer_on[k]) continue;
+        ReverbTank& tank = r.layers[k];
+        design_tone(r.layer_tone[k], r.rate, layer.lc, layer.hc);
+        reverb_type_select(tank, layer.kind);
+        run.layers[k] =
+            reverb_tank_run(tank, layer.size, layer.damp, layer.pre_ms, layer.shimmer, layer.reverse);
+    }
+    return run;
+}
+
+StereoSample reverb_sample(ReverbSection& r, const Settings& s, const ReverbRun& run, const ReverbInput& in,
+                           float& peak, float& duck_depth_db) noexcept {
+    if (!run.on) return {};
     const float xr = in.x + DELAY_SEND * in.delay_send;
     // A non-finite sample would hold the freeze follower for good.
     const FreezeStep fz = freeze_step(r, s, std::isfinite(in.x) ? in.x : 0.0f, in.sidechain);
 
-    const StereoSample wet =
-        space_process(r.main, xr, s.rev_size, s.rev_damp, s.rev_pre, s.shimmer, s.rev_reverse, fz.frozen);
+    const StereoSample wet = reverb_tank_tick(r.main, run.main, xr, fz.frozen);
     const float level = level_of(s.rev_mix * s.rev_sec, s.rev_duck, in.duck_level, s.rev_sec, r.blend);
     StereoSample out = widened(tone_tick(r.tone, wet), s.rev_width, level);
 
     for (std::size_t k = 0; k < r.layers.size(); ++k) {
+        if (!run.layer_on[k]) continue;
         const RevLayer& layer = s.rev_layers[k];
-        if (!layer.on || layer.level <= ON_FLOOR) continue;
-        ReverbTank& tank = r.layers[k];
-        design_tone(r.layer_tone[k], r.rate, layer.lc, layer.hc);
-        reverb_type_select(tank, layer.kind);
-        const StereoSample y = space_process(tank, xr, layer.size, layer.damp, layer.pre_ms, layer.shimmer,
-                                             layer.reverse, fz.frozen);
+        const StereoSample y = reverb_tank_tick(r.layers[k], run.layers[k], xr, fz.frozen);
         // The layer's duck applies whatever its amount: 0 leaves the level as it is.
         const float layer_level =
             level_of(layer.level * s.rev_mix * s.rev_sec, layer.duck, in.duck_level, s.rev_sec, r.blend);
@@ -150,6 +163,11 @@ StereoSample reverb_tick(ReverbSection& r, const Settings& s, const ReverbInput&
     peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
     if (s.rev_duck > ON_FLOOR) duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.rev_duck * in.duck_level);
     return out;
+}
+
+StereoSample reverb_tick(ReverbSection& r, const Settings& s, const ReverbInput& in, float& peak,
+                         float& duck_depth_db) noexcept {
+    return reverb_sample(r, s, reverb_run(r, s), in, peak, duck_depth_db);
 }
 
 }  // namespace keld

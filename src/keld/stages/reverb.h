@@ -49,6 +49,23 @@ ReverbSection reverb_new(float rate);
 // Silence in place; the characters stay as selected. [audio-thread]
 void reverb_reset(ReverbSection& r) noexcept;
 
+// What the section's samples need of the settings, worked out once for a run of samples that
+// share them.
+struct ReverbRun {
+    bool on = false;
+    ReverbTankRun main;
+    std::array<ReverbTankRun, 2> layers{};
+    std::array<bool, 2> layer_on{};
+};
+
+// The run values for `s`: selects the tanks' characters and designs the tone filters as the
+// samples would. [audio-thread]
+ReverbRun reverb_run(ReverbSection& r, const Settings& s) noexcept;
+
+// One sample of the wet pair, as reverb_tick with the settings `run` was made from. [audio-thread]
+StereoSample reverb_sample(ReverbSection& r, const Settings& s, const ReverbRun& run, const ReverbInput& in,
+                           float& peak, float& duck_depth_db) noexcept;
+
 // One sample of the wet pair. The main tank follows `rev_kind` even while the section is off;
 // an off section holds its tanks where they are. Adds to the held peak and duck depth. [audio-thread]
 StereoSample reverb_tick(ReverbSection& r, const Settings& s, const ReverbInput& in, float& peak,

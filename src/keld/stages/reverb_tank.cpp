@@ -222,88 +222,51 @@ float reverse_tick(ReverseLine& line, float value, float amount, float rate) noe
 }
 
 // Gate and swell follow the high-passed input whatever the tank does with it.
-void character_envelopes(ReverbTank& t, float h, float s) noexcept {
+void character_envelopes(ReverbTank& t, const ReverbTankRun& run, float h) noexcept {
     const float a = std::fabs(h);
     if (t.kind == REVERB_GATED) {
         t.gate_env = a > t.gate_env ? a : t.gate_env * 0.9995f;
         std::uint64_t hold = t.gate_hold;
-        if (t.gate_env > 0.02f)
-            hold = saturating_cast<std::uint64_t>(std::floor((0.45f * s + 0.12f) * t.rate));
+        if (t.gate_env > 0.02f) hold = run.gate_hold;
         const float target = hold != 0 ? 1.0f : 0.0f;
         t.gate_hold = hold > 0 ? hold - 1 : 0;
         t.gate_gain += (target - t.gate_gain) * (target > t.gate_gain ? 0.02f : 0.004f);
     } else if (t.kind == REVERB_BLOOM) {
         if (a > 0.01f) {
             t.bloom_silence = 0;
-            t.swell += (1.0f - t.swell) / ((0.8f * s + 0.4f) * t.rate);
-        } else if (++t.bloom_silence > saturating_cast<std::uint64_t>(std::floor(0.6f * t.rate))) {
+            t.swell += (1.0f - t.swell) / run.swell_time;
+        } else if (++t.bloom_silence > run.bloom_wait) {
             t.swell *= 0.99997f;
         }
     }
 }
 
-StereoSample tank_tick(ReverbTank& t, float x, float size, float damp, float pre_ms, float shimmer,
-                       float reverse, bool frozen) noexcept {
-    const ReverbCharacter& row = REVERB_CHARACTERS[std::min<std::uint64_t>(t.kind, REVERB_KINDS - 1)];
-    const float rate = t.rate;
-    const float s = std::clamp(size, 0.0f, 1.0f);
+// The shimmer closes a second loop around the combs, whose gain grows as 1 / (1 - g): fed at full
+// strength it runs away at long sizes. Its feed shrinks with 1 - g below the shortest feedback of
+// the table's larger characters, so that every tail still dies away.
+float shimmer_feed(float shimmer, float g) noexcept {
+    return shimmer * SHIMMER_FEED * std::min(1.0f, (1.0f - g) / SHIMMER_FULL_FEED_BELOW);
+}
 
-    const float h = x - one_pole_process(t.input_hp, x);
-    character_envelopes(t, h, s);
-
-    delay_ring_push(t.pre, h);
-    const float pre = std::min(PRE_LONGEST_S * rate, std::max(1.0f, (pre_ms + row.pre_ms) * 0.001f * rate));
-    const float pd = delay_read_cubic(t.pre, pre);
-
-    float in = 0.0f, g = 1.0f, d = 0.0f, spring_gain = 0.97f;
-    if (!frozen) {
-        in = COMB_INPUT * pd;
-        g = std::min(row.fb_base + row.fb_slope * s, MAX_FEEDBACK);
-        d = std::min(std::clamp(damp, 0.0f, 1.0f) * 0.4f * row.damp, MAX_DAMPING);
-        spring_gain = 0.55f + 0.38f * s;
-    } else if (t.feed_while_frozen) {
-        in = COMB_INPUT * pd;
-    }
-
-    float er_l = 0.0f, er_r = 0.0f;
-    if (in_set(REVERB_EARLY_SET, t.kind)) {
-        delay_ring_push(t.early, pd);
-        const float u = 0.8f * s + 0.6f;
-        for (const EarlyTap& tap : EARLY_TAPS) {
-            const float v = delay_read_cubic(t.early, std::max(1.0f, u * tap.ms * 0.001f * rate)) * tap.gain;
-            er_l += v * tap.left;
-            er_r += v * tap.right;
-        }
-        er_l *= row.early * 0.5f * 0.5f;
-        er_r *= row.early * 0.5f * 0.5f;
-    }
-
-    if (t.kind == REVERB_SPRING) {
-        const float l = spring_tick(t.spring_l, pd, spring_gain);
-        const float r = spring_tick(t.spring_r, pd, spring_gain);
-        return {SPRING_OUT * one_pole_process(t.high_cut_l, l),
-                SPRING_OUT * one_pole_process(t.high_cut_r, r)};
-    }
-
-    // The shimmer closes a second loop around the combs, whose gain grows as 1 / (1 - g): fed at
-    // full strength it runs away at long sizes. Its feed shrinks with 1 - g below the shortest
-    // feedback of the table's larger characters, so that every tail still dies away.
-    const float feed = shimmer * SHIMMER_FEED * std::min(1.0f, (1.0f - g) / SHIMMER_FULL_FEED_BELOW);
+// The combs, all-passes, shimmer and the character's output stages, after the early reflections.
+StereoSample tail_tick(ReverbTank& t, const ReverbTankRun& run, float in, bool frozen,
+                       StereoSample early) noexcept {
+    const float g = frozen ? 1.0f : run.g, d = frozen ? 0.0f : run.d;
+    const float feed = frozen ? run.frozen_feed : run.feed;
     const StereoSample late = late_tick(t.late, in + t.shimmer_fb_l * feed, in + t.shimmer_fb_r * feed, g, d);
-    const float a_l = late.left, a_r = late.right;
-    if (shimmer > AMOUNT_FLOOR) {
-        t.shimmer_fb_l = pitch_shift_tick(t.shimmer_l, a_l, 2.0f);
-        t.shimmer_fb_r = pitch_shift_tick(t.shimmer_r, a_r, 2.0f);
+    if (run.shimmer > AMOUNT_FLOOR) {
+        t.shimmer_fb_l = pitch_shift_tick(t.shimmer_l, late.left, 2.0f);
+        t.shimmer_fb_r = pitch_shift_tick(t.shimmer_r, late.right, 2.0f);
     }
 
-    float l = er_l + LATE_GAIN * row.late * a_l;
-    float r = er_r + LATE_GAIN * row.late * a_r;
-    if (in_set(REVERB_HIGH_CUT_SET, t.kind)) {
+    float l = early.left + run.late_gain * late.left;
+    float r = early.right + run.late_gain * late.right;
+    if (run.high_cut) {
         l = one_pole_process(t.high_cut_l, l);
         r = one_pole_process(t.high_cut_r, r);
     }
-    l *= row.out;
-    r *= row.out;
+    l *= run.out;
+    r *= run.out;
     if (!frozen) {
         if (t.kind == REVERB_GATED) {
             l *= t.gate_gain;
@@ -315,9 +278,9 @@ StereoSample tank_tick(ReverbTank& t, float x, float size, float damp, float pre
             r *= curve;
         }
     }
-    if (reverse > AMOUNT_FLOOR) {
-        l = reverse_tick(t.reverse_l, l, reverse, rate);
-        r = reverse_tick(t.reverse_r, r, reverse, rate);
+    if (run.reverse > AMOUNT_FLOOR) {
+        l = reverse_tick(t.reverse_l, l, run.reverse, t.rate);
+        r = reverse_tick(t.reverse_r, r, run.reverse, t.rate);
     }
     return {l, r};
 }
@@ -393,17 +356,78 @@ void reverb_type_select(ReverbTank& t, std::uint64_t index) noexcept {
     t.high_cut_l.a = t.high_cut_r.a = one_pole_coeff(t.rate, f, 1.0f);
 }
 
-StereoSample space_process(ReverbTank& t, float x, float size, float damp, float pre_ms, float shimmer,
-                           float reverse, bool frozen) noexcept {
+ReverbTankRun reverb_tank_run(const ReverbTank& t, float size, float damp, float pre_ms, float shimmer,
+                              float reverse) noexcept {
+    const ReverbCharacter& row = REVERB_CHARACTERS[std::min<std::uint64_t>(t.kind, REVERB_KINDS - 1)];
+    const float rate = t.rate;
+    const float s = std::clamp(size, 0.0f, 1.0f);
+    ReverbTankRun run{.shimmer = shimmer, .reverse = reverse};
+    run.pre = ring_read_of(
+        t.pre, std::min(PRE_LONGEST_S * rate, std::max(1.0f, (pre_ms + row.pre_ms) * 0.001f * rate)));
+    run.g = std::min(row.fb_base + row.fb_slope * s, MAX_FEEDBACK);
+    run.d = std::min(std::clamp(damp, 0.0f, 1.0f) * 0.4f * row.damp, MAX_DAMPING);
+    run.feed = shimmer_feed(shimmer, run.g);
+    run.frozen_feed = shimmer_feed(shimmer, 1.0f);
+    run.spring_gain = 0.55f + 0.38f * s;
+    run.early_on = in_set(REVERB_EARLY_SET, t.kind);
+    if (run.early_on) {
+        const float u = 0.8f * s + 0.6f;
+        for (std::size_t k = 0; k < EARLY_TAPS.size(); ++k)
+            run.early[k] = ring_read_of(t.early, std::max(1.0f, u * EARLY_TAPS[k].ms * 0.001f * rate));
+    }
+    run.early_gain = row.early * 0.5f * 0.5f;
+    run.late_gain = LATE_GAIN * row.late;
+    run.out = row.out;
+    run.high_cut = in_set(REVERB_HIGH_CUT_SET, t.kind);
+    run.gate_hold = saturating_cast<std::uint64_t>(std::floor((0.45f * s + 0.12f) * rate));
+    run.swell_time = (0.8f * s + 0.4f) * rate;
+    run.bloom_wait = saturating_cast<std::uint64_t>(std::floor(0.6f * rate));
+    return run;
+}
+
+StereoSample reverb_tank_tick(ReverbTank& t, const ReverbTankRun& run, float x, bool frozen) noexcept {
     if (!std::isfinite(x)) {
         // Fed to the combs it would ring on for the whole tail (forever while frozen).
         reverb_tank_clear(t);
         x = 0.0f;
     }
-    const StereoSample y = tank_tick(t, x, size, damp, pre_ms, shimmer, reverse, frozen);
+    const float h = x - one_pole_process(t.input_hp, x);
+    character_envelopes(t, run, h);
+
+    delay_ring_push(t.pre, h);
+    const float pd = delay_read(t.pre, run.pre);
+    const float in = !frozen || t.feed_while_frozen ? COMB_INPUT * pd : 0.0f;
+
+    StereoSample early{};
+    if (run.early_on) {
+        delay_ring_push(t.early, pd);
+        for (std::size_t k = 0; k < EARLY_TAPS.size(); ++k) {
+            const EarlyTap& tap = EARLY_TAPS[k];
+            const float v = delay_read(t.early, run.early[k]) * tap.gain;
+            early.left += v * tap.left;
+            early.right += v * tap.right;
+        }
+        early.left *= run.early_gain;
+        early.right *= run.early_gain;
+    }
+
+    StereoSample y;
+    if (t.kind == REVERB_SPRING) {
+        const float gain = frozen ? 0.97f : run.spring_gain;
+        const float l = spring_tick(t.spring_l, pd, gain);
+        const float r = spring_tick(t.spring_r, pd, gain);
+        y = {SPRING_OUT * one_pole_process(t.high_cut_l, l), SPRING_OUT * one_pole_process(t.high_cut_r, r)};
+    } else {
+        y = tail_tick(t, run, in, frozen, early);
+    }
     if (std::isfinite(y.left) && std::isfinite(y.right)) return y;
     reverb_tank_clear(t);
     return {};
+}
+
+StereoSample space_process(ReverbTank& t, float x, float size, float damp, float pre_ms, float shimmer,
+                           float reverse, bool frozen) noexcept {
+    return reverb_tank_tick(t, reverb_tank_run(t, size, damp, pre_ms, shimmer, reverse), x, frozen);
 }
 
 }  // namespace keld

@@ -122,6 +122,31 @@ void reverb_tank_clear(ReverbTank& tank) noexcept;
 // all-passes, cutting the tail. The same character again costs one comparison. [audio-thread]
 void reverb_type_select(ReverbTank& tank, std::uint64_t index) noexcept;
 
+// What a sample of a tank needs of its settings, worked out once for a run of samples that share
+// them and the tank's character.
+struct ReverbTankRun {
+    RingRead pre;                           // the pre-delay
+    std::array<RingRead, 12> early{};       // the early reflections, where the character has them
+    float g = 1.0f, d = 0.0f, feed = 0.0f;  // comb feedback, damping and shimmer feed
+    float frozen_feed = 0.0f;               // the shimmer feed of a frozen tank (feedback 1)
+    float spring_gain = 0.0f;
+    float early_gain = 0.0f, late_gain = 0.0f, out = 0.0f;
+    float shimmer = 0.0f, reverse = 0.0f;
+    std::uint64_t gate_hold = 0;   // samples a loud input holds the gated character open
+    float swell_time = 1.0f;       // samples of the swelling character's rise
+    std::uint64_t bloom_wait = 0;  // samples of silence before its swell falls
+    bool early_on = false, high_cut = false;
+};
+
+// The run values of `tank` as its character now stands; size and damp 0 .. 1 (clamped).
+// [audio-thread]
+ReverbTankRun reverb_tank_run(const ReverbTank& tank, float size, float damp, float pre_ms, float shimmer,
+                              float reverse) noexcept;
+
+// One mono sample in, the wet pair out, as space_process with the settings `run` was made from.
+// [audio-thread]
+StereoSample reverb_tank_tick(ReverbTank& tank, const ReverbTankRun& run, float x, bool frozen) noexcept;
+
 // One mono sample in, the wet pair out. size and damp 0 .. 1 (clamped). A frozen tank holds its
 // tail and takes input only while its feed flag is set. A non-finite input or tail clears the
 // tank and gives silence. [audio-thread]

@@ -14,6 +14,7 @@
 #include "keld/engine/chain_frame.h"
 #include "keld/engine/chain_process.h"
 #include "keld/engine/section_dispatch.h"
+#include "keld/engine/space_steps.h"
 #include "support/alloc_counter.h"
 
 namespace keld {
@@ -185,6 +186,69 @@ TEST(SpaceSections, EveryUnitAtWorkAllocatesNothingAndStaysFinite) {
         for (std::size_t i = 0; i < 512; ++i) ASSERT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i]));
     }
     EXPECT_GT(e.peak_frame[frame_at::DELAY_WET] + e.peak_frame[frame_at::REVERB_WET], 0.0f);
+}
+
+TEST(SpaceSections, RunsOfRecordsGiveWhatOneSampleAtATimeGives) {
+    // Every section over runs of records of uneven lengths against the same sections one sample at
+    // a time, bit for bit, while freeze, ducking, layers and the reverb's width change between
+    // blocks (a width back at 1 leaves the spreader, a width off 1 needs it again).
+    Settings s = space_settings();
+    s.dbl_on = true;
+    s.doubler = 0.7f;
+    s.dbl_sec = 1.0f;
+    s.dbl_voices[1] = {.on = true, .pan = 0.4f, .delay_ms = 30.0f, .detune_cents = -6.0f};
+    s.dly_duck = s.rev_duck = 0.4f;
+    s.shimmer = 0.4f;
+    s.rev_layers[0] = {.on = true,
+                       .kind = 4,
+                       .level = 0.6f,
+                       .size = 0.5f,
+                       .pre_ms = 12.0f,
+                       .width = 1.3f,
+                       .lc = 120.0f,
+                       .hc = 8000.0f,
+                       .duck = 0.3f};
+    ChainEngine one = chain_engine_new(RATE, 0, 0), runs = chain_engine_new(RATE, 0, 0);
+    constexpr std::size_t N = 512;
+    constexpr std::array<std::size_t, 5> CUTS{0, 1, 8, 200, N};
+    std::vector<SampleRecord> a(N), b(N);
+    std::vector<StereoSample> dry(N);
+    std::vector<float> side(N);
+    std::uint32_t seed = 11;
+    for (std::size_t block = 0; block < 24; ++block) {
+        s.freeze = block % 8 >= 5;
+        s.freeze_beat = true;
+        s.duck_from_sc = block % 3 == 0;
+        s.rev_kind = block < 12 ? 3 : 13;
+        for (ChainEngine* e : {&one, &runs}) e->section_width[section::REVERB] = block % 6 < 3 ? 1.0f : 1.6f;
+        for (std::size_t i = 0; i < N; ++i) {
+            const float x = block % 12 < 8 ? noise_at(seed) : 0.0f;
+            a[i] = b[i] = SampleRecord{.left = x, .right = 0.8f * x, .stereo = true};
+            side[i] = i % 100 < 5 ? 0.9f : 0.0f;
+        }
+        const SectionContext base{.settings = s, .has_sidechain = true};
+        for (std::size_t i = 0; i < N; ++i) {
+            SectionContext ctx = base;
+            ctx.index = i;
+            ctx.sidechain = side[i];
+            for (SectionId id : {section::DOUBLER, section::DELAY, section::REVERB})
+                run_space(one, id, a[i], ctx);
+        }
+        for (SectionId id : {section::DOUBLER, section::DELAY, section::REVERB}) {
+            for (std::size_t c = 0; c + 1 < CUTS.size(); ++c) {
+                const std::size_t from = CUTS[c], n = CUTS[c + 1] - from;
+                const RecordRun run{.records = std::span(b).subspan(from, n),
+                                    .dry = std::span(dry).subspan(from, n),
+                                    .first = from,
+                                    .sidechain = side};
+                run_space_records(runs, id, run, base);
+            }
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            ASSERT_EQ(a[i].left, b[i].left) << "block " << block << " sample " << i;
+            ASSERT_EQ(a[i].right, b[i].right) << "block " << block << " sample " << i;
+        }
+    }
 }
 
 TEST(SpaceSections, TheTailRingsOnAfterTheInputAndResetSilencesIt) {
