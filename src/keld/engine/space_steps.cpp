@@ -14,29 +14,6 @@ double block_tempo(const Settings& s, double host_bpm) noexcept {
     return s.fx_tempo > 1.0 ? std::clamp(s.fx_tempo, 20.0, 400.0) : host_bpm;
 }
 
-// Width and pan on the wet pair alone. At unit width and centre pan the spreader's output does
-// not depend on its state, so it is not stepped: it is cleared once and starts from silence when
-// a width or pan next needs it.
-struct Spread {
-    StereoSpreader& spreader;
-    float width, pan;
-    bool plain;
-};
-
-Spread spread_of(ChainEngine& e, SectionId id) noexcept {
-    Spread sp{e.spreaders[id], e.section_width[id], e.section_pan[id], false};
-    sp.plain = sp.width == 1.0f && sp.pan == 0.0f;
-    if (sp.plain && sp.spreader.heard) spreader_reset(sp.spreader);
-    return sp;
-}
-
-[[gnu::always_inline]] inline StereoSample spread(const Spread& sp, StereoSample wet) noexcept {
-    if (!sp.plain) return spreader_tick(sp.spreader, wet.left, wet.right, sp.width, sp.pan);
-    const float m = (wet.left + wet.right) / 2.0f;
-    const float s = (wet.left - wet.right) / 2.0f;
-    return {m + s, m - s};
-}
-
 // Each record's wet pair from `wet(record, x, sidechain)` for the group's mono input x, through the
 // section's width and pan, added to the chain and to the group's sum.
 template <class Side, class Wet>
@@ -44,13 +21,16 @@ template <class Side, class Wet>
                                             Side&& side, const SectionContext& ctx, Wet&& wet) noexcept {
     const Settings& s = ctx.settings;
     SpaceState& space = e.space;
-    const Spread sp = spread_of(e, id);
+    StereoSpreader& spreader = e.spreaders[id];
+    const float width = e.section_width[id], pan = e.section_pan[id];
     for (std::size_t k = 0; k < records.size(); ++k) {
         SampleRecord& r = records[k];
         const float sidechain = side(k);
         const float x = ((r.left - r.space_l) + (r.right - r.space_r)) * 0.5f;
         if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, s, x, sidechain, ctx.has_sidechain);
-        const StereoSample out = spread(sp, wet(r, x, sidechain));
+        // Width and pan act on the wet pair alone.
+        const StereoSample w = wet(r, x, sidechain);
+        const StereoSample out = spreader_tick(spreader, w.left, w.right, width, pan);
         r.left += out.left;
         r.right += out.right;
         r.space_l += out.left;
