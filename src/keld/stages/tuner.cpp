@@ -357,7 +357,8 @@ void harmony_pitches(TunerState& t, const TuneSettings& s, const NoteMap& mask,
     }
 }
 
-void analyse(TunerState& t, const TuneSettings& s) noexcept {
+// Once a hop: out of line, so the per-sample path saves few registers.
+[[gnu::noinline]] void analyse(TunerState& t, const TuneSettings& s) noexcept {
     Difference d = difference(t);
     const std::optional<float> raw = pick_period(t, d);
     ++t.analyses;
@@ -427,7 +428,9 @@ struct VoiceRender {
     float formant = 1.0f;
 };
 
-void place_grains(TunerState& t, std::size_t v, VoiceRender r, double synth_time, float period) noexcept {
+// About once a period per voice: out of line, like the analysis.
+[[gnu::noinline]] void place_grains(TunerState& t, std::size_t v, VoiceRender r, double synth_time,
+                                    float period) noexcept {
     GrainVoice& g = t.voices[v];
     const double p = period;
     const float half = period / r.formant;
@@ -528,10 +531,17 @@ void synthesise(TunerState& t, const TuneSettings& s) noexcept {
     // are looked at every sample.
     std::uint32_t quiet = static_cast<std::uint32_t>(s.oct_down <= QUIET_GAIN) << 1 |
                           static_cast<std::uint32_t>(s.oct_up <= QUIET_GAIN) << 2;
+    bool any_on = false;
 #pragma GCC unroll 7
-    for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
-        const HarmVoice& h = s.harm[i];
-        quiet |= static_cast<std::uint32_t>(!h.on | (h.level <= QUIET_GAIN)) << (3 + i);
+    for (const HarmVoice& h : s.harm) any_on |= h.on;
+    if (!any_on) {
+        quiet |= ((1u << HARMONY_VOICES) - 1) << 3;
+    } else {
+#pragma GCC unroll 7
+        for (std::size_t i = 0; i < HARMONY_VOICES; ++i) {
+            const HarmVoice& h = s.harm[i];
+            quiet |= static_cast<std::uint32_t>(!h.on | (h.level <= QUIET_GAIN)) << (3 + i);
+        }
     }
     // A quiet voice's next grain mark keeps up with the synthesis time. It is brought up when the
     // voice sings again: the time grows by one a sample, so the last quiet sample's was now's - 1.
