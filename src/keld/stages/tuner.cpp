@@ -390,36 +390,127 @@ void harmony_pitches(TunerState& t, const TuneSettings& s, const NoteMap& mask,
 
 // [SECTION] Synthesis (grains, tracking, output)
 
-// Catmull-Rom read of a TUNER_RING ring between index i and i + 1, at fraction t.
-[[gnu::always_inline]] inline float cubic_at(const float* ring, std::int64_t i, float t) noexcept {
+// The four taps of a Catmull-Rom read around ring index i (i - 1 .. i + 2).
+struct Taps {
     float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
+};
+
+[[gnu::always_inline]] inline Taps taps_at(const float* ring, std::int64_t i) noexcept {
     const std::size_t k = ring_at(static_cast<std::uint64_t>(i - 1));
-    if (k <= TUNER_RING - 4) {  // the four taps side by side, the usual case
-        q0 = ring[k], q1 = ring[k + 1], q2 = ring[k + 2], q3 = ring[k + 3];
-    } else {
-        const auto at = [&](std::int64_t n) { return ring[ring_at(static_cast<std::uint64_t>(n))]; };
-        q0 = at(i - 1), q1 = at(i), q2 = at(i + 1), q3 = at(i + 2);
-    }
+    if (k <= TUNER_RING - 4) return {ring[k], ring[k + 1], ring[k + 2], ring[k + 3]};  // the usual case
+    const auto at = [&](std::int64_t n) { return ring[ring_at(static_cast<std::uint64_t>(n))]; };
+    return {at(i - 1), at(i), at(i + 1), at(i + 2)};
+}
+
+// Catmull-Rom between q1 and q2 at fraction t.
+[[gnu::always_inline]] inline float cubic(float q0, float q1, float q2, float q3, float t) noexcept {
     const float a = 1.5f * (q1 - q2) + 0.5f * (q3 - q0);
     const float b = q0 - 2.5f * q1 + 2.0f * q2 - 0.5f * q3;
     const float c = 0.5f * (q2 - q0);
     return ((a * t + b) * t + c) * t + q1;
 }
 
-// A position past 2^52 or not finite: the floor saturates, NaN reads index 0.
-[[gnu::cold, gnu::noinline]] float read_cubic_far(const float* ring, double position) noexcept {
+// A read position as ring index and fraction. Below 2^52 a position's floor is its truncation, one
+// lower for a negative fraction, without the library call; past it the floor saturates, and a
+// position that is not finite reads index 0 at fraction 0.
+struct ReadAt {
+    std::int64_t i = 0;
+    float t = 0.0f;
+};
+
+[[gnu::cold, gnu::noinline]] ReadAt read_at_far(double position) noexcept {
     const double fl = std::floor(position);
-    const std::int64_t i = std::isnan(fl) ? 0 : saturating_cast<std::int64_t>(fl);
-    return cubic_at(ring, i, std::isfinite(position) ? static_cast<float>(position - fl) : 0.0f);
+    return {.i = std::isnan(fl) ? 0 : saturating_cast<std::int64_t>(fl),
+            .t = std::isfinite(position) ? static_cast<float>(position - fl) : 0.0f};
 }
 
-// Catmull-Rom read of a TUNER_RING ring at a fractional position. Below 2^52 a position's floor
-// is its truncation, one lower for a negative fraction, without the library call.
-[[gnu::always_inline]] inline float read_cubic(const float* ring, double position) noexcept {
-    if (!(std::fabs(position) < 0x1p52)) return read_cubic_far(ring, position);
+[[gnu::always_inline]] inline ReadAt read_at(double position) noexcept {
+    if (!(std::fabs(position) < 0x1p52)) return read_at_far(position);
     auto i = static_cast<std::int64_t>(position);
     if (static_cast<double>(i) > position) --i;
-    return cubic_at(ring, i, static_cast<float>(position - static_cast<double>(i)));
+    return {.i = i, .t = static_cast<float>(position - static_cast<double>(i))};
+}
+
+// Catmull-Rom read of a TUNER_RING ring at a fractional position.
+float read_cubic(const float* ring, double position) noexcept {
+    const ReadAt r = read_at(position);
+    const Taps q = taps_at(ring, r.i);
+    return cubic(q.q0, q.q1, q.q2, q.q3, r.t);
+}
+
+// The Hann window 0.5 (1 + cos(pi x)) = cos(pi x / 2)^2 at x = offset / half width, |x| <= 1.
+// cos(pi x / 2) comes from its Taylor series in x^2 up to x^12 (the first term left out is below
+// 1e-8); in f32 the window is within 2e-7 of the exact one. Without a library call, a grain's
+// samples are windowed side by side.
+constexpr std::size_t HANN_TERMS = 7;
+constexpr std::array<float, HANN_TERMS> HANN_TAYLOR = [] {
+    std::array<float, HANN_TERMS> c{};
+    const double q = std::numbers::pi / 2.0;
+    double term = 1.0;  // (-1)^n (pi/2)^(2n) / (2n)!
+    for (std::size_t n = 0; n < HANN_TERMS; ++n) {
+        c[n] = static_cast<float>(term);
+        term *= -q * q / static_cast<double>((2 * n + 1) * (2 * n + 2));
+    }
+    return c;
+}();
+
+[[gnu::always_inline]] inline float hann(float x) noexcept {
+    const float z = x * x;
+    float c = HANN_TAYLOR[HANN_TERMS - 1];
+    for (std::size_t n = HANN_TERMS - 1; n-- > 0;) c = c * z + HANN_TAYLOR[n];
+    return c * c;
+}
+
+constexpr std::size_t GRAIN_LANES = 8;  // grain samples windowed and interpolated side by side
+
+// A stretch of up to GRAIN_LANES grain samples: each one's offset from the mark, its read taps and
+// fraction.
+struct GrainLanes {
+    std::array<float, GRAIN_LANES> off, t, q0, q1, q2, q3;
+};
+
+[[gnu::always_inline]] inline void add_lane(float* out, float* wsum, const GrainLanes& l, float half,
+                                            std::size_t k) noexcept {
+    const float w = hann(l.off[k] / half);
+    out[k] += cubic(l.q0[k], l.q1[k], l.q2[k], l.q3[k], l.t[k]) * w;
+    wsum[k] += w;
+}
+
+// Overlap-adds the n samples of a stretch at out and wsum. A whole stretch runs in vector lanes; a
+// short one does the same arithmetic a lane at a time, so both give the same values.
+void add_lanes(float* __restrict out, float* __restrict wsum, const GrainLanes& l, float half,
+               std::size_t n) noexcept {
+    if (n == GRAIN_LANES) {
+        for (std::size_t k = 0; k < GRAIN_LANES; ++k) add_lane(out, wsum, l, half, k);
+    } else {
+        for (std::size_t k = 0; k < n; ++k) add_lane(out, wsum, l, half, k);
+    }
+}
+
+// One grain: the input around `a` read at `formant` times the speed, windowed over output samples
+// lo .. hi around `mark` and overlap-added into the voice's rings. The taps are gathered a stretch
+// at a time, then windowed and interpolated side by side; a stretch stops at the rings' end.
+void add_grain(GrainVoice& g, const float* in, double lo, double hi, double mark, double a, float half,
+               float formant) noexcept {
+    float* out = g.out.data();
+    float* wsum = g.wsum.data();
+    auto at = static_cast<std::uint64_t>(static_cast<std::int64_t>(lo));
+    double tt = lo;
+    while (tt <= hi) {
+        const std::size_t j = ring_at(at);
+        const std::size_t room = std::min(GRAIN_LANES, TUNER_RING - j);
+        GrainLanes l;
+        std::size_t n = 0;
+        for (; n < room && tt <= hi; ++n, tt += 1.0) {
+            const float off = static_cast<float>(tt - mark);
+            const ReadAt r = read_at(a + static_cast<double>(off * formant));
+            const Taps q = taps_at(in, r.i);
+            l.off[n] = off, l.t[n] = r.t;
+            l.q0[n] = q.q0, l.q1[n] = q.q1, l.q2[n] = q.q2, l.q3[n] = q.q3;
+        }
+        add_lanes(out + j, wsum + j, l, half, n);
+        at += n;
+    }
 }
 
 struct VoiceRender {
@@ -449,18 +540,7 @@ struct VoiceRender {
         }
         if (r.rendered) {
             const double lo = std::ceil(mark - half), hi = std::floor(mark + half);
-            const float* in = t.in_ring.data();
-            float* out = g.out.data();
-            float* wsum = g.wsum.data();
-            auto at = static_cast<std::uint64_t>(static_cast<std::int64_t>(lo));
-            for (double tt = lo; tt <= hi; tt += 1.0, ++at) {
-                const float off = static_cast<float>(tt - mark);
-                const float w = 0.5f * (1.0f + std::cos(std::numbers::pi_v<float> * off / half));
-                const double src = a + static_cast<double>(off * r.formant);
-                const std::size_t j = ring_at(at);
-                out[j] += read_cubic(in, src) * w;
-                wsum[j] += w;
-            }
+            add_grain(g, t.in_ring.data(), lo, hi, mark, a, half, r.formant);
             g.written_end = std::max(g.written_end, saturating_cast<std::int64_t>(hi + 1.0));
             if (v > 0) t.others_end = std::max(t.others_end, g.written_end);
         }
