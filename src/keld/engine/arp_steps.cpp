@@ -92,6 +92,10 @@ void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcep
     if (e.stem_outputs_on) write_stem(a, on, ctx.index);
 }
 
+bool arp_passes(const ChainEngine& e, const Settings& s) noexcept {
+    return !e.arp.built || (!s.arp.on && !e.stem_outputs_on);
+}
+
 ArpReadout arp_readout(const ChainEngine& e) noexcept {
     ArpReadout out;
     const ArpState& st = e.arp.state;

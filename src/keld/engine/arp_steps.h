@@ -61,6 +61,10 @@ void arp_prime(ChainEngine& e, bool on) noexcept;
 // [audio-thread]
 void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept;
 
+// Whether run_arp leaves every record as it is this block: no arpeggiator, or one switched off
+// with no stems to write. [audio-thread]
+bool arp_passes(const ChainEngine& e, const Settings& s) noexcept;
+
 // The arpeggiator's notes after the last block; empty while it is off. [the engine's thread]
 ArpReadout arp_readout(const ChainEngine& e) noexcept;
 

@@ -315,34 +315,27 @@ inline bool placement_acts(const ChainEngine& e, SectionId id) noexcept {
     return std::fabs(e.section_pan[id]) > SNAP || std::fabs(e.section_width[id] - 1.0f) > SNAP;
 }
 
-// Peak and activity sums of a run whose common step does nothing else. The peak runs in four lanes
-// (a largest value is the same in any order); the sums stay in sample order.
+// Peak and activity sums of a run whose common step does nothing else, added to in sample order.
 inline void run_peak_and_activity(const RecordRun& run, bool activity_on, float& peak,
                                   ActivitySums activity) noexcept {
     const std::span<const SampleRecord> records = run.records;
-    const std::size_t n = records.size();
-    std::array<float, 4> lanes{peak, 0.0f, 0.0f, 0.0f};
-    std::size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        for (std::size_t j = 0; j < 4; ++j) {
-            const SampleRecord& r = records[k + j];
-            lanes[j] = std::max({lanes[j], std::fabs(r.left), std::fabs(r.right)});
+    float p = peak;
+    if (activity_on) {
+        float in = activity.in, change = activity.change;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const SampleRecord& r = records[k];
+            const StereoSample d = run.dry[k];
+            p = std::max({p, std::fabs(r.left), std::fabs(r.right)});
+            const float dl = r.left - d.left, dr = r.right - d.right;
+            in += d.left * d.left + d.right * d.right;
+            change += dl * dl + dr * dr;
         }
+        activity.in = in;
+        activity.change = change;
+    } else {
+        for (const SampleRecord& r : records) p = std::max({p, std::fabs(r.left), std::fabs(r.right)});
     }
-    for (; k < n; ++k)
-        lanes[0] = std::max({lanes[0], std::fabs(records[k].left), std::fabs(records[k].right)});
-    peak = std::max({lanes[0], lanes[1], lanes[2], lanes[3]});
-    if (!activity_on) return;
-    float in = activity.in, change = activity.change;
-    for (k = 0; k < n; ++k) {
-        const SampleRecord& r = records[k];
-        const StereoSample d = run.dry[k];
-        const float dl = r.left - d.left, dr = r.right - d.right;
-        in += d.left * d.left + d.right * d.right;
-        change += dl * dl + dr * dr;
-    }
-    activity.in = in;
-    activity.change = change;
+    peak = p;
 }
 
 // One position over a run of records, each step over the whole run in turn. `space_open`: some

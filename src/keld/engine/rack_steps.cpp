@@ -6,21 +6,40 @@
 
 namespace keld {
 
-void run_rack(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+namespace {
+
+void rack_block(ChainEngine& e, const SectionContext& ctx, double fx_beat) noexcept {
     const Settings& s = ctx.settings;
-    if (ctx.index == 0) {
-        // The effects follow the effects clock: its own tempo when one is set, else the host's.
-        const bool own_clock = s.fx_tempo > 1.0;
-        const double tempo = own_clock ? std::clamp(s.fx_tempo, 20.0, 400.0) : ctx.tempo;
-        rack_update(e.rack, s.rack, tempo, own_clock || ctx.playing, r.fx_beat);
-    }
+    // The effects follow the effects clock: its own tempo when one is set, else the host's.
+    const bool own_clock = s.fx_tempo > 1.0;
+    const double tempo = own_clock ? std::clamp(s.fx_tempo, 20.0, 400.0) : ctx.tempo;
+    rack_update(e.rack, s.rack, tempo, own_clock || ctx.playing, fx_beat);
+}
+
+[[gnu::always_inline]] inline void rack_sample(ChainEngine& e, SampleRecord& r, const Settings& s,
+                                               float sidechain) noexcept {
     const float pitch = r.pitch;
     // A mono chain carries its signal in the left lane.
     const StereoSample x{r.left, r.stereo ? r.right : r.left};
-    const StereoSample y = rack_section_tick(e.rack, x, s.rack, s.rack_on, s.rack_mix, ctx.sidechain, pitch);
+    const StereoSample y = rack_section_tick(e.rack, x, s.rack, s.rack_on, s.rack_mix, sidechain, pitch);
     r.stereo = r.stereo || y.left != y.right;
     r.left = y.left;
     r.right = y.right;
+}
+
+}  // namespace
+
+void run_rack(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    if (ctx.index == 0) rack_block(e, ctx, r.fx_beat);
+    rack_sample(e, r, ctx.settings, ctx.sidechain);
+}
+
+void run_rack_records(ChainEngine& e, const RecordRun& run, SectionContext& ctx) noexcept {
+    if (run.records.empty()) return;
+    if (run.first == 0) rack_block(e, ctx, run.records[0].fx_beat);
+    keep_inputs(run);
+    for (std::size_t k = 0; k < run.records.size(); ++k)
+        rack_sample(e, run.records[k], ctx.settings, run.sidechain[run.first + k]);
 }
 
 void rack_publish(RackState& rack, TakeRecorder& take) noexcept {

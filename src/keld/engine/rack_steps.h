@@ -7,8 +7,9 @@
 
 namespace keld {
 
-// The rack section at its chain position. [audio-thread]
+// The rack section at its chain position, on one record or on a run of them. [audio-thread]
 void run_rack(ChainEngine& engine, SampleRecord& record, const SectionContext& context) noexcept;
+void run_rack_records(ChainEngine& engine, const RecordRun& run, SectionContext& context) noexcept;
 
 // Copies the slots' activity peaks into the recorder and clears them. [audio-thread]
 void rack_publish(RackState& rack, TakeRecorder& take) noexcept;

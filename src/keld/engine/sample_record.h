@@ -51,6 +51,12 @@ struct RecordRun {
     std::span<const float> sidechain;  // the chunk's mono sidechain, indexed by sample
 };
 
+// Each record's own pair as the one its common step mixes against.
+inline void keep_inputs(const RecordRun& run) noexcept {
+    for (std::size_t k = 0; k < run.records.size(); ++k)
+        run.dry[k] = {run.records[k].left, run.records[k].right};
+}
+
 struct SectionContext {
     const Settings& settings;
     std::size_t index = 0;   // sample within the chunk

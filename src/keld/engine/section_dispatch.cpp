@@ -259,11 +259,12 @@ void dispatch_run(ChainEngine& e, SectionId id, const RecordRun& run, SectionCon
         case section::PITCH_EDIT:
             return each([&](SampleRecord& r, const SectionContext& c) { run_pitch_edit(e, r, c); });
         case section::ARP:
+            if (arp_passes(e, ctx.settings)) return keep_inputs(run);
             return each([&](SampleRecord& r, const SectionContext& c) { run_arp(e, r, c); });
         case section::RACK:
-            return each([&](SampleRecord& r, const SectionContext& c) { run_rack(e, r, c); });
+            return run_rack_records(e, run, ctx);
         default:
-            return each([](SampleRecord&, const SectionContext&) {});
+            return keep_inputs(run);
     }
 }
 

@@ -65,11 +65,6 @@ bool imager_runs(ChainEngine& e, const Settings& s) noexcept {
     return false;
 }
 
-void copy_inputs(const RecordRun& run) noexcept {
-    for (std::size_t k = 0; k < run.records.size(); ++k)
-        run.dry[k] = {run.records[k].left, run.records[k].right};
-}
-
 }  // namespace
 
 void run_tone(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
@@ -120,7 +115,7 @@ void run_imager(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noex
 
 void run_imager_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
     if (run.first == 0) imager_prepare(e.imager, ctx.settings);
-    copy_inputs(run);
+    keep_inputs(run);
     if (!imager_runs(e, ctx.settings)) return;
     for (SampleRecord& r : run.records) {
         const StereoSample y = imager_tick(e.imager, {r.left, r.right});
