@@ -14,7 +14,7 @@ namespace {
 
 constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
 
-float level_db(float x) noexcept {
+[[gnu::always_inline]] inline float level_db(float x) noexcept {
     return fast_amp_to_db(std::max(std::fabs(x), 1e-9f));
 }
 
@@ -128,7 +128,8 @@ namespace {
 
 // One sample for a kind known at compile time, so that a run's loop carries no branch on it.
 template <std::uint64_t kind>
-float run_kind(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept {
+[[gnu::always_inline]] inline float run_kind(Compressor& c, float x, const CompDesign& d,
+                                             float sc_hpf) noexcept {
     const float rate = c.rate;
     float det = x;  // what the detector hears
     if (sc_hpf > 1.0f) {

@@ -53,7 +53,10 @@ DeEssBand de_ess_band_new(float rate) noexcept {
     return b;
 }
 
-float de_ess_band_process(DeEssBand& b, float x, float amount, float freq, float threshold) noexcept {
+namespace {
+
+[[gnu::always_inline]] inline float band_step(DeEssBand& b, float x, float amount, float freq,
+                                              float threshold) noexcept {
     if (amount <= 0.001f) {
         b.gain_reduction = 0.0f;
         return x;
@@ -82,6 +85,26 @@ float de_ess_band_process(DeEssBand& b, float x, float amount, float freq, float
     const float g = over > 0.0f ? std::min(0.75f * over, 18.0f) : 0.0f;
     b.gain_reduction = g;
     return b.lo_state + (g == 0.0f ? high : high * std::exp(-g * DB_TO_GAIN));
+}
+
+}  // namespace
+
+float de_ess_band_process(DeEssBand& b, float x, float amount, float freq, float threshold) noexcept {
+    return band_step(b, x, amount, freq, threshold);
+}
+
+float de_ess_pair_run(std::array<DeEssBand, 2>& bands, std::span<const float> in, std::span<float> out,
+                      const DeEssBandSettings& first, const DeEssBandSettings& second) noexcept {
+    const DeEssBandSettings a = first, b = second;
+    float largest = 0.0f;
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        float y = band_step(bands[0], in[k], a.amount, a.freq, a.threshold);
+        y = band_step(bands[1], y, b.amount, b.freq, b.threshold);
+        if (!std::isfinite(y)) bands = {de_ess_band_new(bands[0].rate), de_ess_band_new(bands[0].rate)};
+        largest = std::max(largest, std::max(bands[0].gain_reduction, bands[1].gain_reduction));
+        out[k] = y;
+    }
+    return largest;
 }
 
 SmartDeEsser smart_de_esser_new(float rate) noexcept {

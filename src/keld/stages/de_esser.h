@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "keld/engine/biquad.h"
 
@@ -28,6 +29,18 @@ DeEssBand de_ess_band_new(float rate) noexcept;
 // One sample; `threshold` in dB. An amount at or below 0.001 passes x and reports no reduction.
 // [audio-thread]
 float de_ess_band_process(DeEssBand& b, float x, float amount, float freq, float threshold) noexcept;
+
+// What one band of the pair is given each sample.
+struct DeEssBandSettings {
+    float amount = 0.0f;
+    float freq = 0.0f;       // Hz
+    float threshold = 0.0f;  // dB
+};
+
+// Both bands in series over `in` into `out` (as long; they may be the same), both as new after a
+// non-finite output; returns the largest reduction of either band over the run, dB. [audio-thread]
+float de_ess_pair_run(std::array<DeEssBand, 2>& bands, std::span<const float> in, std::span<float> out,
+                      const DeEssBandSettings& first, const DeEssBandSettings& second) noexcept;
 
 inline constexpr std::size_t SMART_BANDS = 8;
 

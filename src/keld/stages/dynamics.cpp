@@ -148,24 +148,22 @@ void compressors_slice(DynamicsState& d, const Settings& s, std::span<const floa
 }
 
 void de_esser_slice(DynamicsState& d, const Settings& s, std::span<float> x, DynamicsPeaks& peaks) noexcept {
-    const float rate = d.comp1.rate;
-    const float threshold1 = -12.0f - 30.0f * s.deess, threshold2 = -12.0f - 30.0f * s.deess2;
     float largest = 0.0f;
-    for (float& v : x) {
-        float y, gr;
-        if (s.ds_smart) {
-            y = smart_de_esser_process(d.smart, v, d.smart_amount, s.ds_freq);
-            y = guarded(d.smart, y, [&] { return smart_de_esser_new(rate); });
-            gr = d.smart.gain_reduction;
-        } else {
-            y = de_ess_band_process(d.deess[0], v, s.deess, s.ds_freq, threshold1);
-            y = de_ess_band_process(d.deess[1], y, s.deess2, s.ds_freq2, threshold2);
-            if (!std::isfinite(y)) d.deess = {de_ess_band_new(rate), de_ess_band_new(rate)};
-            gr = std::max(d.deess[0].gain_reduction, d.deess[1].gain_reduction);
+    std::array<float, SLICE> cleaned;
+    const std::span<float> y(cleaned.data(), x.size());
+    if (s.ds_smart) {
+        const float rate = d.comp1.rate;
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            y[k] = smart_de_esser_process(d.smart, x[k], d.smart_amount, s.ds_freq);
+            y[k] = guarded(d.smart, y[k], [&] { return smart_de_esser_new(rate); });
+            largest = std::max(largest, d.smart.gain_reduction);
         }
-        largest = std::max(largest, gr);
-        v = s.ds_listen ? v - y : v + (y - v) * s.ds_mix;
+    } else {
+        largest = de_ess_pair_run(d.deess, x, y, {s.deess, s.ds_freq, -12.0f - 30.0f * s.deess},
+                                  {s.deess2, s.ds_freq2, -12.0f - 30.0f * s.deess2});
     }
+    for (std::size_t k = 0; k < x.size(); ++k)
+        x[k] = s.ds_listen ? x[k] - y[k] : x[k] + (y[k] - x[k]) * s.ds_mix;
     DynamicsMeters& m = d.meters;
     m.deess_held = std::max(m.deess_held, largest);
     m.deess_block = std::max(m.deess_block, largest);
