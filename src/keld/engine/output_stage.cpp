@@ -421,13 +421,18 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<c
     // Without the level match nothing reads the ratio during the block: the powers that last set
     // it are kept and it is worked out once at the end.
     std::optional<std::pair<float, float>> ratio_from;
+    // Finite samples this close to zero pass the safety clip unchanged.
+    const float calm = v.clip.limiter_on ? LIMIT_THRESHOLD * v.clip.clip_ceiling : UNLIMITED_CLAMP;
     for (std::size_t i = 0; i < n; ++i) {
         glide(mix_gain, v.mix_target, v.gain_coef);
         dry_pos = (dry_pos + 1) & mask;
         ring_l[dry_pos] = in_l[i];
         ring_r[dry_pos] = in_r[i];
-        float l = safe(v, lanes.left[i]);
-        float r = safe(v, lanes.right[i]);
+        float l = lanes.left[i], r = lanes.right[i];
+        if (!(std::fabs(l) <= calm) || !(std::fabs(r) <= calm)) {
+            l = safe(v, l);
+            r = safe(v, r);
+        }
         if (lim_on) {
             const float reduction = limiter_reduction_db(lanes.gain[i]);
             limiter_gr = std::max(limiter_gr, reduction);
@@ -652,8 +657,20 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     }
     const bool pads_rest = perform_rests(e, s, n);
     const bool analyse = e.live.source == analysis_source::OUTPUT;
+    // The smoothed gains in locals; once all sit at their targets their glides change nothing.
+    ChannelBalance& c = o.center;
+    float output_gain = o.output_gain, loud_gain = o.loud_gain, balance = o.balance;
+    float gain_l = c.gain_l, gain_r = c.gain_r, sum_l = c.sum_l, sum_r = c.sum_r;
+    const bool settled = output_gain == v.output_target && loud_gain == v.loud_target &&
+                         gain_l == c.target_l && gain_r == c.target_r && balance == v.pan_target;
     for (std::size_t i = 0; i < n; ++i) {
-        glide(o.output_gain, v.output_target, v.gain_coef);
+        if (!settled) {
+            glide(output_gain, v.output_target, v.gain_coef);
+            glide(loud_gain, v.loud_target, v.gain_coef);
+            glide(gain_l, c.target_l, v.gain_coef);
+            glide(gain_r, c.target_r, v.gain_coef);
+            glide(balance, v.pan_target, v.gain_coef);
+        }
         float l = aux.left[i], r = aux.right[i];
         const float sc = has_sc ? (side_l[i] + side_r[i]) * 0.5f : 0.0f;
 
@@ -679,27 +696,29 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         }
 
         // Output gain with automatic loudness, then automatic centring.
-        glide(o.loud_gain, v.loud_target, v.gain_coef);
-        const float g = o.loud_gain * o.output_gain;
+        const float g = loud_gain * output_gain;
         l *= g;
         r *= g;
-        ChannelBalance& c = o.center;
-        c.sum_l += l * l;
-        c.sum_r += r * r;
-        glide(c.gain_l, c.target_l, v.gain_coef);
-        glide(c.gain_r, c.target_r, v.gain_coef);
-        l *= c.gain_l;
-        r *= c.gain_r;
+        sum_l += l * l;
+        sum_r += r * r;
+        l *= gain_l;
+        r *= gain_r;
 
-        glide(o.balance, v.pan_target, v.gain_coef);
-        if (std::fabs(o.balance) > SNAP) {
-            l *= 1.0f - std::max(o.balance, 0.0f);
-            r *= 1.0f + std::min(o.balance, 0.0f);
+        if (std::fabs(balance) > SNAP) {
+            l *= 1.0f - std::max(balance, 0.0f);
+            r *= 1.0f + std::min(balance, 0.0f);
         }
 
         lanes.left[i] = l;
         lanes.right[i] = r;
     }
+    o.output_gain = output_gain;
+    o.loud_gain = loud_gain;
+    o.balance = balance;
+    c.gain_l = gain_l;
+    c.gain_r = gain_r;
+    c.sum_l = sum_l;
+    c.sum_r = sum_r;
     clip_and_limit(o, v, lanes, n);
     mix_run(o, v, s, left, right, lanes, meters);
     envelope_run(o, v, s, lanes, left, right, meters);

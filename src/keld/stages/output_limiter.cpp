@@ -7,7 +7,6 @@ namespace keld {
 namespace {
 
 constexpr float NO_LOOKAHEAD_FALL_S = 0.0003f;
-constexpr float UNITY = 0.9999f;  // applied gains above count as no reduction
 
 void derive(Limiter& lim, float drive_db, float ceiling_db, float release_ms) noexcept {
     // Exact comparison: a NaN cache (the start) always derives.
@@ -56,10 +55,6 @@ void limiter_reset(Limiter& lim) noexcept {
     lim.ceiling = lim.drive = 1.0f;
     lim.release = 0.0f;
     lim.hold_gain = lim.applied_gain = 1.0f;
-}
-
-float limiter_reduction_db(float gain) noexcept {
-    return gain >= UNITY ? 0.0f : -20.0f * std::log10(std::max(gain, 1e-9f));
 }
 
 namespace {

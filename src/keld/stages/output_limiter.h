@@ -7,6 +7,7 @@
 // - [SECTION] Limiter
 // - [SECTION] Clipper and limiter over a run
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -67,8 +68,13 @@ Limiter limiter_new(float sample_rate, std::uint64_t lookahead);
 // Back to how limiter_new left it, in place. [audio-thread]
 void limiter_reset(Limiter& lim) noexcept;
 
-// Reduction in dB (>= 0) of an applied gain; gains within 1e-4 of unity read 0. [thread-safe]
-float limiter_reduction_db(float gain) noexcept;
+// Applied gains from here up count as no reduction.
+inline constexpr float LIMITER_UNITY_GAIN = 0.9999f;
+
+// Reduction in dB (>= 0) of an applied gain. [thread-safe]
+inline float limiter_reduction_db(float gain) noexcept {
+    return gain >= LIMITER_UNITY_GAIN ? 0.0f : -20.0f * std::log10(std::max(gain, 1e-9f));
+}
 
 // [SECTION] Clipper and limiter over a run
 
