@@ -315,27 +315,44 @@ inline bool placement_acts(const ChainEngine& e, SectionId id) noexcept {
     return std::fabs(e.section_pan[id]) > SNAP || std::fabs(e.section_width[id] - 1.0f) > SNAP;
 }
 
-// Peak and activity sums of a run whose common step does nothing else, added to in sample order.
+// Peak and activity sums of a run whose common step does nothing else, two samples' pairs side by
+// side in four lanes that SSE2 holds in one register each. The peak is exact (a largest value is
+// the same in any order); the sums, a meter's energies, come out in a different order of addition
+// than sample by sample (within a few float roundings of the sum).
 inline void run_peak_and_activity(const RecordRun& run, bool activity_on, float& peak,
                                   ActivitySums activity) noexcept {
     const std::span<const SampleRecord> records = run.records;
-    float p = peak;
-    if (activity_on) {
-        float in = activity.in, change = activity.change;
-        for (std::size_t k = 0; k < records.size(); ++k) {
-            const SampleRecord& r = records[k];
-            const StereoSample d = run.dry[k];
-            p = std::max({p, std::fabs(r.left), std::fabs(r.right)});
-            const float dl = r.left - d.left, dr = r.right - d.right;
-            in += d.left * d.left + d.right * d.right;
-            change += dl * dl + dr * dr;
+    const std::size_t n = records.size();
+    std::array<float, 4> peaks{peak, peak, peak, peak};
+    std::array<float, 4> in{}, change{};
+    std::size_t k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const SampleRecord& a = records[k];
+        const SampleRecord& b = records[k + 1];
+        const std::array<float, 4> out{a.left, a.right, b.left, b.right};
+        const std::array<float, 4> dry{run.dry[k].left, run.dry[k].right, run.dry[k + 1].left,
+                                       run.dry[k + 1].right};
+        for (std::size_t j = 0; j < 4; ++j) {
+            peaks[j] = std::max(peaks[j], std::fabs(out[j]));
+            const float c = out[j] - dry[j];
+            in[j] += dry[j] * dry[j];
+            change[j] += c * c;
         }
-        activity.in = in;
-        activity.change = change;
-    } else {
-        for (const SampleRecord& r : records) p = std::max({p, std::fabs(r.left), std::fabs(r.right)});
     }
-    peak = p;
+    if (k < n) {
+        const SampleRecord& r = records[k];
+        const StereoSample d = run.dry[k];
+        peaks[0] = std::max(peaks[0], std::fabs(r.left));
+        peaks[1] = std::max(peaks[1], std::fabs(r.right));
+        in[0] += d.left * d.left;
+        in[1] += d.right * d.right;
+        change[0] += (r.left - d.left) * (r.left - d.left);
+        change[1] += (r.right - d.right) * (r.right - d.right);
+    }
+    peak = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
+    if (!activity_on) return;
+    activity.in += (in[0] + in[1]) + (in[2] + in[3]);
+    activity.change += (change[0] + change[1]) + (change[2] + change[3]);
 }
 
 // One position over a run of records, each step over the whole run in turn. `space_open`: some
