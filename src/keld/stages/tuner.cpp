@@ -127,12 +127,17 @@ struct Difference {
 Difference difference(TunerState& t) noexcept {
     const std::uint64_t n = t.window + t.lags;
     const std::uint64_t first = t.pos - (n - 1) * t.decim;  // wraps; the ring masks it
-    float energy = 0.0f;
-    for (std::uint64_t i = 0; i < n; ++i) {
-        const float v = t.lp_ring[ring_at(first + i * t.decim)];
-        t.frame[i] = v;
-        energy += v * v;
+    // Since the last analysis the frame moved on by a hop: a hop of whole decimated samples keeps
+    // the overlap and reads only the new ones.
+    std::uint64_t from = 0;
+    if (t.analyses != 0 && t.chunk != 0 && t.chunk < n) {
+        from = n - t.chunk;
+        std::copy(t.frame.begin() + static_cast<std::ptrdiff_t>(t.chunk),
+                  t.frame.begin() + static_cast<std::ptrdiff_t>(n), t.frame.begin());
     }
+    for (std::uint64_t i = from; i < n; ++i) t.frame[i] = t.lp_ring[ring_at(first + i * t.decim)];
+    float energy = 0.0f;
+    for (std::uint64_t i = 0; i < n; ++i) energy += t.frame[i] * t.frame[i];
     t.cmnd[0] = 1.0f;
     return {.tau_max = std::min(t.lags, n - t.window - 1), .energy = energy};
 }
@@ -162,9 +167,9 @@ std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uin
     return sums;
 }
 
-// The cumulative-mean-normalised difference at lag tau <= tau_max, working out the lags up to it
-// in order, a group at a time; a group may read past tau_max into the padding of `frame`.
-float cmnd_at(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
+// Works out the cumulative-mean-normalised difference of the lags up to tau <= tau_max, in order, a
+// group at a time; a group may read past tau_max into the padding of `frame`.
+[[gnu::noinline]] void work_out_lags(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
     while (d.ready < tau) {
         const std::uint64_t first = d.ready + 1;
         const std::uint64_t last = std::min(first + LAG_LANES - 1, d.tau_max);
@@ -176,6 +181,11 @@ float cmnd_at(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
         }
         d.ready = last;
     }
+}
+
+// Mostly a lag already worked out: read in line, the group sums only when the search passes them.
+float cmnd_at(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
+    if (d.ready < tau) work_out_lags(t, d, tau);
     return t.cmnd[tau];
 }
 

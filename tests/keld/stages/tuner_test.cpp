@@ -97,9 +97,10 @@ TEST(Tuner, SizesFollowTheLatencyRowsInSinglePrecision) {
 }
 
 // The normalised difference of every hop against one worked out afresh in double precision from
-// the same frame. Noise changes from hop to hop and is never voiced, so every lag is worked out:
-// sums kept from an earlier hop, a wrong hop among them or one kept across a reset show up. 61 kHz
-// has a hop of no whole number of decimated samples.
+// the newest window + lags decimated samples of the low-passed ring. Noise changes from hop to hop
+// and is never voiced, so every lag is worked out: a frame or sums kept from an earlier hop, a
+// wrong hop among them or one kept across a reset show up. 61 kHz has a hop of no whole number of
+// decimated samples.
 TEST(Tuner, DifferenceFunctionMatchesAFreshSumEveryHop) {
     struct Case {
         float rate;
@@ -123,13 +124,15 @@ TEST(Tuner, DifferenceFunctionMatchesAFreshSumEveryHop) {
             t.hop_done = false;
             ASSERT_FALSE(t.voiced);
             ++hops;
+            const std::uint64_t newest = t.pos - 1, n_frame = t.window + t.lags;
+            const auto f = [&](std::uint64_t i) {
+                return static_cast<double>(
+                    t.lp_ring[(newest - (n_frame - 1 - i) * t.decim) & TUNER_RING_MASK]);
+            };
             double running = 0.0;
             for (std::uint64_t tau = 1; tau + 1 < t.lags; ++tau) {
                 double d = 0.0;
-                for (std::uint64_t i = 0; i < t.window; ++i) {
-                    const double e = static_cast<double>(t.frame[i]) - t.frame[i + tau];
-                    d += e * e;
-                }
+                for (std::uint64_t i = 0; i < t.window; ++i) d += (f(i) - f(i + tau)) * (f(i) - f(i + tau));
                 running += d;
                 const double want = d * static_cast<double>(tau) / running;
                 worst = std::max(worst, std::fabs(t.cmnd[tau] - want) / want);
