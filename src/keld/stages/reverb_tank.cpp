@@ -107,22 +107,52 @@ ReverbLate late_new(float rate) {
     const std::uint64_t allpass_rows = rows_for(std::ranges::max(late.allpass_base), ALLPASS_SIZE_LIMIT);
     late.combs.assign(comb_rows * COMB_LANES, 0.0f);
     late.allpasses.assign(allpass_rows * ALLPASS_LANES, 0.0f);
-    late.comb_wrap = static_cast<std::uint32_t>(late.combs.size() - 1);
-    late.allpass_wrap = static_cast<std::uint32_t>(late.allpasses.size() - 1);
+    late.comb_rows = static_cast<std::uint32_t>(comb_rows);
+    late.allpass_rows = static_cast<std::uint32_t>(allpass_rows);
     return late;
 }
 
-// Silence, and every line's read `length` rows behind the write.
+// Silence; the reads are placed at the first sample.
 void clear_late(ReverbLate& late) noexcept {
     std::ranges::fill(late.combs, 0.0f);
     std::ranges::fill(late.allpasses, 0.0f);
     late.store.fill(0.0f);
-    late.comb_write = late.allpass_write = 0;
-    for (std::uint32_t k = 0; k < COMB_LANES; ++k)
-        late.comb_read[k] = (k - late.comb_length[k] * std::uint32_t{COMB_LANES}) & late.comb_wrap;
-    for (std::uint32_t a = 0; a < ALLPASS_LANES; ++a)
-        late.allpass_read[a] =
-            (a - late.allpass_length[a] * std::uint32_t{ALLPASS_LANES}) & late.allpass_wrap;
+    late.comb_row = late.allpass_row = 0;
+    late.steady = 0;
+}
+
+// A line of `length` in a ring of `rows` whose write is at `row`: where its read stands from the
+// write's row start (lane `lane` of `lanes`), and how many samples that holds.
+struct LineRead {
+    std::ptrdiff_t from;
+    std::uint32_t holds;
+};
+
+LineRead line_read(std::uint32_t row, std::uint32_t rows, std::uint32_t length, std::size_t lane,
+                   std::size_t lanes) noexcept {
+    const auto back = static_cast<std::ptrdiff_t>(length) * static_cast<std::ptrdiff_t>(lanes);
+    const auto at = static_cast<std::ptrdiff_t>(lane);
+    // Read behind the write in the same lap until the write wraps; else in the lap before, until
+    // the write reaches `length` and the read wraps to the first row.
+    if (row >= length) return {at - back, rows - row};
+    return {at - back + static_cast<std::ptrdiff_t>(rows) * static_cast<std::ptrdiff_t>(lanes), length - row};
+}
+
+// The reads' distances for the rows now written, and how long they hold.
+void place_reads(ReverbLate& late) noexcept {
+    std::uint32_t steady = std::numeric_limits<std::uint32_t>::max();
+    for (std::size_t k = 0; k < COMB_LANES; ++k) {
+        const LineRead r = line_read(late.comb_row, late.comb_rows, late.comb_length[k], k, COMB_LANES);
+        late.comb_from[k] = r.from;
+        steady = std::min(steady, r.holds);
+    }
+    for (std::size_t a = 0; a < ALLPASS_LANES; ++a) {
+        const LineRead r =
+            line_read(late.allpass_row, late.allpass_rows, late.allpass_length[a], a, ALLPASS_LANES);
+        late.allpass_from[a] = r.from;
+        steady = std::min(steady, r.holds);
+    }
+    late.steady = steady;
 }
 
 void clear_spring(SpringLine& s) noexcept {
@@ -152,54 +182,85 @@ float spring_tick(SpringLine& s, float pd, float loop_gain) noexcept {
     return one_pole_process(s.high, band);
 }
 
+// The first n lanes summed in order from 0, as one line after another would add them.
+template <std::size_t N>
+[[gnu::always_inline]] inline float sum_in_order(const float* v) noexcept {
+    float sum = 0.0f + v[0];
+    if constexpr (N > 1) {
+        sum += v[1];
+        sum += v[2];
+        sum += v[3];
+    }
+    if constexpr (N > 4) {
+        sum += v[4];
+        sum += v[5];
+        sum += v[6];
+        sum += v[7];
+    }
+    return sum;
+}
+
+// Four lanes of reads from `row`, each at its own distance.
+[[gnu::always_inline]] inline void read4(float* out, const float* row, const std::ptrdiff_t* from) noexcept {
+    out[0] = row[from[0]];
+    out[1] = row[from[1]];
+    out[2] = row[from[2]];
+    out[3] = row[from[3]];
+}
+
 // One sample of both sides' combs (feedback g, damping d) and all-passes for the sides' inputs.
 // Every line reads its sample of `length` steps ago before the row of this step is written. The
-// lanes go in fours, written out, so that the compiler keeps them in vector registers.
+// reads go in fours, written out, so that the compiler packs them into vector registers.
 StereoSample late_tick(ReverbLate& late, float in_l, float in_r, float g, float d) noexcept {
-    std::array<float, COMB_LANES> o;
-    const float* combs = late.combs.data();
-    for (std::size_t k = 0; k < COMB_LANES; k += 4) {
-        o[k] = combs[late.comb_read[k]];
-        o[k + 1] = combs[late.comb_read[k + 1]];
-        o[k + 2] = combs[late.comb_read[k + 2]];
-        o[k + 3] = combs[late.comb_read[k + 3]];
-    }
-    std::array<float, ALLPASS_LANES> b;
-    const float* allpasses = late.allpasses.data();
-    for (std::size_t a = 0; a < ALLPASS_LANES; a += 4) {
-        b[a] = allpasses[late.allpass_read[a]];
-        b[a + 1] = allpasses[late.allpass_read[a + 1]];
-        b[a + 2] = allpasses[late.allpass_read[a + 2]];
-        b[a + 3] = allpasses[late.allpass_read[a + 3]];
-    }
-    for (std::size_t k = 0; k < COMB_LANES; ++k)
-        late.comb_read[k] = (late.comb_read[k] + COMB_LANES) & late.comb_wrap;
-    for (std::size_t a = 0; a < ALLPASS_LANES; ++a)
-        late.allpass_read[a] = (late.allpass_read[a] + ALLPASS_LANES) & late.allpass_wrap;
+    if (late.steady == 0) place_reads(late);
+    float* const row = late.combs.data() + std::size_t{late.comb_row} * COMB_LANES;
+    float* const all = late.allpasses.data() + std::size_t{late.allpass_row} * ALLPASS_LANES;
+    alignas(16) std::array<float, COMB_LANES> o;
+    alignas(16) std::array<float, ALLPASS_LANES> b;
+    alignas(16) std::array<float, COMB_LANES> w;
+    read4(&o[0], row, &late.comb_from[0]);
+    read4(&o[4], row, &late.comb_from[4]);
+    read4(&o[8], row, &late.comb_from[8]);
+    read4(&o[12], row, &late.comb_from[12]);
+    read4(&b[0], all, &late.allpass_from[0]);
+    read4(&b[4], all, &late.allpass_from[4]);
 
+    // Damping state and the row written, four lanes at a time.
     const float keep = 1.0f - d;
-    std::array<float, COMB_LANES> store = late.store, row;
-    for (std::size_t k = 0; k < COMB_LANES; ++k) store[k] = d * store[k] + keep * o[k];
-    for (std::size_t k = 0; k < 8; ++k) row[k] = g * store[k] + in_l;
-    for (std::size_t k = 8; k < COMB_LANES; ++k) row[k] = g * store[k] + in_r;
-    late.store = store;
-    std::ranges::copy(row, late.combs.begin() + late.comb_write);
-    late.comb_write = (late.comb_write + COMB_LANES) & late.comb_wrap;
+    const auto comb4 = [&](std::size_t k, float in) {
+        float* st = &late.store[k];
+        st[0] = d * st[0] + keep * o[k];
+        st[1] = d * st[1] + keep * o[k + 1];
+        st[2] = d * st[2] + keep * o[k + 2];
+        st[3] = d * st[3] + keep * o[k + 3];
+        w[k] = g * st[0] + in;
+        w[k + 1] = g * st[1] + in;
+        w[k + 2] = g * st[2] + in;
+        w[k + 3] = g * st[3] + in;
+    };
+    comb4(0, in_l);
+    comb4(4, in_l);
+    comb4(8, in_r);
+    comb4(12, in_r);
+    std::ranges::copy(w, row);
 
-    float l = 0.0f, r = 0.0f;
-    for (std::size_t k = 0; k < 8; ++k) {
-        l += o[k];
-        r += o[k + 8];
-    }
-    std::array<float, ALLPASS_LANES> all;
-    for (std::size_t a = 0; a < 4; ++a) {
-        all[a] = ALLPASS_GAIN * b[a] + l;
-        l = b[a] - l;
-        all[a + 4] = ALLPASS_GAIN * b[a + 4] + r;
-        r = b[a + 4] - r;
-    }
-    std::ranges::copy(all, late.allpasses.begin() + late.allpass_write);
-    late.allpass_write = (late.allpass_write + ALLPASS_LANES) & late.allpass_wrap;
+    float l = sum_in_order<8>(&o[0]), r = sum_in_order<8>(&o[8]);
+    const auto allpass = [&](std::size_t a, float& x) {
+        all[a] = ALLPASS_GAIN * b[a] + x;
+        x = b[a] - x;
+    };
+    allpass(0, l);
+    allpass(4, r);
+    allpass(1, l);
+    allpass(5, r);
+    allpass(2, l);
+    allpass(6, r);
+    allpass(3, l);
+    allpass(7, r);
+
+    late.comb_row = (late.comb_row + 1) & (late.comb_rows - 1);
+    late.allpass_row = (late.allpass_row + 1) & (late.allpass_rows - 1);
+    --late.steady;
     return {l, r};
 }
 
@@ -346,11 +407,10 @@ void reverb_type_select(ReverbTank& t, std::uint64_t index) noexcept {
     const ReverbCharacter& row = REVERB_CHARACTERS[c];
     ReverbLate& late = t.late;
     for (std::size_t k = 0; k < COMB_LANES; ++k)
-        late.comb_length[k] = resized(late.comb_base[k], row.size, (late.comb_wrap + 1) / COMB_LANES);
+        late.comb_length[k] = resized(late.comb_base[k], row.size, late.comb_rows);
     const float allpass_size = std::min(row.size, ALLPASS_SIZE_LIMIT);
     for (std::size_t a = 0; a < ALLPASS_LANES; ++a)
-        late.allpass_length[a] =
-            resized(late.allpass_base[a], allpass_size, (late.allpass_wrap + 1) / ALLPASS_LANES);
+        late.allpass_length[a] = resized(late.allpass_base[a], allpass_size, late.allpass_rows);
     clear_late(late);
     const float f = in_set(REVERB_HIGH_CUT_SET, c) ? row.high_cut : std::min(0.45f * t.rate, 20000.0f);
     t.high_cut_l.a = t.high_cut_r.a = one_pole_coeff(t.rate, f, 1.0f);
