@@ -255,9 +255,9 @@ void dispatch_run(ChainEngine& e, SectionId id, const RecordRun& run, SectionCon
         case section::REVERB:
             return run_space_records(e, id, run, ctx);
         case section::TUNE:
-            return each([&](SampleRecord& r, const SectionContext& c) { run_tune(e, r, c); });
+            return run_tune_records(e, run, ctx);
         case section::PITCH_EDIT:
-            return each([&](SampleRecord& r, const SectionContext& c) { run_pitch_edit(e, r, c); });
+            return run_pitch_edit_records(e, run, ctx);
         case section::ARP:
             if (arp_passes(e, ctx.settings)) return keep_inputs(run);
             return each([&](SampleRecord& r, const SectionContext& c) { run_arp(e, r, c); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "keld/engine/chain_engine.h"
@@ -207,11 +208,46 @@ std::span<const float> harmony_stem(const ChainEngine& e, std::size_t k, std::si
     return std::span<const float>(e.tune.stems->lanes[2 * k + c]).first(std::min(n, MAX_CHUNK));
 }
 
-void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+namespace {
+
+// What holds for the tune section over a whole run of samples.
+struct TuneRun {
+    bool edits = false;    // pitch-edit cells may apply: a recorder and pitch edit on
+    bool capture = false;  // a recorder and capture on
+    bool bypassed = false;
+    bool colour = false;  // throat or nasal colour the lead
+    bool bus = false;     // tune or harmony on: the harmony bus joins the chain
+    bool stems = false;
+    // The pitch values go to the engine and the frame after every sample; over a run of records
+    // once after its last, as nothing reads them in between.
+    bool publish_each = true;
+};
+
+TuneRun tune_run(const ChainEngine& e, const Settings& s) noexcept {
+    return {.edits = e.take && s.pitch_edit_on,
+            .capture = e.take && s.capture_on,
+            .bypassed = e.tuner_bypassed,
+            .colour = std::fabs(s.throat) > COLOUR_ON || std::fabs(s.nasal) > COLOUR_ON,
+            .bus = s.tune.enabled || s.tune.harm_enabled,
+            .stems = e.stem_outputs_on};
+}
+
+// After an analysis hop: the pitch-class counts and the live analyzer's pitch.
+void tune_hop(ChainEngine& e, TunerState& tuner) noexcept {
+    tuner.hop_done = false;
+    if (tuner.voiced_shown) {
+        const auto note = saturating_cast<std::int32_t>(std::round(tuner.detected));
+        e.pitch_class_hops[static_cast<std::size_t>(((note % 12) + 12) % 12)] += tuner.confidence;
+    }
+    const std::uint8_t source = e.live.source;
+    if (e.copy_index == 0 && (source == analysis_source::INPUT || source == analysis_source::OUTPUT))
+        analyzer_pitch_update(e.live.analyzer, tuner.detected, tuner.voiced_shown);
+}
+
+// One sample of a built tune section, sample `index` of the chunk.
+[[gnu::always_inline]] inline void tune_sample(ChainEngine& e, SampleRecord& r, const Settings& s,
+                                               std::size_t index, const TuneRun& run) noexcept {
     TuneState& t = e.tune;
-    if (!t.built) return;
-    const Settings& s = ctx.settings;
-    if (ctx.index == 0) tune_block(e, s, r.beat);
     const float m = mono_of(r);
     const float side = finite_side(r);
 
@@ -220,59 +256,51 @@ void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexce
     tuner.override_shift.reset();
     tuner.target_request = false;
     float gain_target = 1.0f;
-    const PitchEditBuffers* cells = edit_cells(e, s, r.step);
-    if (cells) {
-        const float edit = load(cells->edit, r.step);
+    if (run.edits && r.step >= 0 && static_cast<std::size_t>(r.step) < PITCH_EDIT_STEPS) {
+        const PitchEditBuffers& cells = e.take->cells;
+        const float edit = load(cells.edit, r.step);
         if (std::isfinite(edit)) tuner.override_shift = e.pitch_edit_separate ? 0.0f : edit;
-        if (!e.pitch_edit_separate) gain_target = step_gain(load(cells->gain, r.step));
+        if (!e.pitch_edit_separate) gain_target = step_gain(load(cells.gain, r.step));
     }
     t.gain += (gain_target - t.gain) * t.gain_coef;
 
-    if (e.tuner_bypassed) {
+    if (run.bypassed) {
         put(r, m * t.gain, side);
         return;
     }
     const float y = tuner_process(tuner, m, s.tune);
-    if (tuner.hop_done) {
-        tuner.hop_done = false;
-        if (tuner.voiced_shown) {
-            const auto note = saturating_cast<std::int32_t>(std::round(tuner.detected));
-            e.pitch_class_hops[static_cast<std::size_t>(((note % 12) + 12) % 12)] += tuner.confidence;
-        }
-        const std::uint8_t source = e.live.source;
-        if (e.copy_index == 0 && (source == analysis_source::INPUT || source == analysis_source::OUTPUT))
-            analyzer_pitch_update(e.live.analyzer, tuner.detected, tuner.voiced_shown);
-    }
+    if (tuner.hop_done) tune_hop(e, tuner);
     // Capture needs no pitch edits on: a recorder, capture on and a transport step.
-    if (e.take && s.capture_on && r.step >= 0) {
+    if (run.capture && r.step >= 0) {
         e.take->cells.captured[static_cast<std::size_t>(r.step)].store(
             tuner.voiced_shown ? tuner.detected : 0.0f, std::memory_order_relaxed);
     }
-    publish_pitch(e, t, s.tune);
-    r.pitch = tuner_pitch(e);
+    if (run.publish_each) publish_pitch(e, t, s.tune);
+    r.pitch =
+        tuner.voiced_shown ? tuner.detected : std::numeric_limits<float>::quiet_NaN();  // as tuner_pitch()
 
     const float dry = tuner.in_ring[(tuner.pos - 1 - tuner.latency) & TUNER_RING_MASK];
     float lead = (dry + (y - dry) * s.tune_mix) * t.gain;
-    if (std::fabs(s.throat) > COLOUR_ON || std::fabs(s.nasal) > COLOUR_ON) {
+    if (run.colour) {
         for (Biquad& f : t.colour) lead = biquad_process(f, lead);
     }
     const HarmonyOut h = harmony_tick(t.harmony, s, tuner, lead, t.gain, e.spreaders[section::HARMONY],
                                       e.section_width[section::HARMONY], e.section_pan[section::HARMONY]);
-    if (s.tune.enabled || s.tune.harm_enabled) {
+    if (run.bus) {
         r.harmony_pending = true;
         r.harmony_l = h.bus.left;
         r.harmony_r = h.bus.right;
         float& wet = e.peak_frame[FRAME_HARMONY_WET];
         wet = std::max({wet, std::fabs(h.bus.left), std::fabs(h.bus.right)});
     }
-    if (e.stem_outputs_on) write_stems(t, ctx.index);
+    if (run.stems) write_stems(t, index);
     put(r, h.lead, delayed_side(t.side, side, tuner.latency));
 }
 
-void run_pitch_edit(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+// One sample of the pitch-edit section standing apart from tune.
+[[gnu::always_inline]] inline void pitch_edit_sample(ChainEngine& e, SampleRecord& r,
+                                                     const Settings& s) noexcept {
     TuneState& t = e.tune;
-    if (!t.built || !e.pitch_edit_separate) return;
-    const Settings& s = ctx.settings;
     const float m = mono_of(r);
     const float side = finite_side(r);
 
@@ -297,6 +325,39 @@ void run_pitch_edit(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) 
     const float y = tuner_process(tuner, m, t.edit_settings) * t.edit_gain;
     tuner.hop_done = false;
     put(r, y, delayed_side(t.edit_side, side, tuner.latency));
+}
+
+}  // namespace
+
+void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    if (!e.tune.built) return;
+    if (ctx.index == 0) tune_block(e, ctx.settings, r.beat);
+    tune_sample(e, r, ctx.settings, ctx.index, tune_run(e, ctx.settings));
+}
+
+void run_tune_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    if (!e.tune.built || run.records.empty()) return keep_inputs(run);
+    const Settings& s = ctx.settings;
+    if (run.first == 0) tune_block(e, s, run.records[0].beat);
+    TuneRun flags = tune_run(e, s);
+    flags.publish_each = false;
+    for (std::size_t k = 0; k < run.records.size(); ++k) {
+        SampleRecord& r = run.records[k];
+        run.dry[k] = {r.left, r.right};
+        tune_sample(e, r, s, run.first + k, flags);
+    }
+    if (!flags.bypassed) publish_pitch(e, e.tune, s.tune);
+}
+
+void run_pitch_edit(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
+    if (!e.tune.built || !e.pitch_edit_separate) return;
+    pitch_edit_sample(e, r, ctx.settings);
+}
+
+void run_pitch_edit_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    keep_inputs(run);
+    if (!e.tune.built || !e.pitch_edit_separate) return;
+    for (SampleRecord& r : run.records) pitch_edit_sample(e, r, ctx.settings);
 }
 
 }  // namespace keld

@@ -75,8 +75,11 @@ TuneSettings edit_tuner_settings() noexcept;
 // the level clamped to -60 .. +24 dB. [thread-safe]
 float step_gain(float db) noexcept;
 
-// [audio-thread]
+// The tune and pitch-edit sections on one record, or on a run of records (`run.dry` gets each
+// record's input). [audio-thread]
 void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept;
+void run_tune_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept;
 void run_pitch_edit(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept;
+void run_pitch_edit_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept;
 
 }  // namespace keld

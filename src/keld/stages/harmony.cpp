@@ -116,6 +116,7 @@ void harmony_block(HarmonyBus& h, const Settings& s, double beats, std::uint64_t
     h.resting = bus_state_rests(h, s);
     for (std::size_t i = 0; i < HARMONY_VOICES; ++i)
         h.resting = h.resting && !s.tune.harm[i].on && h.voice_silent_pushes[i] > h.rings[i].buffer.size();
+    if (h.resting) h.stems = {};
     std::uint64_t count = 0;
     for (const HarmVoice& v : s.tune.harm) count += v.on ? 1 : 0;
     count = std::max<std::uint64_t>(count, 1);

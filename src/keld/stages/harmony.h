@@ -48,7 +48,8 @@ struct HarmonyBus {
     bool motion = false;
     float lead_target = 1.0f;  // the lead level glides towards it
     // Per block, cleared by the first sample that takes the full path: no voice on, the voice bus
-    // passing, and the voice rings, the low cut and the delay lines all at +0.
+    // passing, and the voice rings, the low cut and the delay lines all at +0. The stems are +0
+    // while it holds.
     bool resting = false;
     // Per sample.
     std::array<StereoSample, HARMONY_VOICES> stems{};
@@ -112,7 +113,6 @@ inline HarmonyOut harmony_tick(HarmonyBus& h, const Settings& s, const TunerStat
     }
     if (h.resting && harmony_voices_silent(tuner) &&
         harmony_sample_rests(s.harm_mix * s.harm_sec * gain, spreader, width, balance)) {
-        h.stems = {};
         h.bus.gain_reduction_db = 0.0f;
         return {lead * harmony_lead_step(h), {}};
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -180,6 +181,11 @@ TEST(ChainProcess, SectionBySectionGivesWhatSampleBySampleGives) {
     EXPECT_EQ(counter.count(), 0u);
     EXPECT_GT(take_a->history_frames.load(), 0u);
     EXPECT_EQ(take_a->history_frames.load(), take_b->history_frames.load());
+    // So do the frames the history staged inside the chunks (NaN where none was written).
+    for (std::size_t k = 0; k < take_a->history.size(); ++k)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(take_a->history[k].load()),
+                  std::bit_cast<std::uint32_t>(take_b->history[k].load()))
+            << "history value " << k;
 }
 
 TEST(ChainProcess, MainEngineSumsToMonoCopyKeepsStereo) {
