@@ -775,23 +775,26 @@ float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
     // Grains are written ahead of this read, never behind it, so a ring is silent past written_end.
     const std::int64_t out_at = static_cast<std::int64_t>(t.pos) - static_cast<std::int64_t>(t.grain_delay);
     const std::size_t j = ring_at(static_cast<std::uint64_t>(out_at));
-    std::array<float, TUNER_VOICES> y{};
-    // Mostly only the lead sings: the other voices are looked at while one of them has output.
-    const std::size_t voices = out_at < t.others_end ? TUNER_VOICES : 1;
-    for (std::size_t v = 0; v < voices; ++v) {
-        GrainVoice& g = t.voices[v];
-        if (out_at >= g.written_end) continue;
-        y[v] = g.wsum[j] > 1.0f ? g.out[j] / g.wsum[j] : g.out[j];
+    const auto take = [&](GrainVoice& g) {
+        if (out_at >= g.written_end) return 0.0f;
+        const float y = g.wsum[j] > 1.0f ? g.out[j] / g.wsum[j] : g.out[j];
         g.out[j] = 0.0f;
         g.wsum[j] = 0.0f;
-    }
-    const float lead = t.engine == TUNER_TRACKING ? tracked : y[0];
-    if (voices == 1) {
+        return y;
+    };
+    const float y0 = take(t.voices[0]);
+    const float lead = t.engine == TUNER_TRACKING ? tracked : y0;
+    float result = 0.0f;
+    // Mostly only the lead sings: the other voices are looked at while one of them has output.
+    if (out_at >= t.others_end) {
         t.harm_out = {};
+        result = lead + s.oct_down * 0.0f + s.oct_up * 0.0f;  // the sum with silent octave voices
     } else {
+        std::array<float, TUNER_VOICES> y{};
+        for (std::size_t v = 1; v < TUNER_VOICES; ++v) y[v] = take(t.voices[v]);
         for (std::size_t i = 0; i < HARMONY_VOICES; ++i) t.harm_out[i] = voice_gain(s, 3 + i) * y[3 + i];
+        result = lead + s.oct_down * y[1] + s.oct_up * y[2];
     }
-    float result = lead + s.oct_down * y[1] + s.oct_up * y[2];
     const std::uint64_t old_pos = t.pos++;
     if (!s.enabled) {
         if (!s.harm_enabled) t.harm_out = {};
