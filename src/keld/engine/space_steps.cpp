@@ -21,13 +21,14 @@ template <class Side, class Wet>
                                             Side&& side, const SectionContext& ctx, Wet&& wet) noexcept {
     const Settings& s = ctx.settings;
     SpaceState& space = e.space;
+    const DuckRun duck = duck_run(s, ctx.has_sidechain);
     StereoSpreader& spreader = e.spreaders[id];
     const float width = e.section_width[id], pan = e.section_pan[id];
     for (std::size_t k = 0; k < records.size(); ++k) {
         SampleRecord& r = records[k];
         const float sidechain = side(k);
         const float x = ((r.left - r.space_l) + (r.right - r.space_r)) * 0.5f;
-        if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, s, x, sidechain, ctx.has_sidechain);
+        if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, duck, x, sidechain);
         // Width and pan act on the wet pair alone.
         const StereoSample w = wet(r, x, sidechain);
         const StereoSample out = spreader_tick(spreader, w.left, w.right, width, pan);
@@ -58,14 +59,16 @@ void run_section(ChainEngine& e, SectionId id, std::span<SampleRecord> records, 
             return each_wet(e, id, records, side, ctx, [&](SampleRecord&, float x, float) {
                 return doubler_tick(space.doubler, s, x, meters[frame_at::DOUBLER_WET]);
             });
-        case section::DELAY:
+        case section::DELAY: {
+            const DelayRun run = delay_run(s);
             return each_wet(e, id, records, side, ctx, [&](SampleRecord& r, float x, float) {
                 const StereoSample wet =
-                    delay_tick(space.delay, s, x, r.duck_level, meters[frame_at::DELAY_WET],
-                               meters[frame_at::SPACE_DUCK_DB]);
+                    delay_sample(space.delay, s, run, x, r.duck_level, meters[frame_at::DELAY_WET],
+                                 meters[frame_at::SPACE_DUCK_DB]);
                 r.space_send = wet.left + wet.right;
                 return wet;
             });
+        }
         case section::REVERB: {
             const ReverbRun run = reverb_run(space.reverb, s);
             return each_wet(e, id, records, side, ctx, [&](SampleRecord& r, float x, float sc) {

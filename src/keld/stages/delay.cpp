@@ -124,11 +124,18 @@ void delay_block(DelayState& d, const Settings& s, double bpm) noexcept {
     }
 }
 
-StereoSample delay_tick(DelayState& d, const Settings& s, float x, float duck_level, float& peak,
-                        float& duck_depth_db) noexcept {
-    const float target = !s.throw_mode || s.throw_ ? 1.0f : 0.0f;
-    d.gate += (target - d.gate) * GATE_STEP;
-    if (!s.dly_on || s.dly_sec <= SECTION_FLOOR) return {};
+DelayRun delay_run(const Settings& s) noexcept {
+    const bool on = s.dly_on && s.dly_sec > SECTION_FLOOR;
+    return {.gate_target = !s.throw_mode || s.throw_ ? 1.0f : 0.0f,
+            .on = on,
+            .taps = on && s.taps_mix > ON_FLOOR,
+            .echo = on && s.delay_mix > ON_FLOOR};
+}
+
+StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run, float x, float duck_level,
+                          float& peak, float& duck_depth_db) noexcept {
+    d.gate += (run.gate_target - d.gate) * GATE_STEP;
+    if (!run.on) return {};
     float xg = x * d.gate;
     if (!std::isfinite(xg)) {
         // Fed to the feedback line it would ring on for the whole tail: both lines start over.
@@ -136,9 +143,14 @@ StereoSample delay_tick(DelayState& d, const Settings& s, float x, float duck_le
         clear_taps(d);
         xg = 0.0f;
     }
+    if (!run.taps && !run.echo) {
+        // Nothing heard: the pair is +0 whatever the duck gain.
+        if (s.dly_duck > ON_FLOOR) duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.dly_duck * duck_level);
+        return {};
+    }
 
     StereoSample taps{};
-    if (s.taps_mix > ON_FLOOR) {
+    if (run.taps) {
         taps = tap_sum(d, s, xg);
         // A non-finite value would circle in the ring for 8.5 s: the taps start over.
         if (!std::isfinite(taps.left) || !std::isfinite(taps.right)) {
@@ -147,7 +159,7 @@ StereoSample delay_tick(DelayState& d, const Settings& s, float x, float duck_le
         }
     }
     StereoSample echo{};
-    if (s.delay_mix > ON_FLOOR) {
+    if (run.echo) {
         d.echo.pitch_semitones = s.echo_pitch;
         echo = mod_filter_tick(d.echo, {.x = xg,
                                         .time_s = d.echo_s,
@@ -171,6 +183,11 @@ StereoSample delay_tick(DelayState& d, const Settings& s, float x, float duck_le
     const StereoSample out{(taps.left + echo.left) * g, (taps.right + echo.right) * g};
     peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
     return out;
+}
+
+StereoSample delay_tick(DelayState& d, const Settings& s, float x, float duck_level, float& peak,
+                        float& duck_depth_db) noexcept {
+    return delay_sample(d, s, delay_run(s), x, duck_level, peak, duck_depth_db);
 }
 
 }  // namespace keld

@@ -61,6 +61,21 @@ void delay_reset(DelayState& d) noexcept;
 // follows changed. `bpm` is the block tempo. [audio-thread]
 void delay_block(DelayState& d, const Settings& s, double bpm) noexcept;
 
+// What the section's samples need of the settings, worked out once for a run of samples that
+// share them.
+struct DelayRun {
+    float gate_target = 0.0f;         // the throw gate's
+    bool on = false;                  // the section is on
+    bool taps = false, echo = false;  // each is heard
+};
+
+// The run values for `s`. [thread-safe]
+DelayRun delay_run(const Settings& s) noexcept;
+
+// One sample of the wet pair, as delay_tick with the settings `run` was made from. [audio-thread]
+StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run, float x, float duck_level,
+                          float& peak, float& duck_depth_db) noexcept;
+
 // One sample of the wet pair for the mono input x under the space duck level (0 .. 1). Adds to
 // the held peak and duck depth; an echo or tap ring that turns non-finite is cleared. [audio-thread]
 StereoSample delay_tick(DelayState& d, const Settings& s, float x, float duck_level, float& peak,

@@ -31,25 +31,39 @@ bool level_read(const Settings& s) noexcept {
 
 }  // namespace
 
-float space_duck_level(SpaceState& space, const Settings& s, float x, float sidechain,
-                       bool has_sidechain) noexcept {
+DuckRun duck_run(const Settings& s, bool has_sidechain) noexcept {
+    DuckRun run{.read = level_read(s)};
+    if (s.duck_off) return run;
+    if (!s.duck_from_sc) {
+        run.voice = true;
+    } else if (has_sidechain) {
+        run.sidechain = true;
+        run.voice = s.duck_both;
+    } else {
+        run.voice = s.duck_both;
+    }
+    return run;
+}
+
+float space_duck_level(SpaceState& space, const DuckRun& run, float x, float sidechain) noexcept {
     const float voice = std::fabs(x);
     float key = 0.0f;
-    if (s.duck_off) {
-        key = 0.0f;
-    } else if (!s.duck_from_sc) {
+    if (run.sidechain) {
+        key = run.voice ? std::max(std::fabs(sidechain), voice) : std::fabs(sidechain);
+    } else if (run.voice) {
         key = voice;
-    } else if (has_sidechain) {
-        key = s.duck_both ? std::max(std::fabs(sidechain), voice) : std::fabs(sidechain);
-    } else {
-        key = s.duck_both ? voice : 0.0f;
     }
     // A non-finite key would hold the follower there for good.
     if (!std::isfinite(key)) key = 0.0f;
     space.duck_env += (key - space.duck_env) * (key > space.duck_env ? 0.05f : 0.0004f);
-    if (!level_read(s)) return 0.0f;
+    if (!run.read) return 0.0f;
     const float db = 20.0f * std::log10(std::max(space.duck_env, 1e-6f));
     return std::clamp((db + 45.0f) / 35.0f, 0.0f, 1.0f);
+}
+
+float space_duck_level(SpaceState& space, const Settings& s, float x, float sidechain,
+                       bool has_sidechain) noexcept {
+    return space_duck_level(space, duck_run(s, has_sidechain), x, sidechain);
 }
 
 }  // namespace keld

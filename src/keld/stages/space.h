@@ -27,6 +27,19 @@ inline bool space_built(const SpaceState& space) noexcept {
 // Silence in place. [audio-thread]
 void space_reset(SpaceState& space) noexcept;
 
+// Where the ducking key comes from (the voice, the sidechain, the louder of both or nothing) and
+// whether the level is read, for a run of samples that share the settings.
+struct DuckRun {
+    bool voice = false, sidechain = false;
+    bool read = false;
+};
+
+// The run values for `s`. [thread-safe]
+DuckRun duck_run(const Settings& s, bool has_sidechain) noexcept;
+
+// space_duck_level() with the settings `run` was made from. [audio-thread]
+float space_duck_level(SpaceState& space, const DuckRun& run, float x, float sidechain) noexcept;
+
 // The sample's duck level, 0 at -45 dBFS and below to 1 at -10 dBFS and above, from the section
 // input x, the sidechain or both as the settings choose; moves the follower. 0 while every duck
 // amount is 0, when nothing reads it. [audio-thread]
