@@ -113,13 +113,20 @@ struct Difference {
                                                                                 std::uint64_t window,
                                                                                 std::uint64_t tau) noexcept {
     std::array<float, LAG_LANES> sums{};
-    for (std::uint64_t i = 0; i < window; ++i) {
+    const auto add = [&](std::uint64_t i) {
         const float fi = f[i];
         for (std::size_t k = 0; k < LAG_LANES; ++k) {
             const float e = fi - f[i + tau + k];
             sums[k] += e * e;
         }
+    };
+    // Two samples a step: the loop's own instructions and register moves are paid half as often.
+    std::uint64_t i = 0;
+    for (; i + 1 < window; i += 2) {
+        add(i);
+        add(i + 1);
     }
+    if (i < window) add(i);
     return sums;
 }
 
