@@ -100,4 +100,61 @@ ButterworthQs butterworth_qs(std::uint64_t slope, float resonance) noexcept {
     return out;
 }
 
+namespace {
+
+constexpr std::size_t LANES = 4;
+using Lanes = std::array<float, LANES>;
+
+// One filter over a run, its coefficients and states held in registers.
+void single_run(Biquad& filter, std::span<float> x) noexcept {
+    Biquad f = filter;
+    for (float& v : x) v = biquad_process(f, v);
+    filter = f;
+}
+
+// Four filters in series, side by side: at step t filter j works on sample t - j, taking what
+// filter j - 1 gave one step earlier. Each lane does the arithmetic of biquad_process in its
+// order, so the samples are the same; the lanes only overlap the four dependency chains.
+void four_run(std::span<Biquad, LANES> f, std::span<float> x) noexcept {
+    const std::size_t n = x.size();
+    // Filling: filter j takes the first LANES - 1 - j samples, so that each lane is one sample
+    // behind the lane before it.
+    for (std::size_t j = 0; j + 1 < LANES; ++j)
+        for (std::size_t t = 0; t + 1 + j < LANES; ++t) x[t] = biquad_process(f[j], x[t]);
+    Lanes b0, b1, b2, a1, a2, s1, s2, in;
+    for (std::size_t j = 0; j < LANES; ++j) {
+        b0[j] = f[j].c.b0, b1[j] = f[j].c.b1, b2[j] = f[j].c.b2, a1[j] = f[j].c.a1, a2[j] = f[j].c.a2;
+        s1[j] = f[j].s1, s2[j] = f[j].s2;
+        in[j] = x[LANES - 1 - j];  // sample t - j for t = LANES - 1
+    }
+    for (std::size_t t = LANES - 1; t < n; ++t) {
+        Lanes y;
+        for (std::size_t j = 0; j < LANES; ++j) {
+            y[j] = b0[j] * in[j] + s1[j];
+            s1[j] = b1[j] * in[j] - a1[j] * y[j] + s2[j];
+            s2[j] = b2[j] * in[j] - a2[j] * y[j];
+        }
+        x[t - (LANES - 1)] = y[LANES - 1];
+        // Each lane hands its sample to the next; the first takes the next input (a placeholder
+        // after the last, which no lane uses).
+        in = {t + 1 < n ? x[t + 1] : 0.0f, y[0], y[1], y[2]};
+    }
+    for (std::size_t j = 0; j < LANES; ++j) f[j].s1 = s1[j], f[j].s2 = s2[j];
+    // Draining: filter j still owes the last j samples, the first of them handed on in `in`, the
+    // others written by the draining of the filter before it.
+    for (std::size_t j = 1; j < LANES; ++j) {
+        x[n - j] = in[j];
+        for (std::size_t t = n - j; t < n; ++t) x[t] = biquad_process(f[j], x[t]);
+    }
+}
+
+}  // namespace
+
+void biquad_cascade_run(std::span<Biquad> filters, std::span<float> x) noexcept {
+    std::size_t i = 0;
+    if (x.size() >= 2 * LANES)
+        for (; i + LANES <= filters.size(); i += LANES) four_run(filters.subspan(i).first<LANES>(), x);
+    for (; i < filters.size(); ++i) single_run(filters[i], x);
+}
+
 }  // namespace keld

@@ -34,6 +34,10 @@ inline float biquad_process(Biquad& f, float x) noexcept {
     return y;
 }
 
+// `filters` in series over `x` in place: bit for bit what biquad_process gives filter after filter
+// and sample after sample. [audio-thread]
+void biquad_cascade_run(std::span<Biquad> filters, std::span<float> x) noexcept;
+
 // Low-pass y = a*y + (1 - a)*x; a = 0 means no smoothing.
 struct OnePole {
     float a = 0.0f;

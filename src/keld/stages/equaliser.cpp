@@ -139,13 +139,6 @@ void dynamic_band_run(EqState& eq, std::size_t i, std::uint64_t counter, std::sp
     eq.env[i] = env;
 }
 
-// A static band over a run, its coefficients and states held in registers.
-void band_run(Biquad& filter, std::span<float> x) noexcept {
-    Biquad f = filter;
-    for (float& v : x) v = biquad_process(f, v);
-    filter = f;
-}
-
 }  // namespace
 
 void eq_process_run(EqState& eq, const Settings& s, std::span<const float> in,
@@ -160,14 +153,26 @@ void eq_process_run(EqState& eq, const Settings& s, std::span<const float> in,
     // whole run gives the same samples as running the run sample by sample.
     const EqState before = eq;
     std::ranges::copy(in, out.begin());
+    // Static bands next to each other run as one cascade.
+    std::array<Biquad, EQ_BANDS> cascade;
+    std::array<std::size_t, EQ_BANDS> band_of{};
+    std::size_t count = 0;
+    const auto run_cascade = [&] {
+        biquad_cascade_run({cascade.data(), count}, out);
+        for (std::size_t j = 0; j < count; ++j) eq.band[band_of[j]] = cascade[j];
+        count = 0;
+    };
     for (std::size_t i = 0; i < EQ_BANDS; ++i) {
         if (!eq.active[i]) continue;
         if (is_dynamic(eq.cached[i])) {
+            run_cascade();
             dynamic_band_run(eq, i, counter, out);
         } else {
-            band_run(eq.band[i], out);
+            cascade[count] = eq.band[i];
+            band_of[count++] = i;
         }
     }
+    run_cascade();
     bool finite = true;
     for (std::size_t k = 0; k < in.size(); ++k) {
         out[k] = in[k] + (out[k] - in[k]) * s.eq_mix;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <vector>
 
 namespace keld {
 namespace {
@@ -111,6 +112,38 @@ TEST(ButterworthQs, TableAndResonance) {
     EXPECT_EQ(two.values()[1], 1.3066f);  // resonance clamped to 0
     EXPECT_EQ(butterworth_qs(0, 1.0f).count, 0u);
     EXPECT_EQ(butterworth_qs(4, 1.0f).count, 0u);
+}
+
+TEST(BiquadCascadeRun, GivesWhatFilterAfterFilterGives) {
+    // Every count of filters around the four that run side by side, runs from one sample up,
+    // states carried from run to run.
+    const std::array<Band, 9> bands{
+        band(BAND_LOW_CUT, 80, 0, 0.7f),  band(BAND_BELL, 300, -4, 2), band(BAND_HIGH_SHELF, 6000, 3, 0.7f),
+        band(BAND_BELL, 1200, 6, 0.5f),   band(BAND_NOTCH, 50, 0, 12), band(BAND_HIGH_CUT, 9000, 0, 0.9f),
+        band(BAND_LOW_SHELF, 150, -5, 1), band(BAND_BELL, 3000, 2, 4), band(BAND_BELL, 700, -1, 1)};
+    std::vector<float> in(3000);
+    std::uint32_t seed = 7;
+    for (float& v : in) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(seed >> 8) / static_cast<float>(1 << 23) - 1.0f;
+    }
+    for (std::size_t count = 1; count <= bands.size(); ++count) {
+        SCOPED_TRACE(count);
+        std::vector<Biquad> one(count), side(count);
+        for (std::size_t j = 0; j < count; ++j) one[j].c = side[j].c = design_biquad(RATE, bands[j]);
+        std::vector<float> want = in, got = in;
+        for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len % 23 + 1) {
+            const std::size_t n = std::min(len, in.size() - i);
+            for (Biquad& f : one)
+                for (std::size_t k = i; k < i + n; ++k) want[k] = biquad_process(f, want[k]);
+            biquad_cascade_run(side, std::span(got).subspan(i, n));
+        }
+        ASSERT_EQ(got, want);
+        for (std::size_t j = 0; j < count; ++j) {
+            EXPECT_EQ(side[j].s1, one[j].s1);
+            EXPECT_EQ(side[j].s2, one[j].s2);
+        }
+    }
 }
 
 }  // namespace
