@@ -1,6 +1,7 @@
 #include "keld/stages/output_limiter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace keld {
@@ -33,7 +34,8 @@ void fill_average(Limiter& lim) noexcept {
 Limiter limiter_new(float sample_rate, std::uint64_t lookahead) {
     Limiter lim;
     const std::size_t len = std::max<std::uint64_t>(lookahead, 1);
-    lim.delay.resize(len);
+    lim.delay_l.resize(len);
+    lim.delay_r.resize(len);
     lim.window.resize(lookahead + 2);
     lim.average.resize(len);
     lim.lookahead = lookahead;
@@ -44,7 +46,8 @@ Limiter limiter_new(float sample_rate, std::uint64_t lookahead) {
 }
 
 void limiter_reset(Limiter& lim) noexcept {
-    std::ranges::fill(lim.delay, StereoSample{});
+    std::ranges::fill(lim.delay_l, 0.0f);
+    std::ranges::fill(lim.delay_r, 0.0f);
     lim.delay_pos = 0;
     std::ranges::fill(lim.window, LimiterWindowEntry{});
     lim.head = lim.tail = lim.held = lim.counter = 0;
@@ -71,7 +74,8 @@ std::uint64_t previous_slot(std::uint64_t i, std::uint64_t n) noexcept {
 // The moving parts of a limiter as locals for one run: the samples written through the run's
 // spans could alias the struct's fields, which would keep them in memory.
 struct Cursor {
-    StereoSample* delay;
+    float* delay_l;
+    float* delay_r;
     LimiterWindowEntry* window;
     float* average;
     std::uint64_t lookahead, cap;
@@ -83,7 +87,8 @@ struct Cursor {
 };
 
 Cursor cursor_of(Limiter& lim) noexcept {
-    return {.delay = lim.delay.data(),
+    return {.delay_l = lim.delay_l.data(),
+            .delay_r = lim.delay_r.data(),
             .window = lim.window.data(),
             .average = lim.average.data(),
             .lookahead = lim.lookahead,
@@ -120,10 +125,52 @@ void store(Limiter& lim, const Cursor& c) noexcept {
 }
 
 StereoSample delay_swap(Cursor& c, StereoSample x) noexcept {
-    const StereoSample out = c.delay[c.delay_pos];
-    c.delay[c.delay_pos] = x;
+    const StereoSample out{c.delay_l[c.delay_pos], c.delay_r[c.delay_pos]};
+    c.delay_l[c.delay_pos] = x.left;
+    c.delay_r[c.delay_pos] = x.right;
     c.delay_pos = next_slot(c.delay_pos, c.lookahead);
     return out;
+}
+
+constexpr std::size_t LANES = 8;
+using Lanes = std::array<float, LANES>;
+
+// Whether a lane's pair goes over `limit` (a NaN does not, as in limiter_step and soft_clip): one
+// flag per lane, summed in halves, so that the compiler keeps it in vector registers.
+bool any_over(const Lanes& a, const Lanes& b, float limit) noexcept {
+    Lanes over;
+    for (std::size_t j = 0; j < LANES; ++j)
+        over[j] = std::max(std::fabs(a[j]), std::fabs(b[j])) > limit ? 1.0f : 0.0f;
+    for (std::size_t j = 0; j < LANES / 2; ++j) over[j] += over[j + LANES / 2];
+    return over[0] + over[1] + over[2] + over[3] != 0.0f;
+}
+
+// Eight pairs of a resting stretch side by side (see rest_stretch), from `i` on: each lane loop
+// reads or writes one array only, so the compiler turns it into vector code. Does nothing and
+// returns false when one of them goes over the threshold or the delay ring would wrap within them.
+bool rest_lanes(Cursor& c, float applied, float* left, float* right, float* gains) noexcept {
+    if (c.delay_pos + LANES > c.lookahead) return false;
+    Lanes dl, dr, ol, or_;
+    for (std::size_t j = 0; j < LANES; ++j) dl[j] = left[j] * c.drive;
+    for (std::size_t j = 0; j < LANES; ++j) dr[j] = right[j] * c.drive;
+    if (any_over(dl, dr, c.threshold)) return false;
+    float* const ring_l = c.delay_l + c.delay_pos;
+    float* const ring_r = c.delay_r + c.delay_pos;
+    for (std::size_t j = 0; j < LANES; ++j) ol[j] = ring_l[j] * applied;
+    for (std::size_t j = 0; j < LANES; ++j) or_[j] = ring_r[j] * applied;
+    std::ranges::copy(dl, ring_l);
+    std::ranges::copy(dr, ring_r);
+    // What leaves the delay may have entered under other settings or while the limiter was off:
+    // the curve where it goes over.
+    if (any_over(ol, or_, c.threshold)) {
+        for (std::size_t j = 0; j < LANES; ++j) ol[j] = soft_clip(ol[j], c.threshold, c.ceiling);
+        for (std::size_t j = 0; j < LANES; ++j) or_[j] = soft_clip(or_[j], c.threshold, c.ceiling);
+    }
+    std::ranges::copy(ol, left);
+    std::ranges::copy(or_, right);
+    std::fill_n(gains, LANES, applied);
+    c.delay_pos = c.delay_pos + LANES == c.lookahead ? 0 : c.delay_pos + LANES;
+    return true;
 }
 
 // Nothing to do but delay: the hold gain is unity and so is every record in the window and every
@@ -136,13 +183,19 @@ std::size_t rest_stretch(Cursor& c, std::span<float> left, std::span<float> righ
     const std::uint64_t L = c.lookahead;
     const float applied =
         L > 0 ? std::min(static_cast<float>(c.average_sum / static_cast<double>(L)), 1.0f) : 1.0f;
-    for (; i < left.size(); ++i) {
+    while (i < left.size()) {
+        if (L > 0 && i + LANES <= left.size() && rest_lanes(c, applied, &left[i], &right[i], &gains[i])) {
+            i += LANES;
+            continue;
+        }
+        // One pair alone: near the ring's end or the run's, or one of the group goes over.
         const StereoSample driven{left[i] * c.drive, right[i] * c.drive};
         if (std::max(std::fabs(driven.left), std::fabs(driven.right)) > c.threshold) break;
         const StereoSample d = L > 0 ? delay_swap(c, driven) : driven;
         left[i] = soft_clip(d.left * applied, c.threshold, c.ceiling);
         right[i] = soft_clip(d.right * applied, c.threshold, c.ceiling);
         gains[i] = applied;
+        ++i;
     }
     const std::uint64_t k = i - start;
     if (k > 0) {

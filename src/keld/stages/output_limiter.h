@@ -42,7 +42,7 @@ struct LimiterWindowEntry {
 
 // One stereo limiter with `lookahead` samples of look-ahead (0: none, the gain falls in 0.3 ms).
 struct Limiter {
-    std::vector<StereoSample> delay;  // max(lookahead, 1) pairs
+    std::vector<float> delay_l, delay_r;  // max(lookahead, 1) samples each
     std::uint64_t delay_pos = 0;
     std::vector<LimiterWindowEntry> window;  // lookahead + 2 records: running minimum
     std::uint64_t head = 0, tail = 0;        // slots of the oldest record and one past the newest
