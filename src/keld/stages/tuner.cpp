@@ -130,6 +130,22 @@ struct Difference {
     return sums;
 }
 
+// Sum of squares of f[0 .. n). It only gates the search, so it runs in ENERGY_LANES lanes, added
+// in order at the end.
+constexpr std::size_t ENERGY_LANES = 8;
+
+[[gnu::noinline]] float frame_energy(const float* f, std::uint64_t n) noexcept {
+    std::array<float, ENERGY_LANES> lanes{};
+    std::uint64_t i = 0;
+    for (; i + ENERGY_LANES <= n; i += ENERGY_LANES) {
+        for (std::size_t k = 0; k < ENERGY_LANES; ++k) lanes[k] += f[i + k] * f[i + k];
+    }
+    for (; i < n; ++i) lanes[0] += f[i] * f[i];
+    float energy = 0.0f;
+    for (const float e : lanes) energy += e;
+    return energy;
+}
+
 // Copies the newest W + L decimated samples into `frame`; no lag is worked out yet.
 Difference difference(TunerState& t) noexcept {
     const std::uint64_t n = t.window + t.lags;
@@ -143,8 +159,7 @@ Difference difference(TunerState& t) noexcept {
                   t.frame.begin() + static_cast<std::ptrdiff_t>(n), t.frame.begin());
     }
     for (std::uint64_t i = from; i < n; ++i) t.frame[i] = t.lp_ring[ring_at(first + i * t.decim)];
-    float energy = 0.0f;
-    for (std::uint64_t i = 0; i < n; ++i) energy += t.frame[i] * t.frame[i];
+    const float energy = frame_energy(t.frame.data(), n);
     t.cmnd[0] = 1.0f;
     return {.tau_max = std::min(t.lags, n - t.window - 1), .energy = energy};
 }
