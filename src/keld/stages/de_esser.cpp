@@ -93,16 +93,89 @@ float de_ess_band_process(DeEssBand& b, float x, float amount, float freq, float
     return band_step(b, x, amount, freq, threshold);
 }
 
+namespace {
+
+// One band over a run into `y`, in step with band_step: the frequency and threshold are the
+// same for the whole run, so they are looked at once; the filter states and the envelope stay in
+// registers. Returns false, with nothing written, when the band is off.
+bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y, std::span<float> gr,
+              const DeEssBandSettings& set) noexcept {
+    if (set.amount <= 0.001f) {
+        b.gain_reduction = 0.0f;
+        return false;
+    }
+    if (std::fabs(set.freq - b.freq) > 1.0f) {
+        b.freq = set.freq;
+        b.lo_coef = corner_coef(0.77f * set.freq, b.rate);
+        b.hi_coef = corner_coef(set.freq, b.rate);
+    }
+    if (!(set.threshold == b.threshold)) {
+        b.threshold = set.threshold;
+        b.quiet_below = QUIET_MARGIN * std::exp(set.threshold * DB_TO_GAIN);
+    }
+    const float lo_c = b.lo_coef, lo_k = 1.0f - b.lo_coef, hi_c = b.hi_coef, hi_k = 1.0f - b.hi_coef;
+    const float attack = b.attack, release = b.release, quiet = b.quiet_below, threshold = set.threshold;
+    float lo = b.lo_state, hi = b.hi_state, env = b.env, g = b.gain_reduction;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        const float v_in = x[k];
+        lo = lo_c * lo + lo_k * v_in;
+        const float high = v_in - lo;
+        hi = hi_c * hi + hi_k * v_in;
+        const float v = std::fabs(v_in - hi);
+        env = v + (env - v) * (v > env ? attack : release);
+        const float level = std::max(env, 1e-9f);
+        if (level < quiet) {
+            g = 0.0f;
+            y[k] = lo + high;
+        } else {
+            const float over = fast_amp_to_db(level) - threshold;
+            g = over > 0.0f ? std::min(0.75f * over, 18.0f) : 0.0f;
+            y[k] = lo + (g == 0.0f ? high : high * std::exp(-g * DB_TO_GAIN));
+        }
+        gr[k] = g;
+    }
+    b.lo_state = lo;
+    b.hi_state = hi;
+    b.env = env;
+    b.gain_reduction = g;
+    return true;
+}
+
+}  // namespace
+
 float de_ess_pair_run(std::array<DeEssBand, 2>& bands, std::span<const float> in, std::span<float> out,
                       const DeEssBandSettings& first, const DeEssBandSettings& second) noexcept {
-    const DeEssBandSettings a = first, b = second;
+    constexpr std::size_t SLICE = 64;
     float largest = 0.0f;
-    for (std::size_t k = 0; k < in.size(); ++k) {
-        float y = band_step(bands[0], in[k], a.amount, a.freq, a.threshold);
-        y = band_step(bands[1], y, b.amount, b.freq, b.threshold);
-        if (!std::isfinite(y)) bands = {de_ess_band_new(bands[0].rate), de_ess_band_new(bands[0].rate)};
-        largest = std::max(largest, std::max(bands[0].gain_reduction, bands[1].gain_reduction));
-        out[k] = y;
+    for (std::size_t from = 0; from < in.size(); from += SLICE) {
+        const std::size_t n = std::min(SLICE, in.size() - from);
+        const auto x = in.subspan(from, n);
+        const auto y = out.subspan(from, n);
+        // Each band's reduction per sample: the largest of the pair is the section's.
+        std::array<float, SLICE> gr1{}, gr2{};
+        const std::array<DeEssBand, 2> before = bands;
+        const bool one = band_run(bands[0], x, y, {gr1.data(), n}, first);
+        const bool two = band_run(bands[1], one ? std::span<const float>(y) : x, y, {gr2.data(), n}, second);
+        if (!one && !two) std::ranges::copy(x, y.begin());
+        bool finite = true;
+        float slice_largest = largest;
+        for (std::size_t k = 0; k < n; ++k) {
+            finite = finite && std::isfinite(y[k]);
+            slice_largest = std::max(slice_largest, std::max(gr1[k], gr2[k]));
+        }
+        if (finite) {
+            largest = slice_largest;
+            continue;
+        }
+        // A non-finite output starts both bands over where it occurs: sample by sample instead.
+        bands = before;
+        for (std::size_t k = 0; k < n; ++k) {
+            float v = band_step(bands[0], x[k], first.amount, first.freq, first.threshold);
+            v = band_step(bands[1], v, second.amount, second.freq, second.threshold);
+            if (!std::isfinite(v)) bands = {de_ess_band_new(bands[0].rate), de_ess_band_new(bands[0].rate)};
+            largest = std::max(largest, std::max(bands[0].gain_reduction, bands[1].gain_reduction));
+            y[k] = v;
+        }
     }
     return largest;
 }

@@ -37,8 +37,9 @@ struct DeEssBandSettings {
     float threshold = 0.0f;  // dB
 };
 
-// Both bands in series over `in` into `out` (as long; they may be the same), both as new after a
-// non-finite output; returns the largest reduction of either band over the run, dB. [audio-thread]
+// Both bands in series over `in` into `out` (as long, not overlapping), both as new after a
+// non-finite output, bit for bit what de_ess_band_process gives band after band and sample after
+// sample; returns the largest reduction of either band over the run, dB. [audio-thread]
 float de_ess_pair_run(std::array<DeEssBand, 2>& bands, std::span<const float> in, std::span<float> out,
                       const DeEssBandSettings& first, const DeEssBandSettings& second) noexcept;
 

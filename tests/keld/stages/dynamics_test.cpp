@@ -206,6 +206,7 @@ TEST(Dynamics, RunsGiveWhatSampleBySampleGives) {
         Case{"every unit", [](Settings& s) { s.comp2_on = s.mb_on = s.sm_on = true, s.comp_mix = 0.7f; }},
         Case{"smart de-esser, listen", [](Settings& s) { s.ds_smart = s.ds_listen = true; }},
         Case{"two-band de-esser, half mix", [](Settings& s) { s.deess2 = 0.6f, s.ds_mix = 0.5f; }},
+        Case{"second de-esser band alone", [](Settings& s) { s.deess = 0.0f, s.deess2 = 0.9f; }},
         Case{"multiband solo, upward", [](Settings& s) { s.mb_on = true, s.mb_solo = 2, s.mb_up = 0.5f; }},
     };
     auto in = test_signal::noise(7000, 0.8f);
@@ -223,13 +224,29 @@ TEST(Dynamics, RunsGiveWhatSampleBySampleGives) {
             c.set(s);
             DynamicsState one = dynamics_new(RATE), runs = dynamics_new(RATE);
             std::vector<float> want(in.size()), got(in);
-            DynamicsPeaks peaks;
             for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len * 5 % 613 + 1) {
                 const std::size_t n = std::min(len, in.size() - i);
                 dynamics_refresh(one, s);
                 dynamics_refresh(runs, s);
-                for (std::size_t k = i; k < i + n; ++k) want[k] = dynamics_process(one, s, in[k]);
+                // The run's largest reductions, as the sample-by-sample units report them.
+                DynamicsPeaks want_peaks, peaks;
+                for (std::size_t k = i; k < i + n; ++k) {
+                    want[k] = dynamics_process(one, s, in[k]);
+                    want_peaks.comp1 = std::max(want_peaks.comp1, one.comp1.gain_reduction);
+                    if (s.comp2_on) want_peaks.comp2 = std::max(want_peaks.comp2, one.comp2.gain_reduction);
+                    for (std::size_t b = 0; b < 3 && s.mb_on; ++b)
+                        want_peaks.multiband[b] =
+                            std::max(want_peaks.multiband[b], std::fabs(one.multiband.net_db[b]));
+                    want_peaks.deess = std::max(
+                        want_peaks.deess,
+                        s.ds_smart ? one.smart.gain_reduction
+                                   : std::max(one.deess[0].gain_reduction, one.deess[1].gain_reduction));
+                }
                 dynamics_process_run(runs, s, {got.data() + i, n}, peaks);
+                ASSERT_EQ(peaks.comp1, want_peaks.comp1) << i;
+                ASSERT_EQ(peaks.comp2, want_peaks.comp2) << i;
+                ASSERT_EQ(peaks.multiband, want_peaks.multiband) << i;
+                ASSERT_EQ(peaks.deess, want_peaks.deess) << i;
             }
             for (std::size_t k = 0; k < in.size(); ++k) {
                 if (std::isnan(want[k])) {
@@ -243,7 +260,6 @@ TEST(Dynamics, RunsGiveWhatSampleBySampleGives) {
             EXPECT_EQ(runs.meters.mb_block, one.meters.mb_block);
             EXPECT_EQ(runs.meters.deess_held, one.meters.deess_held);
             EXPECT_EQ(runs.meters.out_peak, one.meters.out_peak);
-            EXPECT_EQ(peaks.comp1, one.meters.comp1_held);
         }
     }
 }
