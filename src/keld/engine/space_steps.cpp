@@ -15,30 +15,34 @@ double block_tempo(const Settings& s, double host_bpm) noexcept {
 }
 
 // Each record's wet pair from `wet(record, x, sidechain)` for the group's mono input x, through the
-// section's width and pan, added to the chain and to the group's sum.
+// section's width and pan, added to the chain and to the group's sum. A `quiet` section's pairs
+// are all +0: into a spreader at rest they come out +0 without stepping it.
 template <class Side, class Wet>
 [[gnu::always_inline]] inline void each_wet(ChainEngine& e, SectionId id, std::span<SampleRecord> records,
-                                            Side&& side, const SectionContext& ctx, Wet&& wet) noexcept {
-    const Settings& s = ctx.settings;
+                                            Side&& side, const SectionContext& ctx, bool quiet,
+                                            Wet&& wet) noexcept {
     SpaceState& space = e.space;
-    const DuckRun duck = duck_run(s, ctx.has_sidechain);
+    const DuckRun duck = duck_run(ctx.settings, ctx.has_sidechain);
     StereoSpreader& spreader = e.spreaders[id];
     const float width = e.section_width[id], pan = e.section_pan[id];
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        SampleRecord& r = records[k];
-        const float sidechain = side(k);
-        const float x = ((r.left - r.space_l) + (r.right - r.space_r)) * 0.5f;
-        if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, duck, x, sidechain);
-        // Width and pan act on the wet pair alone.
-        const StereoSample w = wet(r, x, sidechain);
-        const StereoSample out = spreader_tick(spreader, w.left, w.right, width, pan);
-        r.left += out.left;
-        r.right += out.right;
-        r.space_l += out.left;
-        r.space_r += out.right;
-        r.space_active = true;
-        r.stereo = r.stereo || out.left != out.right;
-    }
+    const auto each = [&](auto&& spread) {
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            SampleRecord& r = records[k];
+            const float sidechain = side(k);
+            const float x = ((r.left - r.space_l) + (r.right - r.space_r)) * 0.5f;
+            if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, duck, x, sidechain);
+            const StereoSample out = spread(wet(r, x, sidechain));
+            r.left += out.left;
+            r.right += out.right;
+            r.space_l += out.left;
+            r.space_r += out.right;
+            r.space_active = true;
+            r.stereo = r.stereo || out.left != out.right;
+        }
+    };
+    if (quiet && width <= 1.0f && !spreader.heard) return each([](StereoSample) { return StereoSample{}; });
+    // Width and pan act on the wet pair alone.
+    each([&](StereoSample w) { return spreader_tick(spreader, w.left, w.right, width, pan); });
 }
 
 // A space section over records: its per-block values at the chunk's first sample, its settings
@@ -55,23 +59,27 @@ void run_section(ChainEngine& e, SectionId id, std::span<SampleRecord> records, 
     if (!s.space_on || records.empty()) return;
     Frame& meters = e.peak_frame;
     switch (id) {
-        case section::DOUBLER:
-            return each_wet(e, id, records, side, ctx, [&](SampleRecord&, float x, float) {
+        case section::DOUBLER: {
+            const bool quiet = doubler_quiet(s);
+            return each_wet(e, id, records, side, ctx, quiet, [&](SampleRecord&, float x, float) {
+                if (quiet) return StereoSample{};
                 return doubler_tick(space.doubler, s, x, meters[frame_at::DOUBLER_WET]);
             });
+        }
         case section::DELAY: {
             const DelayRun run = delay_run(s);
-            return each_wet(e, id, records, side, ctx, [&](SampleRecord& r, float x, float) {
-                const StereoSample wet =
-                    delay_sample(space.delay, s, run, x, r.duck_level, meters[frame_at::DELAY_WET],
-                                 meters[frame_at::SPACE_DUCK_DB]);
-                r.space_send = wet.left + wet.right;
-                return wet;
-            });
+            return each_wet(
+                e, id, records, side, ctx, !run.taps && !run.echo, [&](SampleRecord& r, float x, float) {
+                    const StereoSample wet =
+                        delay_sample(space.delay, s, run, x, r.duck_level, meters[frame_at::DELAY_WET],
+                                     meters[frame_at::SPACE_DUCK_DB]);
+                    r.space_send = wet.left + wet.right;
+                    return wet;
+                });
         }
         case section::REVERB: {
             const ReverbRun run = reverb_run(space.reverb, s);
-            return each_wet(e, id, records, side, ctx, [&](SampleRecord& r, float x, float sc) {
+            return each_wet(e, id, records, side, ctx, !run.on, [&](SampleRecord& r, float x, float sc) {
                 return reverb_sample(
                     space.reverb, s, run,
                     {.x = x, .delay_send = r.space_send, .duck_level = r.duck_level, .sidechain = sc},

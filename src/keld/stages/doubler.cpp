@@ -264,7 +264,7 @@ void doubler_block(DoublerState& d, const Settings& s, double beats) noexcept {
 }
 
 StereoSample doubler_tick(DoublerState& d, const Settings& s, float x, float& peak) noexcept {
-    if (!s.dbl_on || s.doubler <= 0.001f || s.dbl_sec <= 0.0001f) return {};
+    if (doubler_quiet(s)) return {};
     // A non-finite sample would sit in the input ring for a quarter second.
     if (!std::isfinite(x)) x = 0.0f;
     StereoSample y = doubler_sum(d, s, x);

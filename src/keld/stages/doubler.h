@@ -57,6 +57,12 @@ void doubler_reset(DoublerState& d) noexcept;
 // This block's voices: `dbl_voices` with voice motion at `beats`. [audio-thread]
 void doubler_block(DoublerState& d, const Settings& s, double beats) noexcept;
 
+// Whether the doubler gives nothing for these settings: off, or at no level. It then leaves its
+// state as it is. [thread-safe]
+inline bool doubler_quiet(const Settings& s) noexcept {
+    return !s.dbl_on || s.doubler <= 0.001f || s.dbl_sec <= 0.0001f;
+}
+
 // One sample of the wet pair for the mono input x; adds to the held peak. A non-finite input
 // counts as silence, and a non-finite result resets the doubler. [audio-thread]
 StereoSample doubler_tick(DoublerState& d, const Settings& s, float x, float& peak) noexcept;
