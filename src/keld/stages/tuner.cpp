@@ -489,6 +489,7 @@ constexpr std::array<float, HANN_TERMS> HANN_TAYLOR = [] {
 [[gnu::always_inline]] inline float hann(float x) noexcept {
     const float z = x * x;
     float c = HANN_TAYLOR[HANN_TERMS - 1];
+#pragma GCC unroll 8
     for (std::size_t n = HANN_TERMS - 1; n-- > 0;) c = c * z + HANN_TAYLOR[n];
     return c * c;
 }
@@ -501,21 +502,28 @@ struct GrainLanes {
     std::array<float, GRAIN_LANES> off, t, q0, q1, q2, q3;
 };
 
-[[gnu::always_inline]] inline void add_lane(float* out, float* wsum, const GrainLanes& l, float half,
-                                            std::size_t k) noexcept {
-    const float w = hann(l.off[k] / half);
-    out[k] += cubic(l.q0[k], l.q1[k], l.q2[k], l.q3[k], l.t[k]) * w;
-    wsum[k] += w;
-}
-
-// Overlap-adds the n samples of a stretch at out and wsum. A whole stretch runs in vector lanes; a
-// short one does the same arithmetic a lane at a time, so both give the same values.
-void add_lanes(float* __restrict out, float* __restrict wsum, const GrainLanes& l, float half,
-               std::size_t n) noexcept {
+// Overlap-adds the n samples of a stretch at out and wsum. A whole stretch runs in vector lanes,
+// window, interpolation and sums each a loop of its own; a short one does the same arithmetic a
+// lane at a time, and the AVX2 clone eight lanes per instruction without fused multiply-adds, so
+// all give the same values.
+[[gnu::target_clones("avx2", "default")]] void add_lanes(float* __restrict out, float* __restrict wsum,
+                                                         const GrainLanes& l, float half,
+                                                         std::size_t n) noexcept {
     if (n == GRAIN_LANES) {
-        for (std::size_t k = 0; k < GRAIN_LANES; ++k) add_lane(out, wsum, l, half, k);
+        std::array<float, GRAIN_LANES> w{}, y{};
+        for (std::size_t k = 0; k < GRAIN_LANES; ++k) w[k] = hann(l.off[k] / half);
+        for (std::size_t k = 0; k < GRAIN_LANES; ++k)
+            y[k] = cubic(l.q0[k], l.q1[k], l.q2[k], l.q3[k], l.t[k]);
+        for (std::size_t k = 0; k < GRAIN_LANES; ++k) {
+            out[k] += y[k] * w[k];
+            wsum[k] += w[k];
+        }
     } else {
-        for (std::size_t k = 0; k < n; ++k) add_lane(out, wsum, l, half, k);
+        for (std::size_t k = 0; k < n; ++k) {
+            const float w = hann(l.off[k] / half);
+            out[k] += cubic(l.q0[k], l.q1[k], l.q2[k], l.q3[k], l.t[k]) * w;
+            wsum[k] += w;
+        }
     }
 }
 
