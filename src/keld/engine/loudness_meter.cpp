@@ -1,6 +1,7 @@
 #include "keld/engine/loudness_meter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -86,12 +87,11 @@ void loudness_meter_restart_integrated(LoudnessMeter& m) noexcept {
     m.integrated = LOUDNESS_FLOOR;
 }
 
-void loudness_meter_push(LoudnessMeter& m, float left, float right) noexcept {
-    const float zl = biquad_process(m.weighting[0][1], biquad_process(m.weighting[0][0], left));
-    const float zr = biquad_process(m.weighting[1][1], biquad_process(m.weighting[1][0], right));
-    m.sum += static_cast<double>(zl) * zl + static_cast<double>(zr) * zr;
-    if (++m.count < m.block_len) return;
+namespace {
 
+// A 100 ms block is complete: its mean power into the windows and the histogram, then the
+// readings.
+void block_end(LoudnessMeter& m) noexcept {
     const double mean = m.sum / static_cast<double>(m.count);
     m.sum = 0.0;
     m.count = 0;
@@ -123,6 +123,30 @@ void loudness_meter_push(LoudnessMeter& m, float left, float right) noexcept {
         }
         if (count > 0) m.integrated = lufs(power / static_cast<double>(count));
     }
+}
+
+}  // namespace
+
+std::size_t loudness_meter_run(LoudnessMeter& m, std::span<const float> left,
+                               std::span<const float> right) noexcept {
+    // The weighting filters and the sum in locals: the samples cannot alias them there.
+    std::array<std::array<Biquad, 2>, 2> w = m.weighting;
+    double sum = m.sum;
+    const std::size_t take = std::min<std::uint64_t>(left.size(), m.block_len - m.count);
+    for (std::size_t i = 0; i < take; ++i) {
+        const float zl = biquad_process(w[0][1], biquad_process(w[0][0], left[i]));
+        const float zr = biquad_process(w[1][1], biquad_process(w[1][0], right[i]));
+        sum += static_cast<double>(zl) * zl + static_cast<double>(zr) * zr;
+    }
+    m.weighting = w;
+    m.sum = sum;
+    m.count += take;
+    if (m.count >= m.block_len) block_end(m);
+    return take;
+}
+
+void loudness_meter_push(LoudnessMeter& m, float left, float right) noexcept {
+    loudness_meter_run(m, std::span(&left, 1), std::span(&right, 1));
 }
 
 }  // namespace keld

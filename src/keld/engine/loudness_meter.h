@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "keld/engine/biquad.h"
 
@@ -39,5 +40,11 @@ void loudness_meter_restart_integrated(LoudnessMeter& m) noexcept;
 
 // One output pair. [audio-thread]
 void loudness_meter_push(LoudnessMeter& m, float left, float right) noexcept;
+
+// Output pairs in order, as loudness_meter_push takes them one at a time, up to and including the
+// first that completes a 100 ms block: the readings change only there. Returns how many it took
+// (all of `left`, or fewer when a block completed). `right` is as long as `left`. [audio-thread]
+std::size_t loudness_meter_run(LoudnessMeter& m, std::span<const float> left,
+                               std::span<const float> right) noexcept;
 
 }  // namespace keld

@@ -571,29 +571,38 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
     TakeRecorder* const take = f.take;
     std::uint64_t ring_pos = take ? take->output_ring_pos.load(std::memory_order_relaxed) : 0;
     std::uint64_t scope_pos = take ? take->scope_ring_pos.load(std::memory_order_relaxed) : 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (rider_on) frame_b[frame_at::RIDER_DB] = lanes.rider_db[i];
-        if (lim_on)
-            frame_b[frame_at::LIMITER_GR] = std::max(frame_b[frame_at::LIMITER_GR], lanes.reduction[i]);
-        const float m = lanes.mono[i];
-        if (take) frame_bands_tick(e.frames, m);
-        if (f.scope) {
-            const bool here = f.selector == OUTPUT_TAP;
-            const float before = here ? (aux.left[i] + aux.right[i]) * 0.5f : aux.scope_before[i];
-            const float after = here ? m : aux.scope_after[i];
-            take->scope_before[scope_pos % TAKE_SCOPE_RING].store(before, std::memory_order_relaxed);
-            take->scope_after[scope_pos % TAKE_SCOPE_RING].store(after, std::memory_order_relaxed);
-            ++scope_pos;
-        }
-        loudness_meter_push(e.loudness, lanes.left[i], lanes.right[i]);
-        if (take) {
+    for (std::size_t from = 0; from < n;) {
+        // The meter takes the mix up to the end of its 100 ms block at the latest; the short-term
+        // loudness changes only with the last sample of such a run.
+        const float short_term = e.loudness.short_term;
+        const std::size_t to =
+            from + loudness_meter_run(e.loudness, std::span(lanes.left).subspan(from, n - from),
+                                      std::span(lanes.right).subspan(from, n - from));
+        for (std::size_t i = from; i < to; ++i) {
+            if (rider_on) frame_b[frame_at::RIDER_DB] = lanes.rider_db[i];
+            if (lim_on)
+                frame_b[frame_at::LIMITER_GR] = std::max(frame_b[frame_at::LIMITER_GR], lanes.reduction[i]);
+            if (!take) continue;
+            const float m = lanes.mono[i];
+            frame_bands_tick(e.frames, m);
+            if (f.scope) {
+                const bool here = f.selector == OUTPUT_TAP;
+                const float before = here ? (aux.left[i] + aux.right[i]) * 0.5f : aux.scope_before[i];
+                const float after = here ? m : aux.scope_after[i];
+                take->scope_before[scope_pos % TAKE_SCOPE_RING].store(before, std::memory_order_relaxed);
+                take->scope_after[scope_pos % TAKE_SCOPE_RING].store(after, std::memory_order_relaxed);
+                ++scope_pos;
+            }
             const float l = out_l[i], r = out_r[i];
             frame_b[frame_at::OUTPUT] = std::max({frame_b[frame_at::OUTPUT], std::fabs(l), std::fabs(r)});
             take->output_left[ring_pos % TAKE_OUTPUT_RING].store(l, std::memory_order_relaxed);
             take->output_right[ring_pos % TAKE_OUTPUT_RING].store(r, std::memory_order_relaxed);
             ++ring_pos;
-            if (f.history) frame_publish_tick(e.frames, e.peak_frame, *take, rider_on, e.loudness.short_term);
+            if (f.history)
+                frame_publish_tick(e.frames, e.peak_frame, *take, rider_on,
+                                   i + 1 == to ? e.loudness.short_term : short_term);
         }
+        from = to;
     }
     if (take) {
         take->output_ring_pos.store(ring_pos, std::memory_order_relaxed);

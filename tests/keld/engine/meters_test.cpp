@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "keld/engine/chain_frame.h"
@@ -253,6 +254,28 @@ TEST(LoudnessMeter, IntegratedStartsOverOnRequest) {
     // Quieter audio now reads on its own, untouched by the louder past.
     for (float x : sine(997.0f, RATE, 96000, 0.1f)) loudness_meter_push(m, x, 0.0f);
     EXPECT_NEAR(m.integrated, -23.0f, 0.1f);
+}
+
+// A run stops at the sample that completes a 100 ms block, and runs cut anywhere read what the
+// pairs pushed one at a time read, bit for bit.
+TEST(LoudnessMeter, RunsStopAtBlockEndsAndMatchPushes) {
+    const std::vector<float> l = sine(997.0f, RATE, 20000, 0.7f), r = sine(300.0f, RATE, 20000, 0.2f);
+    LoudnessMeter one = loudness_meter_new(RATE), run = loudness_meter_new(RATE);
+    for (std::size_t i = 0; i < l.size(); ++i) loudness_meter_push(one, l[i], r[i]);
+    std::size_t at = 0;
+    for (std::size_t cut = 1; at < l.size(); cut = cut * 7 % 3001 + 1) {
+        const std::size_t n = std::min(cut, l.size() - at);
+        const std::size_t took =
+            loudness_meter_run(run, std::span(l).subspan(at, n), std::span(r).subspan(at, n));
+        ASSERT_GT(took, 0u);
+        at += took;
+        if (took < n) EXPECT_EQ(at % run.block_len, 0u) << "stopped at a block's end";
+    }
+    EXPECT_EQ(run.sum, one.sum);
+    EXPECT_EQ(run.count, one.count);
+    EXPECT_EQ(run.ring, one.ring);
+    EXPECT_EQ(run.short_term, one.short_term);
+    EXPECT_EQ(run.integrated, one.integrated);
 }
 
 TEST(LiveAnalysis, PublishedEveryQuarterSecondOfTheChosenPoint) {
