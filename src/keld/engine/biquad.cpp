@@ -102,9 +102,6 @@ ButterworthQs butterworth_qs(std::uint64_t slope, float resonance) noexcept {
 
 namespace {
 
-constexpr std::size_t LANES = 4;
-using Lanes = std::array<float, LANES>;
-
 // One filter over a run, its coefficients and states held in registers.
 void single_run(Biquad& filter, std::span<float> x) noexcept {
     Biquad f = filter;
@@ -112,10 +109,13 @@ void single_run(Biquad& filter, std::span<float> x) noexcept {
     filter = f;
 }
 
-// Four filters in series, side by side: at step t filter j works on sample t - j, taking what
+// LANES filters in series, side by side: at step t filter j works on sample t - j, taking what
 // filter j - 1 gave one step earlier. Each lane does the arithmetic of biquad_process in its
-// order, so the samples are the same; the lanes only overlap the four dependency chains.
-void four_run(std::span<Biquad, LANES> f, std::span<float> x) noexcept {
+// order, so the samples are the same; the lanes only overlap the dependency chains. Needs at
+// least LANES samples.
+template <std::size_t LANES>
+void lanes_run(std::span<Biquad, LANES> f, std::span<float> x) noexcept {
+    using Lanes = std::array<float, LANES>;
     const std::size_t n = x.size();
     // Filling: filter j takes the first LANES - 1 - j samples, so that each lane is one sample
     // behind the lane before it.
@@ -137,7 +137,8 @@ void four_run(std::span<Biquad, LANES> f, std::span<float> x) noexcept {
         x[t - (LANES - 1)] = y[LANES - 1];
         // Each lane hands its sample to the next; the first takes the next input (a placeholder
         // after the last, which no lane uses).
-        in = {t + 1 < n ? x[t + 1] : 0.0f, y[0], y[1], y[2]};
+        in[0] = t + 1 < n ? x[t + 1] : 0.0f;
+        for (std::size_t j = 1; j < LANES; ++j) in[j] = y[j - 1];
     }
     for (std::size_t j = 0; j < LANES; ++j) f[j].s1 = s1[j], f[j].s2 = s2[j];
     // Draining: filter j still owes the last j samples, the first of them handed on in `in`, the
@@ -152,8 +153,13 @@ void four_run(std::span<Biquad, LANES> f, std::span<float> x) noexcept {
 
 void biquad_cascade_run(std::span<Biquad> filters, std::span<float> x) noexcept {
     std::size_t i = 0;
-    if (x.size() >= 2 * LANES)
-        for (; i + LANES <= filters.size(); i += LANES) four_run(filters.subspan(i).first<LANES>(), x);
+    if (x.size() >= 8) {
+        for (; i + 4 <= filters.size(); i += 4) lanes_run<4>(filters.subspan(i).first<4>(), x);
+        if (i + 2 <= filters.size()) {
+            lanes_run<2>(filters.subspan(i).first<2>(), x);
+            i += 2;
+        }
+    }
     for (; i < filters.size(); ++i) single_run(filters[i], x);
 }
 

@@ -249,12 +249,6 @@ namespace {
 // Stages run over slices of this many samples, the section's input kept on the stack for the mix.
 constexpr std::size_t SLICE = 64;
 
-void filter_run(Biquad& filter, std::span<float> x) noexcept {
-    Biquad f = filter;
-    for (float& v : x) v = biquad_process(f, v);
-    filter = f;
-}
-
 float fabs_max(float held, float v) noexcept {
     return std::max(held, std::fabs(v));
 }
@@ -265,11 +259,14 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
                    CleanupPeaks& peaks) noexcept {
     CleanupMeters& m = c.meters;
     for (const float v : x) m.in_peak = fabs_max(m.in_peak, v);
-    filter_run(c.hpf[0], x);
-    filter_run(c.hpf[1], x);
     if (s.dehum > 0.0f) {
         if (s.dehum != c.dehum_for) design_dehum(c, s.dehum);
-        for (Biquad& notch : c.dehum) filter_run(notch, x);
+        std::array<Biquad, 6> chain{c.hpf[0], c.hpf[1], c.dehum[0], c.dehum[1], c.dehum[2], c.dehum[3]};
+        biquad_cascade_run(chain, x);
+        std::ranges::copy(std::span(chain).first<2>(), c.hpf.begin());
+        std::ranges::copy(std::span(chain).last<4>(), c.dehum.begin());
+    } else {
+        biquad_cascade_run(c.hpf, x);
     }
     if (s.plosive > ACTIVE)
         for (float& v : x) v = plosive(c, v);
