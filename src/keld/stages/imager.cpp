@@ -47,7 +47,8 @@ void clear_state(ImagerState& im) noexcept {
     delay_ring_clear(im.haas);
     for (OnePole& f : im.crossovers) f.y = 0.0f;
     im.widen_hp.y = im.spread_hp.y = 0.0f;
-    im.energies.fill(0.0f);
+    im.side_energy.fill(0.0f);
+    im.mid_energy.fill(0.0f);
     im.autopan_phase = 0.0f;
     im.cross = im.power_l = im.power_r = 0.0f;
     im.solo = 0;
@@ -136,16 +137,14 @@ StereoSample imager_tick(ImagerState& im, StereoSample in) noexcept {
         w -= one_pole_process(im.widen_hp, w);
         wide = split(xo[WIDEN_LOW], xo[WIDEN_HIGH], w);
     }
-    const std::array<float, 3> c{side.lo * b.width[0] + WIDEN_SHARE[0] * b.excess[0] * wide.lo,
+    const std::array<float, 4> c{side.lo * b.width[0] + WIDEN_SHARE[0] * b.excess[0] * wide.lo,
                                  side.mid * b.width[1] + WIDEN_SHARE[1] * b.excess[1] * wide.mid,
-                                 side.hi * b.width[2] + WIDEN_SHARE[2] * b.excess[2] * wide.hi};
+                                 side.hi * b.width[2] + WIDEN_SHARE[2] * b.excess[2] * wide.hi, 0.0f};
     const Bands mid = split(xo[MID_LOW], xo[MID_HIGH], m);
-    const std::array<float, 3> mb{mid.lo, mid.mid, mid.hi};
-    for (std::size_t k = 0; k < 3; ++k) {
-        float& es = im.energies[k];
-        float& em = im.energies[3 + k];
-        es = ENERGY_KEEP * es + ENERGY_TAKE * c[k] * c[k];
-        em = ENERGY_KEEP * em + ENERGY_TAKE * mb[k] * mb[k];
+    const std::array<float, 4> mb{mid.lo, mid.mid, mid.hi, 0.0f};
+    for (std::size_t k = 0; k < 4; ++k) {
+        im.side_energy[k] = ENERGY_KEEP * im.side_energy[k] + ENERGY_TAKE * c[k] * c[k];
+        im.mid_energy[k] = ENERGY_KEEP * im.mid_energy[k] + ENERGY_TAKE * mb[k] * mb[k];
     }
 
     float l = 0.0f, r = 0.0f;
@@ -186,8 +185,8 @@ StereoSample imager_tick(ImagerState& im, StereoSample in) noexcept {
 ImagerMeters imager_meters(const ImagerState& im) noexcept {
     ImagerMeters m;
     for (std::size_t k = 0; k < 3; ++k) {
-        const float es = im.energies[k];
-        const float total = es + im.energies[3 + k];
+        const float es = im.side_energy[k];
+        const float total = es + im.mid_energy[k];
         m.band_widths[k] = total > 1e-10f ? std::sqrt(es / total) : 0.0f;
     }
     const float q = std::sqrt(im.power_l * im.power_r);

@@ -62,10 +62,12 @@ struct ImagerState {
     Decorrelator spread;
     DelayRing haas;
     std::array<OnePole, CROSSOVERS> crossovers;
-    OnePole widen_hp;                 // 150 Hz
-    OnePole spread_hp;                // 220 Hz
-    std::array<float, 6> energies{};  // side energies of the three bands, then mid energies
-    float autopan_phase = 0.0f;       // cycles
+    OnePole widen_hp;   // 150 Hz
+    OnePole spread_hp;  // 220 Hz
+    // Side and mid energies of the low, mid and high band; the fourth lane stays 0, so that the
+    // three bands update as one four-lane step.
+    std::array<float, 4> side_energy{}, mid_energy{};
+    float autopan_phase = 0.0f;  // cycles
     float rate = 0.0f;
     float cross = 0.0f, power_l = 0.0f, power_r = 0.0f;
     std::uint8_t solo = 0;
