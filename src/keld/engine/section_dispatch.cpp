@@ -54,18 +54,18 @@ void run_cleanup(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noe
 }
 
 // The EQ's input, for the editor's before-and-after display: into the live engine's recorder, or
-// into a section copy's own history ring.
-void record_eq_input(ChainEngine& e, float x) noexcept {
+// into a section copy's own history ring. The position moves on once per call.
+void record_eq_input(ChainEngine& e, std::span<const float> x) noexcept {
     constexpr auto relaxed = std::memory_order_relaxed;
     if (e.take) {
-        const std::uint64_t pos = e.take->eq_ring_pos.load(relaxed);
-        e.take->eq_ring[pos % TAKE_EQ_RING].store(x, relaxed);
-        e.take->eq_ring_pos.store(pos + 1, relaxed);
+        std::uint64_t pos = e.take->eq_ring_pos.load(relaxed);
+        for (const float v : x) e.take->eq_ring[pos++ % TAKE_EQ_RING].store(v, relaxed);
+        e.take->eq_ring_pos.store(pos, relaxed);
     } else if (e.history_handle && !e.history_handle->ring.empty()) {
         PitchHistory& h = *e.history_handle;
-        const std::uint64_t pos = h.ring_writes.load(relaxed);
-        h.ring[pos % h.ring.size()].store(x, relaxed);
-        h.ring_writes.store(pos + 1, relaxed);
+        std::uint64_t pos = h.ring_writes.load(relaxed);
+        for (const float v : x) h.ring[pos++ % h.ring.size()].store(v, relaxed);
+        h.ring_writes.store(pos, relaxed);
     }
 }
 
@@ -75,7 +75,7 @@ void eq_step(ChainEngine& e, SampleRecord& r, const Settings& s) noexcept {
         e.latent_dry = e.eq.dry;
     }
     const MidSide in = mid_side(r);
-    record_eq_input(e, in.mid);
+    record_eq_input(e, {&in.mid, 1});
     put_mid_side(r, eq_section_process(e.eq, s, in));
 }
 
@@ -118,7 +118,7 @@ void run_eq_records(ChainEngine& e, const RecordRun& run, const SectionContext& 
     for (std::size_t from = 0; from < run.records.size(); from += SLICE) {
         const std::size_t n = std::min(SLICE, run.records.size() - from);
         gather(run, from, n, m);
-        for (std::size_t k = 0; k < n; ++k) record_eq_input(e, m.mid[k]);
+        record_eq_input(e, {m.mid.data(), n});
         eq_process_run(e.eq.iir, ctx.settings, {m.mid.data(), n}, {out.data(), n});
         for (std::size_t k = 0; k < n; ++k) put_mid_side(run.records[from + k], {out[k], m.side[k]});
     }
