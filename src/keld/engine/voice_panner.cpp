@@ -88,8 +88,13 @@ StereoSample voice_panner_tick(VoicePanner& v, float x, float pan, float depth, 
     }
 
     if (!three_d) {
-        const float theta = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * PI_F / 4.0f;
-        return {std::cos(theta) * x, std::sin(theta) * x};
+        // The gains follow the pan, which mostly stands still: worked out when it moves.
+        if (!(pan == v.gains_pan)) {
+            const float theta = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * PI_F / 4.0f;
+            v.gains_pan = pan;
+            v.pan_gains = {std::cos(theta), std::sin(theta)};
+        }
+        return {v.pan_gains.left * x, v.pan_gains.right * x};
     }
     delay_ring_push(v.ring, x);
     const float direct = delay_read_cubic(v.ring, 1.0f);

@@ -27,6 +27,9 @@ struct VoicePanner {
     float far_gain = 0.0f, near_gain = 0.0f;
     Biquad tilt;
     float last_tilt = NOT_DESIGNED;
+    // Constant-power gains of the flat pan for `gains_pan`; NaN, never equal, before the first.
+    float gains_pan = std::numeric_limits<float>::quiet_NaN();
+    StereoSample pan_gains{};
     std::uint8_t placement_active = 0;  // 1 = run presence, body and top
 };
 

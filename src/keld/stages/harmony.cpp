@@ -49,8 +49,7 @@ StereoSample place_voice(HarmonyBus& h, const Settings& s, std::size_t i, float 
     } else if (std::fabs(s.harm_z[i]) > 0.01f) {
         y = voice_panner_tick(h.panners[i], x, p.x, s.harm_behind[i], s.harm_3d, p.z);
     } else {
-        const float theta = (std::clamp(s.harm_pan[i], -1.0f, 1.0f) + 1.0f) * (PI_F / 4.0f);
-        y = {std::cos(theta) * x, std::sin(theta) * x};
+        y = {h.pan_gains[i].left * x, h.pan_gains[i].right * x};
     }
     sums.direct.left += y.left;
     sums.direct.right += y.right;
@@ -125,6 +124,10 @@ void harmony_block(HarmonyBus& h, const Settings& s, double beats, std::uint64_t
         h.places[i] = voice_motion(s.harm_motion, beats, s.harm_motion_rate, s.harm_motion_size, rank, count,
                                    s.harm_pan[i], s.harm_front[i], s.harm_z[i]);
         rank += s.tune.harm[i].on ? 1 : 0;
+        if (s.tune.harm[i].on) {
+            const float theta = (std::clamp(s.harm_pan[i], -1.0f, 1.0f) + 1.0f) * (PI_F / 4.0f);
+            h.pan_gains[i] = {std::cos(theta), std::sin(theta)};
+        }
         if (s.harm_room != STAGE_OFF) {
             const StagePosition& p = h.places[i];
             voice_placement_update(h.placements[i], s.harm_room, s.harm_room_m, p.x, p.y, p.z);

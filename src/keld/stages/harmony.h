@@ -46,7 +46,8 @@ struct HarmonyBus {
     // Per block: each voice's place after motion, and whether motion moves it.
     std::array<StagePosition, HARMONY_VOICES> places{};
     bool motion = false;
-    float lead_target = 1.0f;  // the lead level glides towards it
+    float lead_target = 1.0f;                              // the lead level glides towards it
+    std::array<StereoSample, HARMONY_VOICES> pan_gains{};  // each voice's constant-power pan, while on
     // Per block, cleared by the first sample that takes the full path: no voice on, the voice bus
     // passing, and the voice rings, the low cut and the delay lines all at +0. The stems are +0
     // while it holds.

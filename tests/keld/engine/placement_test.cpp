@@ -28,6 +28,17 @@ TEST(VoicePanner, FlatPanIsConstantPower) {
         EXPECT_NEAR(r.left, 0.0f, 1e-6f);
         EXPECT_NEAR(r.right, x, 1e-6f);
     }
+    // A pan that moves every sample: each sample keeps the power and sits further right.
+    VoicePanner moving = voice_panner_new(RATE);
+    float share = -1.0f;
+    for (int n = 0; n <= 100; ++n) {
+        const float pan = -1.0f + 0.02f * static_cast<float>(n);
+        const auto y = voice_panner_tick(moving, 0.5f, pan, 0.0f, false, 0.0f);
+        const float power = y.left * y.left + y.right * y.right;
+        EXPECT_NEAR(power, 0.25f, 1e-6f) << n;
+        EXPECT_GT(y.right * y.right / power, share) << n;
+        share = y.right * y.right / power;
+    }
 }
 
 TEST(VoicePanner, ThreeDHardRightSilencesTheFarEar) {
