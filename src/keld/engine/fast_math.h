@@ -81,10 +81,4 @@ inline float fast_db_to_gain(float db) noexcept {
     return fast_exp2(db * OCTAVES_PER_DB);
 }
 
-// x^p for a normal positive x and a small exponent, as 2^(p log2 x); within 4e-6 relative when
-// |p log2 x| <= 40. [thread-safe]
-inline float fast_pow(float x, float p) noexcept {
-    return fast_exp2(p * fast_log2(x));
-}
-
 }  // namespace keld

@@ -65,18 +65,6 @@ TEST(FastMath, ExpStaysWithinItsBoundOverItsRange) {
     EXPECT_LE(worst_db_wide, 6e-6) << "gain relative error within +-750 dB";
 }
 
-TEST(FastMath, PowStaysWithinItsBound) {
-    double worst = 0.0;
-    for (float x = 1e-6f; x < 1e6f; x *= 1.0001f) {
-        for (const float p : {0.85f, -0.85f, 2.0f, 0.5f}) {
-            const double exact = std::pow(static_cast<double>(x), static_cast<double>(p));
-            if (std::fabs(p * std::log2(x)) <= 40.0f)
-                worst = std::max(worst, std::fabs(fast_pow(x, p) / exact - 1.0));
-        }
-    }
-    EXPECT_LE(worst, 4e-6);
-}
-
 TEST(FastMath, InputsOutsideTheFastRangeAnswerAsLibmDoes) {
     struct Case {
         const char* name;
