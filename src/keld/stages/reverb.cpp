@@ -27,7 +27,7 @@ void design_tone(ReverbTone& t, float rate, float lc, float hc) noexcept {
     t.hc = hc;
 }
 
-StereoSample tone_tick(ReverbTone& t, StereoSample y) noexcept {
+[[gnu::always_inline]] inline StereoSample tone_tick(ReverbTone& t, StereoSample y) noexcept {
     return {one_pole_process(t.high_l, y.left - one_pole_process(t.low_l, y.left)),
             one_pole_process(t.high_r, y.right - one_pole_process(t.low_r, y.right))};
 }
@@ -82,7 +82,8 @@ FreezeStep freeze_step(ReverbSection& r, const Settings& s, float x, float sidec
 }
 
 // Gain of one tank's output: ducked, and while frozen raised towards its floor.
-float level_of(float level, float duck, float duck_level, float section, float blend) noexcept {
+[[gnu::always_inline]] inline float level_of(float level, float duck, float duck_level, float section,
+                                             float blend) noexcept {
     if (duck * duck_level != 0.0f) level *= db_to_gain(-DUCK_DB * duck * duck_level);
     return level + (std::max(FROZEN_LEVEL * section, level) - level) * blend;
 }
@@ -133,6 +134,7 @@ ReverbRun reverb_run(ReverbSection& r, const Settings& s) noexcept {
         reverb_type_select(tank, layer.kind);
         run.layers[k] =
             reverb_tank_run(tank, layer.size, layer.damp, layer.pre_ms, layer.shimmer, layer.reverse);
+        run.layers_on = true;
     }
     return run;
 }
@@ -148,7 +150,7 @@ StereoSample reverb_sample(ReverbSection& r, const Settings& s, const ReverbRun&
     const float level = level_of(s.rev_mix * s.rev_sec, s.rev_duck, in.duck_level, s.rev_sec, r.blend);
     StereoSample out = widened(tone_tick(r.tone, wet), s.rev_width, level);
 
-    for (std::size_t k = 0; k < r.layers.size(); ++k) {
+    for (std::size_t k = 0; run.layers_on && k < r.layers.size(); ++k) {
         if (!run.layer_on[k]) continue;
         const RevLayer& layer = s.rev_layers[k];
         const StereoSample y = reverb_tank_tick(r.layers[k], run.layers[k], xr, fz.frozen);

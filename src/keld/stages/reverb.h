@@ -56,6 +56,7 @@ struct ReverbRun {
     ReverbTankRun main;
     std::array<ReverbTankRun, 2> layers{};
     std::array<bool, 2> layer_on{};
+    bool layers_on = false;  // any of them
 };
 
 // The run values for `s`: selects the tanks' characters and designs the tone filters as the
