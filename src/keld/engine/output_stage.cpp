@@ -352,12 +352,14 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
         const std::span<float> up_gain = std::span(lanes.up_gain).first(2 * n);
         os_upsample_run(o.os[0], left, up_l, work);
         os_upsample_run(o.os[1], right, up_r, work);
-        clip_run(v.clip, up_l, up_r, up_cell);
-        limiter_run(o.limiter_2x, v.clip, up_l, up_r, up_gain);
-        for (std::size_t i = 0; i < n; ++i) {
-            cells[i] = std::min(up_cell[2 * i], up_cell[2 * i + 1]);
-            gains[i] = up_gain[2 * i + 1];
+        if (v.clip.clip_on) {
+            clip_run(v.clip, up_l, up_r, up_cell);
+            for (std::size_t i = 0; i < n; ++i) cells[i] = std::min(up_cell[2 * i], up_cell[2 * i + 1]);
+        } else {
+            std::ranges::fill(cells, 1.0f);
         }
+        limiter_run(o.limiter_2x, v.clip, up_l, up_r, up_gain);
+        for (std::size_t i = 0; i < n; ++i) gains[i] = up_gain[2 * i + 1];
         os_downsample_run(o.os[0], up_l, left, work);
         os_downsample_run(o.os[1], up_r, right, work);
         return;
@@ -515,6 +517,8 @@ void envelope_run(OutputStage& o, const PassValues& v, const Settings& s, const 
     float level_max = lead.level_max, presence_max = lead.presence_max;
     const float cmp_ref = s.cmp_ref;
     float out_power = o.out_power, compare_gain = o.compare_gain;
+    // Without a reference the hold's target is unity: a gain already there stays exactly there.
+    const bool compare_rests = !(cmp_ref > 1e-9f) && compare_gain == 1.0f;
     float peak_l = meters.output_peaks[0], peak_r = meters.output_peaks[1];
     for (std::size_t i = 0; i < n; ++i) {
         float l = lanes.left[i], r = lanes.right[i];
@@ -527,13 +531,15 @@ void envelope_run(OutputStage& o, const PassValues& v, const Settings& s, const 
         presence_max = std::max(presence_max, presence);
 
         out_power += (0.5f * (l * l + r * r) - out_power) * v.step400;
-        const float target = cmp_ref > 1e-9f && out_power > 1e-8f
-                                 ? std::clamp(std::sqrt(cmp_ref / out_power), 0.25f, 2.0f)
-                                 : 1.0f;
-        compare_gain += (target - compare_gain) * v.step250;
-        if (std::fabs(compare_gain - 1.0f) > SNAP) {
-            l = std::clamp(l * compare_gain, -v.compare_clamp, v.compare_clamp);
-            r = std::clamp(r * compare_gain, -v.compare_clamp, v.compare_clamp);
+        if (!compare_rests) {
+            const float target = cmp_ref > 1e-9f && out_power > 1e-8f
+                                     ? std::clamp(std::sqrt(cmp_ref / out_power), 0.25f, 2.0f)
+                                     : 1.0f;
+            compare_gain += (target - compare_gain) * v.step250;
+            if (std::fabs(compare_gain - 1.0f) > SNAP) {
+                l = std::clamp(l * compare_gain, -v.compare_clamp, v.compare_clamp);
+                r = std::clamp(r * compare_gain, -v.compare_clamp, v.compare_clamp);
+            }
         }
 
         // The last guard before the host: a non-finite sample leaves as silence.
