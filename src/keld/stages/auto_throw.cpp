@@ -10,6 +10,8 @@ namespace {
 
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 constexpr float WASH_GAIN = 1.4125376f;  // +3 dB into the tank
+// The wash tank's fixed size, damping, pre-delay and shimmer.
+constexpr float WASH_SIZE = 0.9f, WASH_DAMP = 0.4f, WASH_PRE_MS = 20.0f, WASH_SHIMMER = 0.2f;
 
 float smoothing(float seconds, float rate) noexcept {
     return 1.0f - std::exp(-1.0f / (seconds * rate));
@@ -33,6 +35,7 @@ AutoThrow auto_throw_new(float rate) {
     t.echo = delay_ring_new(samples(4.2, rate));
     t.echo_unit = long_delay_new(rate);
     t.wash = reverb_tank_new(rate);
+    t.wash_run = reverb_tank_run(t.wash, WASH_SIZE, WASH_DAMP, WASH_PRE_MS, WASH_SHIMMER, 0.0f);
     const float hp = std::exp(-TWO_PI * std::min(0.49f * rate, 180.0f) / rate);
     t.high_pass = {OnePole{.a = hp}, OnePole{.a = hp}};
     t.attack = smoothing(0.002f, rate);
@@ -167,7 +170,7 @@ StereoSample autothrow_process(AutoThrow& t, const AutoThrowInput& in) noexcept 
         out = {(y + e.right) * lvl, e.left * lvl};
     }
     if ((in.mode & 2) != 0) {
-        const StereoSample w = space_process(t.wash, WASH_GAIN * x, 0.9f, 0.4f, 20.0f, 0.2f, 0.0f, false);
+        const StereoSample w = reverb_tank_tick(t.wash, t.wash_run, WASH_GAIN * x, false);
         out.left += 0.9f * lvl * w.left;
         out.right += 0.9f * lvl * w.right;
     }

@@ -27,6 +27,7 @@ struct AutoThrow {
     DelayRing echo;   // the throw's first repeat
     LongDelay echo_unit;
     ReverbTank wash;
+    ReverbTankRun wash_run;       // its fixed settings
     std::uint64_t look_back = 0;  // samples
     std::uint64_t counter = 0;
     std::int64_t phrase_length = 0;

@@ -439,9 +439,12 @@ ReverbTankRun reverb_tank_run(const ReverbTank& t, float size, float damp, float
     run.late_gain = LATE_GAIN * row.late;
     run.out = row.out;
     run.high_cut = in_set(REVERB_HIGH_CUT_SET, t.kind);
-    run.gate_hold = saturating_cast<std::uint64_t>(std::floor((0.45f * s + 0.12f) * rate));
-    run.swell_time = (0.8f * s + 0.4f) * rate;
-    run.bloom_wait = saturating_cast<std::uint64_t>(std::floor(0.6f * rate));
+    if (t.kind == REVERB_GATED)
+        run.gate_hold = saturating_cast<std::uint64_t>(std::floor((0.45f * s + 0.12f) * rate));
+    if (t.kind == REVERB_BLOOM) {
+        run.swell_time = (0.8f * s + 0.4f) * rate;
+        run.bloom_wait = saturating_cast<std::uint64_t>(std::floor(0.6f * rate));
+    }
     return run;
 }
 
