@@ -420,6 +420,10 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<c
     const float duck_target = bus.duck_target;
     float duck_gain = bus.duck_gain;
     const bool carve = bus.carve_db < CARVE_ACTIVE_DB;
+    // A duck at rest at unity stays there for the block.
+    const bool ducks = duck_target < UNITY || duck_gain < UNITY;
+    // Without the clipper every ratio is 1.
+    const bool clip_on = v.clip.clip_on;
     // Without the level match nothing reads the ratio during the block: the powers that last set
     // it are kept and it is worked out once at the end.
     std::optional<std::pair<float, float>> ratio_from;
@@ -441,7 +445,7 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<c
             held_gr = std::max(held_gr, reduction);
             lanes.reduction[i] = reduction;
         }
-        if (const float clip_cell = lanes.clip_cell[i]; clip_cell < UNITY)
+        if (const float clip_cell = lanes.clip_cell[i]; clip_on && clip_cell < UNITY)
             clip_gr = std::max(clip_gr, -20.0f * std::log10(std::max(clip_cell, 1e-9f)));
 
         float dry_l = ring_l[(dry_pos - latency) & mask];
@@ -466,6 +470,8 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<c
         r = dry_r + (r - dry_r) * mix_gain;
 
         switch (out_mode) {
+            case 0:  // "STEREO"
+                break;
             case 1:  // "MONO"
             case 4:  // "M"
                 l = r = (l + r) * 0.5f;
@@ -479,11 +485,11 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<c
             case 5:  // "S"
                 l = r = (l - r) * 0.5f;
                 break;
-            default:  // "STEREO"
+            default:  // any other value plays as "STEREO"
                 break;
         }
 
-        if (duck_target < UNITY || duck_gain < UNITY) {
+        if (ducks && (duck_target < UNITY || duck_gain < UNITY)) {
             duck_gain += (duck_target - duck_gain) * (duck_target < duck_gain ? v.step10 : v.step250);
             l *= duck_gain;
             r *= duck_gain;
@@ -672,7 +678,42 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     }
     const bool pads_rest = perform_rests(e, s, n);
     const bool analyse = e.live.source == analysis_source::OUTPUT;
-    // The smoothed gains in locals; once all sit at their targets their glides change nothing.
+    // The units before the gains, sample by sample, when one of them works; resting pads alone
+    // only turn a non-finite sample into NaN, which the gain loop does.
+    const bool units =
+        ms_active || analyse || match_count > 0 || s.pocket_on || s.rider_mode != 0 || !pads_rest;
+    if (units) {
+        for (std::size_t i = 0; i < n; ++i) {
+            float l = aux.left[i], r = aux.right[i];
+            const float sc = has_sc ? (side_l[i] + side_r[i]) * 0.5f : 0.0f;
+
+            if (ms_active) ms_tick(o.ms, s, l, r);
+            if (analyse) live_analysis_feed(e.live, analysis_source::OUTPUT, l, r);
+            for (std::size_t k = 0; k < match_count; ++k) {
+                l = biquad_process((*match_bands[k])[0], l);
+                r = biquad_process((*match_bands[k])[1], r);
+            }
+            if (s.pocket_on) pocket_tick(o.pocket, s, rate, has_sc, sc, l, r);
+            if (s.rider_mode != 0) {
+                rider_tick(o.rider, s, rate, has_sc, sc, l, r);
+                lanes.rider_db[i] = o.rider.gain_db;
+            }
+            if (pads_rest) {
+                // What resting pads add: 0 to a finite sample, NaN to a non-finite one.
+                l += l - l;
+                r += r - r;
+            } else {
+                const StereoSample pads = perform_returns(e, s, i, {l, r});
+                l += pads.left;
+                r += pads.right;
+            }
+            lanes.left[i] = l;
+            lanes.right[i] = r;
+        }
+    }
+
+    // Output gain with automatic loudness, then automatic centring and the balance. The smoothed
+    // gains in locals; once all sit at their targets their glides change nothing.
     ChannelBalance& c = o.center;
     float output_gain = o.output_gain, loud_gain = o.loud_gain, balance = o.balance;
     float gain_l = c.gain_l, gain_r = c.gain_r, sum_l = c.sum_l, sum_r = c.sum_r;
@@ -686,31 +727,16 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
             glide(gain_r, c.target_r, v.gain_coef);
             glide(balance, v.pan_target, v.gain_coef);
         }
-        float l = aux.left[i], r = aux.right[i];
-        const float sc = has_sc ? (side_l[i] + side_r[i]) * 0.5f : 0.0f;
-
-        if (ms_active) ms_tick(o.ms, s, l, r);
-        if (analyse) live_analysis_feed(e.live, analysis_source::OUTPUT, l, r);
-        for (std::size_t k = 0; k < match_count; ++k) {
-            l = biquad_process((*match_bands[k])[0], l);
-            r = biquad_process((*match_bands[k])[1], r);
-        }
-        if (s.pocket_on) pocket_tick(o.pocket, s, rate, has_sc, sc, l, r);
-        if (s.rider_mode != 0) {
-            rider_tick(o.rider, s, rate, has_sc, sc, l, r);
-            lanes.rider_db[i] = o.rider.gain_db;
-        }
-        if (pads_rest) {
-            // What resting pads add: 0 to a finite sample, NaN to a non-finite one.
+        float l, r;
+        if (units) {
+            l = lanes.left[i];
+            r = lanes.right[i];
+        } else {
+            l = aux.left[i];
+            r = aux.right[i];
             l += l - l;
             r += r - r;
-        } else {
-            const StereoSample pads = perform_returns(e, s, i, {l, r});
-            l += pads.left;
-            r += pads.right;
         }
-
-        // Output gain with automatic loudness, then automatic centring.
         const float g = loud_gain * output_gain;
         l *= g;
         r *= g;
