@@ -835,10 +835,6 @@ float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
     return result;
 }
 
-float tuner_read_cubic(const std::vector<float>& ring, double position) noexcept {
-    return read_cubic(ring.data(), position);
-}
-
 // [SECTION] Scale steps
 
 std::int32_t scale_step_interval(std::int32_t note, std::int32_t steps, const NoteMap& mask,

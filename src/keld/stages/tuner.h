@@ -137,9 +137,6 @@ void tuner_state_reset(TunerState& t) noexcept;
 // silence. [audio-thread]
 float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept;
 
-// Catmull-Rom read of a TUNER_RING ring at a fractional position (masked). [thread-safe]
-float tuner_read_cubic(const std::vector<float>& ring, double position) noexcept;
-
 // Semitones from `note` to the note `steps` scale notes away. A mask with 5 to 8 notes that are
 // not switched off is walked as it stands, any other the major scale of `key`; the walk stops
 // after 64 semitones. [thread-safe]
