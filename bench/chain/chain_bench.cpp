@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/flush_to_zero.h"
 #include "keld/plugin/keld_plugin.h"
 
 namespace {
@@ -107,6 +108,8 @@ void BM_Chain(benchmark::State& state) {
     fw::OutputEvents out;
     fw::ProcessContext context{transport, {}, out, instance.latency};
     std::size_t k = 0;
+    // As the host adapter runs every block: decaying filters would otherwise crawl through denormals.
+    const fw::ScopedFlushToZero ftz;
     for (auto _ : state) {
         const float* in = source.data() + (k++ % 64) * BLOCK;
         std::copy_n(in, BLOCK, left.begin());
