@@ -170,10 +170,10 @@ inline double effects_beat_step(const Settings& s, double host_step, float rate)
 
 // [SECTION] Input stage
 
-// Starts the sample's record: the input stage's pair, the beat clocks and the grid steps.
-inline SampleRecord start_record(ChainEngine& e, const Settings& s, const BlockValues& b, std::size_t i,
-                                 float in_l, float in_r, std::optional<StereoSample> side) noexcept {
-    SampleRecord r;
+// Starts the sample's record in place: the input stage's pair, the beat clocks and the grid steps.
+inline void start_record(ChainEngine& e, const Settings& s, const BlockValues& b, std::size_t i, float in_l,
+                         float in_r, std::optional<StereoSample> side, SampleRecord& r) noexcept {
+    r = SampleRecord{};
     const double t = static_cast<double>(i);
     r.beat = b.beat0 + t * b.host_step;
     r.fx_beat = b.fx_beat0 + t * b.fx_step;
@@ -187,7 +187,6 @@ inline SampleRecord start_record(ChainEngine& e, const Settings& s, const BlockV
     r.stereo = e.copy_index != 0;
     r.pitch = tuner_pitch(e);
     if (b.capture_input) take_write(*b.capture, b.capture_first + i, in_l, in_r);
-    return r;
 }
 
 // [SECTION] Positions and the common step
@@ -550,10 +549,14 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         const bool last = k + 1 == segments.count;
         const auto ids =
             positions.view().subspan(segments.bounds[k], segments.bounds[k + 1] - segments.bounds[k]);
-        const auto begin = [&](std::size_t i) {
+        const auto begin = [&](std::size_t i, SampleRecord& r) {
+            if (!first) {
+                r = load(e, *lanes, i);
+                return;
+            }
             std::optional<StereoSample> side_pair;
             if (sc) side_pair = StereoSample{sc->left[i], sc->right[i]};
-            return first ? start_record(e, s, b, i, left[i], right[i], side_pair) : load(e, *lanes, i);
+            start_record(e, s, b, i, left[i], right[i], side_pair, r);
         };
         const auto context = [&](std::size_t i) {
             return SectionContext{.settings = s,
@@ -597,7 +600,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 std::size_t to = n;
                 if (last && history)
                     to = std::min<std::size_t>(n, from + (e.frames.length - e.frames.stage_count));
-                for (std::size_t i = from; i < to; ++i) records[i] = begin(i);
+                for (std::size_t i = from; i < to; ++i) begin(i, records[i]);
                 // Records loaded from the lanes may carry a space group the last segment left open.
                 bool space_open = !first;
                 const RecordRun run{.records = records.subspan(from, to - from),
@@ -622,7 +625,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             }
         } else {
             for (std::size_t i = 0; i < n; ++i) {
-                SampleRecord r = begin(i);
+                SampleRecord r;
+                begin(i, r);
                 const SectionContext ctx = context(i);
                 for (SectionId id : ids)
                     run_position(e, id, r, ctx, run_section, steps[id], note, peaks,
