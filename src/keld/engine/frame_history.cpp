@@ -86,20 +86,29 @@ void frame_stage_tick(FrameRecorder& f, Frame& a) noexcept {
     frame_restart_a(a);
 }
 
-void frame_bands_tick(FrameRecorder& f, float mono) noexcept {
-    std::array<float, OUTPUT_BAND_COUNT - 1> lp{};
-    for (std::size_t k = 0; k < lp.size(); ++k) {
-        auto& s = f.bands.state[k];
-        s[0] += (mono - s[0]) * f.bands.coef[k];
-        s[1] += (s[0] - s[1]) * f.bands.coef[k];
-        lp[k] = s[1];
+void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept {
+    // The four low-pass pairs and the five peaks in locals: a pair's state depends only on itself,
+    // so the four step side by side.
+    constexpr std::size_t PAIRS = OUTPUT_BAND_COUNT - 1;
+    const std::array<float, PAIRS> coef = f.bands.coef;
+    std::array<float, PAIRS> s0{}, s1{};
+    for (std::size_t k = 0; k < PAIRS; ++k) {
+        s0[k] = f.bands.state[k][0];
+        s1[k] = f.bands.state[k][1];
     }
-    const std::array<float, OUTPUT_BAND_COUNT> band{lp[0], lp[1] - lp[0], lp[2] - lp[1], lp[3] - lp[2],
-                                                    mono - lp[3]};
-    for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) {
-        float& peak = f.b[frame_at::OUTPUT_BANDS + k];
-        peak = std::max(peak, std::fabs(band[k]));
+    std::array<float, OUTPUT_BAND_COUNT> peak{};
+    for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) peak[k] = f.b[frame_at::OUTPUT_BANDS + k];
+    for (const float x : mono) {
+        for (std::size_t k = 0; k < PAIRS; ++k) {
+            s0[k] += (x - s0[k]) * coef[k];
+            s1[k] += (s0[k] - s1[k]) * coef[k];
+        }
+        const std::array<float, OUTPUT_BAND_COUNT> band{s1[0], s1[1] - s1[0], s1[2] - s1[1], s1[3] - s1[2],
+                                                        x - s1[3]};
+        for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) peak[k] = std::max(peak[k], std::fabs(band[k]));
     }
+    for (std::size_t k = 0; k < PAIRS; ++k) f.bands.state[k] = {s0[k], s1[k]};
+    for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) f.b[frame_at::OUTPUT_BANDS + k] = peak[k];
 }
 
 void frame_publish_tick(FrameRecorder& f, const Frame& a, TakeRecorder& take, bool rider_on,

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "keld/engine/pitch_history.h"
 
@@ -91,8 +92,8 @@ void frame_recorder_reset(FrameRecorder& f) noexcept;
 // [audio-thread]
 void frame_stage_tick(FrameRecorder& f, Frame& a) noexcept;
 
-// One output sample: raises the five band peaks of B from the output mono. [audio-thread]
-void frame_bands_tick(FrameRecorder& f, float mono) noexcept;
+// A run of output samples: raises the five band peaks of B from the output mono. [audio-thread]
+void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept;
 
 // One output sample of the main engine: at each frame length the next staged frame (or A when
 // none waits) is published with B's values into `take`'s history. [audio-thread]

@@ -590,29 +590,41 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
         const std::size_t to =
             from + loudness_meter_run(e.loudness, std::span(lanes.left).subspan(from, n - from),
                                       std::span(lanes.right).subspan(from, n - from));
-        for (std::size_t i = from; i < to; ++i) {
-            if (rider_on) frame_b[frame_at::RIDER_DB] = lanes.rider_db[i];
-            if (lim_on)
-                frame_b[frame_at::LIMITER_GR] = std::max(frame_b[frame_at::LIMITER_GR], lanes.reduction[i]);
-            if (!take) continue;
-            const float m = lanes.mono[i];
-            frame_bands_tick(e.frames, m);
-            if (f.scope) {
-                const bool here = f.selector == OUTPUT_TAP;
-                const float before = here ? (aux.left[i] + aux.right[i]) * 0.5f : aux.scope_before[i];
-                const float after = here ? m : aux.scope_after[i];
-                take->scope_before[scope_pos % TAKE_SCOPE_RING].store(before, std::memory_order_relaxed);
-                take->scope_after[scope_pos % TAKE_SCOPE_RING].store(after, std::memory_order_relaxed);
-                ++scope_pos;
+        for (std::size_t i = from; i < to;) {
+            // The band peaks of a stretch are raised ahead of it; a stretch ends at the latest with
+            // the sample that publishes them.
+            std::size_t end = to;
+            if (take && f.history) {
+                const FrameRecorder& fr = e.frames;
+                const std::uint64_t left_in_frame =
+                    fr.publish_count < fr.length ? fr.length - fr.publish_count : 1;
+                end = static_cast<std::size_t>(std::min<std::uint64_t>(to, i + left_in_frame));
             }
-            const float l = out_l[i], r = out_r[i];
-            frame_b[frame_at::OUTPUT] = std::max({frame_b[frame_at::OUTPUT], std::fabs(l), std::fabs(r)});
-            take->output_left[ring_pos % TAKE_OUTPUT_RING].store(l, std::memory_order_relaxed);
-            take->output_right[ring_pos % TAKE_OUTPUT_RING].store(r, std::memory_order_relaxed);
-            ++ring_pos;
-            if (f.history)
-                frame_publish_tick(e.frames, e.peak_frame, *take, rider_on,
-                                   i + 1 == to ? e.loudness.short_term : short_term);
+            if (take) frame_bands_run(e.frames, std::span(lanes.mono).subspan(i, end - i));
+            for (; i < end; ++i) {
+                if (rider_on) frame_b[frame_at::RIDER_DB] = lanes.rider_db[i];
+                if (lim_on)
+                    frame_b[frame_at::LIMITER_GR] =
+                        std::max(frame_b[frame_at::LIMITER_GR], lanes.reduction[i]);
+                if (!take) continue;
+                const float m = lanes.mono[i];
+                if (f.scope) {
+                    const bool here = f.selector == OUTPUT_TAP;
+                    const float before = here ? (aux.left[i] + aux.right[i]) * 0.5f : aux.scope_before[i];
+                    const float after = here ? m : aux.scope_after[i];
+                    take->scope_before[scope_pos % TAKE_SCOPE_RING].store(before, std::memory_order_relaxed);
+                    take->scope_after[scope_pos % TAKE_SCOPE_RING].store(after, std::memory_order_relaxed);
+                    ++scope_pos;
+                }
+                const float l = out_l[i], r = out_r[i];
+                frame_b[frame_at::OUTPUT] = std::max({frame_b[frame_at::OUTPUT], std::fabs(l), std::fabs(r)});
+                take->output_left[ring_pos % TAKE_OUTPUT_RING].store(l, std::memory_order_relaxed);
+                take->output_right[ring_pos % TAKE_OUTPUT_RING].store(r, std::memory_order_relaxed);
+                ++ring_pos;
+                if (f.history)
+                    frame_publish_tick(e.frames, e.peak_frame, *take, rider_on,
+                                       i + 1 == to ? e.loudness.short_term : short_term);
+            }
         }
         from = to;
     }

@@ -113,6 +113,34 @@ struct AddAtEq {
     }
 };
 
+TEST(FrameHistory, OutputBandsSplitByFrequencyAndRunsInAnyPieces) {
+    constexpr float RATE = 48000.0f;
+    const auto peaks_of = [&](float hz, std::span<const std::size_t> pieces) {
+        FrameRecorder f = frame_recorder_new(RATE);
+        std::vector<float> x(4800);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = std::sin(2.0f * std::numbers::pi_v<float> * hz * static_cast<float>(i) / RATE);
+        std::size_t at = 0;
+        for (std::size_t k = 0; at < x.size(); ++k) {
+            const std::size_t len = std::min(pieces[k % pieces.size()], x.size() - at);
+            frame_bands_run(f, std::span<const float>(x).subspan(at, len));
+            at += len;
+        }
+        std::array<float, OUTPUT_BAND_COUNT> p{};
+        for (std::size_t k = 0; k < p.size(); ++k) p[k] = f.b[frame_at::OUTPUT_BANDS + k];
+        return p;
+    };
+    constexpr std::array<std::size_t, 1> WHOLE{4800};
+    constexpr std::array<std::size_t, 4> UNEVEN{1, 7, 300, 64};
+    const std::array<float, 5> tones{50.0f, 200.0f, 1000.0f, 4500.0f, 15000.0f};
+    for (std::size_t band = 0; band < tones.size(); ++band) {
+        SCOPED_TRACE(tones[band]);
+        const auto p = peaks_of(tones[band], WHOLE);
+        EXPECT_EQ(std::ranges::max_element(p) - p.begin(), static_cast<std::ptrdiff_t>(band));
+        EXPECT_EQ(p, peaks_of(tones[band], UNEVEN));
+    }
+}
+
 TEST(ScopeTaps, TheChosenTapFillsTheRings) {
     struct Case {
         const char* name;
