@@ -118,7 +118,7 @@ PlacementRecord placement_compute(std::uint64_t shape, float size_m, float x, fl
             const StagePoint a = outline[k], b = outline[(k + 1) % outline.size()];
             wall_reflection(r, {a.x * half, a.y * half}, {b.x * half, b.y * half}, p, pz, direct, g);
         }
-        for (const auto [height, factor] :
+        for (const auto& [height, factor] :
              {std::pair{-3.2f - pz, FLOOR_GAIN}, std::pair{2.0f * ceiling - pz, CEILING_GAIN}}) {
             const float dd = std::max(std::sqrt(height * height + m * m), direct);
             add(r, (dd - direct) / SPEED_OF_SOUND, direct / dd * factor * g, 0.8f * std::sin(azimuth));
