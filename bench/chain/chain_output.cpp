@@ -1,8 +1,8 @@
 // Writes what one instance puts out for a set of scenes (defaults, a typical vocal chain, every
 // section on, harmonies, copies and section options, silence gaps with a NaN, the lower-latency
-// and tracking modes, a low voice, odd block sizes and a sidechain) as raw f32 files, one per
-// scene, with the engine's block meters after each block. Run it before and after a change to
-// the block process and compare the files byte for byte:
+// and tracking modes, a low voice, odd block sizes and a sidechain, reverb layers) as raw f32
+// files, one per scene, with the engine's block meters after each block. Run it before and after
+// a change to the block process and compare the files byte for byte:
 //   chain_output <folder>            write the files
 //   chain_output <folder> --check    compare with the files already there
 #include <fmt/format.h>
@@ -137,6 +137,13 @@ std::vector<Scene> scenes() {
                      everything_on(p);
                      *k.params().fields.chain_order.write() = {10, 9, 8, 7, 6, 5, 13, 4, 12, 3, 2, 1, 0};
                  }});
+    s.push_back({"reverb_layers", params([](fw::ParamList& p) {
+                     typical_chain(p);
+                     set(p, "rb_on", 1);
+                     set(p, "rbk", 5);
+                     set(p, "rc_on", 1);
+                     set(p, "rck", 9);
+                 })});
     return s;
 }
 
