@@ -121,17 +121,18 @@ BENCHMARK(BM_Fx)->Arg(0)->Arg(1);
 void BM_Imager(benchmark::State& state) {
     const Settings s = settings_for(state.range(0));
     keld::ImagerState imager = keld::imager_new(RATE);
-    keld::ImagerMeters meters{};
     const auto in = noise_block();
     const fw::ScopedFlushToZero ftz;
     for (auto _ : state) {
         keld::imager_prepare(imager, s);
         float sum = 0.0f;
         for (std::size_t i = 0; i < BLOCK; ++i) {
-            const keld::StereoSample y = keld::imager_tick(imager, {in[i], in[BLOCK - 1 - i]}, meters);
+            const keld::StereoSample y = keld::imager_tick(imager, {in[i], in[BLOCK - 1 - i]});
             sum += y.left + y.right;
         }
         benchmark::DoNotOptimize(sum);
+        // The chain reads the meters once after each run of samples.
+        benchmark::DoNotOptimize(keld::imager_meters(imager));
     }
     per_sample_counter(state);
 }
