@@ -153,21 +153,30 @@ float slice_peak(float held, std::span<const float> x) noexcept {
     return held;
 }
 
-void run_cleanup_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
-    const Settings& s = ctx.settings;
-    if (run.first == 0) cleanup_refresh(e.cleanup, s);
-    Frame& a = e.peak_frame;
+// A mono section over a run, a slice at a time: `process` works on the mids in place and the sides
+// come back around it; the section's input and output peaks in the frame are raised on the way.
+template <class Process>
+void run_mid_in_place(const RecordRun& run, Frame& a, std::size_t in_at, std::size_t out_at,
+                      Process&& process) noexcept {
     MidSideSlice m;
-    CleanupPeaks peaks;
     for (std::size_t from = 0; from < run.records.size(); from += SLICE) {
         const std::size_t n = std::min(SLICE, run.records.size() - from);
         gather(run, from, n, m);
         const std::span<float> mid(m.mid.data(), n);
-        a[frame_at::CLEANUP_IN] = slice_peak(a[frame_at::CLEANUP_IN], mid);
-        cleanup_process_run(e.cleanup, s, mid, peaks);
-        a[frame_at::CLEANUP_OUT] = slice_peak(a[frame_at::CLEANUP_OUT], mid);
+        a[in_at] = slice_peak(a[in_at], mid);
+        process(mid);
+        a[out_at] = slice_peak(a[out_at], mid);
         for (std::size_t k = 0; k < n; ++k) put_mid_side(run.records[from + k], {m.mid[k], m.side[k]});
     }
+}
+
+void run_cleanup_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    const Settings& s = ctx.settings;
+    if (run.first == 0) cleanup_refresh(e.cleanup, s);
+    Frame& a = e.peak_frame;
+    CleanupPeaks peaks;
+    run_mid_in_place(run, a, frame_at::CLEANUP_IN, frame_at::CLEANUP_OUT,
+                     [&](std::span<float> mid) { cleanup_process_run(e.cleanup, s, mid, peaks); });
     if (s.clean_on) {
         a[frame_at::GATE_GAIN] = std::min(a[frame_at::GATE_GAIN], peaks.gate_gain);
         peak(a[frame_at::BREATH_DB], peaks.breath_db);
@@ -180,17 +189,9 @@ void run_dynamics_records(ChainEngine& e, const RecordRun& run, const SectionCon
     const Settings& s = ctx.settings;
     if (run.first == 0) dynamics_refresh(e.dynamics, s);
     Frame& a = e.peak_frame;
-    MidSideSlice m;
     DynamicsPeaks peaks;
-    for (std::size_t from = 0; from < run.records.size(); from += SLICE) {
-        const std::size_t n = std::min(SLICE, run.records.size() - from);
-        gather(run, from, n, m);
-        const std::span<float> mid(m.mid.data(), n);
-        a[frame_at::DYNAMICS_IN] = slice_peak(a[frame_at::DYNAMICS_IN], mid);
-        dynamics_process_run(e.dynamics, s, mid, peaks);
-        a[frame_at::DYNAMICS_OUT] = slice_peak(a[frame_at::DYNAMICS_OUT], mid);
-        for (std::size_t k = 0; k < n; ++k) put_mid_side(run.records[from + k], {m.mid[k], m.side[k]});
-    }
+    run_mid_in_place(run, a, frame_at::DYNAMICS_IN, frame_at::DYNAMICS_OUT,
+                     [&](std::span<float> mid) { dynamics_process_run(e.dynamics, s, mid, peaks); });
     // The block values hold the largest reduction of the chunk so far; a frame is shorter.
     if (s.dyn_on) {
         peak(a[frame_at::COMP1_GR], peaks.comp1);
