@@ -16,15 +16,22 @@ void rack_block(ChainEngine& e, const SectionContext& ctx, double fx_beat) noexc
     rack_update(e.rack, s.rack, tempo, own_clock || ctx.playing, fx_beat);
 }
 
-[[gnu::always_inline]] inline void rack_sample(ChainEngine& e, SampleRecord& r, const Settings& s,
-                                               float sidechain) noexcept {
-    const float pitch = r.pitch;
-    // A mono chain carries its signal in the left lane.
-    const StereoSample x{r.left, r.stereo ? r.right : r.left};
-    const StereoSample y = rack_section_tick(e.rack, x, s.rack, s.rack_on, s.rack_mix, sidechain, pitch);
+// The rack's pair from a record and its output back into it: a mono chain carries its signal in
+// the left lane.
+template <class Tick>
+[[gnu::always_inline]] inline void rack_pair(SampleRecord& r, Tick&& tick) noexcept {
+    const StereoSample y = tick(StereoSample{r.left, r.stereo ? r.right : r.left});
     r.stereo = r.stereo || y.left != y.right;
     r.left = y.left;
     r.right = y.right;
+}
+
+[[gnu::always_inline]] inline void rack_sample(ChainEngine& e, SampleRecord& r, const Settings& s,
+                                               float sidechain) noexcept {
+    const float pitch = r.pitch;
+    rack_pair(r, [&](StereoSample x) {
+        return rack_section_tick(e.rack, x, s.rack, s.rack_on, s.rack_mix, sidechain, pitch);
+    });
 }
 
 }  // namespace
@@ -38,6 +45,17 @@ void run_rack_records(ChainEngine& e, const RecordRun& run, SectionContext& ctx)
     if (run.records.empty()) return;
     if (run.first == 0) rack_block(e, ctx, run.records[0].fx_beat);
     keep_inputs(run);
+    if (!ctx.settings.rack_on) {
+        // Off, each tick passes its pair through and only moves the rack's beat position on: the
+        // same here without a call per sample.
+        double position = e.rack.position;
+        for (SampleRecord& r : run.records) {
+            rack_pair(r, [](StereoSample x) { return x; });
+            position += e.rack.beats_per_sample;
+        }
+        e.rack.position = position;
+        return;
+    }
     for (std::size_t k = 0; k < run.records.size(); ++k)
         rack_sample(e, run.records[k], ctx.settings, run.sidechain[run.first + k]);
 }
