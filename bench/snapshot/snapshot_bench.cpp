@@ -48,9 +48,10 @@ void BM_BlockWithFourCopies(benchmark::State& state) {
     CopyFlags flags{};
     for (auto& row : flags) row.fill(true);
     const BlockContext ctx{};
+    std::array<std::optional<Settings>, COPY_COUNT> out;
     for (auto _ : state) {
         const Settings main = block_settings(ctx, inst.src, inst.shared);
-        auto out = copy_settings(flags, sources, inst.shared, ctx.host_tempo, ctx.lead_tempo, main);
+        copy_settings(out, flags, sources, inst.shared, ctx.host_tempo, ctx.lead_tempo, main);
         benchmark::DoNotOptimize(out);
     }
 }

@@ -268,8 +268,8 @@ void KeldPlugin::engine_call(std::span<float> left, std::span<float> right, cons
     ChainEngine& e = *engine_;
     std::array<SnapshotSource*, COPY_COUNT> sources{};
     for (std::size_t k = 0; k < COPY_COUNT; ++k) sources[k] = copy_sources_[k] ? &*copy_sources_[k] : nullptr;
-    e.copy_settings = copy_settings(copy_flags_cache_, sources, block_shared_, block_ctx_.host_tempo,
-                                    block_ctx_.lead_tempo, settings_);
+    copy_settings(e.copy_settings, copy_flags_cache_, sources, block_shared_, block_ctx_.host_tempo,
+                  block_ctx_.lead_tempo, settings_);
     e.copy_anchor = copy_tables_cache_.positions;
     e.stem_outputs_on = !aux.outputs.empty();
     // The engine holds one chunk of stems: with stems taken, a longer call runs chunk by chunk.

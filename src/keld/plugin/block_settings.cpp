@@ -128,18 +128,18 @@ Settings block_settings(const BlockContext& ctx, SnapshotSource& src, const Bloc
     return s;
 }
 
-std::array<std::optional<Settings>, COPY_COUNT> copy_settings(const CopyFlags& flags,
-                                                              std::array<SnapshotSource*, COPY_COUNT> copies,
-                                                              const BlockShared& shared, double host_tempo,
-                                                              LeadTempo lead_tempo,
-                                                              const Settings& main) noexcept {
+void copy_settings(std::array<std::optional<Settings>, COPY_COUNT>& out, const CopyFlags& flags,
+                   std::array<SnapshotSource*, COPY_COUNT> copies, const BlockShared& shared,
+                   double host_tempo, LeadTempo lead_tempo, const Settings& main) noexcept {
     // The plug-in's own tempo is not used for copies: they follow the lead or the host.
     const double tempo = lead_tempo.active ? lead_tempo.bpm : host_tempo;
-    std::array<std::optional<Settings>, COPY_COUNT> out{};
     for (std::size_t k = 0; k < COPY_COUNT; ++k) {
         const auto& f = flags[k];
         const bool any = std::find(f.begin(), f.end(), true) != f.end();
-        if (!any || copies[k] == nullptr) continue;
+        if (!any || copies[k] == nullptr) {
+            out[k].reset();
+            continue;
+        }
 
         Settings& c = out[k].emplace(
             settings_with_sync_times(*copies[k], shared.chain_order, shared.copy_time_sync[k], tempo));
@@ -171,7 +171,6 @@ std::array<std::optional<Settings>, COPY_COUNT> copy_settings(const CopyFlags& f
         c.auto_loud.reset();
         c.stage_opts.fill(CopyOpt{});
     }
-    return out;
 }
 
 }  // namespace keld

@@ -74,13 +74,12 @@ void apply_solo_mask(Settings& s, std::uint64_t mask) noexcept;
 // [audio-thread]
 Settings block_settings(const BlockContext& ctx, SnapshotSource& src, const BlockShared& shared) noexcept;
 
-// The snapshots of the four copies: copy k runs only when one of its flags is set and `copies[k]`
-// holds its parameters (null: no copy). Built at the lead tempo or the host tempo; the FX tempo,
-// bypass and sidechain ducking follow the main snapshot. Never waits, never allocates. [audio-thread]
-std::array<std::optional<Settings>, COPY_COUNT> copy_settings(const CopyFlags& flags,
-                                                              std::array<SnapshotSource*, COPY_COUNT> copies,
-                                                              const BlockShared& shared, double host_tempo,
-                                                              LeadTempo lead_tempo,
-                                                              const Settings& main) noexcept;
+// The snapshots of the four copies, into `out` in place (a copy that does not run is left absent,
+// its settings not cleared): copy k runs only when one of its flags is set and `copies[k]` holds its
+// parameters (null: no copy). Built at the lead tempo or the host tempo; the FX tempo, bypass and
+// sidechain ducking follow the main snapshot. Never waits, never allocates. [audio-thread]
+void copy_settings(std::array<std::optional<Settings>, COPY_COUNT>& out, const CopyFlags& flags,
+                   std::array<SnapshotSource*, COPY_COUNT> copies, const BlockShared& shared,
+                   double host_tempo, LeadTempo lead_tempo, const Settings& main) noexcept;
 
 }  // namespace keld

@@ -172,8 +172,8 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
         std::array<SnapshotSource*, COPY_COUNT> sources{};
         for (std::size_t k = 0; k < COPY_COUNT; ++k)
             sources[k] = copy_sources_[k] ? &*copy_sources_[k] : nullptr;
-        engine_->copy_settings = copy_settings(copy_flags_cache_, sources, block_shared_read(*shared_),
-                                               block_ctx_.host_tempo, block_ctx_.lead_tempo, stored);
+        copy_settings(engine_->copy_settings, copy_flags_cache_, sources, block_shared_read(*shared_),
+                      block_ctx_.host_tempo, block_ctx_.lead_tempo, stored);
         engine_->copy_anchor = copy_tables_cache_.positions;
         chain_engine_prepare(*engine_, stored);
     }

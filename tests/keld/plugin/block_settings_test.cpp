@@ -17,6 +17,8 @@ constexpr std::size_t SLOT_REL = 12;
 constexpr double QUARTER_MS_AT_90 = 60000.0 / 90.0;  // 666.67 ms
 constexpr double QUARTER_MS_AT_100 = 600.0;
 
+using CopySnapshots = std::array<std::optional<Settings>, COPY_COUNT>;
+
 // The main set plus one section copy's own set (copy 2, index 0).
 class BlockSettingsTest : public test_snapshot::SnapshotFixture {
   protected:
@@ -29,6 +31,12 @@ class BlockSettingsTest : public test_snapshot::SnapshotFixture {
     }
 
     std::array<SnapshotSource*, COPY_COUNT> copies() { return {copy_src_.get(), nullptr, nullptr, nullptr}; }
+
+    CopySnapshots copies_of(const CopyFlags& flags, double host_tempo, LeadTempo lead, const Settings& main) {
+        CopySnapshots out;
+        copy_settings(out, flags, copies(), shared_, host_tempo, lead, main);
+        return out;
+    }
 
     BlockShared shared_;
     std::unique_ptr<KeldParams> copy_params_;
@@ -46,7 +54,7 @@ TEST_F(BlockSettingsTest, OwnTempoDrivesTheMainChainButNotTheCopies) {
 
     CopyFlags flags{};
     flags[0][1] = true;  // dynamics
-    const auto copies_out = copy_settings(flags, copies(), shared_, ctx.host_tempo, ctx.lead_tempo, main);
+    const auto copies_out = copies_of(flags, ctx.host_tempo, ctx.lead_tempo, main);
     ASSERT_TRUE(copies_out[0].has_value());
     EXPECT_FLOAT_EQ(copies_out[0]->comp_release, 500.0f) << "copies follow the host tempo";
     EXPECT_NEAR(copies_out[0]->fx_tempo, 90.0, 1e-3) << "the FX tempo comes from the main snapshot";
@@ -67,7 +75,7 @@ TEST_F(BlockSettingsTest, LeadTempoDrivesBothAndHostTempoLeavesTheFxTempoAtZero)
     EXPECT_EQ(main.fx_tempo, 100.0);
     CopyFlags flags{};
     flags[0][1] = true;
-    const auto out = copy_settings(flags, copies(), shared_, ctx.host_tempo, ctx.lead_tempo, main);
+    const auto out = copies_of(flags, ctx.host_tempo, ctx.lead_tempo, main);
     EXPECT_NEAR(out[0]->comp_release, QUARTER_MS_AT_100, 0.01);
 }
 
@@ -75,7 +83,7 @@ TEST_F(BlockSettingsTest, ReverbOnlyCopyRunsTheSpaceSectionsWithoutTheDelay) {
     const Settings main = block_settings(BlockContext{}, src(), shared_);
     CopyFlags flags{};
     flags[0][6] = true;  // reverb
-    const auto out = copy_settings(flags, copies(), shared_, 120, {}, main);
+    const auto out = copies_of(flags, 120, {}, main);
     ASSERT_TRUE(out[0].has_value());
     const Settings& c = *out[0];
     const Settings own = build_settings(*copy_src_);
@@ -95,8 +103,11 @@ TEST_F(BlockSettingsTest, ReverbOnlyCopyRunsTheSpaceSectionsWithoutTheDelay) {
 TEST_F(BlockSettingsTest, CopiesWithoutFlagsOrParametersDoNotRun) {
     const Settings main = block_settings(BlockContext{}, src(), shared_);
     CopyFlags flags{};
+    // Every copy ran the block before: the snapshots are written over in place.
+    CopySnapshots out;
+    out.fill(main);
     flags[1][0] = true;  // copy 3 flagged, but it has no parameter set here
-    const auto out = copy_settings(flags, copies(), shared_, 120, {}, main);
+    copy_settings(out, flags, copies(), shared_, 120, {}, main);
     for (const auto& c : out) EXPECT_FALSE(c.has_value());
 }
 
@@ -219,9 +230,10 @@ TEST_F(BlockSettingsTest, AllSnapshotsOfABlockAllocateNothing) {
     CopyFlags flags{};
     flags[0][0] = flags[0][6] = true;
     BlockContext ctx;
+    CopySnapshots out;
     test::AllocationCounter counter;
     const Settings main = block_settings(ctx, src(), shared_);
-    const auto out = copy_settings(flags, copies(), shared_, ctx.host_tempo, ctx.lead_tempo, main);
+    copy_settings(out, flags, copies(), shared_, ctx.host_tempo, ctx.lead_tempo, main);
     EXPECT_EQ(counter.count(), 0u);
     EXPECT_TRUE(out[0].has_value());
 }
