@@ -397,16 +397,88 @@ bool stage_finite(const OutputStage& o) noexcept {
            ok(o.os[1].down_hist[0]);
 }
 
-// The rest of the pass runs over the chunk in three loops, each keeping what it carries from
+// The lead envelopes for the instance link, the compare-level hold and the last guard before the
+// host, with the output peaks: what it carries from sample to sample as locals of one run.
+struct EnvelopeRun {
+    Biquad presence_band;
+    float level, presence, level_max, presence_max;
+    float out_power, compare_gain, cmp_ref;
+    float peak_l, peak_r;
+    // Without a reference the hold's target is unity: a gain already there stays exactly there.
+    bool compare_rests;
+};
+
+EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const BlockMeters& meters) noexcept {
+    const LeadEnvelopes& lead = o.lead;
+    return {.presence_band = lead.presence_band,
+            .level = lead.level,
+            .presence = lead.presence,
+            .level_max = lead.level_max,
+            .presence_max = lead.presence_max,
+            .out_power = o.out_power,
+            .compare_gain = o.compare_gain,
+            .cmp_ref = s.cmp_ref,
+            .peak_l = meters.output_peaks[0],
+            .peak_r = meters.output_peaks[1],
+            .compare_rests = !(s.cmp_ref > 1e-9f) && o.compare_gain == 1.0f};
+}
+
+// One pair of the mix and its mono: what goes to the host.
+[[gnu::always_inline]] inline StereoSample envelope_step(EnvelopeRun& e, const PassValues& v, float l,
+                                                         float r, float m) noexcept {
+    const float am = std::fabs(m);
+    e.level += (am - e.level) * (am > e.level ? v.step5 : v.step120);
+    const float ap = std::fabs(biquad_process(e.presence_band, m));
+    e.presence += (ap - e.presence) * (ap > e.presence ? v.step5 : v.step120);
+    e.level_max = std::max(e.level_max, e.level);
+    e.presence_max = std::max(e.presence_max, e.presence);
+
+    e.out_power += (0.5f * (l * l + r * r) - e.out_power) * v.step400;
+    if (!e.compare_rests) {
+        const float target = e.cmp_ref > 1e-9f && e.out_power > 1e-8f
+                                 ? std::clamp(std::sqrt(e.cmp_ref / e.out_power), 0.25f, 2.0f)
+                                 : 1.0f;
+        e.compare_gain += (target - e.compare_gain) * v.step250;
+        if (std::fabs(e.compare_gain - 1.0f) > SNAP) {
+            l = std::clamp(l * e.compare_gain, -v.compare_clamp, v.compare_clamp);
+            r = std::clamp(r * e.compare_gain, -v.compare_clamp, v.compare_clamp);
+        }
+    }
+
+    // The last guard before the host: a non-finite sample leaves as silence.
+    l = std::isfinite(l) ? l : 0.0f;
+    r = std::isfinite(r) ? r : 0.0f;
+    e.peak_l = std::max(e.peak_l, std::fabs(l));
+    e.peak_r = std::max(e.peak_r, std::fabs(r));
+    return {l, r};
+}
+
+void envelope_store(OutputStage& o, const EnvelopeRun& e, BlockMeters& meters) noexcept {
+    LeadEnvelopes& lead = o.lead;
+    lead.presence_band = e.presence_band;
+    lead.level = e.level;
+    lead.presence = e.presence;
+    lead.level_max = e.level_max;
+    lead.presence_max = e.presence_max;
+    o.out_power = e.out_power;
+    o.compare_gain = e.compare_gain;
+    meters.output_peaks = {e.peak_l, e.peak_r};
+}
+
+// The rest of the pass runs over the chunk in two loops, each keeping what it carries from
 // sample to sample in locals: the settings and the stage's state cannot alias the samples then.
 
 // Mix: the safety clip, the clipper and limiter meters, the level-matched dry/wet mix over the dry
-// path delayed by exactly the engine latency, the monitor mode and the vocal-bus duck and carve.
-// The host input in `in_l`/`in_r` enters the dry path; the result stays in lanes.left/right with
-// its mono in lanes.mono, and each sample's limiter reduction goes to lanes.reduction.
-void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<const float> in_l,
-             std::span<const float> in_r, OutputLanes& lanes, BlockMeters& meters) noexcept {
-    const std::size_t n = in_l.size();
+// path delayed by exactly the engine latency, the monitor mode and the vocal-bus duck and carve;
+// then the envelopes, the compare hold and the last guard. The host input in `host_l`/`host_r`
+// enters the dry path and the output takes its place. The mix stays in lanes.left/right with its
+// mono in lanes.mono, and each sample's limiter reduction goes to lanes.reduction. The envelopes
+// share the mix's loop: each carries a chain of its own from sample to sample, and the two sets of
+// chains wait on their own latencies side by side.
+void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<float> host_l,
+             std::span<float> host_r, OutputLanes& lanes, BlockMeters& meters) noexcept {
+    const std::size_t n = host_l.size();
+    EnvelopeRun env = envelope_run_of(o, s, meters);
     const bool lim_on = s.lim_on, bypass = s.bypass, lmatch = s.lmatch;
     const std::uint64_t out_mode = s.out_mode;
     const std::uint64_t mask = o.dry_mask, latency = v.latency;
@@ -432,8 +504,8 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<c
     for (std::size_t i = 0; i < n; ++i) {
         glide(mix_gain, v.mix_target, v.gain_coef);
         dry_pos = (dry_pos + 1) & mask;
-        ring_l[dry_pos] = in_l[i];
-        ring_r[dry_pos] = in_r[i];
+        ring_l[dry_pos] = host_l[i];
+        ring_r[dry_pos] = host_r[i];
         float l = lanes.left[i], r = lanes.right[i];
         if (!(std::fabs(l) <= calm) || !(std::fabs(r) <= calm)) {
             l = safe(v, l);
@@ -500,8 +572,13 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<c
         }
         lanes.left[i] = l;
         lanes.right[i] = r;
-        lanes.mono[i] = (l + r) * 0.5f;
+        const float m = (l + r) * 0.5f;
+        lanes.mono[i] = m;
+        const StereoSample out = envelope_step(env, v, l, r, m);
+        host_l[i] = out.left;
+        host_r[i] = out.right;
     }
+    envelope_store(o, env, meters);
     o.dry_pos = dry_pos;
     o.mix_gain = mix_gain;
     o.dry_power = dry_power;
@@ -511,58 +588,6 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<c
     o.limiter_held_gr = held_gr;
     meters.clip_gr = clip_gr;
     bus.duck_gain = duck_gain;
-}
-
-// The lead envelopes for the instance link, the compare-level hold and the last guard, into the
-// host's `out_l`/`out_r`, with the output peaks.
-void envelope_run(OutputStage& o, const PassValues& v, const Settings& s, const OutputLanes& lanes,
-                  std::span<float> out_l, std::span<float> out_r, BlockMeters& meters) noexcept {
-    const std::size_t n = out_l.size();
-    LeadEnvelopes& lead = o.lead;
-    float level = lead.level, presence = lead.presence;
-    float level_max = lead.level_max, presence_max = lead.presence_max;
-    const float cmp_ref = s.cmp_ref;
-    float out_power = o.out_power, compare_gain = o.compare_gain;
-    // Without a reference the hold's target is unity: a gain already there stays exactly there.
-    const bool compare_rests = !(cmp_ref > 1e-9f) && compare_gain == 1.0f;
-    float peak_l = meters.output_peaks[0], peak_r = meters.output_peaks[1];
-    for (std::size_t i = 0; i < n; ++i) {
-        float l = lanes.left[i], r = lanes.right[i];
-        const float m = lanes.mono[i];
-        const float am = std::fabs(m);
-        level += (am - level) * (am > level ? v.step5 : v.step120);
-        const float ap = std::fabs(biquad_process(lead.presence_band, m));
-        presence += (ap - presence) * (ap > presence ? v.step5 : v.step120);
-        level_max = std::max(level_max, level);
-        presence_max = std::max(presence_max, presence);
-
-        out_power += (0.5f * (l * l + r * r) - out_power) * v.step400;
-        if (!compare_rests) {
-            const float target = cmp_ref > 1e-9f && out_power > 1e-8f
-                                     ? std::clamp(std::sqrt(cmp_ref / out_power), 0.25f, 2.0f)
-                                     : 1.0f;
-            compare_gain += (target - compare_gain) * v.step250;
-            if (std::fabs(compare_gain - 1.0f) > SNAP) {
-                l = std::clamp(l * compare_gain, -v.compare_clamp, v.compare_clamp);
-                r = std::clamp(r * compare_gain, -v.compare_clamp, v.compare_clamp);
-            }
-        }
-
-        // The last guard before the host: a non-finite sample leaves as silence.
-        l = std::isfinite(l) ? l : 0.0f;
-        r = std::isfinite(r) ? r : 0.0f;
-        out_l[i] = l;
-        out_r[i] = r;
-        peak_l = std::max(peak_l, std::fabs(l));
-        peak_r = std::max(peak_r, std::fabs(r));
-    }
-    lead.level = level;
-    lead.presence = presence;
-    lead.level_max = level_max;
-    lead.presence_max = presence_max;
-    o.out_power = out_power;
-    o.compare_gain = compare_gain;
-    meters.output_peaks = {peak_l, peak_r};
 }
 
 struct FrameTaps {
@@ -774,7 +799,6 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     c.sum_r = sum_r;
     clip_and_limit(o, v, lanes, n);
     mix_run(o, v, s, left, right, lanes, meters);
-    envelope_run(o, v, s, lanes, left, right, meters);
     frame_run(e, s, lanes, left, right,
               {.take = take, .history = history, .scope = scope, .selector = selector});
 
