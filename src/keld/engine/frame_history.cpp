@@ -115,9 +115,14 @@ void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept {
     f.b[frame_at::OUTPUT_BANDS + PAIRS] = top_peak;
 }
 
-void frame_publish_tick(FrameRecorder& f, const Frame& a, TakeRecorder& take, bool rider_on,
-                        float short_term) noexcept {
-    if (++f.publish_count < f.length) return;
+std::uint64_t frame_publish_left(const FrameRecorder& f) noexcept {
+    return f.publish_count < f.length ? f.length - f.publish_count : 1;
+}
+
+void frame_publish_run(FrameRecorder& f, const Frame& a, TakeRecorder& take, bool rider_on,
+                       std::uint64_t count, float short_term) noexcept {
+    f.publish_count += count;
+    if (f.publish_count < f.length) return;
     f.publish_count = 0;
     if (!rider_on) f.b[frame_at::RIDER_DB] = 0.0f;
     f.b[frame_at::SHORT_TERM] = short_term;

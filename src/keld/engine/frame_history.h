@@ -95,10 +95,14 @@ void frame_stage_tick(FrameRecorder& f, Frame& a) noexcept;
 // A run of output samples: raises the five band peaks of B from the output mono. [audio-thread]
 void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept;
 
-// One output sample of the main engine: at each frame length the next staged frame (or A when
-// none waits) is published with B's values into `take`'s history. [audio-thread]
-void frame_publish_tick(FrameRecorder& f, const Frame& a, TakeRecorder& take, bool rider_on,
-                        float short_term) noexcept;
+// Samples left until the next publication, the one that publishes included. [audio-thread]
+std::uint64_t frame_publish_left(const FrameRecorder& f) noexcept;
+
+// `count` output samples of the main engine, 1 <= count <= frame_publish_left: when the last one
+// completes a frame, the next staged frame (or A when none waits) is published with B's values
+// and `short_term` into `take`'s history. [audio-thread]
+void frame_publish_run(FrameRecorder& f, const Frame& a, TakeRecorder& take, bool rider_on,
+                       std::uint64_t count, float short_term) noexcept;
 
 // Block end of a section copy: every staged frame into its history, in order. [audio-thread]
 void frame_publish_staged(FrameRecorder& f, PitchHistory& history) noexcept;

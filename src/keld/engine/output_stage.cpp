@@ -617,20 +617,18 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
                                       std::span(lanes.right).subspan(from, n - from));
         for (std::size_t i = from; i < to;) {
             // The band peaks of a stretch are raised ahead of it; a stretch ends at the latest with
-            // the sample that publishes them.
-            std::size_t end = to;
-            if (take && f.history) {
-                const FrameRecorder& fr = e.frames;
-                const std::uint64_t left_in_frame =
-                    fr.publish_count < fr.length ? fr.length - fr.publish_count : 1;
-                end = static_cast<std::size_t>(std::min<std::uint64_t>(to, i + left_in_frame));
-            }
+            // the sample that publishes them, and B's values are in locals up to there.
+            const std::size_t end =
+                take && f.history
+                    ? static_cast<std::size_t>(std::min<std::uint64_t>(to, i + frame_publish_left(e.frames)))
+                    : to;
             if (take) frame_bands_run(e.frames, std::span(lanes.mono).subspan(i, end - i));
+            float rider_db = frame_b[frame_at::RIDER_DB], limiter_gr = frame_b[frame_at::LIMITER_GR];
+            float output_peak = frame_b[frame_at::OUTPUT];
+            const std::size_t start = i;
             for (; i < end; ++i) {
-                if (rider_on) frame_b[frame_at::RIDER_DB] = lanes.rider_db[i];
-                if (lim_on)
-                    frame_b[frame_at::LIMITER_GR] =
-                        std::max(frame_b[frame_at::LIMITER_GR], lanes.reduction[i]);
+                if (rider_on) rider_db = lanes.rider_db[i];
+                if (lim_on) limiter_gr = std::max(limiter_gr, lanes.reduction[i]);
                 if (!take) continue;
                 const float m = lanes.mono[i];
                 if (f.scope) {
@@ -642,14 +640,17 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
                     ++scope_pos;
                 }
                 const float l = out_l[i], r = out_r[i];
-                frame_b[frame_at::OUTPUT] = std::max({frame_b[frame_at::OUTPUT], std::fabs(l), std::fabs(r)});
+                output_peak = std::max({output_peak, std::fabs(l), std::fabs(r)});
                 take->output_left[ring_pos % TAKE_OUTPUT_RING].store(l, std::memory_order_relaxed);
                 take->output_right[ring_pos % TAKE_OUTPUT_RING].store(r, std::memory_order_relaxed);
                 ++ring_pos;
-                if (f.history)
-                    frame_publish_tick(e.frames, e.peak_frame, *take, rider_on,
-                                       i + 1 == to ? e.loudness.short_term : short_term);
             }
+            frame_b[frame_at::RIDER_DB] = rider_db;
+            frame_b[frame_at::LIMITER_GR] = limiter_gr;
+            frame_b[frame_at::OUTPUT] = output_peak;
+            if (take && f.history)
+                frame_publish_run(e.frames, e.peak_frame, *take, rider_on, end - start,
+                                  end == to ? e.loudness.short_term : short_term);
         }
         from = to;
     }
