@@ -136,8 +136,9 @@ constexpr std::size_t LANES = 8;
 using Lanes = std::array<float, LANES>;
 
 // Whether a lane's pair goes over `limit` (a NaN does not, as in limiter_step and soft_clip): one
-// flag per lane, summed in halves, so that the compiler keeps it in vector registers.
-bool any_over(const Lanes& a, const Lanes& b, float limit) noexcept {
+// flag per lane, summed in halves, so that the compiler keeps it in vector registers. In line, so
+// that the lanes it reads stay there too.
+[[gnu::always_inline]] inline bool any_over(const Lanes& a, const Lanes& b, float limit) noexcept {
     Lanes over;
     for (std::size_t j = 0; j < LANES; ++j)
         over[j] = std::max(std::fabs(a[j]), std::fabs(b[j])) > limit ? 1.0f : 0.0f;
