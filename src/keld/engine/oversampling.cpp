@@ -84,6 +84,7 @@ void mac(Lanes& acc, float tap, const float* x) noexcept {
 [[gnu::target_clones("avx2", "default")]] void up_lanes(const Oversampler& os, const float* newest,
                                                         float* y) noexcept {
     Lanes y0{}, y1{};
+#pragma GCC unroll 17  // OS_HALF: the taps are known, no counter or branch per tap
     for (std::size_t k = 0; k < OS_HALF; ++k) {
         mac(y0, os.even[k], newest - k);
         mac(y1, os.odd[k], newest - k);
@@ -100,6 +101,7 @@ void mac(Lanes& acc, float tap, const float* x) noexcept {
 [[gnu::target_clones("avx2", "default")]] void down_lanes(const float* taps, const float* second,
                                                           const float* first, float* out) noexcept {
     Lanes acc{};
+#pragma GCC unroll 16  // OS_HALF - 1
     for (std::size_t m = 0; m < OS_HALF - 1; ++m) {
         mac(acc, taps[2 * m], second - m);
         mac(acc, taps[2 * m + 1], first - m);
