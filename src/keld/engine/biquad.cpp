@@ -109,58 +109,88 @@ void single_run(Biquad& filter, std::span<float> x) noexcept {
     filter = f;
 }
 
+// Four f32 lanes in one SSE register; the operators work lane by lane with the scalar rounding.
+using Vec4 = float __attribute__((vector_size(16)));
+using Mask4 = std::int32_t __attribute__((vector_size(16)));  // lane picks of __builtin_shuffle
+constexpr std::size_t VEC = 4;
+// From the vectors (a, b): a's first lane then b's first three, and a's last then b's first three.
+constexpr Mask4 FIRST_THEN_THREE{0, 4, 5, 6}, LAST_THEN_THREE{3, 4, 5, 6};
+
 // LANES filters in series, side by side: at step t filter j works on sample t - j, taking what
 // filter j - 1 gave one step earlier. Each lane does the arithmetic of biquad_process in its
-// order, so the samples are the same; the lanes only overlap the dependency chains. Needs at
-// least LANES samples.
+// order, so the samples are the same; the lanes only overlap the dependency chains, which bound
+// the step's time whatever the number of lanes. The lanes are padded to whole vectors; the
+// padding lanes have zero coefficients and their results are never read. Needs at least LANES
+// samples.
 template <std::size_t LANES>
 void lanes_run(std::span<Biquad, LANES> f, std::span<float> x) noexcept {
-    using Lanes = std::array<float, LANES>;
+    constexpr std::size_t GROUPS = (LANES + VEC - 1) / VEC;
+    using Lanes = std::array<Vec4, GROUPS>;
     const std::size_t n = x.size();
     // Filling: filter j takes the first LANES - 1 - j samples, so that each lane is one sample
     // behind the lane before it.
     for (std::size_t j = 0; j + 1 < LANES; ++j)
         for (std::size_t t = 0; t + 1 + j < LANES; ++t) x[t] = biquad_process(f[j], x[t]);
-    Lanes b0, b1, b2, a1, a2, s1, s2, in;
+    Lanes b0{}, b1{}, b2{}, a1{}, a2{}, s1{}, s2{}, in{};
     for (std::size_t j = 0; j < LANES; ++j) {
-        b0[j] = f[j].c.b0, b1[j] = f[j].c.b1, b2[j] = f[j].c.b2, a1[j] = f[j].c.a1, a2[j] = f[j].c.a2;
-        s1[j] = f[j].s1, s2[j] = f[j].s2;
-        in[j] = x[LANES - 1 - j];  // sample t - j for t = LANES - 1
+        const std::size_t g = j / VEC, l = j % VEC;
+        b0[g][l] = f[j].c.b0, b1[g][l] = f[j].c.b1, b2[g][l] = f[j].c.b2;
+        a1[g][l] = f[j].c.a1, a2[g][l] = f[j].c.a2;
+        s1[g][l] = f[j].s1, s2[g][l] = f[j].s2;
+        in[g][l] = x[LANES - 1 - j];  // sample t - j for t = LANES - 1
     }
     for (std::size_t t = LANES - 1; t < n; ++t) {
         Lanes y;
-        for (std::size_t j = 0; j < LANES; ++j) {
-            y[j] = b0[j] * in[j] + s1[j];
-            s1[j] = b1[j] * in[j] - a1[j] * y[j] + s2[j];
-            s2[j] = b2[j] * in[j] - a2[j] * y[j];
+#pragma GCC unroll 2
+        for (std::size_t g = 0; g < GROUPS; ++g) {
+            y[g] = b0[g] * in[g] + s1[g];
+            s1[g] = b1[g] * in[g] - a1[g] * y[g] + s2[g];
+            s2[g] = b2[g] * in[g] - a2[g] * y[g];
         }
-        x[t - (LANES - 1)] = y[LANES - 1];
+        x[t - (LANES - 1)] = y[(LANES - 1) / VEC][(LANES - 1) % VEC];
         // Each lane hands its sample to the next; the first takes the next input (a placeholder
         // after the last, which no lane uses).
-        in[0] = t + 1 < n ? x[t + 1] : 0.0f;
-        for (std::size_t j = 1; j < LANES; ++j) in[j] = y[j - 1];
+        const float next = t + 1 < n ? x[t + 1] : 0.0f;
+        in[0] = __builtin_shuffle(Vec4{next}, y[0], FIRST_THEN_THREE);
+#pragma GCC unroll 2
+        for (std::size_t g = 1; g < GROUPS; ++g) in[g] = __builtin_shuffle(y[g - 1], y[g], LAST_THEN_THREE);
     }
-    for (std::size_t j = 0; j < LANES; ++j) f[j].s1 = s1[j], f[j].s2 = s2[j];
+    for (std::size_t j = 0; j < LANES; ++j) f[j].s1 = s1[j / VEC][j % VEC], f[j].s2 = s2[j / VEC][j % VEC];
     // Draining: filter j still owes the last j samples, the first of them handed on in `in`, the
     // others written by the draining of the filter before it.
     for (std::size_t j = 1; j < LANES; ++j) {
-        x[n - j] = in[j];
+        x[n - j] = in[j / VEC][j % VEC];
         for (std::size_t t = n - j; t < n; ++t) x[t] = biquad_process(f[j], x[t]);
     }
+}
+
+// The most filters one lanes_run takes: two vectors of four.
+constexpr std::size_t MAX_LANES = 8;
+
+// lanes_run with the count of `f` (2 .. MAX_LANES) as a compile-time constant.
+template <std::size_t LANES = MAX_LANES>
+void lanes_run_of(std::span<Biquad> f, std::span<float> x) noexcept {
+    if constexpr (LANES > 2) {
+        if (f.size() < LANES) return lanes_run_of<LANES - 1>(f, x);
+    }
+    lanes_run<LANES>(f.first<LANES>(), x);
 }
 
 }  // namespace
 
 void biquad_cascade_run(std::span<Biquad> filters, std::span<float> x) noexcept {
-    std::size_t i = 0;
-    if (x.size() >= 8) {
-        for (; i + 4 <= filters.size(); i += 4) lanes_run<4>(filters.subspan(i).first<4>(), x);
-        if (i + 2 <= filters.size()) {
-            lanes_run<2>(filters.subspan(i).first<2>(), x);
-            i += 2;
-        }
+    // One step of a lanes run costs about what one filter's sample costs alone: as many filters
+    // as fit go into each run.
+    if (x.size() < MAX_LANES) {
+        for (Biquad& f : filters) single_run(f, x);
+        return;
     }
-    for (; i < filters.size(); ++i) single_run(filters[i], x);
+    while (filters.size() >= 2) {
+        const std::size_t count = std::min(filters.size(), MAX_LANES);
+        lanes_run_of(filters.first(count), x);
+        filters = filters.subspan(count);
+    }
+    for (Biquad& f : filters) single_run(f, x);
 }
 
 }  // namespace keld
