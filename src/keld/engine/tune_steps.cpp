@@ -10,6 +10,7 @@
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/float_convert.h"
 #include "keld/engine/quality_mode.h"
+#include "keld/stages/tuner_run.h"
 
 namespace keld {
 namespace {
@@ -244,32 +245,31 @@ void tune_hop(ChainEngine& e, TunerState& tuner) noexcept {
         analyzer_pitch_update(e.live.analyzer, tuner.detected, tuner.voiced_shown);
 }
 
-// One sample of a built tune section, sample `index` of the chunk.
-[[gnu::always_inline]] inline void tune_sample(ChainEngine& e, SampleRecord& r, const Settings& s,
-                                               std::size_t index, const TuneRun& run) noexcept {
-    TuneState& t = e.tune;
-    const float m = mono_of(r);
-    const float side = finite_side(r);
-
-    // Pitch edits: right after tune the main tuner sings them; apart, it leaves edited steps alone.
-    TunerState& tuner = t.main;
-    tuner.override_shift.reset();
-    tuner.target_request = false;
+// A record's pitch edit for the tune tuner: right after tune the main tuner sings it; apart, it
+// leaves edited steps alone. With it the gain the step's edit gain cell asks for.
+struct StepEdit {
+    std::optional<float> shift;
     float gain_target = 1.0f;
+};
+
+StepEdit step_edit(const ChainEngine& e, const SampleRecord& r, const TuneRun& run) noexcept {
+    StepEdit out;
     if (run.edits && r.step >= 0 && static_cast<std::size_t>(r.step) < PITCH_EDIT_STEPS) {
         const PitchEditBuffers& cells = e.take->cells;
         const float edit = load(cells.edit, r.step);
-        if (std::isfinite(edit)) tuner.override_shift = e.pitch_edit_separate ? 0.0f : edit;
-        if (!e.pitch_edit_separate) gain_target = step_gain(load(cells.gain, r.step));
+        if (std::isfinite(edit)) out.shift = e.pitch_edit_separate ? 0.0f : edit;
+        if (!e.pitch_edit_separate) out.gain_target = step_gain(load(cells.gain, r.step));
     }
-    t.gain += (gain_target - t.gain) * t.gain_coef;
+    return out;
+}
 
-    if (run.bypassed) {
-        put(r, m * t.gain, side);
-        return;
-    }
-    const float y = tuner_process(tuner, m, s.tune);
-    if (tuner.hop_done) tune_hop(e, tuner);
+// What follows the tuner for one sample of a built tune section, sample `index` of the chunk: the
+// tuner gave `y` for input position `at`, and `side` is the record's side signal as it came in.
+[[gnu::always_inline]] inline void tune_sample_out(ChainEngine& e, SampleRecord& r, const Settings& s,
+                                                   std::size_t index, const TuneRun& run, float y,
+                                                   std::uint64_t at, float side) noexcept {
+    TuneState& t = e.tune;
+    const TunerState& tuner = t.main;
     // Capture needs no pitch edits on: a recorder, capture on and a transport step.
     if (run.capture && r.step >= 0) {
         e.take->cells.captured[static_cast<std::size_t>(r.step)].store(
@@ -279,7 +279,7 @@ void tune_hop(ChainEngine& e, TunerState& tuner) noexcept {
     r.pitch =
         tuner.voiced_shown ? tuner.detected : std::numeric_limits<float>::quiet_NaN();  // as tuner_pitch()
 
-    const float dry = tuner.in_ring[(tuner.pos - 1 - tuner.latency) & TUNER_RING_MASK];
+    const float dry = tuner.in_ring[(at - tuner.latency) & TUNER_RING_MASK];
     float lead = (dry + (y - dry) * s.tune_mix) * t.gain;
     if (run.colour) {
         for (Biquad& f : t.colour) lead = biquad_process(f, lead);
@@ -295,6 +295,66 @@ void tune_hop(ChainEngine& e, TunerState& tuner) noexcept {
     }
     if (run.stems) write_stems(t, index);
     put(r, h.lead, delayed_side(t.side, side, tuner.latency));
+}
+
+// One sample of a built tune section, sample `index` of the chunk.
+[[gnu::always_inline]] inline void tune_sample(ChainEngine& e, SampleRecord& r, const Settings& s,
+                                               std::size_t index, const TuneRun& run) noexcept {
+    TuneState& t = e.tune;
+    const float m = mono_of(r);
+    const float side = finite_side(r);
+
+    TunerState& tuner = t.main;
+    const StepEdit edit = step_edit(e, r, run);
+    tuner.override_shift = edit.shift;
+    tuner.target_request = false;
+    t.gain += (edit.gain_target - t.gain) * t.gain_coef;
+
+    if (run.bypassed) {
+        put(r, m * t.gain, side);
+        return;
+    }
+    const float y = tuner_process(tuner, m, s.tune);
+    if (tuner.hop_done) tune_hop(e, tuner);
+    tune_sample_out(e, r, s, index, run, y, tuner.pos - 1, side);
+}
+
+// Samples the tune section takes at a time while the lead sings alone: the scratch sits on the
+// stack, and a hop at 48 kHz (192 samples) fits whole.
+constexpr std::size_t LEAD_SLICE = 256;
+
+// The records from `first` of a run, as many as a slice takes, while the tuner's lead sings alone:
+// the tuner runs over the slice, then each record takes its output. A slice with a pitch edit or a
+// non-finite sample goes a sample at a time. Returns how many records it took.
+std::size_t tune_lead_slice(ChainEngine& e, const RecordRun& run, std::size_t first, const Settings& s,
+                            const TuneRun& flags) noexcept {
+    TuneState& t = e.tune;
+    TunerState& tuner = t.main;
+    const std::size_t n = std::min({run.records.size() - first, tuner_run_room(tuner), LEAD_SLICE});
+    std::array<float, LEAD_SLICE> mono, gain_target;
+    bool alone = true;
+    for (std::size_t k = 0; k < n; ++k) {
+        const SampleRecord& r = run.records[first + k];
+        run.dry[first + k] = {r.left, r.right};
+        mono[k] = mono_of(r);
+        const StepEdit edit = step_edit(e, r, flags);
+        gain_target[k] = edit.gain_target;
+        alone &= std::isfinite(mono[k]) & !edit.shift;
+    }
+    if (!alone) {
+        for (std::size_t k = first; k < first + n; ++k)
+            tune_sample(e, run.records[k], s, run.first + k, flags);
+        return n;
+    }
+    const std::uint64_t pos = tuner.pos;
+    tuner_lead_run(tuner, std::span(mono).first(n), s.tune);
+    if (tuner.hop_done) tune_hop(e, tuner);
+    for (std::size_t k = 0; k < n; ++k) {
+        SampleRecord& r = run.records[first + k];
+        t.gain += (gain_target[k] - t.gain) * t.gain_coef;
+        tune_sample_out(e, r, s, run.first + first + k, flags, mono[k], pos + k, finite_side(r));
+    }
+    return n;
 }
 
 // One sample of the pitch-edit section standing apart from tune.
@@ -341,10 +401,18 @@ void run_tune_records(ChainEngine& e, const RecordRun& run, const SectionContext
     if (run.first == 0) tune_block(e, s, run.records[0].beat);
     TuneRun flags = tune_run(e, s);
     flags.publish_each = false;
-    for (std::size_t k = 0; k < run.records.size(); ++k) {
-        SampleRecord& r = run.records[k];
-        run.dry[k] = {r.left, r.right};
-        tune_sample(e, r, s, run.first + k, flags);
+    TunerState& tuner = e.tune.main;
+    // The last sample's edit leaves with it: the lead's test sees this run's.
+    tuner.override_shift.reset();
+    tuner.target_request = false;
+    if (!flags.bypassed && tuner_lead_alone(tuner, s.tune)) {
+        for (std::size_t k = 0; k < run.records.size();) k += tune_lead_slice(e, run, k, s, flags);
+    } else {
+        for (std::size_t k = 0; k < run.records.size(); ++k) {
+            SampleRecord& r = run.records[k];
+            run.dry[k] = {r.left, r.right};
+            tune_sample(e, r, s, run.first + k, flags);
+        }
     }
     if (!flags.bypassed) publish_pitch(e, e.tune, s.tune);
 }

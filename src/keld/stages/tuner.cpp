@@ -1,4 +1,5 @@
 #include "keld/stages/tuner.h"
+#include "keld/stages/tuner_run.h"
 
 // Index
 // - [SECTION] Construction
@@ -6,6 +7,7 @@
 // - [SECTION] Note choice and correction
 // - [SECTION] Harmony pitches
 // - [SECTION] Synthesis (grains, tracking, output)
+// - [SECTION] Runs of the lead alone
 // - [SECTION] Scale steps
 
 #include <algorithm>
@@ -642,13 +644,14 @@ VoiceRender voice_render(const TunerState& t, const TuneSettings& s, std::size_t
     return {.rendered = false, .ratio = t.voices[v].ratio * r, .formant = 1.0f};
 }
 
-// A voice places a grain about once a period, so the pitch and each voice's render values are
-// worked out only for a voice whose next grain is due.
-void synthesise(TunerState& t, const TuneSettings& s) noexcept {
-    // Through int64: the same value below 2^63, without the unsigned conversion's branches.
-    const double synth_time = static_cast<double>(static_cast<std::int64_t>(t.pos - t.max_period)) - 3.0;
-    // Bit v: voice v is quiet (a harmony voice that is off is). Without branches: the settings
-    // are looked at every sample.
+// Through int64: the same value below 2^63, without the unsigned conversion's branches.
+double synth_time_now(const TunerState& t) noexcept {
+    return static_cast<double>(static_cast<std::int64_t>(t.pos - t.max_period)) - 3.0;
+}
+
+// Bit v: voice v is quiet (a harmony voice that is off is). Without branches: the settings are
+// looked at every sample.
+std::uint32_t quiet_voices(const TuneSettings& s) noexcept {
     std::uint32_t quiet = static_cast<std::uint32_t>(s.oct_down <= QUIET_GAIN) << 1 |
                           static_cast<std::uint32_t>(s.oct_up <= QUIET_GAIN) << 2;
     bool any_on = false;
@@ -663,6 +666,17 @@ void synthesise(TunerState& t, const TuneSettings& s) noexcept {
             quiet |= static_cast<std::uint32_t>(!h.on | (h.level <= QUIET_GAIN)) << (3 + i);
         }
     }
+    return quiet;
+}
+
+// Every voice but the lead.
+constexpr std::uint32_t OTHER_VOICES = ((1u << TUNER_VOICES) - 1) & ~1u;
+
+// A voice places a grain about once a period, so the pitch and each voice's render values are
+// worked out only for a voice whose next grain is due.
+void synthesise(TunerState& t, const TuneSettings& s) noexcept {
+    const double synth_time = synth_time_now(t);
+    const std::uint32_t quiet = quiet_voices(s);
     // A quiet voice's next grain mark keeps up with the synthesis time. It is brought up when the
     // voice sings again: the time grows by one a sample, so the last quiet sample's was now's - 1.
     const std::uint32_t woken = t.quiet_voices & ~quiet;
@@ -783,12 +797,10 @@ void tuner_state_reset(TunerState& t) noexcept {
     clear_running(t);
 }
 
-float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
-    if (!std::isfinite(x)) {
-        // Silence until a finite sample comes; a run of them clears the megabytes only once.
-        if (t.pos != 0) tuner_state_reset(t);
-        return 0.0f;
-    }
+namespace {
+
+// The sample into the rings and, once a hop, the analysis.
+[[gnu::always_inline]] inline void take_input(TunerState& t, float x, const TuneSettings& s) noexcept {
     const std::size_t w = ring_at(t.pos);
     t.in_ring[w] = x;
     t.lp_state = t.lp_coef * t.lp_state + (1.0f - t.lp_coef) * x;
@@ -798,33 +810,32 @@ float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
         t.hop_done = true;
         analyse(t, s);
     }
-    synthesise(t, s);
-    const float tracked = t.engine == TUNER_TRACKING ? tracking_tick(t) : 0.0f;
+}
 
-    // Output: each voice's overlap-add normalised by its window weights, then cleared for reuse.
-    // Grains are written ahead of this read, never behind it, so a ring is silent past written_end.
-    const std::int64_t out_at = static_cast<std::int64_t>(t.pos) - static_cast<std::int64_t>(t.grain_delay);
-    const std::size_t j = ring_at(static_cast<std::uint64_t>(out_at));
-    const auto take = [&](GrainVoice& g) {
-        if (out_at >= g.written_end) return 0.0f;
-        const float y = g.wsum[j] > 1.0f ? g.out[j] / g.wsum[j] : g.out[j];
-        g.out[j] = 0.0f;
-        g.wsum[j] = 0.0f;
-        return y;
-    };
-    const float y0 = take(t.voices[0]);
-    const float lead = t.engine == TUNER_TRACKING ? tracked : y0;
-    float result = 0.0f;
-    // Mostly only the lead sings: the other voices are looked at while one of them has output.
-    if (out_at >= t.others_end) {
-        t.harm_out = {};
-        result = lead + s.oct_down * 0.0f + s.oct_up * 0.0f;  // the sum with silent octave voices
-    } else {
-        std::array<float, TUNER_VOICES> y{};
-        for (std::size_t v = 1; v < TUNER_VOICES; ++v) y[v] = take(t.voices[v]);
-        for (std::size_t i = 0; i < HARMONY_VOICES; ++i) t.harm_out[i] = voice_gain(s, 3 + i) * y[3 + i];
-        result = lead + s.oct_down * y[1] + s.oct_up * y[2];
-    }
+// Where the output reads the voices' rings this sample, in input time and as a ring index.
+struct OutAt {
+    std::int64_t at = 0;
+    std::size_t j = 0;
+};
+
+OutAt out_at_now(const TunerState& t) noexcept {
+    const std::int64_t at = static_cast<std::int64_t>(t.pos) - static_cast<std::int64_t>(t.grain_delay);
+    return {.at = at, .j = ring_at(static_cast<std::uint64_t>(at))};
+}
+
+// A voice's overlap-add normalised by its window weights, then cleared for reuse. Grains are
+// written ahead of this read, never behind it, so a ring is silent past written_end.
+[[gnu::always_inline]] inline float take_voice(GrainVoice& g, OutAt o) noexcept {
+    if (o.at >= g.written_end) return 0.0f;
+    const float y = g.wsum[o.j] > 1.0f ? g.out[o.j] / g.wsum[o.j] : g.out[o.j];
+    g.out[o.j] = 0.0f;
+    g.wsum[o.j] = 0.0f;
+    return y;
+}
+
+// The position moves on; with tune off the output fades between the dry input and an edit.
+[[gnu::always_inline]] inline float finish_sample(TunerState& t, float result,
+                                                  const TuneSettings& s) noexcept {
     const std::uint64_t old_pos = t.pos++;
     if (!s.enabled) {
         if (!s.harm_enabled) t.harm_out = {};
@@ -833,6 +844,67 @@ float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
         result = t.edit_fade < QUIET_GAIN ? dry : dry + (result - dry) * t.edit_fade;
     }
     return result;
+}
+
+}  // namespace
+
+float tuner_process(TunerState& t, float x, const TuneSettings& s) noexcept {
+    if (!std::isfinite(x)) {
+        // Silence until a finite sample comes; a run of them clears the megabytes only once.
+        if (t.pos != 0) tuner_state_reset(t);
+        return 0.0f;
+    }
+    take_input(t, x, s);
+    synthesise(t, s);
+    const float tracked = t.engine == TUNER_TRACKING ? tracking_tick(t) : 0.0f;
+
+    const OutAt o = out_at_now(t);
+    const float y0 = take_voice(t.voices[0], o);
+    const float lead = t.engine == TUNER_TRACKING ? tracked : y0;
+    float result = 0.0f;
+    // Mostly only the lead sings: the other voices are looked at while one of them has output.
+    if (o.at >= t.others_end) {
+        t.harm_out = {};
+        result = lead + s.oct_down * 0.0f + s.oct_up * 0.0f;  // the sum with silent octave voices
+    } else {
+        std::array<float, TUNER_VOICES> y{};
+        for (std::size_t v = 1; v < TUNER_VOICES; ++v) y[v] = take_voice(t.voices[v], o);
+        for (std::size_t i = 0; i < HARMONY_VOICES; ++i) t.harm_out[i] = voice_gain(s, 3 + i) * y[3 + i];
+        result = lead + s.oct_down * y[1] + s.oct_up * y[2];
+    }
+    return finish_sample(t, result, s);
+}
+
+// [SECTION] Runs of the lead alone
+
+std::size_t tuner_run_room(const TunerState& t) noexcept {
+    // The next sample analyses when the count reaches the hop: then a whole hop fits, else the
+    // samples before that one.
+    const std::uint64_t left = t.hop - t.hop_count;
+    return static_cast<std::size_t>(left == 1 ? t.hop : left - 1);
+}
+
+bool tuner_lead_alone(const TunerState& t, const TuneSettings& s) noexcept {
+    return t.engine == TUNER_GRAINS && !t.override_shift &&
+           (quiet_voices(s) & OTHER_VOICES) == OTHER_VOICES && out_at_now(t).at >= t.others_end;
+}
+
+void tuner_lead_run(TunerState& t, std::span<float> xy, const TuneSettings& s) noexcept {
+    // The other voices stay quiet over the run: none of them places a grain or wakes, and their
+    // rings stay silent where the output reads them.
+    t.quiet_voices = quiet_voices(s);
+    t.harm_out = {};
+    GrainVoice& g = t.voices[0];
+    for (float& x : xy) {
+        take_input(t, x, s);
+        const double synth_time = synth_time_now(t);
+        if (g.next_mark <= synth_time) {
+            const SynthPitch p = synth_pitch(t, s);
+            place_grains(t, 0, voice_render(t, s, 0, p), synth_time, p.period);
+        }
+        const float y0 = take_voice(g, out_at_now(t));
+        x = finish_sample(t, y0 + s.oct_down * 0.0f + s.oct_up * 0.0f, s);
+    }
 }
 
 // [SECTION] Scale steps

@@ -1,11 +1,13 @@
 // The tuner: its sizes per latency row, the scale-step walk, pitch correction measured on the
-// output, the exact delayed dry path while it is off, the note choice, harmony voices and the
-// recovery from a non-finite sample.
+// output, the exact delayed dry path while it is off, the note choice, harmony voices, the
+// recovery from a non-finite sample and the lead's run form.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -14,6 +16,7 @@
 
 #include "keld/stages/scale_notes.h"
 #include "keld/stages/tuner.h"
+#include "keld/stages/tuner_run.h"
 #include "support/alloc_counter.h"
 
 namespace keld {
@@ -324,6 +327,54 @@ TEST(Tuner, NonFiniteInputResetsInsteadOfLatching) {
     for (float y : out) ASSERT_TRUE(std::isfinite(y));
     EXPECT_TRUE(t.voiced);
     EXPECT_NEAR(cents(measured_hz(out, out.size() / 2, RATE), 440.0), 0.0, 5.0);
+}
+
+// The run form against the sample calls: two tuners built alike, one fed a sample at a time, the
+// other in runs as long as it allows (or shorter), over a sliding tone that comes on, holds and
+// goes quiet. Outputs and pitch values must match bit for bit after every run.
+TEST(Tuner, LeadRunsGiveWhatSampleCallsGive) {
+    struct Case {
+        std::uint64_t mode;
+        bool enabled;
+        float formant;
+        std::size_t longest;  // run length cap
+    };
+    constexpr std::array cases{Case{0, true, 0.0f, 4096}, Case{1, true, -3.0f, 37},
+                               Case{2, false, 0.0f, 100}};
+    std::vector<float> in(48000, 0.0f);
+    for (std::size_t i = 4000; i < 40000; ++i) {
+        const double t = static_cast<double>(i) / RATE;
+        in[i] = 0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * (180.0 + 40.0 * t) * t));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("mode {}, tune {}, formant {}", c.mode, c.enabled, c.formant));
+        TuneSettings s = major_c();
+        s.enabled = c.enabled;
+        s.formant = c.formant;
+        TunerState one = tuner_state_new(RATE, c.mode), runs = tuner_state_new(RATE, c.mode);
+        std::vector<float> buf;
+        for (std::size_t i = 0; i < in.size();) {
+            ASSERT_TRUE(tuner_lead_alone(runs, s));
+            const std::size_t n = std::min({tuner_run_room(runs), c.longest, in.size() - i});
+            buf.assign(in.begin() + static_cast<std::ptrdiff_t>(i),
+                       in.begin() + static_cast<std::ptrdiff_t>(i + n));
+            tuner_lead_run(runs, buf, s);
+            float first_detected = 0.0f;
+            for (std::size_t k = 0; k < n; ++k) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(buf[k]),
+                          std::bit_cast<std::uint32_t>(tuner_process(one, in[i + k], s)))
+                    << "sample " << i + k;
+                if (k == 0) first_detected = one.detected;
+            }
+            // An analysis only at a run's first sample: the caller reads one pitch for the run.
+            ASSERT_EQ(one.detected, first_detected) << "sample " << i;
+            ASSERT_EQ(runs.detected, one.detected) << "sample " << i;
+            ASSERT_EQ(runs.lead_note, one.lead_note) << "sample " << i;
+            ASSERT_EQ(runs.voiced_shown, one.voiced_shown) << "sample " << i;
+            i += n;
+        }
+        EXPECT_TRUE(one.pitch_valid);
+    }
 }
 
 TEST(Tuner, StepsAllocateNothing) {
