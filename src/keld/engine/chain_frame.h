@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -314,39 +315,41 @@ inline bool placement_acts(const ChainEngine& e, SectionId id) noexcept {
     return std::fabs(e.section_pan[id]) > SNAP || std::fabs(e.section_width[id] - 1.0f) > SNAP;
 }
 
+// Four float lanes as one SSE register: GCC keeps such a value in a register across a loop, where
+// it spilled a std::array of four accumulators to the stack on every pass.
+using Quad = float __attribute__((vector_size(4 * sizeof(float))));
+using QuadBits = std::uint32_t __attribute__((vector_size(4 * sizeof(float))));
+
 // Peak and activity sums of a run whose common step does nothing else, two samples' pairs side by
-// side in four lanes that SSE2 holds in one register each. The peak is exact (a largest value is
-// the same in any order); the sums, a meter's energies, come out in a different order of addition
-// than sample by sample (within a few float roundings of the sum).
+// side in four lanes. The peak is exact (a largest value is the same in any order); the sums, a
+// meter's energies, come out in a different order of addition than sample by sample (within a few
+// float roundings of the sum). An odd last sample fills two lanes and adds zeros to the others.
 inline void run_peak_and_activity(const RecordRun& run, bool activity_on, float& peak,
                                   ActivitySums activity) noexcept {
+    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+    constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
     const std::span<const SampleRecord> records = run.records;
     const std::size_t n = records.size();
-    std::array<float, 4> peaks{peak, peak, peak, peak};
-    std::array<float, 4> in{}, change{};
+    Quad peaks{peak, peak, peak, peak};
+    Quad in{}, change{};
+    const auto add = [&](Quad out, Quad dry) {
+        const Quad magnitude = reinterpret_cast<Quad>(reinterpret_cast<QuadBits>(out) & MAGNITUDE_BITS);
+        peaks = peaks < magnitude ? magnitude : peaks;  // as std::max(peak, |x|): a NaN never raises it
+        const Quad c = out - dry;
+        in += dry * dry;
+        change += c * c;
+    };
     std::size_t k = 0;
     for (; k + 2 <= n; k += 2) {
         const SampleRecord& a = records[k];
         const SampleRecord& b = records[k + 1];
-        const std::array<float, 4> out{a.left, a.right, b.left, b.right};
-        const std::array<float, 4> dry{run.dry[k].left, run.dry[k].right, run.dry[k + 1].left,
-                                       run.dry[k + 1].right};
-        for (std::size_t j = 0; j < 4; ++j) {
-            peaks[j] = std::max(peaks[j], std::fabs(out[j]));
-            const float c = out[j] - dry[j];
-            in[j] += dry[j] * dry[j];
-            change[j] += c * c;
-        }
+        Quad dry;
+        std::memcpy(&dry, &run.dry[k], sizeof dry);
+        add(Quad{a.left, a.right, b.left, b.right}, dry);
     }
     if (k < n) {
-        const SampleRecord& r = records[k];
         const StereoSample d = run.dry[k];
-        peaks[0] = std::max(peaks[0], std::fabs(r.left));
-        peaks[1] = std::max(peaks[1], std::fabs(r.right));
-        in[0] += d.left * d.left;
-        in[1] += d.right * d.right;
-        change[0] += (r.left - d.left) * (r.left - d.left);
-        change[1] += (r.right - d.right) * (r.right - d.right);
+        add(Quad{records[k].left, records[k].right, 0.0f, 0.0f}, Quad{d.left, d.right, 0.0f, 0.0f});
     }
     peak = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
     if (!activity_on) return;

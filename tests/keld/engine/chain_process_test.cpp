@@ -188,6 +188,41 @@ TEST(ChainProcess, SectionBySectionGivesWhatSampleBySampleGives) {
             << "history value " << k;
 }
 
+TEST(CommonStep, PeakAndActivityOfARunMatchSampleBySample) {
+    struct Case {
+        std::size_t n;
+        std::size_t nan_at;  // a NaN output there (past the end: none)
+    };
+    constexpr std::array cases{Case{1, 9}, Case{2, 9}, Case{7, 9}, Case{64, 9}, Case{7, 6}, Case{64, 3}};
+    const auto near = [](float got, float want) {
+        if (std::isnan(want)) return std::isnan(got);
+        return std::fabs(got - want) <= 1e-5f * want;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.n << " samples, NaN at " << c.nan_at);
+        std::vector<SampleRecord> records(c.n);
+        std::vector<StereoSample> dry(c.n);
+        float want_peak = 0.5f, want_in = 0.0f, want_change = 0.0f;
+        for (std::size_t k = 0; k < c.n; ++k) {
+            const float x = std::sin(0.7f * static_cast<float>(k));
+            dry[k] = {x, 0.25f * x};
+            records[k].left = 1.5f * x;
+            records[k].right =
+                k == c.nan_at ? std::numeric_limits<float>::quiet_NaN() : -0.01f * static_cast<float>(k);
+            // The plain form, one sample after another.
+            want_peak = std::max({want_peak, std::fabs(records[k].left), std::fabs(records[k].right)});
+            const float dl = records[k].left - dry[k].left, dr = records[k].right - dry[k].right;
+            want_in += dry[k].left * dry[k].left + dry[k].right * dry[k].right;
+            want_change += dl * dl + dr * dr;
+        }
+        float peak = 0.5f, in = 0.0f, change = 0.0f;
+        frame::run_peak_and_activity(RecordRun{.records = records, .dry = dry}, true, peak, {in, change});
+        EXPECT_EQ(peak, want_peak) << "a largest value is the same in any order; a NaN never raises it";
+        EXPECT_TRUE(near(in, want_in)) << in << " vs " << want_in;
+        EXPECT_TRUE(near(change, want_change)) << change << " vs " << want_change;
+    }
+}
+
 TEST(ChainProcess, MainEngineSumsToMonoCopyKeepsStereo) {
     ChainEngine main = chain_engine_new(RATE, 4, 0);  // a mode without oversampling latency
     ChainEngine copy = chain_engine_new(RATE, 4, 3);
