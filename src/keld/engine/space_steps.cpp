@@ -1,10 +1,12 @@
 #include "keld/engine/space_steps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
 #include "keld/engine/stereo_spreader.h"
+#include "keld/stages/reverb_block.h"
 
 namespace keld {
 namespace {
@@ -13,6 +15,14 @@ namespace {
 double block_tempo(const Settings& s, double host_bpm) noexcept {
     return s.fx_tempo > 1.0 ? std::clamp(s.fx_tempo, 20.0, 400.0) : host_bpm;
 }
+
+// The mono signal as it stood when the record's group of space sections began.
+float group_input(const SampleRecord& r) noexcept {
+    return ((r.left - r.space_l) + (r.right - r.space_r)) * 0.5f;
+}
+
+// Records the reverb takes at a time, their inputs and wet pairs on the stack (1.5 KiB).
+constexpr std::size_t REVERB_SLICE = 64;
 
 // Each record's wet pair from `wet(record, x, sidechain)` for the group's mono input x, through the
 // section's width and pan, added to the chain and to the group's sum. A `quiet` section's pairs
@@ -29,7 +39,7 @@ template <class Side, class Wet>
         for (std::size_t k = 0; k < records.size(); ++k) {
             SampleRecord& r = records[k];
             const float sidechain = side(k);
-            const float x = ((r.left - r.space_l) + (r.right - r.space_r)) * 0.5f;
+            const float x = group_input(r);
             if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, duck, x, sidechain);
             const StereoSample out = spread(wet(r, x, sidechain));
             r.left += out.left;
@@ -79,12 +89,33 @@ void run_section(ChainEngine& e, SectionId id, std::span<SampleRecord> records, 
         }
         case section::REVERB: {
             const ReverbRun run = reverb_run(space.reverb, s);
-            return each_wet(e, id, records, side, ctx, !run.on, [&](SampleRecord& r, float x, float sc) {
-                return reverb_sample(
-                    space.reverb, s, run,
-                    {.x = x, .delay_send = r.space_send, .duck_level = r.duck_level, .sidechain = sc},
-                    meters[frame_at::REVERB_WET], meters[frame_at::SPACE_DUCK_DB]);
-            });
+            if (!run.on)
+                return each_wet(e, id, records, side, ctx, true,
+                                [](SampleRecord&, float, float) { return StereoSample{}; });
+            // The reverb runs a slice of samples at a time: their inputs first (the duck level
+            // as each_wet would find it), then the wet pairs, then the pairs into the records.
+            const DuckRun duck = duck_run(s, ctx.has_sidechain);
+            for (std::size_t first = 0; first < records.size(); first += REVERB_SLICE) {
+                const std::span<SampleRecord> slice =
+                    records.subspan(first, std::min(REVERB_SLICE, records.size() - first));
+                std::array<ReverbInput, REVERB_SLICE> in;
+                std::array<StereoSample, REVERB_SLICE> wet;
+                for (std::size_t k = 0; k < slice.size(); ++k) {
+                    SampleRecord& r = slice[k];
+                    const float x = group_input(r), sc = side(first + k);
+                    if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, duck, x, sc);
+                    in[k] = {.x = x, .delay_send = r.space_send, .duck_level = r.duck_level, .sidechain = sc};
+                }
+                reverb_block(space.reverb, s, run, std::span(in).first(slice.size()),
+                             std::span(wet).first(slice.size()), meters[frame_at::REVERB_WET],
+                             meters[frame_at::SPACE_DUCK_DB]);
+                each_wet(
+                    e, id, slice, [&](std::size_t k) { return side(first + k); }, ctx, false,
+                    [&](SampleRecord& r, float, float) {
+                        return wet[static_cast<std::size_t>(&r - slice.data())];
+                    });
+            }
+            return;
         }
         default:
             return;

@@ -1,10 +1,14 @@
 #include "keld/stages/reverb.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
+#include <span>
 
 #include "keld/engine/float_convert.h"
 #include "keld/engine/gain.h"
+#include "keld/stages/reverb_block.h"
 
 namespace keld {
 namespace {
@@ -18,6 +22,8 @@ constexpr float BLEND_STEP = 0.0005f;  // per sample, about 2000 samples
 constexpr float SINGING = 0.006f;      // voice follower above it suspends the freeze
 constexpr float BEAT_ON = 0.12f, BEAT_REARM = 0.05f;
 constexpr float CAPTURE_S = 0.15f, BEAT_CAPTURE_S = 0.07f;
+// Samples whose freeze steps and wet pairs wait on the stack between the passes (about 1.5 KiB).
+constexpr std::size_t SLICE = 64;
 
 void design_tone(ReverbTone& t, float rate, float lc, float hc) noexcept {
     if (lc == t.lc && hc == t.hc) return;  // a NaN is never the same
@@ -76,8 +82,6 @@ FreezeStep freeze_step(ReverbSection& r, const Settings& s, float x, float sidec
     }
     if (r.capture > 0) --r.capture;
     r.blend += (target - r.blend) * BLEND_STEP;
-    r.main.feed_while_frozen = step.feed;
-    for (ReverbTank& t : r.layers) t.feed_while_frozen = step.feed;
     return step;
 }
 
@@ -139,31 +143,67 @@ ReverbRun reverb_run(ReverbSection& r, const Settings& s) noexcept {
     return run;
 }
 
+void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std::span<const ReverbInput> in,
+                  std::span<StereoSample> out, float& peak, float& duck_depth_db) noexcept {
+    assert(out.size() == in.size());
+    if (!run.on) {
+        std::ranges::fill(out, StereoSample{});
+        return;
+    }
+    for (std::size_t first = 0; first < in.size(); first += SLICE) {
+        const std::size_t n = std::min(SLICE, in.size() - first);
+        const std::span<const ReverbInput> from = in.subspan(first, n);
+        const std::span<StereoSample> to = out.subspan(first, n);
+        alignas(16) std::array<float, SLICE> xr, blend;
+        std::array<FreezeStep, SLICE> fz;
+        for (std::size_t i = 0; i < n; ++i) {
+            xr[i] = from[i].x + DELAY_SEND * from[i].delay_send;
+            // A non-finite sample would hold the freeze follower for good.
+            fz[i] = freeze_step(r, s, std::isfinite(from[i].x) ? from[i].x : 0.0f, from[i].sidechain);
+            blend[i] = r.blend;
+        }
+        // One tank over the slice, in runs that share the freeze flags, then through its tone,
+        // width and level into `to`, set by the first tank and added to by the others.
+        const auto tank = [&](ReverbTank& t, const ReverbTankRun& tank_run, ReverbTone& tone, float width,
+                              float level, float duck, bool first_tank) {
+            std::array<StereoSample, SLICE> wet;
+            for (std::size_t a = 0, b = 0; a < n; a = b) {
+                while (b < n && fz[b].frozen == fz[a].frozen && fz[b].feed == fz[a].feed) ++b;
+                t.feed_while_frozen = fz[a].feed;
+                reverb_tank_block(t, tank_run, std::span(xr).subspan(a, b - a), fz[a].frozen,
+                                  std::span(wet).subspan(a, b - a));
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                const float gain = level_of(level, duck, from[i].duck_level, s.rev_sec, blend[i]);
+                const StereoSample w = widened(tone_tick(tone, wet[i]), width, gain);
+                if (first_tank) {
+                    to[i] = w;
+                } else {
+                    to[i].left += w.left;
+                    to[i].right += w.right;
+                }
+            }
+        };
+        tank(r.main, run.main, r.tone, s.rev_width, s.rev_mix * s.rev_sec, s.rev_duck, true);
+        for (std::size_t k = 0; run.layers_on && k < r.layers.size(); ++k) {
+            if (!run.layer_on[k]) continue;
+            const RevLayer& layer = s.rev_layers[k];
+            // The layer's duck applies whatever its amount: 0 leaves the level as it is.
+            tank(r.layers[k], run.layers[k], r.layer_tone[k], layer.width,
+                 layer.level * s.rev_mix * s.rev_sec, layer.duck, false);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            peak = std::max({peak, std::fabs(to[i].left), std::fabs(to[i].right)});
+            if (s.rev_duck > ON_FLOOR)
+                duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.rev_duck * from[i].duck_level);
+        }
+    }
+}
+
 StereoSample reverb_sample(ReverbSection& r, const Settings& s, const ReverbRun& run, const ReverbInput& in,
                            float& peak, float& duck_depth_db) noexcept {
-    if (!run.on) return {};
-    const float xr = in.x + DELAY_SEND * in.delay_send;
-    // A non-finite sample would hold the freeze follower for good.
-    const FreezeStep fz = freeze_step(r, s, std::isfinite(in.x) ? in.x : 0.0f, in.sidechain);
-
-    const StereoSample wet = reverb_tank_tick(r.main, run.main, xr, fz.frozen);
-    const float level = level_of(s.rev_mix * s.rev_sec, s.rev_duck, in.duck_level, s.rev_sec, r.blend);
-    StereoSample out = widened(tone_tick(r.tone, wet), s.rev_width, level);
-
-    for (std::size_t k = 0; run.layers_on && k < r.layers.size(); ++k) {
-        if (!run.layer_on[k]) continue;
-        const RevLayer& layer = s.rev_layers[k];
-        const StereoSample y = reverb_tank_tick(r.layers[k], run.layers[k], xr, fz.frozen);
-        // The layer's duck applies whatever its amount: 0 leaves the level as it is.
-        const float layer_level =
-            level_of(layer.level * s.rev_mix * s.rev_sec, layer.duck, in.duck_level, s.rev_sec, r.blend);
-        const StereoSample w = widened(tone_tick(r.layer_tone[k], y), layer.width, layer_level);
-        out.left += w.left;
-        out.right += w.right;
-    }
-
-    peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
-    if (s.rev_duck > ON_FLOOR) duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.rev_duck * in.duck_level);
+    StereoSample out;
+    reverb_block(r, s, run, std::span(&in, 1), std::span(&out, 1), peak, duck_depth_db);
     return out;
 }
 

@@ -5,9 +5,11 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/float_convert.h"
+#include "keld/stages/reverb_block.h"
 
 namespace keld {
 namespace {
@@ -208,60 +210,70 @@ template <std::size_t N>
     out[3] = row[from[3]];
 }
 
-// One sample of both sides' combs (feedback g, damping d) and all-passes for the sides' inputs.
+// Both sides' combs (feedback g, damping d) and all-passes over n samples of the sides' inputs.
 // Every line reads its sample of `length` steps ago before the row of this step is written. The
-// reads go in fours, written out, so that the compiler packs them into vector registers.
-StereoSample late_tick(ReverbLate& late, float in_l, float in_r, float g, float d) noexcept {
-    if (late.steady == 0) place_reads(late);
-    float* const row = late.combs.data() + std::size_t{late.comb_row} * COMB_LANES;
-    float* const all = late.allpasses.data() + std::size_t{late.allpass_row} * ALLPASS_LANES;
-    alignas(16) std::array<float, COMB_LANES> o;
-    alignas(16) std::array<float, ALLPASS_LANES> b;
-    alignas(16) std::array<float, COMB_LANES> w;
-    read4(&o[0], row, &late.comb_from[0]);
-    read4(&o[4], row, &late.comb_from[4]);
-    read4(&o[8], row, &late.comb_from[8]);
-    read4(&o[12], row, &late.comb_from[12]);
-    read4(&b[0], all, &late.allpass_from[0]);
-    read4(&b[4], all, &late.allpass_from[4]);
-
-    // Damping state and the row written, four lanes at a time.
+// reads go in fours, written out, so that the compiler packs them into vector registers; the
+// damping states stay in registers for the run, and between wraps the rows are walked by pointer.
+// The AVX2 clone does the same operations per lane (no fused multiply-add): both give the same sums.
+[[gnu::target_clones("avx2", "default")]] void late_run(ReverbLate& late, const float* in_l,
+                                                        const float* in_r, float g, float d,
+                                                        StereoSample* out, std::size_t n) noexcept {
     const float keep = 1.0f - d;
-    const auto comb4 = [&](std::size_t k, float in) {
-        float* st = &late.store[k];
-        st[0] = d * st[0] + keep * o[k];
-        st[1] = d * st[1] + keep * o[k + 1];
-        st[2] = d * st[2] + keep * o[k + 2];
-        st[3] = d * st[3] + keep * o[k + 3];
-        w[k] = g * st[0] + in;
-        w[k + 1] = g * st[1] + in;
-        w[k + 2] = g * st[2] + in;
-        w[k + 3] = g * st[3] + in;
-    };
-    comb4(0, in_l);
-    comb4(4, in_l);
-    comb4(8, in_r);
-    comb4(12, in_r);
-    std::ranges::copy(w, row);
+    // A local copy: the rows written through float pointers could otherwise be the states.
+    alignas(16) std::array<float, COMB_LANES> st = late.store;
+    std::size_t i = 0;
+    while (i < n) {
+        if (late.steady == 0) place_reads(late);
+        const std::size_t stretch = std::min<std::size_t>(n - i, late.steady);
+        float* row = late.combs.data() + std::size_t{late.comb_row} * COMB_LANES;
+        float* all = late.allpasses.data() + std::size_t{late.allpass_row} * ALLPASS_LANES;
+        for (const std::size_t end = i + stretch; i < end; ++i, row += COMB_LANES, all += ALLPASS_LANES) {
+            alignas(16) std::array<float, COMB_LANES> o;
+            alignas(16) std::array<float, ALLPASS_LANES> b;
+            read4(&o[0], row, &late.comb_from[0]);
+            read4(&o[4], row, &late.comb_from[4]);
+            read4(&o[8], row, &late.comb_from[8]);
+            read4(&o[12], row, &late.comb_from[12]);
+            read4(&b[0], all, &late.allpass_from[0]);
+            read4(&b[4], all, &late.allpass_from[4]);
 
-    float l = sum_in_order<8>(&o[0]), r = sum_in_order<8>(&o[8]);
-    const auto allpass = [&](std::size_t a, float& x) {
-        all[a] = ALLPASS_GAIN * b[a] + x;
-        x = b[a] - x;
-    };
-    allpass(0, l);
-    allpass(4, r);
-    allpass(1, l);
-    allpass(5, r);
-    allpass(2, l);
-    allpass(6, r);
-    allpass(3, l);
-    allpass(7, r);
+            // Damping state and the row written, four lanes at a time.
+            const auto comb4 = [&](std::size_t k, float x) {
+                st[k] = d * st[k] + keep * o[k];
+                st[k + 1] = d * st[k + 1] + keep * o[k + 1];
+                st[k + 2] = d * st[k + 2] + keep * o[k + 2];
+                st[k + 3] = d * st[k + 3] + keep * o[k + 3];
+                row[k] = g * st[k] + x;
+                row[k + 1] = g * st[k + 1] + x;
+                row[k + 2] = g * st[k + 2] + x;
+                row[k + 3] = g * st[k + 3] + x;
+            };
+            const float x_l = in_l[i], x_r = in_r[i];
+            comb4(0, x_l);
+            comb4(4, x_l);
+            comb4(8, x_r);
+            comb4(12, x_r);
 
-    late.comb_row = (late.comb_row + 1) & (late.comb_rows - 1);
-    late.allpass_row = (late.allpass_row + 1) & (late.allpass_rows - 1);
-    --late.steady;
-    return {l, r};
+            float l = sum_in_order<8>(&o[0]), r = sum_in_order<8>(&o[8]);
+            const auto allpass = [&](std::size_t a, float& x) {
+                all[a] = ALLPASS_GAIN * b[a] + x;
+                x = b[a] - x;
+            };
+            allpass(0, l);
+            allpass(4, r);
+            allpass(1, l);
+            allpass(5, r);
+            allpass(2, l);
+            allpass(6, r);
+            allpass(3, l);
+            allpass(7, r);
+            out[i] = {l, r};
+        }
+        late.comb_row = (late.comb_row + static_cast<std::uint32_t>(stretch)) & (late.comb_rows - 1);
+        late.allpass_row = (late.allpass_row + static_cast<std::uint32_t>(stretch)) & (late.allpass_rows - 1);
+        late.steady -= static_cast<std::uint32_t>(stretch);
+    }
+    late.store = st;
 }
 
 float reverse_tick(ReverseLine& line, float value, float amount, float rate) noexcept {
@@ -309,41 +321,122 @@ float shimmer_feed(float shimmer, float g) noexcept {
     return shimmer * SHIMMER_FEED * std::min(1.0f, (1.0f - g) / SHIMMER_FULL_FEED_BELOW);
 }
 
-// The combs, all-passes, shimmer and the character's output stages, after the early reflections.
-StereoSample tail_tick(ReverbTank& t, const ReverbTankRun& run, float in, bool frozen,
-                       StereoSample early) noexcept {
-    const float g = frozen ? 1.0f : run.g, d = frozen ? 0.0f : run.d;
-    const float feed = frozen ? run.frozen_feed : run.feed;
-    const StereoSample late = late_tick(t.late, in + t.shimmer_fb_l * feed, in + t.shimmer_fb_r * feed, g, d);
-    if (run.shimmer > AMOUNT_FLOOR) {
-        t.shimmer_fb_l = pitch_shift_tick(t.shimmer_l, late.left, 2.0f);
-        t.shimmer_fb_r = pitch_shift_tick(t.shimmer_r, late.right, 2.0f);
-    }
+// What a sample brings to the combs: the pre-delayed input, the combs' feed, the early
+// reflections and the gated or swelling character's output gain (1 for the others).
+struct TankFront {
+    float pd = 0.0f, in = 0.0f;
+    StereoSample early{};
+    float gain = 1.0f;
+};
 
-    float l = early.left + run.late_gain * late.left;
-    float r = early.right + run.late_gain * late.right;
+// The input high-pass, the characters' envelopes, the pre-delay and the early reflections of one
+// finite sample.
+[[gnu::always_inline]] inline TankFront tank_front(ReverbTank& t, const ReverbTankRun& run, float x,
+                                                   bool frozen) noexcept {
+    const float h = x - one_pole_process(t.input_hp, x);
+    character_envelopes(t, run, h);
+
+    TankFront f;
+    delay_ring_push(t.pre, h);
+    f.pd = delay_read(t.pre, run.pre);
+    f.in = !frozen || t.feed_while_frozen ? COMB_INPUT * f.pd : 0.0f;
+
+    if (run.early_on) {
+        delay_ring_push(t.early, f.pd);
+        for (std::size_t k = 0; k < EARLY_TAPS.size(); ++k) {
+            const EarlyTap& tap = EARLY_TAPS[k];
+            const float v = delay_read(t.early, run.early[k]) * tap.gain;
+            f.early.left += v * tap.left;
+            f.early.right += v * tap.right;
+        }
+        f.early.left *= run.early_gain;
+        f.early.right *= run.early_gain;
+    }
+    // Times 1 leaves a sample as it is, so the other characters take the same step.
+    if (!frozen && t.kind == REVERB_GATED) {
+        f.gain = t.gate_gain;
+    } else if (!frozen && t.kind == REVERB_BLOOM) {
+        const float b = t.swell;
+        f.gain = (3.0f - 2.0f * b) * b * b;
+    }
+    return f;
+}
+
+// The character's output stages after the combs and all-passes.
+[[gnu::always_inline]] inline StereoSample tank_back(ReverbTank& t, const ReverbTankRun& run,
+                                                     StereoSample late, const TankFront& f) noexcept {
+    float l = f.early.left + run.late_gain * late.left;
+    float r = f.early.right + run.late_gain * late.right;
     if (run.high_cut) {
         l = one_pole_process(t.high_cut_l, l);
         r = one_pole_process(t.high_cut_r, r);
     }
     l *= run.out;
     r *= run.out;
-    if (!frozen) {
-        if (t.kind == REVERB_GATED) {
-            l *= t.gate_gain;
-            r *= t.gate_gain;
-        } else if (t.kind == REVERB_BLOOM) {
-            const float b = t.swell;
-            const float curve = (3.0f - 2.0f * b) * b * b;
-            l *= curve;
-            r *= curve;
-        }
-    }
+    l *= f.gain;
+    r *= f.gain;
     if (run.reverse > AMOUNT_FLOOR) {
         l = reverse_tick(t.reverse_l, l, run.reverse, t.rate);
         r = reverse_tick(t.reverse_r, r, run.reverse, t.rate);
     }
     return {l, r};
+}
+
+// The comb feedback, damping and shimmer feed of a tank, frozen or not.
+struct LateGains {
+    float g, d, feed;
+};
+
+LateGains late_gains(const ReverbTankRun& run, bool frozen) noexcept {
+    if (frozen) return {1.0f, 0.0f, run.frozen_feed};
+    return {run.g, run.d, run.feed};
+}
+
+// One finite sample through the whole tank.
+StereoSample tank_sample(ReverbTank& t, const ReverbTankRun& run, float x, bool frozen) noexcept {
+    const TankFront f = tank_front(t, run, x, frozen);
+    if (t.kind == REVERB_SPRING) {
+        const float gain = frozen ? 0.97f : run.spring_gain;
+        const float l = spring_tick(t.spring_l, f.pd, gain);
+        const float r = spring_tick(t.spring_r, f.pd, gain);
+        return {SPRING_OUT * one_pole_process(t.high_cut_l, l),
+                SPRING_OUT * one_pole_process(t.high_cut_r, r)};
+    }
+    const LateGains lg = late_gains(run, frozen);
+    const float in_l = f.in + t.shimmer_fb_l * lg.feed, in_r = f.in + t.shimmer_fb_r * lg.feed;
+    StereoSample late;
+    late_run(t.late, &in_l, &in_r, lg.g, lg.d, &late, 1);
+    if (run.shimmer > AMOUNT_FLOOR) {
+        t.shimmer_fb_l = pitch_shift_tick(t.shimmer_l, late.left, 2.0f);
+        t.shimmer_fb_r = pitch_shift_tick(t.shimmer_r, late.right, 2.0f);
+    }
+    return tank_back(t, run, late, f);
+}
+
+// Samples a tank runs stage by stage: each stage's values for them wait on the stack (about 2 KiB).
+constexpr std::size_t TANK_SLICE = 64;
+
+// Finite samples, at most TANK_SLICE, of a tank without spring or shimmer, whose combs take
+// nothing from their own output within the run: the fronts of all, then the combs and all-passes
+// over all, then the backs. Returns how many came out finite; the tank is left as after the
+// sample after them, which the caller clears.
+std::size_t tank_slice(ReverbTank& t, const ReverbTankRun& run, std::span<const float> x, bool frozen,
+                       std::span<StereoSample> out) noexcept {
+    const std::size_t n = x.size();
+    const LateGains lg = late_gains(run, frozen);
+    std::array<TankFront, TANK_SLICE> fronts;
+    alignas(16) std::array<float, TANK_SLICE> in_l{}, in_r{};  // zeroed: g++ cannot see the loop fill them
+    for (std::size_t i = 0; i < n; ++i) {
+        fronts[i] = tank_front(t, run, x[i], frozen);
+        in_l[i] = fronts[i].in + t.shimmer_fb_l * lg.feed;
+        in_r[i] = fronts[i].in + t.shimmer_fb_r * lg.feed;
+    }
+    late_run(t.late, in_l.data(), in_r.data(), lg.g, lg.d, out.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = tank_back(t, run, out[i], fronts[i]);
+        if (!std::isfinite(out[i].left) || !std::isfinite(out[i].right)) return i;
+    }
+    return n;
 }
 
 }  // namespace
@@ -454,38 +547,34 @@ StereoSample reverb_tank_tick(ReverbTank& t, const ReverbTankRun& run, float x, 
         reverb_tank_clear(t);
         x = 0.0f;
     }
-    const float h = x - one_pole_process(t.input_hp, x);
-    character_envelopes(t, run, h);
-
-    delay_ring_push(t.pre, h);
-    const float pd = delay_read(t.pre, run.pre);
-    const float in = !frozen || t.feed_while_frozen ? COMB_INPUT * pd : 0.0f;
-
-    StereoSample early{};
-    if (run.early_on) {
-        delay_ring_push(t.early, pd);
-        for (std::size_t k = 0; k < EARLY_TAPS.size(); ++k) {
-            const EarlyTap& tap = EARLY_TAPS[k];
-            const float v = delay_read(t.early, run.early[k]) * tap.gain;
-            early.left += v * tap.left;
-            early.right += v * tap.right;
-        }
-        early.left *= run.early_gain;
-        early.right *= run.early_gain;
-    }
-
-    StereoSample y;
-    if (t.kind == REVERB_SPRING) {
-        const float gain = frozen ? 0.97f : run.spring_gain;
-        const float l = spring_tick(t.spring_l, pd, gain);
-        const float r = spring_tick(t.spring_r, pd, gain);
-        y = {SPRING_OUT * one_pole_process(t.high_cut_l, l), SPRING_OUT * one_pole_process(t.high_cut_r, r)};
-    } else {
-        y = tail_tick(t, run, in, frozen, early);
-    }
+    const StereoSample y = tank_sample(t, run, x, frozen);
     if (std::isfinite(y.left) && std::isfinite(y.right)) return y;
     reverb_tank_clear(t);
     return {};
+}
+
+void reverb_tank_block(ReverbTank& t, const ReverbTankRun& run, std::span<const float> x, bool frozen,
+                       std::span<StereoSample> out) noexcept {
+    assert(out.size() == x.size());
+    // The spring and the shimmer feed each sample's output back into the next one's input.
+    const bool per_sample = t.kind == REVERB_SPRING || run.shimmer > AMOUNT_FLOOR;
+    std::size_t i = 0;
+    while (i < x.size()) {
+        if (per_sample || !std::isfinite(x[i])) {
+            out[i] = reverb_tank_tick(t, run, x[i], frozen);
+            ++i;
+            continue;
+        }
+        std::size_t n = 1;
+        while (n < TANK_SLICE && i + n < x.size() && std::isfinite(x[i + n])) ++n;
+        const std::size_t done = tank_slice(t, run, x.subspan(i, n), frozen, out.subspan(i, n));
+        i += done;
+        if (done < n) {
+            // As reverb_tank_tick: the tank starts over after the sample that went non-finite.
+            reverb_tank_clear(t);
+            out[i++] = {};
+        }
+    }
 }
 
 StereoSample space_process(ReverbTank& t, float x, float size, float damp, float pre_ms, float shimmer,
