@@ -419,9 +419,11 @@ constexpr std::size_t TANK_SLICE = 64;
 // Finite samples, at most TANK_SLICE, of a tank without spring or shimmer, whose combs take
 // nothing from their own output within the run: the fronts of all, then the combs and all-passes
 // over all, then the backs. Returns how many came out finite; the tank is left as after the
-// sample after them, which the caller clears.
-std::size_t tank_slice(ReverbTank& t, const ReverbTankRun& run, std::span<const float> x, bool frozen,
-                       std::span<StereoSample> out) noexcept {
+// sample after them, which the caller clears. The AVX2 clone does the same scalar operations in
+// fewer instructions (three-operand forms, no fused multiply-add).
+[[gnu::target_clones("avx2", "default")]] std::size_t tank_slice(ReverbTank& t, const ReverbTankRun& run,
+                                                                 std::span<const float> x, bool frozen,
+                                                                 std::span<StereoSample> out) noexcept {
     const std::size_t n = x.size();
     const LateGains lg = late_gains(run, frozen);
     std::array<TankFront, TANK_SLICE> fronts;
