@@ -1,11 +1,15 @@
 #include "keld/engine/tone_fx_imager_steps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
 namespace keld {
 namespace {
+
+// Runs go through a stage's run form in slices of this many samples, gathered on the stack.
+constexpr std::size_t RUN_SLICE = 256;
 
 float mid_of(const SampleRecord& r) noexcept {
     return r.stereo ? (r.left + r.right) * 0.5f : r.left;
@@ -115,13 +119,22 @@ void run_imager(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noex
 
 void run_imager_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
     if (run.first == 0) imager_prepare(e.imager, ctx.settings);
-    keep_inputs(run);
-    if (!imager_runs(e, ctx.settings)) return;
-    for (SampleRecord& r : run.records) {
-        const StereoSample y = imager_tick(e.imager, {r.left, r.right});
-        r.left = y.left;
-        r.right = y.right;
-        r.stereo = true;
+    if (!imager_runs(e, ctx.settings)) return keep_inputs(run);
+    std::array<float, RUN_SLICE> left, right;
+    for (std::size_t from = 0; from < run.records.size(); from += RUN_SLICE) {
+        const std::span<SampleRecord> records =
+            run.records.subspan(from, std::min(RUN_SLICE, run.records.size() - from));
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            left[k] = records[k].left;
+            right[k] = records[k].right;
+            run.dry[from + k] = {left[k], right[k]};
+        }
+        imager_run(e.imager, {left.data(), records.size()}, {right.data(), records.size()});
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            records[k].left = left[k];
+            records[k].right = right[k];
+            records[k].stereo = true;
+        }
     }
     e.imager_meters = imager_meters(e.imager);
 }

@@ -51,7 +51,162 @@ void clear_state(ImagerState& im) noexcept {
     im.mid_energy.fill(0.0f);
     im.autopan_phase = 0.0f;
     im.cross = im.power_l = im.power_r = 0.0f;
-    im.solo = 0;
+}
+
+// [SECTION] Chunks
+// A run goes through the imager a chunk at a time, each unit over the whole chunk in turn with what
+// it carries from sample to sample in locals: the same arithmetic, sample after sample, as one
+// sample through all units, since no unit reads what a later one carries.
+
+constexpr std::size_t CHUNK = 64;
+
+struct ChunkLanes {
+    std::array<float, CHUNK> mid, side, wide_lo, wide_mid, wide_hi, left, right;
+};
+
+// Band k (0 low, 1 mid, 2 and above high), picked without indexing so that the bands stay in
+// registers.
+float band(const Bands& bands, std::size_t k) noexcept {
+    return k == 0 ? bands.lo : k == 1 ? bands.mid : bands.hi;
+}
+
+Bands add_energy(const Bands& e, const Bands& x) noexcept {
+    const auto step = [](float energy, float v) { return ENERGY_KEEP * energy + ENERGY_TAKE * v * v; };
+    return {step(e.lo, x.lo), step(e.mid, x.mid), step(e.hi, x.hi)};
+}
+
+Bands bands_of(const std::array<float, 3>& a) noexcept {
+    return {a[0], a[1], a[2]};
+}
+
+// The spread's decorrelated copy of the mid, high-passed, into the side.
+void spread_side(ImagerState& im, float spread, std::size_t n, ChunkLanes& c) noexcept {
+    OnePole hp = im.spread_hp;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float d = decorrelator_tick(im.spread, c.mid[k]);
+        c.side[k] += (d - one_pole_process(hp, d)) * spread * SPREAD_GAIN;
+    }
+    im.spread_hp = hp;
+}
+
+// The widening copy of the mid, decorrelated, high-passed and split into bands.
+void widen_bands(ImagerState& im, std::size_t n, ChunkLanes& c) noexcept {
+    OnePole hp = im.widen_hp;
+    OnePole low = im.crossovers[WIDEN_LOW], high = im.crossovers[WIDEN_HIGH];
+    for (std::size_t k = 0; k < n; ++k) {
+        float w = decorrelator_tick(im.widen, c.mid[k]);
+        w -= one_pole_process(hp, w);
+        const Bands wide = split(low, high, w);
+        c.wide_lo[k] = wide.lo;
+        c.wide_mid[k] = wide.mid;
+        c.wide_hi[k] = wide.hi;
+    }
+    im.widen_hp = hp;
+    im.crossovers[WIDEN_LOW] = low;
+    im.crossovers[WIDEN_HIGH] = high;
+}
+
+// Side and mid bands, the widened side of each band and the energies; the pair before the Haas
+// delay and the auto-pan into c.left and c.right.
+void band_widths(ImagerState& im, const ImagerBlock& b, std::size_t n, ChunkLanes& c) noexcept {
+    auto& xo = im.crossovers;
+    OnePole side_low = xo[SIDE_LOW], side_high = xo[SIDE_HIGH];
+    OnePole mid_low = xo[MID_LOW], mid_high = xo[MID_HIGH];
+    Bands side_energy = bands_of(im.side_energy), mid_energy = bands_of(im.mid_energy);
+    std::array<float, 3> share{};  // of the decorrelated copy in each band
+    for (std::size_t k = 0; k < 3; ++k) share[k] = WIDEN_SHARE[k] * b.excess[k];
+    for (std::size_t k = 0; k < n; ++k) {
+        const Bands side = split(side_low, side_high, c.side[k]);
+        const Bands w{side.lo * b.width[0] + share[0] * c.wide_lo[k],
+                      side.mid * b.width[1] + share[1] * c.wide_mid[k],
+                      side.hi * b.width[2] + share[2] * c.wide_hi[k]};
+        const Bands mid = split(mid_low, mid_high, c.mid[k]);
+        side_energy = add_energy(side_energy, w);
+        mid_energy = add_energy(mid_energy, mid);
+        if (b.solo > 0) {
+            const float mk = band(mid, b.solo - 1u);
+            const float wk = band(w, b.solo - 1u);
+            c.left[k] = mk + wk;
+            c.right[k] = mk - wk;
+        } else {
+            const float s2 = w.lo + w.mid + w.hi;
+            c.left[k] = c.mid[k] + s2;
+            c.right[k] = c.mid[k] - s2;
+        }
+    }
+    xo[SIDE_LOW] = side_low, xo[SIDE_HIGH] = side_high;
+    xo[MID_LOW] = mid_low, xo[MID_HIGH] = mid_high;
+    im.side_energy = {side_energy.lo, side_energy.mid, side_energy.hi};
+    im.mid_energy = {mid_energy.lo, mid_energy.mid, mid_energy.hi};
+}
+
+// The Haas delay of the right channel, the auto-pan and the correlation sums. A soloed band
+// stands them still.
+void place_pair(ImagerState& im, const ImagerBlock& b, std::size_t n, ChunkLanes& c) noexcept {
+    float phase = im.autopan_phase;
+    float cross = im.cross, power_l = im.power_l, power_r = im.power_r;
+    for (std::size_t k = 0; k < n; ++k) {
+        float l = c.left[k];
+        delay_ring_push(im.haas, c.right[k]);
+        float r = b.haas ? delay_read_cubic(im.haas, b.haas_delay) : c.right[k];
+        if (b.autopan_depth > AMOUNT_FLOOR) {
+            const float x = phase + b.autopan_step;
+            phase = x - std::trunc(x);
+            const float theta = (1.0f + b.autopan_depth * std::sin(TWO_PI_F * phase)) * QUARTER_PI_F;
+            const float pm = (l + r) * 0.5f;
+            const float ps = (l - r) * 0.5f;
+            l = SQRT2_F * std::cos(theta) * pm + ps;
+            r = SQRT2_F * std::sin(theta) * pm - ps;
+        }
+        cross = CORRELATION_KEEP * cross + l * r;
+        power_l = CORRELATION_KEEP * power_l + l * l;
+        power_r = CORRELATION_KEEP * power_r + r * r;
+        c.left[k] = l;
+        c.right[k] = r;
+    }
+    im.autopan_phase = phase;
+    im.cross = cross;
+    im.power_l = power_l;
+    im.power_r = power_r;
+}
+
+// Up to CHUNK pairs in place; returns how many it consumed. A non-finite result ends the chunk
+// there: that sample is silence and the state starts clean for the next.
+std::size_t imager_chunk(ImagerState& im, std::span<float> left, std::span<float> right) noexcept {
+    const ImagerBlock& b = im.block;
+    const std::size_t n = left.size();
+    ChunkLanes c;
+    for (std::size_t k = 0; k < n; ++k) {
+        c.mid[k] = (left[k] + right[k]) * 0.5f;
+        c.side[k] = (left[k] - right[k]) * 0.5f;
+    }
+    if (b.spread > AMOUNT_FLOOR) spread_side(im, b.spread, n, c);
+    if (b.widen) {
+        widen_bands(im, n, c);
+    } else {
+        // Without widening each band adds no decorrelated share (+0, as the unwidened sum had).
+        for (auto* wide : {&c.wide_lo, &c.wide_mid, &c.wide_hi}) std::fill_n(wide->begin(), n, 0.0f);
+    }
+    band_widths(im, b, n, c);
+    if (b.solo == 0) place_pair(im, b, n, c);
+    bool finite = true;
+    for (std::size_t k = 0; k < n; ++k) {
+        c.left[k] = left[k] + (c.left[k] - left[k]) * b.mix;
+        c.right[k] = right[k] + (c.right[k] - right[k]) * b.mix;
+        finite = finite & std::isfinite(c.left[k]) & std::isfinite(c.right[k]);
+    }
+    std::size_t good = n;
+    if (!finite) {
+        // A NaN kept by an all-pass line or a one-pole would silence the imager for good.
+        good = 0;
+        while (std::isfinite(c.left[good]) && std::isfinite(c.right[good])) ++good;
+        c.left[good] = c.right[good] = 0.0f;
+        clear_state(im);
+    }
+    const std::size_t used = std::min(good + 1, n);
+    std::copy_n(c.left.begin(), used, left.begin());
+    std::copy_n(c.right.begin(), used, right.begin());
+    return used;
 }
 
 }  // namespace
@@ -120,66 +275,15 @@ void imager_prepare(ImagerState& im, const Settings& s) noexcept {
 }
 
 StereoSample imager_tick(ImagerState& im, StereoSample in) noexcept {
-    const ImagerBlock& b = im.block;
-    auto& xo = im.crossovers;
-    im.solo = b.solo;
-    const float m = (in.left + in.right) * 0.5f;
-    float s = (in.left - in.right) * 0.5f;
+    imager_run(im, {&in.left, 1}, {&in.right, 1});
+    return in;
+}
 
-    if (b.spread > AMOUNT_FLOOR) {
-        const float d = decorrelator_tick(im.spread, m);
-        s += (d - one_pole_process(im.spread_hp, d)) * b.spread * SPREAD_GAIN;
+void imager_run(ImagerState& im, std::span<float> left, std::span<float> right) noexcept {
+    for (std::size_t from = 0; from < left.size();) {
+        const std::size_t n = std::min(CHUNK, left.size() - from);
+        from += imager_chunk(im, left.subspan(from, n), right.subspan(from, n));
     }
-    const Bands side = split(xo[SIDE_LOW], xo[SIDE_HIGH], s);
-    Bands wide{0.0f, 0.0f, 0.0f};
-    if (b.widen) {
-        float w = decorrelator_tick(im.widen, m);
-        w -= one_pole_process(im.widen_hp, w);
-        wide = split(xo[WIDEN_LOW], xo[WIDEN_HIGH], w);
-    }
-    const std::array<float, 4> c{side.lo * b.width[0] + WIDEN_SHARE[0] * b.excess[0] * wide.lo,
-                                 side.mid * b.width[1] + WIDEN_SHARE[1] * b.excess[1] * wide.mid,
-                                 side.hi * b.width[2] + WIDEN_SHARE[2] * b.excess[2] * wide.hi, 0.0f};
-    const Bands mid = split(xo[MID_LOW], xo[MID_HIGH], m);
-    const std::array<float, 4> mb{mid.lo, mid.mid, mid.hi, 0.0f};
-    for (std::size_t k = 0; k < 4; ++k) {
-        im.side_energy[k] = ENERGY_KEEP * im.side_energy[k] + ENERGY_TAKE * c[k] * c[k];
-        im.mid_energy[k] = ENERGY_KEEP * im.mid_energy[k] + ENERGY_TAKE * mb[k] * mb[k];
-    }
-
-    float l = 0.0f, r = 0.0f;
-    if (im.solo > 0) {
-        // A soloed band stands the Haas ring, the auto-pan and the correlation still.
-        const std::size_t k = std::min<std::size_t>(im.solo, 3) - 1;
-        l = mb[k] + c[k];
-        r = mb[k] - c[k];
-    } else {
-        const float s2 = c[0] + c[1] + c[2];
-        delay_ring_push(im.haas, m - s2);
-        l = m + s2;
-        r = b.haas ? delay_read_cubic(im.haas, b.haas_delay) : m - s2;
-        if (b.autopan_depth > AMOUNT_FLOOR) {
-            const float x = im.autopan_phase + b.autopan_step;
-            im.autopan_phase = x - std::trunc(x);
-            const float theta =
-                (1.0f + b.autopan_depth * std::sin(TWO_PI_F * im.autopan_phase)) * QUARTER_PI_F;
-            const float pm = (l + r) * 0.5f;
-            const float ps = (l - r) * 0.5f;
-            l = SQRT2_F * std::cos(theta) * pm + ps;
-            r = SQRT2_F * std::sin(theta) * pm - ps;
-        }
-        im.cross = CORRELATION_KEEP * im.cross + l * r;
-        im.power_l = CORRELATION_KEEP * im.power_l + l * l;
-        im.power_r = CORRELATION_KEEP * im.power_r + r * r;
-    }
-
-    const StereoSample out{in.left + (l - in.left) * b.mix, in.right + (r - in.right) * b.mix};
-    if (!std::isfinite(out.left) || !std::isfinite(out.right)) {
-        // A NaN kept by an all-pass line or a one-pole would silence the imager for good: start clean.
-        clear_state(im);
-        return {};
-    }
-    return out;
 }
 
 ImagerMeters imager_meters(const ImagerState& im) noexcept {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "keld/engine/biquad.h"
@@ -64,13 +65,11 @@ struct ImagerState {
     std::array<OnePole, CROSSOVERS> crossovers;
     OnePole widen_hp;   // 150 Hz
     OnePole spread_hp;  // 220 Hz
-    // Side and mid energies of the low, mid and high band; the fourth lane stays 0, so that the
-    // three bands update as one four-lane step.
-    std::array<float, 4> side_energy{}, mid_energy{};
+    // Side and mid energies of the low, mid and high band.
+    std::array<float, 3> side_energy{}, mid_energy{};
     float autopan_phase = 0.0f;  // cycles
     float rate = 0.0f;
     float cross = 0.0f, power_l = 0.0f, power_r = 0.0f;
-    std::uint8_t solo = 0;
     float low_x = 0.0f, high_x = 0.0f;  // the crossovers' corners
     bool designed = false;
     ImagerBlock block;
@@ -95,6 +94,9 @@ void imager_prepare(ImagerState& im, const Settings& s) noexcept;
 // One stereo sample while `block.active`. A non-finite result resets the state and gives silence.
 // [audio-thread]
 StereoSample imager_tick(ImagerState& im, StereoSample in) noexcept;
+
+// imager_tick over a run of pairs in place, sample after sample. [audio-thread]
+void imager_run(ImagerState& im, std::span<float> left, std::span<float> right) noexcept;
 
 // The meters from the state's running energies: read once after a run of ticks rather than worked
 // out at every sample. A soloed band leaves the correlation where it stood. [audio-thread]

@@ -181,6 +181,48 @@ TEST(Imager, NonFiniteInputResetsTheState) {
     EXPECT_TRUE(std::isfinite(rig.meters.correlation));
 }
 
+// A run works unit by unit over chunks of samples: it must give the tick's samples and meters,
+// across chunk ends and with a NaN inside a chunk (silence there, a clean start after it).
+TEST(ImagerRun, GivesTheSamplesOfTheTick) {
+    struct Case {
+        const char* name;
+        std::uint8_t solo;
+        std::size_t nan_at;  // past the input: none
+    };
+    constexpr std::array cases{Case{"every unit", 0, 1000}, Case{"NaN inside a chunk", 0, 150},
+                               Case{"soloed band", 3, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = defaults();
+        s.low_width = 0.5f;
+        s.mid_width = 1.5f;
+        s.high_width = 2.0f;
+        s.spread = 0.8f;
+        s.haas = 12.0f;
+        s.autopan_depth = 0.5f;
+        s.autopan_rate = 0.5f;
+        s.img_mix = 0.7f;
+        s.img_solo = c.solo;
+        ImagerRig tick(s), run(s);
+        Noise noise;
+        std::vector<float> left(300), right(300);
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            left[i] = noise.next(0.5f);
+            right[i] = i == c.nan_at ? std::numeric_limits<float>::quiet_NaN() : noise.next(0.5f);
+        }
+        std::vector<StereoSample> want;
+        for (std::size_t i = 0; i < left.size(); ++i) want.push_back(tick.tick({left[i], right[i]}));
+        imager_run(run.im, left, right);
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            ASSERT_EQ(left[i], want[i].left) << i;
+            ASSERT_EQ(right[i], want[i].right) << i;
+        }
+        const ImagerMeters meters = imager_meters(run.im);
+        EXPECT_EQ(meters.correlation, tick.meters.correlation);
+        EXPECT_EQ(meters.band_widths, tick.meters.band_widths);
+    }
+}
+
 TEST(ImagerPrepare, CrossoversAreClampedIntoTheirRange) {
     Settings s = defaults();
     s.low_x = 0.0f;
