@@ -88,31 +88,27 @@ void frame_stage_tick(FrameRecorder& f, Frame& a) noexcept {
 
 void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept {
     // The four low-pass pairs and the five peaks in locals: a pair's state depends only on itself,
-    // so the four step side by side. Band k < 4 is pair k's output less pair k - 1's (nothing
-    // below the first), so the first four bands and their peaks are four lanes as well.
+    // so the four step side by side.
     constexpr std::size_t PAIRS = OUTPUT_BAND_COUNT - 1;
-    using Lanes = std::array<float, PAIRS>;
-    const Lanes coef = f.bands.coef;
-    Lanes s0{}, s1{};
+    const std::array<float, PAIRS> coef = f.bands.coef;
+    std::array<float, PAIRS> s0{}, s1{};
     for (std::size_t k = 0; k < PAIRS; ++k) {
         s0[k] = f.bands.state[k][0];
         s1[k] = f.bands.state[k][1];
     }
-    Lanes peak{};
-    for (std::size_t k = 0; k < PAIRS; ++k) peak[k] = f.b[frame_at::OUTPUT_BANDS + k];
-    float top_peak = f.b[frame_at::OUTPUT_BANDS + PAIRS];
+    std::array<float, OUTPUT_BAND_COUNT> peak{};
+    for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) peak[k] = f.b[frame_at::OUTPUT_BANDS + k];
     for (const float x : mono) {
         for (std::size_t k = 0; k < PAIRS; ++k) {
             s0[k] += (x - s0[k]) * coef[k];
             s1[k] += (s0[k] - s1[k]) * coef[k];
         }
-        const Lanes below{0.0f, s1[0], s1[1], s1[2]};
-        for (std::size_t k = 0; k < PAIRS; ++k) peak[k] = std::max(peak[k], std::fabs(s1[k] - below[k]));
-        top_peak = std::max(top_peak, std::fabs(x - s1[PAIRS - 1]));
+        const std::array<float, OUTPUT_BAND_COUNT> band{s1[0], s1[1] - s1[0], s1[2] - s1[1], s1[3] - s1[2],
+                                                        x - s1[3]};
+        for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) peak[k] = std::max(peak[k], std::fabs(band[k]));
     }
     for (std::size_t k = 0; k < PAIRS; ++k) f.bands.state[k] = {s0[k], s1[k]};
-    for (std::size_t k = 0; k < PAIRS; ++k) f.b[frame_at::OUTPUT_BANDS + k] = peak[k];
-    f.b[frame_at::OUTPUT_BANDS + PAIRS] = top_peak;
+    for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) f.b[frame_at::OUTPUT_BANDS + k] = peak[k];
 }
 
 std::uint64_t frame_publish_left(const FrameRecorder& f) noexcept {
