@@ -552,7 +552,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         const bool last = k + 1 == segments.count;
         const auto ids =
             positions.view().subspan(segments.bounds[k], segments.bounds[k + 1] - segments.bounds[k]);
-        const auto begin = [&](std::size_t i, SampleRecord& r) {
+        // In line in the run's loop, so that the block values it reads stay in registers.
+        const auto begin = [&] [[gnu::always_inline]] (const std::size_t i, SampleRecord& r) {
             if (!first) {
                 r = load(e, *lanes, i);
                 return;
