@@ -96,19 +96,23 @@ void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept {
         s0[k] = f.bands.state[k][0];
         s1[k] = f.bands.state[k][1];
     }
-    std::array<float, OUTPUT_BAND_COUNT> peak{};
-    for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) peak[k] = f.b[frame_at::OUTPUT_BANDS + k];
+    std::array<float, PAIRS> peak{};
+    for (std::size_t k = 0; k < PAIRS; ++k) peak[k] = f.b[frame_at::OUTPUT_BANDS + k];
+    float top_peak = f.b[frame_at::OUTPUT_BANDS + PAIRS];
     for (const float x : mono) {
         for (std::size_t k = 0; k < PAIRS; ++k) {
             s0[k] += (x - s0[k]) * coef[k];
             s1[k] += (s0[k] - s1[k]) * coef[k];
         }
-        const std::array<float, OUTPUT_BAND_COUNT> band{s1[0], s1[1] - s1[0], s1[2] - s1[1], s1[3] - s1[2],
-                                                        x - s1[3]};
-        for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) peak[k] = std::max(peak[k], std::fabs(band[k]));
+        std::array<float, PAIRS> band;
+        band[0] = s1[0];
+        for (std::size_t k = 1; k < PAIRS; ++k) band[k] = s1[k] - s1[k - 1];
+        for (std::size_t k = 0; k < PAIRS; ++k) peak[k] = std::max(peak[k], std::fabs(band[k]));
+        top_peak = std::max(top_peak, std::fabs(x - s1[PAIRS - 1]));
     }
     for (std::size_t k = 0; k < PAIRS; ++k) f.bands.state[k] = {s0[k], s1[k]};
-    for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) f.b[frame_at::OUTPUT_BANDS + k] = peak[k];
+    for (std::size_t k = 0; k < PAIRS; ++k) f.b[frame_at::OUTPUT_BANDS + k] = peak[k];
+    f.b[frame_at::OUTPUT_BANDS + PAIRS] = top_peak;
 }
 
 std::uint64_t frame_publish_left(const FrameRecorder& f) noexcept {
