@@ -9,6 +9,7 @@
 #include "keld/engine/arp_steps.h"
 #include "keld/engine/rack_steps.h"
 #include "keld/engine/space_steps.h"
+#include "keld/engine/span_peak.h"
 #include "keld/engine/tone_fx_imager_steps.h"
 #include "keld/engine/tune_steps.h"
 
@@ -148,11 +149,6 @@ void run_dynamics(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) no
                                         : std::max(d.deess[0].gain_reduction, d.deess[1].gain_reduction));
 }
 
-float slice_peak(float held, std::span<const float> x) noexcept {
-    for (const float v : x) held = std::max(held, std::fabs(v));
-    return held;
-}
-
 // A mono section over a run, a slice at a time: `process` works on the mids in place and the sides
 // come back around it; the section's input and output peaks in the frame are raised on the way.
 template <class Process>
@@ -163,9 +159,9 @@ void run_mid_in_place(const RecordRun& run, Frame& a, std::size_t in_at, std::si
         const std::size_t n = std::min(SLICE, run.records.size() - from);
         gather(run, from, n, m);
         const std::span<float> mid(m.mid.data(), n);
-        a[in_at] = slice_peak(a[in_at], mid);
+        a[in_at] = span_peak(a[in_at], mid);
         process(mid);
-        a[out_at] = slice_peak(a[out_at], mid);
+        a[out_at] = span_peak(a[out_at], mid);
         for (std::size_t k = 0; k < n; ++k) put_mid_side(run.records[from + k], {m.mid[k], m.side[k]});
     }
 }

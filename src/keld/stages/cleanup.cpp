@@ -7,6 +7,7 @@
 
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/gain.h"
+#include "keld/engine/span_peak.h"
 
 namespace keld {
 namespace {
@@ -258,7 +259,7 @@ float fabs_max(float held, float v) noexcept {
 bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in, std::span<float> x,
                    CleanupPeaks& peaks) noexcept {
     CleanupMeters& m = c.meters;
-    for (const float v : x) m.in_peak = fabs_max(m.in_peak, v);
+    m.in_peak = span_peak(m.in_peak, x);
     if (s.dehum > 0.0f) {
         if (s.dehum != c.dehum_for) design_dehum(c, s.dehum);
         std::array<Biquad, 6> chain{c.hpf[0], c.hpf[1], c.dehum[0], c.dehum[1], c.dehum[2], c.dehum[3]};
@@ -316,8 +317,8 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
     for (std::size_t k = 0; k < x.size(); ++k) {
         x[k] = in[k] + (x[k] - in[k]) * s.clean_mix;
         finite = finite && std::isfinite(x[k]);
-        m.out_peak = fabs_max(m.out_peak, x[k]);
     }
+    m.out_peak = span_peak(m.out_peak, x);
     return finite;
 }
 

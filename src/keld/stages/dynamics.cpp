@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/engine/span_peak.h"
+
 namespace keld {
 namespace {
 
@@ -110,11 +112,6 @@ namespace {
 // Units run over slices of this many samples, the compressors' output held on the stack.
 constexpr std::size_t SLICE = 64;
 
-float peak_of(float peak, std::span<const float> x) noexcept {
-    for (const float v : x) peak = std::max(peak, std::fabs(v));
-    return peak;
-}
-
 // Compressor 1, 2 and the multiband into `y`.
 void compressors_slice(DynamicsState& d, const Settings& s, std::span<const float> x, std::span<float> y,
                        DynamicsPeaks& peaks) noexcept {
@@ -172,7 +169,7 @@ void de_esser_slice(DynamicsState& d, const Settings& s, std::span<float> x, Dyn
 
 void dynamics_slice(DynamicsState& d, const Settings& s, std::span<float> x, DynamicsPeaks& peaks) noexcept {
     DynamicsMeters& m = d.meters;
-    m.in_peak = peak_of(m.in_peak, x);
+    m.in_peak = span_peak(m.in_peak, x);
     if (s.dyn_on) {
         std::array<float, SLICE> y;
         compressors_slice(d, s, x, {y.data(), x.size()}, peaks);
@@ -185,7 +182,7 @@ void dynamics_slice(DynamicsState& d, const Settings& s, std::span<float> x, Dyn
         }
     }
     if (s.ds_on) de_esser_slice(d, s, x, peaks);
-    m.out_peak = peak_of(m.out_peak, x);
+    m.out_peak = span_peak(m.out_peak, x);
 }
 
 }  // namespace
