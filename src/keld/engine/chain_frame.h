@@ -30,6 +30,7 @@
 #include "keld/engine/section_copies.h"
 #include "keld/engine/section_dispatch.h"
 #include "keld/engine/segments.h"
+#include "keld/engine/span_peak.h"
 #include "keld/engine/stereo_spreader.h"
 #include "keld/stages/take_store.h"
 
@@ -62,12 +63,7 @@ inline float finite_or_zero(float x) noexcept {
 
 // Largest |x| of the first n samples; a NaN never raises it.
 inline float peak_of(std::span<const float> x, std::size_t n) noexcept {
-    float peak = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float a = std::fabs(x[i]);
-        if (a > peak) peak = a;
-    }
-    return peak;
+    return span_peak(0.0f, x.first(n));
 }
 
 // 1/16-beat step of `beat`, -1 when negative, at most MAX_GRID_STEP.
@@ -173,7 +169,7 @@ inline double effects_beat_step(const Settings& s, double host_step, float rate)
 
 // Starts the sample's record in place: the input stage's pair, the beat clocks and the grid steps.
 inline void start_record(ChainEngine& e, const Settings& s, const BlockValues& b, std::size_t i, float in_l,
-                         float in_r, std::optional<StereoSample> side, SampleRecord& r) noexcept {
+                         float in_r, const std::optional<StereoSample>& side, SampleRecord& r) noexcept {
     r = SampleRecord{};
     const double t = static_cast<double>(i);
     r.beat = b.beat0 + t * b.host_step;

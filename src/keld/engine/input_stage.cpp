@@ -38,7 +38,7 @@ float input_voice_units(ChainEngine& e, const Settings& s, float mono) noexcept 
 }
 
 StereoSample input_stage(ChainEngine& e, const Settings& s, const InputBlock& b, float in_l, float in_r,
-                         std::optional<StereoSample> side) noexcept {
+                         const std::optional<StereoSample>& side) noexcept {
     e.input_gain += (b.gain_target - e.input_gain) * b.gain_coef;
     if (std::fabs(e.input_gain - b.gain_target) < GAIN_SNAP) e.input_gain = b.gain_target;
     if (b.placement_moving) {

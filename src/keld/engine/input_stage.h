@@ -34,6 +34,6 @@ float input_voice_units(ChainEngine& e, const Settings& s, float mono) noexcept;
 // engine continues with the processed mono on both channels, a section copy with its own pair.
 // `side` is the sample's sidechain pair when one is connected. [audio-thread]
 StereoSample input_stage(ChainEngine& e, const Settings& s, const InputBlock& b, float in_l, float in_r,
-                         std::optional<StereoSample> side) noexcept;
+                         const std::optional<StereoSample>& side) noexcept;
 
 }  // namespace keld
