@@ -353,16 +353,23 @@ inline void run_peak_and_activity(const RecordRun& run, bool activity_on, float&
     activity.change += (change[0] + change[1]) + (change[2] + change[3]);
 }
 
-// One position over a run of records, each step over the whole run in turn. `space_open`: some
-// record may still carry the wet output of a group of space sections.
+// What the records of a run may still carry from the positions before, so that the steps that
+// take it up walk the records only while something may be there.
+struct OpenGroups {
+    bool space = false;
+    bool harmony = false;
+};
+
+// One position over a run of records, each step over the whole run in turn. `open`: what some
+// record may still carry (the wet output of a group of space sections, harmony voices to add).
 template <class RunSection>
 void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, SectionContext& ctx,
                           RunSection& run_section, PositionSteps steps, float note, SectionPeaks& peaks,
-                          ActivitySums activity, bool& space_open) noexcept {
+                          ActivitySums activity, OpenGroups& open) noexcept {
     const std::span<SampleRecord> records = run.records;
     // The common step before the section, as position_before does it record by record.
     const bool space = is_space(id);
-    if (space || id == section::IMAGER) {
+    if ((space || id == section::IMAGER) && open.harmony) {
         for (SampleRecord& r : records) {
             if (!r.harmony_pending) continue;
             r.left += r.harmony_l;
@@ -370,20 +377,22 @@ void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, Se
             r.stereo = true;
             r.harmony_pending = false;
         }
+        open.harmony = false;
     }
-    if (!space && space_open) {
+    if (!space && open.space) {
         for (SampleRecord& r : records) {
             if (!r.space_active) continue;
             r.space_l = r.space_r = r.space_send = 0.0f;
             r.space_active = false;
         }
-        space_open = false;
+        open.space = false;
     }
     if (steps.scope)
         for (SampleRecord& r : records) r.capture = r.stereo ? (r.left + r.right) * 0.5f : r.left;
 
     run_records(e, id, run, ctx, run_section);
-    if (space) space_open = true;
+    if (space) open.space = true;
+    if (id == section::TUNE) open.harmony = true;  // the only section that leaves voices to add
 
     steps.placement = steps.placement && placement_acts(e, id);
     if (steps.placement || steps.options || steps.scope || steps.capture) {
@@ -601,8 +610,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 if (last && history)
                     to = std::min<std::size_t>(n, from + (e.frames.length - e.frames.stage_count));
                 for (std::size_t i = from; i < to; ++i) begin(i, records[i]);
-                // Records loaded from the lanes may carry a space group the last segment left open.
-                bool space_open = !first;
+                // Records loaded from the lanes may carry what the last segment left open.
+                OpenGroups open{.space = !first, .harmony = !first};
                 const RecordRun run{.records = records.subspan(from, to - from),
                                     .dry = dry.subspan(from, to - from),
                                     .first = from,
@@ -611,7 +620,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                     // The sums in locals the sections cannot reach, added to in the same order.
                     float in = e.activity_in[id], change = e.activity_change[id];
                     run_position_records(e, id, run, ctx, run_section, steps[id], note, peaks, {in, change},
-                                         space_open);
+                                         open);
                     e.activity_in[id] = in;
                     e.activity_change[id] = change;
                 }
