@@ -252,7 +252,8 @@ struct StepEdit {
     float gain_target = 1.0f;
 };
 
-StepEdit step_edit(const ChainEngine& e, const SampleRecord& r, const TuneRun& run) noexcept {
+[[gnu::always_inline]] inline StepEdit step_edit(const ChainEngine& e, const SampleRecord& r,
+                                                 const TuneRun& run) noexcept {
     StepEdit out;
     if (run.edits && r.step >= 0 && static_cast<std::size_t>(r.step) < PITCH_EDIT_STEPS) {
         const PitchEditBuffers& cells = e.take->cells;
