@@ -111,10 +111,7 @@ void single_run(Biquad& filter, std::span<float> x) noexcept {
 
 // Four f32 lanes in one SSE register; the operators work lane by lane with the scalar rounding.
 using Vec4 = float __attribute__((vector_size(16)));
-using Mask4 = std::int32_t __attribute__((vector_size(16)));  // lane picks of __builtin_shuffle
 constexpr std::size_t VEC = 4;
-// From the vectors (a, b): a's first lane then b's first three, and a's last then b's first three.
-constexpr Mask4 FIRST_THEN_THREE{0, 4, 5, 6}, LAST_THEN_THREE{3, 4, 5, 6};
 
 // LANES filters in series, side by side: at step t filter j works on sample t - j, taking what
 // filter j - 1 gave one step earlier. Each lane does the arithmetic of biquad_process in its
@@ -151,9 +148,10 @@ void lanes_run(std::span<Biquad, LANES> f, std::span<float> x) noexcept {
         // Each lane hands its sample to the next; the first takes the next input (a placeholder
         // after the last, which no lane uses).
         const float next = t + 1 < n ? x[t + 1] : 0.0f;
-        in[0] = __builtin_shuffle(Vec4{next}, y[0], FIRST_THEN_THREE);
+        // Lane picks from the pair (a, b): a's first (or last) lane, then b's first three.
+        in[0] = __builtin_shufflevector(Vec4{next}, y[0], 0, 4, 5, 6);
 #pragma GCC unroll 2
-        for (std::size_t g = 1; g < GROUPS; ++g) in[g] = __builtin_shuffle(y[g - 1], y[g], LAST_THEN_THREE);
+        for (std::size_t g = 1; g < GROUPS; ++g) in[g] = __builtin_shufflevector(y[g - 1], y[g], 3, 4, 5, 6);
     }
     for (std::size_t j = 0; j < LANES; ++j) f[j].s1 = s1[j / VEC][j % VEC], f[j].s2 = s2[j / VEC][j % VEC];
     // Draining: filter j still owes the last j samples, the first of them handed on in `in`, the
