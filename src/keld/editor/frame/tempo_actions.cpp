@@ -32,13 +32,19 @@ void set_own_tempo_and_switch(EditorState& state, HostSetter& setter, float bpm)
 
 }  // namespace
 
-std::optional<float> tap_tempo(std::vector<double>& tap_times, double now) {
+std::optional<double> tap_interval(std::vector<double>& tap_times, double now, std::size_t min_intervals) {
     std::erase_if(tap_times, [&](double t) { return now - t >= TAP_RESET_S; });
     const std::size_t k = tap_times.size();
     const double oldest = k > 0 ? tap_times.front() : now;
     tap_times.push_back(now);
-    if (k < 2 || now <= oldest) return std::nullopt;
-    return clamp_tempo(static_cast<float>(60.0 / ((now - oldest) / static_cast<double>(k))));
+    if (k == 0 || k < min_intervals) return std::nullopt;
+    return (now - oldest) / static_cast<double>(k);
+}
+
+std::optional<float> tap_tempo(std::vector<double>& tap_times, double now) {
+    const auto interval = tap_interval(tap_times, now, 2);
+    if (!interval || !(*interval > 0.0)) return std::nullopt;
+    return clamp_tempo(static_cast<float>(60.0 / *interval));
 }
 
 std::optional<float> tempo_before_own(float own, float host) noexcept {

@@ -4,6 +4,7 @@
 // ("tmpown") are parameters; every write is one complete host gesture and none records an undo
 // step. [editor-thread] for everything below.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,13 @@ inline constexpr float UNTOUCHED_OWN_TEMPO = 120.0f;  // the default of "tmpbpm"
 // A pause this long (s) between taps starts a new count.
 inline constexpr double TAP_RESET_S = 2.5;
 
-// Records a tap at `now` (s) in `tap_times` after dropping taps 2.5 s old or older; from the
-// third tap in the window, the tempo of the average interval, clamped to 40..240.
+// Records a tap at `now` (s) in `tap_times` after dropping taps TAP_RESET_S old or older; the
+// average interval (s) between the taps in the window once it spans `min_intervals` or more.
+[[nodiscard]] std::optional<double> tap_interval(std::vector<double>& tap_times, double now,
+                                                 std::size_t min_intervals);
+
+// A tap (see tap_interval); from the third tap in the window, the tempo of the average interval,
+// clamped to 40..240.
 [[nodiscard]] std::optional<float> tap_tempo(std::vector<double>& tap_times, double now);
 
 // The tempo the own tempo should take before OWN is switched on: the host tempo (clamped) when
