@@ -496,13 +496,17 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     const bool ducks = duck_target < UNITY || duck_gain < UNITY;
     // Without the clipper every ratio is 1.
     const bool clip_on = v.clip.clip_on;
-    // Without the level match nothing reads the ratio during the block: the powers that last set
-    // it are kept and it is worked out once at the end.
+    // A mix at rest at its target stays there for the block.
+    const bool mix_glides = mix_gain != v.mix_target;
+    // The ratio scales the dry path by 1 + (1 - mix) x (ratio - 1): exactly 1 for a finite ratio
+    // while the mix rests fully wet. Without the level match, or so, nothing reads the ratio during
+    // the block: the powers that last set it are kept and it is worked out once at the end.
+    const bool ratio_each = lmatch && (mix_glides || mix_gain != 1.0f);
     std::optional<std::pair<float, float>> ratio_from;
     // Finite samples this close to zero pass the safety clip unchanged.
     const float calm = v.clip.limiter_on ? LIMIT_THRESHOLD * v.clip.clip_ceiling : UNLIMITED_CLAMP;
     for (std::size_t i = 0; i < n; ++i) {
-        glide(mix_gain, v.mix_target, v.gain_coef);
+        if (mix_glides) glide(mix_gain, v.mix_target, v.gain_coef);
         dry_pos = (dry_pos + 1) & mask;
         ring_l[dry_pos] = host_l[i];
         ring_r[dry_pos] = host_r[i];
@@ -526,14 +530,14 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
             dry_power += (0.5f * (dry_l * dry_l + dry_r * dry_r) - dry_power) * MATCH_RATE;
             wet_power += (0.5f * (l * l + r * r) - wet_power) * MATCH_RATE;
             if (dry_power > 1e-7f) {
-                if (lmatch) {
+                if (ratio_each) {
                     level_ratio = level_ratio_of(wet_power, dry_power);
                 } else {
                     ratio_from = {wet_power, dry_power};
                 }
             }
         }
-        if (lmatch) {
+        if (ratio_each) {
             const float dry_gain = 1.0f + (1.0f - mix_gain) * (level_ratio - 1.0f);
             dry_l *= dry_gain;
             dry_r *= dry_gain;
