@@ -1,7 +1,10 @@
 #include "keld/stages/compressor.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -126,34 +129,95 @@ CompDesign compressor_design(Compressor& c, const CompParams& p, std::uint64_t k
 
 namespace {
 
-// One sample for a kind known at compile time, so that a run's loop carries no branch on it.
-template <std::uint64_t kind>
-[[gnu::always_inline]] inline float run_kind(Compressor& c, float x, const CompDesign& d,
-                                             float sc_hpf) noexcept {
-    const float rate = c.rate;
-    float det = x;  // what the detector hears
-    if (sc_hpf > 1.0f) {
-        if (std::fabs(sc_hpf - c.sc_freq) > 0.5f) {
-            c.sc_freq = sc_hpf;
-            c.hp_coef = corner_coef(sc_hpf, rate);
-        }
-        c.hp_state = c.hp_coef * c.hp_state + (1.0f - c.hp_coef) * x;
-        det = x - c.hp_state;
+// What the detector of a kind hears from x: the input, high-passed when `sc_hpf` is above 1 Hz.
+// Advances the side-chain filter.
+[[gnu::always_inline]] inline float detector_input(Compressor& c, float x, float sc_hpf) noexcept {
+    if (!(sc_hpf > 1.0f)) return x;
+    if (std::fabs(sc_hpf - c.sc_freq) > 0.5f) {
+        c.sc_freq = sc_hpf;
+        c.hp_coef = corner_coef(sc_hpf, c.rate);
     }
+    c.hp_state = c.hp_coef * c.hp_state + (1.0f - c.hp_coef) * x;
+    return x - c.hp_state;
+}
 
-    float level;
-    if (kind == COMP_CLEAN) {
-        if (!(c.rms.ms == 8.0f)) {
-            c.rms.ms = 8.0f;
-            c.rms.coef = 1.0f - std::exp(-1.0f / (0.008f * rate));
-        }
-        c.mean_square += (det * det - c.mean_square) * c.rms.coef;
-        level = fast_power_to_db(std::max(c.mean_square, 1e-12f)) + 3.0f;
-    } else if (kind == COMP_FEEDBACK) {
-        level = level_db(c.prev_out);
-    } else {
-        level = level_db(det);
+// "Clean" detects the mean square over 8 ms.
+void clean_rms_coef(Compressor& c) noexcept {
+    if (!(c.rms.ms == 8.0f)) {
+        c.rms.ms = 8.0f;
+        c.rms.coef = 1.0f - std::exp(-1.0f / (0.008f * c.rate));
     }
+}
+
+float mean_square_step(Compressor& c, float det) noexcept {
+    c.mean_square += (det * det - c.mean_square) * c.rms.coef;
+    return std::max(c.mean_square, 1e-12f);
+}
+
+// The detector's level in dB of a sample, and the state it advances; "Feedback" reads its last
+// output instead, in gain_step.
+template <std::uint64_t kind>
+[[gnu::always_inline]] inline float detector_level(Compressor& c, float x, float sc_hpf) noexcept {
+    const float det = detector_input(c, x, sc_hpf);
+    if (kind == COMP_CLEAN) {
+        clean_rms_coef(c);
+        return fast_power_to_db(mean_square_step(c, det)) + 3.0f;
+    }
+    return kind == COMP_FEEDBACK ? 0.0f : level_db(det);
+}
+
+// The most samples whose detector levels one pass takes, and the levels of one pass: whole
+// vectors, the tail's padding lanes never read.
+constexpr std::size_t LEVEL_SLICE = 64;
+constexpr std::size_t VEC = 4;
+using SliceLevels = std::array<float, LEVEL_SLICE + VEC>;
+
+// detector_level over `x` (at most LEVEL_SLICE) into `level`, bit for bit: the filters that feed
+// one sample into the next run first, then the magnitudes and logarithms four samples side by side.
+template <std::uint64_t kind>
+void detector_levels(Compressor& c, std::span<const float> x, float sc_hpf, SliceLevels& level) noexcept {
+    using Bits4 = std::uint32_t __attribute__((vector_size(16)));
+    constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffff;  // all but the sign
+    if (kind == COMP_FEEDBACK) {
+        for (const float v : x) detector_input(c, v, sc_hpf);
+        return;
+    }
+    const std::size_t n = x.size();
+    // What the logarithms read: the filtered detector in `level`, or else the input itself.
+    const float* from = level.data();
+    if (kind == COMP_CLEAN) {
+        clean_rms_coef(c);
+        for (std::size_t k = 0; k < n; ++k) level[k] = mean_square_step(c, detector_input(c, x[k], sc_hpf));
+    } else if (sc_hpf > 1.0f) {
+        for (std::size_t k = 0; k < n; ++k) level[k] = detector_input(c, x[k], sc_hpf);
+    } else {
+        from = x.data();
+    }
+    const std::size_t whole = n - n % VEC;
+    if (whole < n) {  // the last, partial vector is read from `level`, padded with 1
+        std::copy(from + whole, from + n, level.begin() + static_cast<std::ptrdiff_t>(whole));
+        std::fill(level.begin() + static_cast<std::ptrdiff_t>(n),
+                  level.begin() + static_cast<std::ptrdiff_t>(whole + VEC), 1.0f);
+    }
+    for (std::size_t k = 0; k < n; k += VEC) {
+        FloatVec4 v;
+        std::memcpy(&v, (k < whole ? from : level.data()) + k, sizeof v);
+        if (kind == COMP_CLEAN) {
+            v = fast_power_to_db(v) + 3.0f;
+        } else {
+            v = std::bit_cast<FloatVec4>(std::bit_cast<Bits4>(v) & MAGNITUDE_BITS);
+            v = fast_amp_to_db(v < 1e-9f ? 1e-9f : v);  // std::max's choice, a NaN included
+        }
+        std::memcpy(level.data() + k, &v, sizeof v);
+    }
+}
+
+// One sample from its detector level: envelope, gain computer, makeup and colour.
+template <std::uint64_t kind>
+[[gnu::always_inline]] inline float gain_step(Compressor& c, float x, float level,
+                                              const CompDesign& d) noexcept {
+    const float rate = c.rate;
+    if (kind == COMP_FEEDBACK) level = level_db(c.prev_out);
 
     const float a = d.attack;
     float r = d.release;
@@ -200,16 +264,37 @@ template <std::uint64_t kind>
     return y;
 }
 
+// One sample for a kind known at compile time, so that a run's loop carries no branch on it.
+template <std::uint64_t kind>
+float run_kind(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept {
+    return gain_step<kind>(c, x, detector_level<kind>(c, x, sc_hpf), d);
+}
+
+// The detector levels of a slice come first, then the envelope and gain sample by sample in a
+// copy of the state that nothing else sees, so that it stays in registers. After a reset the
+// levels of the rest of the slice are taken again from the new state.
 template <std::uint64_t kind>
 void run_kind_span(Compressor& c, std::span<const float> in, std::span<float> out, const CompDesign& design,
                    float sc_hpf, float& gr_peak) noexcept {
     const CompDesign d = design;  // a copy the state's stores cannot alias
     float peak = gr_peak;
-    for (std::size_t k = 0; k < in.size(); ++k) {
-        const float y = run_kind<kind>(c, in[k], d, sc_hpf);
-        if (!std::isfinite(y)) c = compressor_new(c.rate);
-        peak = std::max(peak, c.gain_reduction);
-        out[k] = y;
+    SliceLevels level;
+    for (std::size_t from = 0; from < in.size();) {
+        const std::size_t n = std::min(LEVEL_SLICE, in.size() - from);
+        detector_levels<kind>(c, in.subspan(from, n), sc_hpf, level);
+        Compressor st = c;
+        std::size_t k = 0;
+        while (k < n) {
+            const float y = gain_step<kind>(st, in[from + k], level[k], d);
+            const bool reset = !std::isfinite(y);
+            if (reset) st = compressor_new(st.rate);
+            peak = std::max(peak, st.gain_reduction);
+            out[from + k] = y;
+            ++k;
+            if (reset) break;
+        }
+        c = st;
+        from += k;
     }
     gr_peak = peak;
 }

@@ -208,6 +208,7 @@ TEST(Dynamics, RunsGiveWhatSampleBySampleGives) {
         Case{"two-band de-esser, half mix", [](Settings& s) { s.deess2 = 0.6f, s.ds_mix = 0.5f; }},
         Case{"second de-esser band alone", [](Settings& s) { s.deess = 0.0f, s.deess2 = 0.9f; }},
         Case{"multiband solo, upward", [](Settings& s) { s.mb_on = true, s.mb_solo = 2, s.mb_up = 0.5f; }},
+        Case{"no side-chain filter", [](Settings& s) { s.comp2_on = true, s.sc_hpf = 0.0f; }},
     };
     auto in = test_signal::noise(7000, 0.8f);
     in[3100] = std::numeric_limits<float>::infinity();
