@@ -167,23 +167,39 @@ inline double effects_beat_step(const Settings& s, double host_step, float rate)
 
 // [SECTION] Input stage
 
-// Starts the sample's record in place: the input stage's pair, the beat clocks and the grid steps.
-inline void start_record(ChainEngine& e, const Settings& s, const BlockValues& b, std::size_t i, float in_l,
-                         float in_r, const std::optional<StereoSample>& side, SampleRecord& r) noexcept {
-    r = SampleRecord{};
+// The record of chunk sample `i` as it starts: the input stage's pair `x`, the beat clocks and the
+// grid steps.
+inline SampleRecord record_start(const ChainEngine& e, const BlockValues& b, std::size_t i,
+                                 StereoSample x) noexcept {
     const double t = static_cast<double>(i);
-    r.beat = b.beat0 + t * b.host_step;
-    r.fx_beat = b.fx_beat0 + t * b.fx_step;
+    SampleRecord r{.left = x.left,
+                   .right = x.right,
+                   .stereo = e.copy_index != 0,
+                   .beat = b.beat0 + t * b.host_step,
+                   .fx_beat = b.fx_beat0 + t * b.fx_step,
+                   .pitch = tuner_pitch(e)};
     if (b.has_position) {
         r.step = grid_step(r.beat - b.grid_delay_beats);
         r.step_aligned = grid_step(r.beat - b.grid_delay_aligned_beats);
     }
-    const StereoSample x = input_stage(e, s, b.input, in_l, in_r, side);
-    r.left = x.left;
-    r.right = x.right;
-    r.stereo = e.copy_index != 0;
-    r.pitch = tuner_pitch(e);
-    if (b.capture_input) take_write(*b.capture, b.capture_first + i, in_l, in_r);
+    return r;
+}
+
+// Starts the records of chunk samples [from, from + records.size()): the input stage over the run
+// into `input`, then each record. The take records the host's pair when its tap is the chain input.
+inline void start_records(ChainEngine& e, const Settings& s, const BlockValues& b,
+                          std::span<const float> left, std::span<const float> right,
+                          const std::optional<Sidechain>& sc, std::size_t from,
+                          std::span<SampleRecord> records, std::span<StereoSample> input) noexcept {
+    const std::size_t n = records.size();
+    std::optional<Sidechain> side;
+    if (sc) side = Sidechain{sc->left.subspan(from, n), sc->right.subspan(from, n)};
+    input_stage_run(e, s, b.input, left.subspan(from, n), right.subspan(from, n), side, input.first(n));
+    for (std::size_t k = 0; k < n; ++k) records[k] = record_start(e, b, from + k, input[k]);
+    if (b.capture_input) {
+        for (std::size_t k = 0; k < n; ++k)
+            take_write(*b.capture, b.capture_first + from + k, left[from + k], right[from + k]);
+    }
 }
 
 // [SECTION] Positions and the common step
@@ -557,15 +573,13 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         const bool last = k + 1 == segments.count;
         const auto ids =
             positions.view().subspan(segments.bounds[k], segments.bounds[k + 1] - segments.bounds[k]);
-        // In line in the run's loop, so that the block values it reads stay in registers.
-        const auto begin = [&] [[gnu::always_inline]] (const std::size_t i, SampleRecord& r) {
+        // The records of chunk samples [from, from + run.size()) as the segment starts them.
+        const auto begin = [&](const std::size_t from, std::span<SampleRecord> run) {
             if (!first) {
-                r = load(e, *lanes, i);
+                for (std::size_t k = 0; k < run.size(); ++k) run[k] = load(e, *lanes, from + k);
                 return;
             }
-            std::optional<StereoSample> side_pair;
-            if (sc) side_pair = StereoSample{sc->left[i], sc->right[i]};
-            start_record(e, s, b, i, left[i], right[i], side_pair, r);
+            start_records(e, s, b, left, right, sc, from, run, std::span(e.records->input).subspan(from));
         };
         const auto context = [&](std::size_t i) {
             return SectionContext{.settings = s,
@@ -609,7 +623,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 std::size_t to = n;
                 if (last && history)
                     to = std::min<std::size_t>(n, from + (e.frames.length - e.frames.stage_count));
-                for (std::size_t i = from; i < to; ++i) begin(i, records[i]);
+                begin(from, records.subspan(from, to - from));
                 // Records loaded from the lanes may carry what the last segment left open.
                 OpenGroups open{.space = !first, .harmony = !first};
                 const RecordRun run{.records = records.subspan(from, to - from),
@@ -635,7 +649,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         } else {
             for (std::size_t i = 0; i < n; ++i) {
                 SampleRecord r;
-                begin(i, r);
+                begin(i, {&r, 1});
                 const SectionContext ctx = context(i);
                 for (SectionId id : ids)
                     run_position(e, id, r, ctx, run_section, steps[id], note, peaks,

@@ -1,10 +1,14 @@
 #include "keld/engine/input_stage.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "keld/engine/gain.h"
 #include "keld/engine/meters.h"
+#include "keld/engine/span_peak.h"
 
 namespace keld {
 namespace {
@@ -14,6 +18,94 @@ constexpr float SNAP = 0.0001f;
 // Section pans and widths smoothed towards their settings: every section, keld arp included (pitch
 // edit has no placement step, so its values are never applied).
 constexpr std::size_t SMOOTHED_PLACEMENTS = SECTION_COUNT;
+// A run goes through the steps a slice at a time, its gained pair and voice on the stack.
+constexpr std::size_t SLICE = 256;
+
+struct InputSlice {
+    std::array<float, SLICE> left, right, voice;
+};
+
+// The input gain over a slice, the glide sample by sample until a step leaves the gain as it was:
+// landed on its target, or stalled a rounding step short of it, the glide has reached a fixed point
+// and every later sample is scaled by the same gain, without the step's chain of dependent operations.
+void gain_slice(float& gain, const InputBlock& b, std::span<const float> in_l, std::span<const float> in_r,
+                InputSlice& x) noexcept {
+    const std::size_t n = in_l.size();
+    float g = gain;
+    std::size_t k = 0;
+    while (k < n) {
+        const float before = g;
+        glide(g, b.gain_target, b.gain_coef);
+        x.left[k] = in_l[k] * g;
+        x.right[k] = in_r[k] * g;
+        ++k;
+        if (std::bit_cast<std::uint32_t>(g) == std::bit_cast<std::uint32_t>(before)) break;
+    }
+    for (; k < n; ++k) {
+        x.left[k] = in_l[k] * g;
+        x.right[k] = in_r[k] * g;
+    }
+    gain = g;
+}
+
+// One glide step per sample of the section pans and widths towards their settings.
+void placement_glide(ChainEngine& e, const Settings& s, const InputBlock& b, std::size_t samples) noexcept {
+    for (std::size_t i = 0; i < samples; ++i) {
+        for (std::size_t k = 0; k < SMOOTHED_PLACEMENTS; ++k) {
+            e.section_pan[k] += (s.sec_pan[k] - e.section_pan[k]) * b.gain_coef;
+            if (std::fabs(e.section_pan[k] - s.sec_pan[k]) < SNAP) e.section_pan[k] = s.sec_pan[k];
+            e.section_width[k] += (s.sec_width[k] - e.section_width[k]) * b.gain_coef;
+            // In f32 the glide stalls short of its target (about 6e-5 off): within the snap it lands.
+            if (std::fabs(e.section_width[k] - s.sec_width[k]) < SNAP) e.section_width[k] = s.sec_width[k];
+        }
+    }
+}
+
+// The recorder's sidechain ring and the live analysis, for the point the editor chose.
+void input_taps(ChainEngine& e, const InputSlice& x, std::size_t n,
+                const std::optional<Sidechain>& side) noexcept {
+    if (side && e.take) {
+        TakeRecorder& t = *e.take;
+        std::uint64_t pos = t.sidechain_ring_pos.load(std::memory_order_relaxed);
+        for (std::size_t k = 0; k < n; ++k)
+            t.sidechain_ring[pos++ % TAKE_SIDECHAIN_RING].store((side->left[k] + side->right[k]) * 0.5f,
+                                                                std::memory_order_relaxed);
+        t.sidechain_ring_pos.store(pos, std::memory_order_relaxed);
+    }
+    if (e.live.source == analysis_source::INPUT) {
+        for (std::size_t k = 0; k < n; ++k)
+            live_analysis_feed(e.live, analysis_source::INPUT, x.left[k], x.right[k]);
+    } else if (side && e.live.source == analysis_source::SIDECHAIN) {
+        for (std::size_t k = 0; k < n; ++k)
+            live_analysis_feed(e.live, analysis_source::SIDECHAIN, side->left[k], side->right[k]);
+    }
+}
+
+void input_slice(ChainEngine& e, const Settings& s, const InputBlock& b, std::span<const float> in_l,
+                 std::span<const float> in_r, const std::optional<Sidechain>& side,
+                 std::span<StereoSample> out) noexcept {
+    const std::size_t n = in_l.size();
+    InputSlice x;
+    gain_slice(e.input_gain, b, in_l, in_r, x);
+    if (b.placement_moving) placement_glide(e, s, b, n);
+    input_taps(e, x, n, side);
+
+    for (std::size_t k = 0; k < n; ++k) x.voice[k] = (x.left[k] + x.right[k]) * 0.5f;
+    if (s.mic_on || e.restore_latency != 0)
+        for (std::size_t k = 0; k < n; ++k) x.voice[k] = input_voice_units(e, s, x.voice[k]);
+    float& voice_peak = e.peak_frame[frame_at::INPUT];
+    voice_peak = span_peak(voice_peak, {x.voice.data(), n});
+    auto& peaks = e.meters.input_peaks;
+    peaks[0] = span_peak(peaks[0], {x.left.data(), n});
+    peaks[1] = span_peak(peaks[1], {x.right.data(), n});
+
+    // The main engine processes the voice in mono; every stereo image is made by the sections.
+    if (e.copy_index == 0) {
+        for (std::size_t k = 0; k < n; ++k) out[k] = {x.voice[k], x.voice[k]};
+    } else {
+        for (std::size_t k = 0; k < n; ++k) out[k] = {x.left[k], x.right[k]};
+    }
+}
 
 }  // namespace
 
@@ -32,46 +124,20 @@ void input_meters_begin(ChainEngine& e, std::size_t n) noexcept {
 }
 
 float input_voice_units(ChainEngine& e, const Settings& s, float mono) noexcept {
-    mono = mic_model_sample(e.mic, s, mono);
+    if (s.mic_on) mono = mic_model_sample(e.mic, s, mono);
     if (e.restore_latency != 0) mono = restore_sample(e.restore, s.restore, mono);
     return mono;
 }
 
-StereoSample input_stage(ChainEngine& e, const Settings& s, const InputBlock& b, float in_l, float in_r,
-                         const std::optional<StereoSample>& side) noexcept {
-    e.input_gain += (b.gain_target - e.input_gain) * b.gain_coef;
-    if (std::fabs(e.input_gain - b.gain_target) < GAIN_SNAP) e.input_gain = b.gain_target;
-    if (b.placement_moving) {
-        for (std::size_t k = 0; k < SMOOTHED_PLACEMENTS; ++k) {
-            e.section_pan[k] += (s.sec_pan[k] - e.section_pan[k]) * b.gain_coef;
-            if (std::fabs(e.section_pan[k] - s.sec_pan[k]) < SNAP) e.section_pan[k] = s.sec_pan[k];
-            e.section_width[k] += (s.sec_width[k] - e.section_width[k]) * b.gain_coef;
-            // In f32 the glide stalls short of its target (about 6e-5 off): within the snap it lands.
-            if (std::fabs(e.section_width[k] - s.sec_width[k]) < SNAP) e.section_width[k] = s.sec_width[k];
-        }
+void input_stage_run(ChainEngine& e, const Settings& s, const InputBlock& b, std::span<const float> in_l,
+                     std::span<const float> in_r, const std::optional<Sidechain>& side,
+                     std::span<StereoSample> out) noexcept {
+    for (std::size_t from = 0; from < in_l.size(); from += SLICE) {
+        const std::size_t n = std::min(SLICE, in_l.size() - from);
+        std::optional<Sidechain> slice_side;
+        if (side) slice_side = Sidechain{side->left.subspan(from, n), side->right.subspan(from, n)};
+        input_slice(e, s, b, in_l.subspan(from, n), in_r.subspan(from, n), slice_side, out.subspan(from, n));
     }
-    if (side && e.take) {
-        TakeRecorder& t = *e.take;
-        const std::uint64_t pos = t.sidechain_ring_pos.load(std::memory_order_relaxed);
-        t.sidechain_ring[pos % TAKE_SIDECHAIN_RING].store((side->left + side->right) * 0.5f,
-                                                          std::memory_order_relaxed);
-        t.sidechain_ring_pos.store(pos + 1, std::memory_order_relaxed);
-    }
-
-    const float l = in_l * e.input_gain;
-    const float r = in_r * e.input_gain;
-    live_analysis_feed(e.live, analysis_source::INPUT, l, r);
-    if (side) live_analysis_feed(e.live, analysis_source::SIDECHAIN, side->left, side->right);
-    const float mono = input_voice_units(e, s, (l + r) * 0.5f);
-    e.peak_frame[frame_at::INPUT] = std::max(e.peak_frame[frame_at::INPUT], std::fabs(mono));
-
-    auto& peaks = e.meters.input_peaks;
-    peaks[0] = std::max(peaks[0], std::fabs(l));
-    peaks[1] = std::max(peaks[1], std::fabs(r));
-
-    // The main engine processes the voice in mono; every stereo image is made by the sections.
-    if (e.copy_index == 0) return {mono, mono};
-    return {l, r};
 }
 
 }  // namespace keld

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 
 #include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_process.h"
 #include "keld/engine/settings.h"
 #include "keld/engine/stereo_sample.h"
 
@@ -30,10 +32,13 @@ void input_meters_begin(ChainEngine& e, std::size_t n) noexcept;
 // [audio-thread]
 float input_voice_units(ChainEngine& e, const Settings& s, float mono) noexcept;
 
-// One sample: gains smoothed, input gain applied, the voice made mono and measured. The main
-// engine continues with the processed mono on both channels, a section copy with its own pair.
-// `side` is the sample's sidechain pair when one is connected. [audio-thread]
-StereoSample input_stage(ChainEngine& e, const Settings& s, const InputBlock& b, float in_l, float in_r,
-                         const std::optional<StereoSample>& side) noexcept;
+// A run of samples, `in_l.size()` of them: gains smoothed, input gain applied, the voice made mono
+// and measured, each step over the run in turn. The main engine continues with the processed mono
+// on both channels, a section copy with its own pair, into `out`. `side` is the run's sidechain
+// pair when one is connected. The section pans and widths glide one step per sample, so a caller
+// whose sections read them runs one sample at a time. [audio-thread]
+void input_stage_run(ChainEngine& e, const Settings& s, const InputBlock& b, std::span<const float> in_l,
+                     std::span<const float> in_r, const std::optional<Sidechain>& side,
+                     std::span<StereoSample> out) noexcept;
 
 }  // namespace keld

@@ -39,7 +39,8 @@ struct SampleRecord {
 struct RecordLanes {
     std::array<SampleRecord, MAX_CHUNK> samples{};
     Lane<StereoSample> dry{};
-    Lane<float> sidechain{};  // the chunk's mono sidechain, 0 without one
+    Lane<float> sidechain{};     // the chunk's mono sidechain, 0 without one
+    Lane<StereoSample> input{};  // the input stage's pair, before the records start
 };
 
 // One section over a run of samples of a chunk: their records, and for each the pair the common

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "keld/engine/chain_frame.h"
+#include "keld/engine/gain.h"
+#include "keld/engine/input_stage.h"
 #include "keld/engine/section_copies.h"
 #include "keld/engine/segments.h"
 #include "keld/stages/take_recorder.h"
@@ -164,6 +166,8 @@ TEST(ChainProcess, SectionBySectionGivesWhatSampleBySampleGives) {
     test::AllocationCounter counter;
     for (int block = 0; block < 40; ++block) {
         const std::size_t n = sizes[block % sizes.size()];
+        // An input gain that glides to -6 dB and back, each time coming to rest a rounding step short.
+        s.input_db = by_sample.input_db = block < 20 ? -6.0f : 0.0f;
         for (std::size_t i = 0; i < n; ++i, ++t) {
             la[i] = lb[i] = 0.3f * std::sin(0.0288f * static_cast<float>(t));  // 220 Hz
             ra[i] = rb[i] = 0.8f * la[i];
@@ -186,6 +190,26 @@ TEST(ChainProcess, SectionBySectionGivesWhatSampleBySampleGives) {
         ASSERT_EQ(std::bit_cast<std::uint32_t>(take_a->history[k].load()),
                   std::bit_cast<std::uint32_t>(take_b->history[k].load()))
             << "history value " << k;
+}
+
+TEST(InputStage, GainOfARunFollowsTheGlideSampleBySample) {
+    // To -6 dB and back to unity: each glide comes to rest a rounding step short of its target, from
+    // where a run scales by the resting gain.
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    Settings s;
+    const std::vector<float> ones(3000, 1.0f);
+    std::vector<StereoSample> out(ones.size());
+    float want = e.input_gain;
+    for (int block = 0; block < 16; ++block) {
+        s.input_db = block < 8 ? -6.0f : 0.0f;
+        const InputBlock b = input_block(e, s);
+        input_stage_run(e, s, b, ones, ones, std::nullopt, out);
+        for (std::size_t i = 0; i < ones.size(); ++i) {
+            glide(want, b.gain_target, b.gain_coef);
+            ASSERT_EQ(out[i].left, want) << "block " << block << ", sample " << i;
+        }
+        EXPECT_EQ(e.input_gain, want) << "block " << block;
+    }
 }
 
 TEST(CommonStep, PeakAndActivityOfARunMatchSampleBySample) {
