@@ -7,6 +7,7 @@
 
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/gain.h"
+#include "keld/engine/span_mix.h"
 #include "keld/engine/span_peak.h"
 
 namespace keld {
@@ -254,6 +255,26 @@ float fabs_max(float held, float v) noexcept {
     return std::max(held, std::fabs(v));
 }
 
+// plosive over a slice: the low-pass and the envelope first, sample by sample with their states in
+// registers, then the turned-down lows, whose powers wait on no other sample's.
+void plosive_run(CleanupState& c, std::span<float> x) noexcept {
+    std::array<float, SLICE> low, env;
+    OnePole lp = c.plosive_lp;
+    float e = c.plosive_env;
+    const float attack = c.k.plosive_attack, release = c.k.plosive_release;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        low[k] = one_pole_process(lp, x[k]);
+        const float a = std::fabs(low[k]);
+        e = a + (e - a) * (a > e ? attack : release);
+        env[k] = e;
+    }
+    c.plosive_lp = lp;
+    c.plosive_env = e;
+    const float t = c.block.plosive_threshold;
+    for (std::size_t k = 0; k < x.size(); ++k)
+        if (!(env[k] <= t)) x[k] = x[k] - low[k] + low[k] * std::pow(t / env[k], 0.85f);
+}
+
 // The section while on, stage by stage, from `in` (the slice's input) into `x`; false when a
 // result went non-finite.
 bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in, std::span<float> x,
@@ -269,8 +290,7 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
     } else {
         biquad_cascade_run(c.hpf, x);
     }
-    if (s.plosive > ACTIVE)
-        for (float& v : x) v = plosive(c, v);
+    if (s.plosive > ACTIVE) plosive_run(c, x);
     if (s.declick > ACTIVE) {
         for (float& v : x) {
             v = declick(c, v);
@@ -313,13 +333,9 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
         for (float& v : x) v = leveler(c, s, v);
         m.leveler_db = c.lev_gain_db;
     }
-    bool finite = true;
-    for (std::size_t k = 0; k < x.size(); ++k) {
-        x[k] = in[k] + (x[k] - in[k]) * s.clean_mix;
-        finite = finite && std::isfinite(x[k]);
-    }
+    span_mix(in, x, x, s.clean_mix);
     m.out_peak = span_peak(m.out_peak, x);
-    return finite;
+    return span_finite(x);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/fast_math.h"
 #include "keld/engine/gain.h"
+#include "keld/engine/span_mix.h"
 
 namespace keld {
 namespace {
@@ -97,9 +98,10 @@ namespace {
 
 // One band over a run into `y`, in step with band_step: the frequency and threshold are the
 // same for the whole run, so they are looked at once; the filter states and the envelope stay in
-// registers. Returns false, with nothing written, when the band is off.
-bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y, std::span<float> gr,
-              const DeEssBandSettings& set) noexcept {
+// registers. Raises `largest` to the band's largest reduction of the run. Returns false, with
+// nothing written, when the band is off.
+bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y, const DeEssBandSettings& set,
+              float& largest) noexcept {
     if (set.amount <= 0.001f) {
         b.gain_reduction = 0.0f;
         return false;
@@ -115,7 +117,7 @@ bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y, std::s
     }
     const float lo_c = b.lo_coef, lo_k = 1.0f - b.lo_coef, hi_c = b.hi_coef, hi_k = 1.0f - b.hi_coef;
     const float attack = b.attack, release = b.release, quiet = b.quiet_below, threshold = set.threshold;
-    float lo = b.lo_state, hi = b.hi_state, env = b.env, g = b.gain_reduction;
+    float lo = b.lo_state, hi = b.hi_state, env = b.env, g = b.gain_reduction, peak = largest;
     for (std::size_t k = 0; k < x.size(); ++k) {
         const float v_in = x[k];
         lo = lo_c * lo + lo_k * v_in;
@@ -132,8 +134,9 @@ bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y, std::s
             g = over > 0.0f ? std::min(0.75f * over, 18.0f) : 0.0f;
             y[k] = lo + (g == 0.0f ? high : high * std::exp(-g * DB_TO_GAIN));
         }
-        gr[k] = g;
+        peak = std::max(peak, g);
     }
+    largest = peak;
     b.lo_state = lo;
     b.hi_state = hi;
     b.env = env;
@@ -151,19 +154,13 @@ float de_ess_pair_run(std::array<DeEssBand, 2>& bands, std::span<const float> in
         const std::size_t n = std::min(SLICE, in.size() - from);
         const auto x = in.subspan(from, n);
         const auto y = out.subspan(from, n);
-        // Each band's reduction per sample: the largest of the pair is the section's.
-        std::array<float, SLICE> gr1{}, gr2{};
-        const std::array<DeEssBand, 2> before = bands;
-        const bool one = band_run(bands[0], x, y, {gr1.data(), n}, first);
-        const bool two = band_run(bands[1], one ? std::span<const float>(y) : x, y, {gr2.data(), n}, second);
-        if (!one && !two) std::ranges::copy(x, y.begin());
-        bool finite = true;
+        // The largest reduction of either band is the section's; in any order, as none is NaN.
         float slice_largest = largest;
-        for (std::size_t k = 0; k < n; ++k) {
-            finite = finite && std::isfinite(y[k]);
-            slice_largest = std::max(slice_largest, std::max(gr1[k], gr2[k]));
-        }
-        if (finite) {
+        const std::array<DeEssBand, 2> before = bands;
+        const bool one = band_run(bands[0], x, y, first, slice_largest);
+        const bool two = band_run(bands[1], one ? std::span<const float>(y) : x, y, second, slice_largest);
+        if (!one && !two) std::ranges::copy(x, y.begin());
+        if (span_finite(y)) {
             largest = slice_largest;
             continue;
         }

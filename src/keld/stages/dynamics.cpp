@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/engine/span_mix.h"
 #include "keld/engine/span_peak.h"
 
 namespace keld {
@@ -159,8 +160,11 @@ void de_esser_slice(DynamicsState& d, const Settings& s, std::span<float> x, Dyn
         largest = de_ess_pair_run(d.deess, x, y, {s.deess, s.ds_freq, -12.0f - 30.0f * s.deess},
                                   {s.deess2, s.ds_freq2, -12.0f - 30.0f * s.deess2});
     }
-    for (std::size_t k = 0; k < x.size(); ++k)
-        x[k] = s.ds_listen ? x[k] - y[k] : x[k] + (y[k] - x[k]) * s.ds_mix;
+    if (s.ds_listen) {
+        for (std::size_t k = 0; k < x.size(); ++k) x[k] -= y[k];
+    } else {
+        span_mix(x, y, x, s.ds_mix);
+    }
     DynamicsMeters& m = d.meters;
     m.deess_held = std::max(m.deess_held, largest);
     m.deess_block = std::max(m.deess_block, largest);
@@ -173,7 +177,7 @@ void dynamics_slice(DynamicsState& d, const Settings& s, std::span<float> x, Dyn
     if (s.dyn_on) {
         std::array<float, SLICE> y;
         compressors_slice(d, s, x, {y.data(), x.size()}, peaks);
-        for (std::size_t k = 0; k < x.size(); ++k) x[k] = x[k] + (y[k] - x[k]) * s.comp_mix;
+        span_mix(x, {y.data(), x.size()}, x, s.comp_mix);
     }
     if (s.sm_on) {
         for (float& v : x) {

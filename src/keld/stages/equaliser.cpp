@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "keld/engine/dsp_constants.h"
+#include "keld/engine/span_mix.h"
 
 namespace keld {
 namespace {
@@ -173,13 +174,9 @@ void eq_process_run(EqState& eq, const Settings& s, std::span<const float> in,
         }
     }
     run_cascade();
-    bool finite = true;
-    for (std::size_t k = 0; k < in.size(); ++k) {
-        out[k] = in[k] + (out[k] - in[k]) * s.eq_mix;
-        finite = finite && std::isfinite(out[k]);
-    }
+    span_mix(in, out, out, s.eq_mix);
     eq.counter = counter + in.size();
-    if (finite) return;
+    if (span_finite(out)) return;
     // A non-finite sample clears the states where it occurs: sample by sample from the start.
     eq = before;
     for (std::size_t k = 0; k < in.size(); ++k) out[k] = eq_process(eq, s, in[k]);

@@ -1,0 +1,53 @@
+#include "keld/engine/span_mix.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace keld {
+namespace {
+
+TEST(SpanMix, GivesWhatTheOneAtATimeLoopGivesInPlaceEitherWay) {
+    // Lengths around the four mixed side by side; the output over the dry or over the wet samples.
+    for (std::size_t n = 0; n <= 11; ++n) {
+        std::vector<float> dry(n), wet(n), want(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            dry[k] = 0.3f * std::sin(0.7f * static_cast<float>(k));
+            wet[k] = -0.9f * std::cos(1.3f * static_cast<float>(k));
+            want[k] = dry[k] + (wet[k] - dry[k]) * 0.37f;
+        }
+        for (const bool over_dry : {true, false}) {
+            SCOPED_TRACE(testing::Message() << n << " samples, over the " << (over_dry ? "dry" : "wet"));
+            std::vector<float> d = dry, w = wet;
+            span_mix(d, w, over_dry ? std::span<float>(d) : std::span<float>(w), 0.37f);
+            for (std::size_t k = 0; k < n; ++k)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>((over_dry ? d : w)[k]),
+                          std::bit_cast<std::uint32_t>(want[k]))
+                    << k;
+        }
+    }
+}
+
+TEST(SpanFinite, FindsAnInfinityOrNaNInAnyPosition) {
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+    for (std::size_t n = 0; n <= 11; ++n) {
+        std::vector<float> x(n, -std::numeric_limits<float>::max());
+        EXPECT_TRUE(span_finite(x)) << n;
+        for (std::size_t at = 0; at < n; ++at) {
+            for (const float bad : {INF, -INF, NAN_F}) {
+                SCOPED_TRACE(testing::Message() << n << " samples, " << bad << " at " << at);
+                std::vector<float> y = x;
+                y[at] = bad;
+                EXPECT_FALSE(span_finite(y));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace keld
