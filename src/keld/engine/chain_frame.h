@@ -167,22 +167,24 @@ inline double effects_beat_step(const Settings& s, double host_step, float rate)
 
 // [SECTION] Input stage
 
-// The record of chunk sample `i` as it starts: the input stage's pair `x`, the beat clocks and the
-// grid steps.
-inline SampleRecord record_start(const ChainEngine& e, const BlockValues& b, std::size_t i,
-                                 StereoSample x) noexcept {
+// Starts record `r` of chunk sample `i`: the input stage's pair `x`, the beat clocks and the grid
+// steps, the channels told apart in a section copy, and the tuner's note as the sample starts.
+// Stored field by field into the record: one built on the stack and copied over was read back in
+// 16-byte pieces before its narrower stores had landed, a stall on every piece.
+inline void record_start(const BlockValues& b, std::size_t i, StereoSample x, bool stereo, float pitch,
+                         SampleRecord& r) noexcept {
     const double t = static_cast<double>(i);
-    SampleRecord r{.left = x.left,
-                   .right = x.right,
-                   .stereo = e.copy_index != 0,
-                   .beat = b.beat0 + t * b.host_step,
-                   .fx_beat = b.fx_beat0 + t * b.fx_step,
-                   .pitch = tuner_pitch(e)};
+    r = SampleRecord{};
+    r.left = x.left;
+    r.right = x.right;
+    r.stereo = stereo;
+    r.beat = b.beat0 + t * b.host_step;
+    r.fx_beat = b.fx_beat0 + t * b.fx_step;
     if (b.has_position) {
         r.step = grid_step(r.beat - b.grid_delay_beats);
         r.step_aligned = grid_step(r.beat - b.grid_delay_aligned_beats);
     }
-    return r;
+    r.pitch = pitch;
 }
 
 // Starts the records of chunk samples [from, from + records.size()): the input stage over the run
@@ -195,7 +197,9 @@ inline void start_records(ChainEngine& e, const Settings& s, const BlockValues& 
     std::optional<Sidechain> side;
     if (sc) side = Sidechain{sc->left.subspan(from, n), sc->right.subspan(from, n)};
     input_stage_run(e, s, b.input, left.subspan(from, n), right.subspan(from, n), side, input.first(n));
-    for (std::size_t k = 0; k < n; ++k) records[k] = record_start(e, b, from + k, input[k]);
+    const bool stereo = e.copy_index != 0;
+    const float pitch = tuner_pitch(e);
+    for (std::size_t k = 0; k < n; ++k) record_start(b, from + k, input[k], stereo, pitch, records[k]);
     if (b.capture_input) {
         for (std::size_t k = 0; k < n; ++k)
             take_write(*b.capture, b.capture_first + from + k, left[from + k], right[from + k]);
