@@ -9,10 +9,12 @@
 // - [SECTION] Block end
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <utility>
+
+#include <xmmintrin.h>
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
@@ -57,9 +59,15 @@ float step_of(float seconds, float rate) noexcept {
     return 1.0f - std::exp(-1.0f / (seconds * rate));
 }
 
+// The square root as the one instruction: std::sqrt keeps a library call for a negative input (for
+// errno), and a call in the mix's loop has GCC keep the loop's values on the stack. Same value.
+float root(float x) noexcept {
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(x)));
+}
+
 // The bypass level match's wet-to-dry level ratio.
 float level_ratio_of(float wet_power, float dry_power) noexcept {
-    return std::clamp(std::sqrt(wet_power / dry_power), 0.1f, 8.0f);
+    return std::clamp(root(wet_power / dry_power), 0.1f, 8.0f);
 }
 
 float db_of_power(float p) noexcept {
@@ -397,46 +405,66 @@ bool stage_finite(const OutputStage& o) noexcept {
            ok(o.os[1].down_hist[0]);
 }
 
+// Four float lanes as one SSE register: GCC keeps such a value in a register across the mix's long
+// loop, where it spilled separate floats to the stack, a store and a load on each of their chains.
+using Quad = float __attribute__((vector_size(4 * sizeof(float))));
+using QuadBits = std::uint32_t __attribute__((vector_size(4 * sizeof(float))));
+constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
+constexpr std::uint32_t ALL_BITS = 0xffffffffu;
+
+Quad magnitude(Quad x) noexcept {
+    return std::bit_cast<Quad>(std::bit_cast<QuadBits>(x) & MAGNITUDE_BITS);
+}
+
+// One step of one-poles side by side, each x += (in - x) x step as one at a time would.
+Quad one_pole(Quad x, Quad in, Quad step) noexcept {
+    return x + (in - x) * step;
+}
+
+// The lanes of the envelope one-poles.
+enum EnvelopeLane : std::size_t { LEVEL_LANE, PRESENCE_LANE, OUT_POWER_LANE };
+
 // The lead envelopes for the instance link, the compare-level hold and the last guard before the
 // host, with the output peaks: what it carries from sample to sample as locals of one run.
 struct EnvelopeRun {
     Biquad presence_band;
-    float level, presence, level_max, presence_max;
-    float out_power, compare_gain, cmp_ref;
-    float peak_l, peak_r;
+    Quad env;         // by EnvelopeLane
+    Quad env_max;     // the level's and the presence's largest in the block
+    Quad rise, fall;  // steps while the input is above the envelope, and otherwise
+    Quad peaks;       // left, right
+    float compare_gain, cmp_ref;
     // Without a reference the hold's target is unity: a gain already there stays exactly there.
     bool compare_rests;
 };
 
-EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const BlockMeters& meters) noexcept {
+EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const PassValues& v,
+                            const BlockMeters& meters) noexcept {
     const LeadEnvelopes& lead = o.lead;
     return {.presence_band = lead.presence_band,
-            .level = lead.level,
-            .presence = lead.presence,
-            .level_max = lead.level_max,
-            .presence_max = lead.presence_max,
-            .out_power = o.out_power,
+            .env = Quad{lead.level, lead.presence, o.out_power, 0.0f},
+            .env_max = Quad{lead.level_max, lead.presence_max, 0.0f, 0.0f},
+            .rise = Quad{v.step5, v.step5, v.step400, 0.0f},
+            .fall = Quad{v.step120, v.step120, v.step400, 0.0f},
+            .peaks = Quad{meters.output_peaks[0], meters.output_peaks[1], 0.0f, 0.0f},
             .compare_gain = o.compare_gain,
             .cmp_ref = s.cmp_ref,
-            .peak_l = meters.output_peaks[0],
-            .peak_r = meters.output_peaks[1],
             .compare_rests = !(s.cmp_ref > 1e-9f) && o.compare_gain == 1.0f};
 }
 
 // One pair of the mix and its mono: what goes to the host.
 [[gnu::always_inline]] inline StereoSample envelope_step(EnvelopeRun& e, const PassValues& v, float l,
                                                          float r, float m) noexcept {
-    const float am = std::fabs(m);
-    e.level += (am - e.level) * (am > e.level ? v.step5 : v.step120);
-    const float ap = std::fabs(biquad_process(e.presence_band, m));
-    e.presence += (ap - e.presence) * (ap > e.presence ? v.step5 : v.step120);
-    e.level_max = std::max(e.level_max, e.level);
-    e.presence_max = std::max(e.presence_max, e.presence);
+    // |m| and |band| rise and fall at their own speeds, the output power at one.
+    constexpr QuadBits ENVELOPE_INPUT_BITS{MAGNITUDE_BITS, MAGNITUDE_BITS, ALL_BITS, ALL_BITS};
+    const Quad raw{m, biquad_process(e.presence_band, m), 0.5f * (l * l + r * r), 0.0f};
+    const Quad in = std::bit_cast<Quad>(std::bit_cast<QuadBits>(raw) & ENVELOPE_INPUT_BITS);
+    e.env = one_pole(e.env, in, in > e.env ? e.rise : e.fall);
+    e.env_max = e.env_max < e.env ? e.env : e.env_max;  // as std::max(largest, envelope)
 
-    e.out_power += (0.5f * (l * l + r * r) - e.out_power) * v.step400;
     if (!e.compare_rests) {
-        const float target = e.cmp_ref > 1e-9f && e.out_power > 1e-8f
-                                 ? std::clamp(std::sqrt(e.cmp_ref / e.out_power), 0.25f, 2.0f)
+        const float out_power = e.env[OUT_POWER_LANE];
+        const float target = e.cmp_ref > 1e-9f && out_power > 1e-8f
+                                 ? std::clamp(root(e.cmp_ref / out_power), 0.25f, 2.0f)
                                  : 1.0f;
         e.compare_gain += (target - e.compare_gain) * v.step250;
         if (std::fabs(e.compare_gain - 1.0f) > SNAP) {
@@ -446,23 +474,24 @@ EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const Block
     }
 
     // The last guard before the host: a non-finite sample leaves as silence.
-    l = std::isfinite(l) ? l : 0.0f;
-    r = std::isfinite(r) ? r : 0.0f;
-    e.peak_l = std::max(e.peak_l, std::fabs(l));
-    e.peak_r = std::max(e.peak_r, std::fabs(r));
-    return {l, r};
+    const Quad pair{l, r, 0.0f, 0.0f};
+    const auto finite = magnitude(pair) <= Quad{} + std::numeric_limits<float>::max();
+    const Quad out = std::bit_cast<Quad>(std::bit_cast<QuadBits>(pair) & std::bit_cast<QuadBits>(finite));
+    const Quad out_magnitude = magnitude(out);
+    e.peaks = e.peaks < out_magnitude ? out_magnitude : e.peaks;  // as std::max(peak, |x|)
+    return {out[0], out[1]};
 }
 
 void envelope_store(OutputStage& o, const EnvelopeRun& e, BlockMeters& meters) noexcept {
     LeadEnvelopes& lead = o.lead;
     lead.presence_band = e.presence_band;
-    lead.level = e.level;
-    lead.presence = e.presence;
-    lead.level_max = e.level_max;
-    lead.presence_max = e.presence_max;
-    o.out_power = e.out_power;
+    lead.level = e.env[LEVEL_LANE];
+    lead.presence = e.env[PRESENCE_LANE];
+    lead.level_max = e.env_max[LEVEL_LANE];
+    lead.presence_max = e.env_max[PRESENCE_LANE];
+    o.out_power = e.env[OUT_POWER_LANE];
     o.compare_gain = e.compare_gain;
-    meters.output_peaks = {e.peak_l, e.peak_r};
+    meters.output_peaks = {e.peaks[0], e.peaks[1]};
 }
 
 // The rest of the pass runs over the chunk in two loops, each keeping what it carries from
@@ -478,14 +507,16 @@ void envelope_store(OutputStage& o, const EnvelopeRun& e, BlockMeters& meters) n
 void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<float> host_l,
              std::span<float> host_r, OutputLanes& lanes, BlockMeters& meters) noexcept {
     const std::size_t n = host_l.size();
-    EnvelopeRun env = envelope_run_of(o, s, meters);
+    EnvelopeRun env = envelope_run_of(o, s, v, meters);
     const bool lim_on = s.lim_on, bypass = s.bypass, lmatch = s.lmatch;
     const std::uint64_t out_mode = s.out_mode;
     const std::uint64_t mask = o.dry_mask, latency = v.latency;
     float* const ring_l = o.dry_l.data();
     float* const ring_r = o.dry_r.data();
     std::uint64_t dry_pos = o.dry_pos;
-    float mix_gain = o.mix_gain, dry_power = o.dry_power, wet_power = o.wet_power;
+    float mix_gain = o.mix_gain;
+    enum PowerLane : std::size_t { DRY_LANE, WET_LANE };
+    Quad powers{o.dry_power, o.wet_power, 0.0f, 0.0f};
     float level_ratio = o.level_ratio;
     float limiter_gr = meters.limiter_gr, held_gr = o.limiter_held_gr, clip_gr = meters.clip_gr;
     BusLink& bus = o.bus;
@@ -502,18 +533,18 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     // while the mix rests fully wet. Without the level match, or so, nothing reads the ratio during
     // the block: the powers that last set it are kept and it is worked out once at the end.
     const bool ratio_each = lmatch && (mix_glides || mix_gain != 1.0f);
-    std::optional<std::pair<float, float>> ratio_from;
+    Quad ratio_powers{};
+    bool ratio_moved = false;
     // Finite samples this close to zero pass the safety clip unchanged.
     const float calm = v.clip.limiter_on ? LIMIT_THRESHOLD * v.clip.clip_ceiling : UNLIMITED_CLAMP;
+    // What reads only the clipper's and the limiter's lanes goes over them first: the safety clip
+    // in place, the limiter's reduction and the largest reductions. Their library calls stay out of
+    // the loop below then, and GCC keeps that loop's values in registers, not on the stack.
     for (std::size_t i = 0; i < n; ++i) {
-        if (mix_glides) glide(mix_gain, v.mix_target, v.gain_coef);
-        dry_pos = (dry_pos + 1) & mask;
-        ring_l[dry_pos] = host_l[i];
-        ring_r[dry_pos] = host_r[i];
-        float l = lanes.left[i], r = lanes.right[i];
+        const float l = lanes.left[i], r = lanes.right[i];
         if (!(std::fabs(l) <= calm) || !(std::fabs(r) <= calm)) {
-            l = safe(v, l);
-            r = safe(v, r);
+            lanes.left[i] = safe(v, l);
+            lanes.right[i] = safe(v, r);
         }
         if (lim_on) {
             const float reduction = limiter_reduction_db(lanes.gain[i]);
@@ -523,17 +554,24 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
         }
         if (const float clip_cell = lanes.clip_cell[i]; clip_on && clip_cell < UNITY)
             clip_gr = std::max(clip_gr, -20.0f * std::log10(std::max(clip_cell, 1e-9f)));
-
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (mix_glides) glide(mix_gain, v.mix_target, v.gain_coef);
+        dry_pos = (dry_pos + 1) & mask;
+        ring_l[dry_pos] = host_l[i];
+        ring_r[dry_pos] = host_r[i];
+        float l = lanes.left[i], r = lanes.right[i];
         float dry_l = ring_l[(dry_pos - latency) & mask];
         float dry_r = ring_r[(dry_pos - latency) & mask];
         if (!bypass) {
-            dry_power += (0.5f * (dry_l * dry_l + dry_r * dry_r) - dry_power) * MATCH_RATE;
-            wet_power += (0.5f * (l * l + r * r) - wet_power) * MATCH_RATE;
-            if (dry_power > 1e-7f) {
+            const Quad first{dry_l, l, 0.0f, 0.0f}, second{dry_r, r, 0.0f, 0.0f};
+            powers = one_pole(powers, 0.5f * (first * first + second * second), Quad{} + MATCH_RATE);
+            if (powers[DRY_LANE] > 1e-7f) {
                 if (ratio_each) {
-                    level_ratio = level_ratio_of(wet_power, dry_power);
+                    level_ratio = level_ratio_of(powers[WET_LANE], powers[DRY_LANE]);
                 } else {
-                    ratio_from = {wet_power, dry_power};
+                    ratio_powers = powers;
+                    ratio_moved = true;
                 }
             }
         }
@@ -585,9 +623,10 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     envelope_store(o, env, meters);
     o.dry_pos = dry_pos;
     o.mix_gain = mix_gain;
-    o.dry_power = dry_power;
-    o.wet_power = wet_power;
-    o.level_ratio = ratio_from ? level_ratio_of(ratio_from->first, ratio_from->second) : level_ratio;
+    o.dry_power = powers[DRY_LANE];
+    o.wet_power = powers[WET_LANE];
+    o.level_ratio =
+        ratio_moved ? level_ratio_of(ratio_powers[WET_LANE], ratio_powers[DRY_LANE]) : level_ratio;
     meters.limiter_gr = limiter_gr;
     o.limiter_held_gr = held_gr;
     meters.clip_gr = clip_gr;
