@@ -299,17 +299,26 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
     } else {
         m.click_change = 0.0f;
     }
+    // The mean square and the gate's envelope are tracked whether the gate is on or not. With the
+    // gate off the loop holds no call: the envelope's coefficients stay in registers and its choice
+    // between them is a select, not a branch that audio would mispredict.
     float ms = m.mean_square, env = c.gate_env;
-    const bool gate_on = s.gate_db > GATE_OFF_DB;
-    for (float& v : x) {
+    const float attack = c.k.gate_attack, release = c.k.gate_release_env;
+    const auto track = [&](float v) noexcept {
         ms += (v * v - ms) * MEAN_SQUARE_STEP;
         const float a = std::fabs(v);
-        env = a + (env - a) * (a > env ? c.k.gate_attack : c.k.gate_release_env);
-        if (gate_on) {
+        env = a + (env - a) * (a > env ? attack : release);
+    };
+    const bool gate_on = s.gate_db > GATE_OFF_DB;
+    if (gate_on) {
+        for (float& v : x) {
+            track(v);
             c.gate_env = env;
             v = gate(c, s, v);
             peaks.gate_gain = std::min(peaks.gate_gain, c.gate_gain);
         }
+    } else {
+        for (const float v : x) track(v);
     }
     m.mean_square = ms;
     c.gate_env = env;
