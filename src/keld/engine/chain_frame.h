@@ -30,6 +30,7 @@
 #include "keld/engine/section_copies.h"
 #include "keld/engine/section_dispatch.h"
 #include "keld/engine/segments.h"
+#include "keld/engine/span_mix.h"
 #include "keld/engine/span_peak.h"
 #include "keld/engine/stereo_spreader.h"
 #include "keld/stages/take_store.h"
@@ -55,10 +56,6 @@ constexpr bool takes_stage_options(SectionId id) noexcept {
 
 constexpr bool is_space(SectionId id) noexcept {
     return id == section::DOUBLER || id == section::DELAY || id == section::REVERB;
-}
-
-inline float finite_or_zero(float x) noexcept {
-    return std::isfinite(x) ? x : 0.0f;
 }
 
 // Largest |x| of the first n samples; a NaN never raises it.
@@ -430,14 +427,17 @@ void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, Se
 // state (spreader, section option or copy follower) it would silence that section until a reset.
 inline void take_input(ChainEngine& e, std::span<float> left, std::span<float> right,
                        std::optional<Sidechain>& sc) noexcept {
-    for (float& x : left) x = finite_or_zero(x);
-    for (float& x : right) x = finite_or_zero(x);
+    span_silence_non_finite(left);
+    span_silence_non_finite(right);
     if (!sc) return;
     SidechainLanes& lanes = *e.sidechain_in;
     const std::size_t n = sc->left.size();
-    std::ranges::transform(sc->left, lanes.left.begin(), finite_or_zero);
-    std::ranges::transform(sc->right, lanes.right.begin(), finite_or_zero);
-    sc = Sidechain{{lanes.left.data(), n}, {lanes.right.data(), n}};
+    const std::span<float> side_l(lanes.left.data(), n), side_r(lanes.right.data(), n);
+    std::ranges::copy(sc->left, side_l.begin());
+    std::ranges::copy(sc->right, side_r.begin());
+    span_silence_non_finite(side_l);
+    span_silence_non_finite(side_r);
+    sc = Sidechain{side_l, side_r};
 }
 
 // Whether the positions of a segment may each run over the whole chunk in turn and every section
@@ -685,10 +685,10 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     } else {
         if (history) frame_publish_staged(e.frames, *e.history_handle);
         // A copy hands its chain result back for mixing; non-finite samples become silence.
-        for (std::size_t i = 0; i < n; ++i) {
-            left[i] = finite_or_zero(aux.left[i]);
-            right[i] = finite_or_zero(aux.right[i]);
-        }
+        std::copy_n(aux.left.begin(), n, left.begin());
+        std::copy_n(aux.right.begin(), n, right.begin());
+        span_silence_non_finite(left);
+        span_silence_non_finite(right);
     }
     const float out_peak = std::max(peak_of(left, n), peak_of(right, n));
     e.block_output_peak = out_peak;

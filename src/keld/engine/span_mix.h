@@ -1,6 +1,6 @@
 #pragma once
 // The dry/wet mix of a section over a span of samples, and the check for a non-finite sample that
-// follows it: four samples side by side, each with the arithmetic it gets alone.
+// follows it (or its silencing): four samples side by side, each with the arithmetic it gets alone.
 
 #include <bit>
 #include <cmath>
@@ -47,6 +47,29 @@ inline bool span_finite(std::span<const float> x) noexcept {
     bool finite = (bad[0] | bad[1] | bad[2] | bad[3]) == 0;
     for (; k < x.size(); ++k) finite = finite && std::isfinite(x[k]);
     return finite;
+}
+
+// Sets each infinite or NaN sample of `x` to 0, every other sample left bit for bit; true when
+// there was one. [thread-safe]
+inline bool span_silence_non_finite(std::span<float> x) noexcept {
+    using namespace span_mix_detail;
+    std::size_t k = 0;
+    Bits4 found_bits{};
+    for (; k + VEC <= x.size(); k += VEC) {
+        Bits4 v;
+        std::memcpy(&v, x.data() + k, sizeof v);
+        const Bits4 bad = (v & EXPONENT_BITS) == EXPONENT_BITS;  // all ones in a non-finite lane
+        found_bits |= bad;
+        v &= ~bad;
+        std::memcpy(x.data() + k, &v, sizeof v);
+    }
+    bool found = (found_bits[0] | found_bits[1] | found_bits[2] | found_bits[3]) != 0;
+    for (; k < x.size(); ++k) {
+        if (std::isfinite(x[k])) continue;
+        x[k] = 0.0f;
+        found = true;
+    }
+    return found;
 }
 
 }  // namespace keld

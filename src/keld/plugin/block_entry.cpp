@@ -15,6 +15,7 @@
 #include "keld/engine/engine_buffers.h"
 #include "keld/engine/loudness_meter.h"
 #include "keld/engine/quality_mode.h"
+#include "keld/engine/span_mix.h"
 #include "keld/modulation/mod_engine.h"
 #include "keld/plugin/keld_plugin.h"
 #include "keld/plugin/midi_input.h"
@@ -95,26 +96,13 @@ void publish_meters(SharedState& sh, const BlockMeters& m) noexcept {
     for (std::size_t b = 0; b < EQ_DYN_GAIN_COUNT; ++b) sh.eq_dyn_gains[b].store(m.eq_dyn_gains[b], relaxed);
 }
 
-// True when a sample was not finite; it is silenced.
-bool silence_non_finite(std::span<float> x) noexcept {
-    bool found = false;
-    for (float& v : x) {
-        if (!std::isfinite(v)) {
-            v = 0.0f;
-            found = true;
-        }
-    }
-    return found;
-}
-
 // The engine silences non-finite samples of its hand-over itself; its last chunk's lanes still
 // show whether it had to, which means its state went bad.
 bool hand_over_poisoned(const ChainEngine& e, std::size_t n) noexcept {
     if (!e.aux || n == 0) return false;
     const std::size_t last = (n - 1) % MAX_CHUNK + 1;
-    for (std::size_t i = 0; i < last; ++i)
-        if (!std::isfinite(e.aux->left[i]) || !std::isfinite(e.aux->right[i])) return true;
-    return false;
+    return !span_finite(std::span(e.aux->left).first(last)) ||
+           !span_finite(std::span(e.aux->right).first(last));
 }
 
 // The stems of the engine's last call (at most one chunk) into the auxiliary outputs at
@@ -285,8 +273,8 @@ void KeldPlugin::engine_call(std::span<float> left, std::span<float> right, cons
         if (position) at = *position + static_cast<double>(k) / sample_rate_ * tempo / 60.0;
         engine_runner_(e, l, r, sc, settings_, tempo, at);
         engine_poisoned_ |= hand_over_poisoned(e, len);
-        engine_poisoned_ |= silence_non_finite(l);
-        engine_poisoned_ |= silence_non_finite(r);
+        engine_poisoned_ |= span_silence_non_finite(l);
+        engine_poisoned_ |= span_silence_non_finite(r);
         write_stems(e, aux, offset + static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(len));
         k += piece;
     } while (k < n);

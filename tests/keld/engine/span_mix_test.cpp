@@ -49,5 +49,35 @@ TEST(SpanFinite, FindsAnInfinityOrNaNInAnyPosition) {
     }
 }
 
+TEST(SpanSilenceNonFinite, ZeroesJustTheInfinitiesAndNaNs) {
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+    // Finite extremes (largest, smallest subnormal, negative zero) stay as they are.
+    const std::vector<float> source{0.5f,
+                                    INF,
+                                    -0.0f,
+                                    std::numeric_limits<float>::denorm_min(),
+                                    NAN_F,
+                                    -INF,
+                                    -std::numeric_limits<float>::max(),
+                                    1e-30f,
+                                    -NAN_F,
+                                    3.0f,
+                                    INF};
+    for (std::size_t n = 0; n <= source.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << n << " samples");
+        std::vector<float> x(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n)), want = x;
+        bool want_found = false;
+        for (float& v : want) {
+            if (std::isfinite(v)) continue;
+            v = 0.0f;
+            want_found = true;
+        }
+        EXPECT_EQ(span_silence_non_finite(x), want_found);
+        for (std::size_t k = 0; k < n; ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x[k]), std::bit_cast<std::uint32_t>(want[k])) << k;
+    }
+}
+
 }  // namespace
 }  // namespace keld
