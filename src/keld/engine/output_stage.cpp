@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -72,6 +73,29 @@ float level_ratio_of(float wet_power, float dry_power) noexcept {
 
 float db_of_power(float p) noexcept {
     return 10.0f * std::log10(std::max(p, 1e-12f));
+}
+
+// Four float lanes as one SSE register: GCC keeps such a value in a register across the mix's long
+// loop, where it spilled separate floats to the stack, a store and a load on each of their chains.
+using Quad = float __attribute__((vector_size(4 * sizeof(float))));
+using QuadBits = std::uint32_t __attribute__((vector_size(4 * sizeof(float))));
+constexpr std::size_t QUAD = 4;
+constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
+constexpr std::uint32_t ALL_BITS = 0xffffffffu;
+
+Quad magnitude(Quad x) noexcept {
+    return std::bit_cast<Quad>(std::bit_cast<QuadBits>(x) & MAGNITUDE_BITS);
+}
+
+// Whether every lane of a comparison's mask is set.
+template <class Mask>
+bool lanes_all(Mask m) noexcept {
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+}
+
+// One step of one-poles side by side, each x += (in - x) x step as one at a time would.
+Quad one_pole(Quad x, Quad in, Quad step) noexcept {
+    return x + (in - x) * step;
 }
 
 // [SECTION] Designs
@@ -342,17 +366,14 @@ struct PassValues {
 };
 
 // Clipper and limiter over the chunk's pairs in `lanes`, written back there, with each sample's
-// smallest clipper ratio and the limiter's gain after it. Oversampled, the pairs go up, through
-// the clipper and the limiter at twice the rate, and down, each as one run.
+// smallest clipper ratio and the limiter's gain after it. Oversampled, the pairs (there at twice
+// their level) go up, through the clipper and the limiter at twice the rate, and down, each as one
+// run.
 void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std::size_t n) noexcept {
     const std::span<float> left = std::span(lanes.left).first(n), right = std::span(lanes.right).first(n);
     const std::span<float> cells = std::span(lanes.clip_cell).first(n),
                            gains = std::span(lanes.gain).first(n);
     if (v.oversampled_path) {
-        for (std::size_t i = 0; i < n; ++i) {
-            left[i] *= 2.0f;
-            right[i] *= 2.0f;
-        }
         const std::span<float> work(lanes.work);
         const std::span<float> up_l = std::span(lanes.up_l).first(2 * n),
                                up_r = std::span(lanes.up_r).first(2 * n);
@@ -367,7 +388,16 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
             std::ranges::fill(cells, 1.0f);
         }
         limiter_run(o.limiter_2x, v.clip, up_l, up_r, up_gain);
-        for (std::size_t i = 0; i < n; ++i) gains[i] = up_gain[2 * i + 1];
+        // The limiter's gain after each pair is its gain after the second of the two it became.
+        std::size_t i = 0;
+        for (; i + QUAD <= n; i += QUAD) {
+            Quad first, second;
+            std::memcpy(&first, &up_gain[2 * i], sizeof first);
+            std::memcpy(&second, &up_gain[2 * i + QUAD], sizeof second);
+            const Quad after = __builtin_shufflevector(first, second, 1, 3, 5, 7);
+            std::memcpy(&gains[i], &after, sizeof after);
+        }
+        for (; i < n; ++i) gains[i] = up_gain[2 * i + 1];
         os_downsample_run(o.os[0], up_l, left, work);
         os_downsample_run(o.os[1], up_r, right, work);
         return;
@@ -403,22 +433,6 @@ bool stage_finite(const OutputStage& o) noexcept {
            ok(o.rider.vocal_power) && ok(o.bus.carve[0].s1) && ok(o.lead.level) && ok(o.center.sum_l) &&
            ok(o.wet_power) && ok(o.out_power) && ok(o.compare_gain) && ok(o.os[0].down_hist[0]) &&
            ok(o.os[1].down_hist[0]);
-}
-
-// Four float lanes as one SSE register: GCC keeps such a value in a register across the mix's long
-// loop, where it spilled separate floats to the stack, a store and a load on each of their chains.
-using Quad = float __attribute__((vector_size(4 * sizeof(float))));
-using QuadBits = std::uint32_t __attribute__((vector_size(4 * sizeof(float))));
-constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
-constexpr std::uint32_t ALL_BITS = 0xffffffffu;
-
-Quad magnitude(Quad x) noexcept {
-    return std::bit_cast<Quad>(std::bit_cast<QuadBits>(x) & MAGNITUDE_BITS);
-}
-
-// One step of one-poles side by side, each x += (in - x) x step as one at a time would.
-Quad one_pole(Quad x, Quad in, Quad step) noexcept {
-    return x + (in - x) * step;
 }
 
 // The lanes of the envelope one-poles.
@@ -540,7 +554,7 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     // What reads only the clipper's and the limiter's lanes goes over them first: the safety clip
     // in place, the limiter's reduction and the largest reductions. Their library calls stay out of
     // the loop below then, and GCC keeps that loop's values in registers, not on the stack.
-    for (std::size_t i = 0; i < n; ++i) {
+    const auto guard = [&](std::size_t i) {
         const float l = lanes.left[i], r = lanes.right[i];
         if (!(std::fabs(l) <= calm) || !(std::fabs(r) <= calm)) {
             lanes.left[i] = safe(v, l);
@@ -554,7 +568,29 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
         }
         if (const float clip_cell = lanes.clip_cell[i]; clip_on && clip_cell < UNITY)
             clip_gr = std::max(clip_gr, -20.0f * std::log10(std::max(clip_cell, 1e-9f)));
+    };
+    // Four samples are looked at side by side first: those within the clip's knee, with the limiter
+    // at rest and no clipper, need nothing but a reduction of 0 (which raises no largest above 0).
+    std::size_t from = 0;
+    if (!clip_on) {
+        for (; from + QUAD <= n; from += QUAD) {
+            Quad l, r, gain;
+            std::memcpy(&l, &lanes.left[from], sizeof l);
+            std::memcpy(&r, &lanes.right[from], sizeof r);
+            std::memcpy(&gain, &lanes.gain[from], sizeof gain);
+            const auto calm_pairs = (magnitude(l) <= calm) & (magnitude(r) <= calm);
+            const auto at_rest = gain >= LIMITER_UNITY_GAIN;
+            if (!lanes_all(lim_on ? calm_pairs & at_rest : calm_pairs)) {
+                for (std::size_t i = from; i < from + QUAD; ++i) guard(i);
+                continue;
+            }
+            if (!lim_on) continue;
+            std::memset(&lanes.reduction[from], 0, QUAD * sizeof(float));
+            limiter_gr = std::max(limiter_gr, 0.0f);
+            held_gr = std::max(held_gr, 0.0f);
+        }
     }
+    for (std::size_t i = from; i < n; ++i) guard(i);
     for (std::size_t i = 0; i < n; ++i) {
         if (mix_glides) glide(mix_gain, v.mix_target, v.gain_coef);
         dry_pos = (dry_pos + 1) & mask;
@@ -800,7 +836,41 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     float gain_l = c.gain_l, gain_r = c.gain_r, sum_l = c.sum_l, sum_r = c.sum_r;
     const bool settled = output_gain == v.output_target && loud_gain == v.loud_target &&
                          gain_l == c.target_l && gain_r == c.target_r && balance == v.pan_target;
-    for (std::size_t i = 0; i < n; ++i) {
+    // The oversampled path takes the pairs at twice their level (exact, as a doubling on its own).
+    const float headroom = v.oversampled_path ? 2.0f : 1.0f;
+    const float* const in_l = units ? lanes.left.data() : aux.left.data();
+    const float* const in_r = units ? lanes.right.data() : aux.right.data();
+    std::size_t i = 0;
+    if (settled) {
+        // Gains at rest are the same for every sample: four at a time, each with the operations
+        // one at a time takes (a balance not applied multiplies by exactly 1), the energies added
+        // in sample order.
+        const float g = loud_gain * output_gain;
+        const bool balanced = std::fabs(balance) > SNAP;
+        const float pan_l = balanced ? 1.0f - std::max(balance, 0.0f) : 1.0f;
+        const float pan_r = balanced ? 1.0f + std::min(balance, 0.0f) : 1.0f;
+        for (; i + QUAD <= n; i += QUAD) {
+            Quad l, r;
+            std::memcpy(&l, in_l + i, sizeof l);
+            std::memcpy(&r, in_r + i, sizeof r);
+            if (!units) {
+                l += l - l;
+                r += r - r;
+            }
+            l *= g;
+            r *= g;
+            const Quad energy_l = l * l, energy_r = r * r;
+            for (std::size_t j = 0; j < QUAD; ++j) {
+                sum_l += energy_l[j];
+                sum_r += energy_r[j];
+            }
+            l = l * gain_l * pan_l * headroom;
+            r = r * gain_r * pan_r * headroom;
+            std::memcpy(&lanes.left[i], &l, sizeof l);
+            std::memcpy(&lanes.right[i], &r, sizeof r);
+        }
+    }
+    for (; i < n; ++i) {
         if (!settled) {
             glide(output_gain, v.output_target, v.gain_coef);
             glide(loud_gain, v.loud_target, v.gain_coef);
@@ -808,13 +878,8 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
             glide(gain_r, c.target_r, v.gain_coef);
             glide(balance, v.pan_target, v.gain_coef);
         }
-        float l, r;
-        if (units) {
-            l = lanes.left[i];
-            r = lanes.right[i];
-        } else {
-            l = aux.left[i];
-            r = aux.right[i];
+        float l = in_l[i], r = in_r[i];
+        if (!units) {
             l += l - l;
             r += r - r;
         }
@@ -831,8 +896,8 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
             r *= 1.0f + std::min(balance, 0.0f);
         }
 
-        lanes.left[i] = l;
-        lanes.right[i] = r;
+        lanes.left[i] = l * headroom;
+        lanes.right[i] = r * headroom;
     }
     o.output_gain = output_gain;
     o.loud_gain = loud_gain;
