@@ -248,8 +248,10 @@ float cleanup_process(CleanupState& c, const Settings& s, float in) noexcept {
 
 namespace {
 
-// Stages run over slices of this many samples, the section's input kept on the stack for the mix.
-constexpr std::size_t SLICE = 64;
+// Stages run over slices of this many samples, the section's input kept on the stack for the mix;
+// as long as the block process's slices of a mono section, so that each of its runs is one slice
+// (every slice copies the state, for a non-finite result).
+constexpr std::size_t SLICE = 256;
 
 float fabs_max(float held, float v) noexcept {
     return std::max(held, std::fabs(v));

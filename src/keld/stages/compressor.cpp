@@ -168,7 +168,7 @@ template <std::uint64_t kind>
 
 // The most samples whose detector levels one pass takes, and the levels of one pass: whole
 // vectors, the tail's padding lanes never read.
-constexpr std::size_t LEVEL_SLICE = 64;
+constexpr std::size_t LEVEL_SLICE = 256;
 constexpr std::size_t VEC = 4;
 using SliceLevels = std::array<float, LEVEL_SLICE + VEC>;
 

@@ -148,7 +148,7 @@ bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y, const 
 
 float de_ess_pair_run(std::array<DeEssBand, 2>& bands, std::span<const float> in, std::span<float> out,
                       const DeEssBandSettings& first, const DeEssBandSettings& second) noexcept {
-    constexpr std::size_t SLICE = 64;
+    constexpr std::size_t SLICE = 256;
     float largest = 0.0f;
     for (std::size_t from = 0; from < in.size(); from += SLICE) {
         const std::size_t n = std::min(SLICE, in.size() - from);

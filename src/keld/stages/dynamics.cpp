@@ -110,8 +110,9 @@ float dynamics_process(DynamicsState& d, const Settings& s, float x) noexcept {
 
 namespace {
 
-// Units run over slices of this many samples, the compressors' output held on the stack.
-constexpr std::size_t SLICE = 64;
+// Units run over slices of this many samples, the compressors' output held on the stack; as long
+// as the block process's slices of a mono section, so that each of its runs is one slice.
+constexpr std::size_t SLICE = 256;
 
 // Compressor 1, 2 and the multiband into `y`.
 void compressors_slice(DynamicsState& d, const Settings& s, std::span<const float> x, std::span<float> y,
