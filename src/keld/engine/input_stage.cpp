@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "keld/engine/gain.h"
 #include "keld/engine/meters.h"
@@ -25,6 +26,29 @@ struct InputSlice {
     std::array<float, SLICE> left, right, voice;
 };
 
+using Vec4 = float __attribute__((vector_size(4 * sizeof(float))));
+constexpr std::size_t VEC = 4;
+
+Vec4 load4(const float* x) noexcept {
+    Vec4 v;
+    std::memcpy(&v, x, sizeof v);
+    return v;
+}
+
+void store4(float* x, Vec4 v) noexcept {
+    std::memcpy(x, &v, sizeof v);
+}
+
+// `four(k)` for samples k .. k + 3 while four remain, then `one(k)` for the rest: the steps below
+// give each lane the arithmetic its sample gets alone, so the split never shows in the output.
+template <class Four, class One>
+[[gnu::always_inline]] inline void four_then_one(std::size_t from, std::size_t n, Four&& four,
+                                                 One&& one) noexcept {
+    std::size_t k = from;
+    for (; k + VEC <= n; k += VEC) four(k);
+    for (; k < n; ++k) one(k);
+}
+
 // The input gain over a slice, the glide sample by sample until a step leaves the gain as it was:
 // landed on its target, or stalled a rounding step short of it, the glide has reached a fixed point
 // and every later sample is scaled by the same gain, without the step's chain of dependent operations.
@@ -41,10 +65,16 @@ void gain_slice(float& gain, const InputBlock& b, std::span<const float> in_l, s
         ++k;
         if (std::bit_cast<std::uint32_t>(g) == std::bit_cast<std::uint32_t>(before)) break;
     }
-    for (; k < n; ++k) {
-        x.left[k] = in_l[k] * g;
-        x.right[k] = in_r[k] * g;
-    }
+    four_then_one(
+        k, n,
+        [&](std::size_t i) {
+            store4(&x.left[i], load4(&in_l[i]) * g);
+            store4(&x.right[i], load4(&in_r[i]) * g);
+        },
+        [&](std::size_t i) {
+            x.left[i] = in_l[i] * g;
+            x.right[i] = in_r[i] * g;
+        });
     gain = g;
 }
 
@@ -90,7 +120,9 @@ void input_slice(ChainEngine& e, const Settings& s, const InputBlock& b, std::sp
     if (b.placement_moving) placement_glide(e, s, b, n);
     input_taps(e, x, n, side);
 
-    for (std::size_t k = 0; k < n; ++k) x.voice[k] = (x.left[k] + x.right[k]) * 0.5f;
+    four_then_one(
+        0, n, [&](std::size_t k) { store4(&x.voice[k], (load4(&x.left[k]) + load4(&x.right[k])) * 0.5f); },
+        [&](std::size_t k) { x.voice[k] = (x.left[k] + x.right[k]) * 0.5f; });
     if (s.mic_on || e.restore_latency != 0)
         for (std::size_t k = 0; k < n; ++k) x.voice[k] = input_voice_units(e, s, x.voice[k]);
     float& voice_peak = e.peak_frame[frame_at::INPUT];
@@ -100,11 +132,20 @@ void input_slice(ChainEngine& e, const Settings& s, const InputBlock& b, std::sp
     peaks[1] = span_peak(peaks[1], {x.right.data(), n});
 
     // The main engine processes the voice in mono; every stereo image is made by the sections.
-    if (e.copy_index == 0) {
-        for (std::size_t k = 0; k < n; ++k) out[k] = {x.voice[k], x.voice[k]};
-    } else {
-        for (std::size_t k = 0; k < n; ++k) out[k] = {x.left[k], x.right[k]};
-    }
+    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+    const std::span<float, SLICE> out_l = e.copy_index == 0 ? std::span(x.voice) : std::span(x.left);
+    const std::span<float, SLICE> out_r = e.copy_index == 0 ? std::span(x.voice) : std::span(x.right);
+    four_then_one(
+        0, n,
+        [&](std::size_t k) {
+            const Vec4 l = load4(&out_l[k]), r = load4(&out_r[k]);
+            float* to = &out[k].left;
+            store4(to, __builtin_shufflevector(l, r, 0, 4, 1, 5));
+            store4(to + VEC, __builtin_shufflevector(l, r, 2, 6, 3, 7));
+        },
+        [&](std::size_t k) {
+            out[k] = {out_l[k], out_r[k]};
+        });
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST(InputStage, GainOfARunFollowsTheGlideSampleBySample) {
     // where a run scales by the resting gain.
     ChainEngine e = chain_engine_new(RATE, 0, 0);
     Settings s;
-    const std::vector<float> ones(3000, 1.0f);
+    const std::vector<float> ones(3001, 1.0f);  // slices of 256 and a tail shorter than four
     std::vector<StereoSample> out(ones.size());
     float want = e.input_gain;
     for (int block = 0; block < 16; ++block) {
@@ -207,6 +207,7 @@ TEST(InputStage, GainOfARunFollowsTheGlideSampleBySample) {
         for (std::size_t i = 0; i < ones.size(); ++i) {
             glide(want, b.gain_target, b.gain_coef);
             ASSERT_EQ(out[i].left, want) << "block " << block << ", sample " << i;
+            ASSERT_EQ(out[i].right, want) << "block " << block << ", sample " << i;
         }
         EXPECT_EQ(e.input_gain, want) << "block " << block;
     }
