@@ -124,6 +124,50 @@ void BM_Dynamics(benchmark::State& state) {
 }
 BENCHMARK(BM_Dynamics)->Arg(0)->Arg(1);
 
+// The run forms the block process calls, over the block in slices of 256 as it does, with the
+// section on at its defaults (argument 0, as in the typical chain) or every unit on (1).
+Settings run_settings_for(std::int64_t arg) {
+    Settings s = settings_for(arg);
+    s.clean_on = s.dyn_on = s.ds_on = true;
+    return s;
+}
+
+template <class Run>
+void section_run_bench(benchmark::State& state, Run&& run) {
+    constexpr std::size_t SLICE = 256;  // the block process's slice of a mono section
+    const auto in = noise_block();
+    std::vector<float> x(BLOCK);
+    const fw::ScopedFlushToZero ftz;
+    for (auto _ : state) {
+        x = in;
+        for (std::size_t from = 0; from < BLOCK; from += SLICE) run(std::span(x).subspan(from, SLICE));
+        benchmark::DoNotOptimize(x.data());
+    }
+    per_sample_counter(state);
+}
+
+void BM_CleanupRun(benchmark::State& state) {
+    const Settings s = run_settings_for(state.range(0));
+    keld::CleanupState c = keld::cleanup_new(RATE);
+    keld::CleanupPeaks peaks;
+    section_run_bench(state, [&](std::span<float> x) {
+        keld::cleanup_refresh(c, s);
+        keld::cleanup_process_run(c, s, x, peaks);
+    });
+}
+BENCHMARK(BM_CleanupRun)->Arg(0)->Arg(1);
+
+void BM_DynamicsRun(benchmark::State& state) {
+    const Settings s = run_settings_for(state.range(0));
+    keld::DynamicsState d = keld::dynamics_new(RATE);
+    keld::DynamicsPeaks peaks;
+    section_run_bench(state, [&](std::span<float> x) {
+        keld::dynamics_refresh(d, s);
+        keld::dynamics_process_run(d, s, x, peaks);
+    });
+}
+BENCHMARK(BM_DynamicsRun)->Arg(0)->Arg(1);
+
 void BM_Chain(benchmark::State& state) {
     const Settings s = settings_for(state.range(0));
     keld::ChainEngine engine = keld::chain_engine_new(RATE, 0, 0);

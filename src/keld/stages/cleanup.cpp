@@ -258,18 +258,24 @@ float fabs_max(float held, float v) noexcept {
 }
 
 // plosive over a slice: the low-pass and the envelope first, sample by sample with their states in
-// registers, then the turned-down lows, whose powers wait on no other sample's.
+// registers, then the turned-down lows, whose powers wait on no other sample's. With HIGH_PASS the
+// section's high-pass pair runs in the same loop, sample by sample, so that the filters' chains of
+// states and the tamer's run side by side instead of one after the other.
+template <bool HIGH_PASS>
 void plosive_run(CleanupState& c, std::span<float> x) noexcept {
     std::array<float, SLICE> low, env;
+    std::array<Biquad, 2> hpf = c.hpf;
     OnePole lp = c.plosive_lp;
     float e = c.plosive_env;
     const float attack = c.k.plosive_attack, release = c.k.plosive_release;
     for (std::size_t k = 0; k < x.size(); ++k) {
+        if (HIGH_PASS) x[k] = biquad_process(hpf[1], biquad_process(hpf[0], x[k]));
         low[k] = one_pole_process(lp, x[k]);
         const float a = std::fabs(low[k]);
         e = a + (e - a) * (a > e ? attack : release);
         env[k] = e;
     }
+    if (HIGH_PASS) c.hpf = hpf;
     c.plosive_lp = lp;
     c.plosive_env = e;
     const float t = c.block.plosive_threshold;
@@ -289,10 +295,12 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
         biquad_cascade_run(chain, x);
         std::ranges::copy(std::span(chain).first<2>(), c.hpf.begin());
         std::ranges::copy(std::span(chain).last<4>(), c.dehum.begin());
+        if (s.plosive > ACTIVE) plosive_run<false>(c, x);
+    } else if (s.plosive > ACTIVE) {
+        plosive_run<true>(c, x);
     } else {
         biquad_cascade_run(c.hpf, x);
     }
-    if (s.plosive > ACTIVE) plosive_run(c, x);
     if (s.declick > ACTIVE) {
         for (float& v : x) {
             v = declick(c, v);
