@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/gain.h"
@@ -260,9 +261,10 @@ float fabs_max(float held, float v) noexcept {
 // plosive over a slice: the low-pass and the envelope first, sample by sample with their states in
 // registers, then the turned-down lows, whose powers wait on no other sample's. With HIGH_PASS the
 // section's high-pass pair runs in the same loop, sample by sample, so that the filters' chains of
-// states and the tamer's run side by side instead of one after the other.
-template <bool HIGH_PASS>
-void plosive_run(CleanupState& c, std::span<float> x) noexcept {
+// states and the tamer's run side by side instead of one after the other. `then` sees each output
+// sample in the last loop.
+template <bool HIGH_PASS, class Then>
+void plosive_run(CleanupState& c, std::span<float> x, Then&& then) noexcept {
     std::array<float, SLICE> low, env;
     std::array<Biquad, 2> hpf = c.hpf;
     OnePole lp = c.plosive_lp;
@@ -279,8 +281,10 @@ void plosive_run(CleanupState& c, std::span<float> x) noexcept {
     c.plosive_lp = lp;
     c.plosive_env = e;
     const float t = c.block.plosive_threshold;
-    for (std::size_t k = 0; k < x.size(); ++k)
+    for (std::size_t k = 0; k < x.size(); ++k) {
         if (!(env[k] <= t)) x[k] = x[k] - low[k] + low[k] * std::pow(t / env[k], 0.85f);
+        then(x[k]);
+    }
 }
 
 // The section while on, stage by stage, from `in` (the slice's input) into `x`; false when a
@@ -289,26 +293,6 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
                    CleanupPeaks& peaks) noexcept {
     CleanupMeters& m = c.meters;
     m.in_peak = span_peak(m.in_peak, x);
-    if (s.dehum > 0.0f) {
-        if (s.dehum != c.dehum_for) design_dehum(c, s.dehum);
-        std::array<Biquad, 6> chain{c.hpf[0], c.hpf[1], c.dehum[0], c.dehum[1], c.dehum[2], c.dehum[3]};
-        biquad_cascade_run(chain, x);
-        std::ranges::copy(std::span(chain).first<2>(), c.hpf.begin());
-        std::ranges::copy(std::span(chain).last<4>(), c.dehum.begin());
-        if (s.plosive > ACTIVE) plosive_run<false>(c, x);
-    } else if (s.plosive > ACTIVE) {
-        plosive_run<true>(c, x);
-    } else {
-        biquad_cascade_run(c.hpf, x);
-    }
-    if (s.declick > ACTIVE) {
-        for (float& v : x) {
-            v = declick(c, v);
-            peaks.click_change = fabs_max(peaks.click_change, m.click_change);
-        }
-    } else {
-        m.click_change = 0.0f;
-    }
     // The mean square and the gate's envelope are tracked whether the gate is on or not. With the
     // gate off the loop holds no call: the envelope's coefficients stay in registers and its choice
     // between them is a select, not a branch that audio would mispredict.
@@ -320,6 +304,36 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
         env = a + (env - a) * (a > env ? attack : release);
     };
     const bool gate_on = s.gate_db > GATE_OFF_DB;
+    // With the click remover and the gate off, the tracking follows the plosive tamer in its last
+    // loop, its chains beside the tamer's powers.
+    const bool track_in_plosive = s.plosive > ACTIVE && !(s.declick > ACTIVE) && !gate_on;
+    const auto plosive = [&](auto high_pass) noexcept {
+        if (track_in_plosive) {
+            plosive_run<high_pass()>(c, x, track);
+        } else {
+            plosive_run<high_pass()>(c, x, [](float) noexcept {});
+        }
+    };
+    if (s.dehum > 0.0f) {
+        if (s.dehum != c.dehum_for) design_dehum(c, s.dehum);
+        std::array<Biquad, 6> chain{c.hpf[0], c.hpf[1], c.dehum[0], c.dehum[1], c.dehum[2], c.dehum[3]};
+        biquad_cascade_run(chain, x);
+        std::ranges::copy(std::span(chain).first<2>(), c.hpf.begin());
+        std::ranges::copy(std::span(chain).last<4>(), c.dehum.begin());
+        if (s.plosive > ACTIVE) plosive(std::false_type{});
+    } else if (s.plosive > ACTIVE) {
+        plosive(std::true_type{});
+    } else {
+        biquad_cascade_run(c.hpf, x);
+    }
+    if (s.declick > ACTIVE) {
+        for (float& v : x) {
+            v = declick(c, v);
+            peaks.click_change = fabs_max(peaks.click_change, m.click_change);
+        }
+    } else {
+        m.click_change = 0.0f;
+    }
     if (gate_on) {
         for (float& v : x) {
             track(v);
@@ -327,7 +341,7 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
             v = gate(c, s, v);
             peaks.gate_gain = std::min(peaks.gate_gain, c.gate_gain);
         }
-    } else {
+    } else if (!track_in_plosive) {
         for (const float v : x) track(v);
     }
     m.mean_square = ms;

@@ -242,6 +242,7 @@ TEST(Cleanup, RunsGiveWhatSampleBySampleGives) {
         // Bit patterns: an infinite input leaves this meter NaN in both.
         EXPECT_EQ(std::bit_cast<std::uint32_t>(runs.meters.mean_square),
                   std::bit_cast<std::uint32_t>(one.meters.mean_square));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(runs.gate_env), std::bit_cast<std::uint32_t>(one.gate_env));
         EXPECT_EQ(runs.meters.leveler_db, one.meters.leveler_db);
         EXPECT_EQ(runs.meters.out_peak, one.meters.out_peak);
     }
