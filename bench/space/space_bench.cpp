@@ -19,6 +19,7 @@
 #include "keld/params/keld_params.h"
 #include "keld/plugin/settings_snapshot.h"
 #include "keld/plugin/snapshot_source.h"
+#include "keld/stages/reverb_block.h"
 #include "keld/stages/space.h"
 
 namespace {
@@ -138,6 +139,24 @@ void BM_Reverb(benchmark::State& state) {
     per_sample_counter(state);
 }
 BENCHMARK(BM_Reverb)->Arg(0)->Arg(1);
+
+// The run form the chain takes: the run values once a block, then the block.
+void BM_ReverbBlock(benchmark::State& state) {
+    const Settings s = settings_for(state);
+    keld::ReverbSection r = keld::reverb_new(RATE);
+    const auto noise = noise_block();
+    std::vector<keld::ReverbInput> in(noise.size());
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = {.x = noise[i], .duck_level = 0.5f};
+    std::vector<keld::StereoSample> out(in.size());
+    const fw::ScopedFlushToZero ftz;
+    for (auto _ : state) {
+        float peak = 0.0f, duck = 0.0f;
+        keld::reverb_block(r, s, keld::reverb_run(r, s), in, out, peak, duck);
+        benchmark::DoNotOptimize(out.data());
+    }
+    per_sample_counter(state);
+}
+BENCHMARK(BM_ReverbBlock)->Arg(0)->Arg(1);
 
 // Bytes the allocator has handed out and not taken back. Every engine buffer is written to zero
 // when it is built, so this is memory the engine keeps resident.

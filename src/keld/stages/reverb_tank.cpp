@@ -1,10 +1,8 @@
 #include "keld/stages/reverb_tank.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
-#include <limits>
 #include <span>
 
 #include "keld/engine/dsp_constants.h"
@@ -14,13 +12,7 @@
 namespace keld {
 namespace {
 
-// Line lengths at 44.1 kHz; the right side is 23 samples longer.
-constexpr std::array<float, 8> COMB_LENGTHS{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-constexpr std::array<float, 4> ALLPASS_LENGTHS{556, 441, 341, 225};
-constexpr float STEREO_SPREAD = 23.0f;
-constexpr float LENGTH_RATE = 44100.0f;
 constexpr float ALLPASS_SIZE_LIMIT = 1.2f;
-constexpr float ALLPASS_GAIN = 0.5f;
 
 constexpr float PRE_RING_S = 0.25f;
 constexpr float PRE_LONGEST_S = 0.249f;
@@ -66,11 +58,6 @@ constexpr bool in_set(std::uint32_t set, std::uint64_t kind) noexcept {
     return kind < 32 && ((set >> kind) & 1u) != 0;
 }
 
-std::uint32_t scaled_length(float samples_at_44k, float rate) noexcept {
-    return std::max<std::uint32_t>(
-        1, saturating_cast<std::uint32_t>(std::floor(samples_at_44k * rate / LENGTH_RATE)));
-}
-
 // The largest size any character stretches the combs by.
 constexpr float largest_size() noexcept {
     float size = 0.0f;
@@ -81,80 +68,6 @@ constexpr float largest_size() noexcept {
 ReverseLine reverse_line_new(float rate) {
     const auto n = 2 * saturating_cast<std::size_t>(std::floor(REVERSE_LINE_S * rate)) + 4;
     return {.buffer = std::vector<float>(n, 0.0f)};
-}
-
-std::uint32_t resized(std::uint32_t base, float factor, std::uint32_t capacity) noexcept {
-    const auto n = saturating_cast<std::uint32_t>(std::floor(static_cast<float>(base) * factor));
-    return std::clamp<std::uint32_t>(n, 1, capacity);
-}
-
-// Rows of a ring whose longest line, `base` stretched by `factor`, fits.
-std::uint64_t rows_for(std::uint32_t base, float factor) noexcept {
-    return std::bit_ceil(resized(base, factor, std::numeric_limits<std::uint32_t>::max()));
-}
-
-ReverbLate late_new(float rate) {
-    ReverbLate late;
-    for (std::size_t k = 0; k < COMB_LENGTHS.size(); ++k) {
-        late.comb_base[k] = scaled_length(COMB_LENGTHS[k], rate);
-        late.comb_base[k + 8] = scaled_length(COMB_LENGTHS[k] + STEREO_SPREAD, rate);
-    }
-    for (std::size_t k = 0; k < ALLPASS_LENGTHS.size(); ++k) {
-        late.allpass_base[k] = scaled_length(ALLPASS_LENGTHS[k], rate);
-        late.allpass_base[k + 4] = scaled_length(ALLPASS_LENGTHS[k] + STEREO_SPREAD, rate);
-    }
-    late.comb_length = late.comb_base;
-    late.allpass_length = late.allpass_base;
-    const std::uint64_t comb_rows = rows_for(std::ranges::max(late.comb_base), largest_size());
-    const std::uint64_t allpass_rows = rows_for(std::ranges::max(late.allpass_base), ALLPASS_SIZE_LIMIT);
-    late.combs.assign(comb_rows * COMB_LANES, 0.0f);
-    late.allpasses.assign(allpass_rows * ALLPASS_LANES, 0.0f);
-    late.comb_rows = static_cast<std::uint32_t>(comb_rows);
-    late.allpass_rows = static_cast<std::uint32_t>(allpass_rows);
-    return late;
-}
-
-// Silence; the reads are placed at the first sample.
-void clear_late(ReverbLate& late) noexcept {
-    std::ranges::fill(late.combs, 0.0f);
-    std::ranges::fill(late.allpasses, 0.0f);
-    late.store.fill(0.0f);
-    late.comb_row = late.allpass_row = 0;
-    late.steady = 0;
-}
-
-// A line of `length` in a ring of `rows` whose write is at `row`: where its read stands from the
-// write's row start (lane `lane` of `lanes`), and how many samples that holds.
-struct LineRead {
-    std::ptrdiff_t from;
-    std::uint32_t holds;
-};
-
-LineRead line_read(std::uint32_t row, std::uint32_t rows, std::uint32_t length, std::size_t lane,
-                   std::size_t lanes) noexcept {
-    const auto back = static_cast<std::ptrdiff_t>(length) * static_cast<std::ptrdiff_t>(lanes);
-    const auto at = static_cast<std::ptrdiff_t>(lane);
-    // Read behind the write in the same lap until the write wraps; else in the lap before, until
-    // the write reaches `length` and the read wraps to the first row.
-    if (row >= length) return {at - back, rows - row};
-    return {at - back + static_cast<std::ptrdiff_t>(rows) * static_cast<std::ptrdiff_t>(lanes), length - row};
-}
-
-// The reads' distances for the rows now written, and how long they hold.
-void place_reads(ReverbLate& late) noexcept {
-    std::uint32_t steady = std::numeric_limits<std::uint32_t>::max();
-    for (std::size_t k = 0; k < COMB_LANES; ++k) {
-        const LineRead r = line_read(late.comb_row, late.comb_rows, late.comb_length[k], k, COMB_LANES);
-        late.comb_from[k] = r.from;
-        steady = std::min(steady, r.holds);
-    }
-    for (std::size_t a = 0; a < ALLPASS_LANES; ++a) {
-        const LineRead r =
-            line_read(late.allpass_row, late.allpass_rows, late.allpass_length[a], a, ALLPASS_LANES);
-        late.allpass_from[a] = r.from;
-        steady = std::min(steady, r.holds);
-    }
-    late.steady = steady;
 }
 
 void clear_spring(SpringLine& s) noexcept {
@@ -182,98 +95,6 @@ float spring_tick(SpringLine& s, float pd, float loop_gain) noexcept {
     const float r = delay_ring_at(s.ring, s.loop + 1);  // exactly `loop` pushes back
     const float band = r - one_pole_process(s.low, r);
     return one_pole_process(s.high, band);
-}
-
-// The first n lanes summed in order from 0, as one line after another would add them.
-template <std::size_t N>
-[[gnu::always_inline]] inline float sum_in_order(const float* v) noexcept {
-    float sum = 0.0f + v[0];
-    if constexpr (N > 1) {
-        sum += v[1];
-        sum += v[2];
-        sum += v[3];
-    }
-    if constexpr (N > 4) {
-        sum += v[4];
-        sum += v[5];
-        sum += v[6];
-        sum += v[7];
-    }
-    return sum;
-}
-
-// Four lanes of reads from `row`, each at its own distance.
-[[gnu::always_inline]] inline void read4(float* out, const float* row, const std::ptrdiff_t* from) noexcept {
-    out[0] = row[from[0]];
-    out[1] = row[from[1]];
-    out[2] = row[from[2]];
-    out[3] = row[from[3]];
-}
-
-// Both sides' combs (feedback g, damping d) and all-passes over n samples of the sides' inputs.
-// Every line reads its sample of `length` steps ago before the row of this step is written. The
-// reads go in fours, written out, so that the compiler packs them into vector registers; the
-// damping states stay in registers for the run, and between wraps the rows are walked by pointer.
-// The AVX2 clone does the same operations per lane (no fused multiply-add): both give the same sums.
-[[gnu::target_clones("avx2", "default")]] void late_run(ReverbLate& late, const float* in_l,
-                                                        const float* in_r, float g, float d,
-                                                        StereoSample* out, std::size_t n) noexcept {
-    const float keep = 1.0f - d;
-    // A local copy: the rows written through float pointers could otherwise be the states.
-    alignas(16) std::array<float, COMB_LANES> st = late.store;
-    std::size_t i = 0;
-    while (i < n) {
-        if (late.steady == 0) place_reads(late);
-        const std::size_t stretch = std::min<std::size_t>(n - i, late.steady);
-        float* row = late.combs.data() + std::size_t{late.comb_row} * COMB_LANES;
-        float* all = late.allpasses.data() + std::size_t{late.allpass_row} * ALLPASS_LANES;
-        for (const std::size_t end = i + stretch; i < end; ++i, row += COMB_LANES, all += ALLPASS_LANES) {
-            alignas(16) std::array<float, COMB_LANES> o;
-            alignas(16) std::array<float, ALLPASS_LANES> b;
-            read4(&o[0], row, &late.comb_from[0]);
-            read4(&o[4], row, &late.comb_from[4]);
-            read4(&o[8], row, &late.comb_from[8]);
-            read4(&o[12], row, &late.comb_from[12]);
-            read4(&b[0], all, &late.allpass_from[0]);
-            read4(&b[4], all, &late.allpass_from[4]);
-
-            // Damping state and the row written, four lanes at a time.
-            const auto comb4 = [&](std::size_t k, float x) {
-                st[k] = d * st[k] + keep * o[k];
-                st[k + 1] = d * st[k + 1] + keep * o[k + 1];
-                st[k + 2] = d * st[k + 2] + keep * o[k + 2];
-                st[k + 3] = d * st[k + 3] + keep * o[k + 3];
-                row[k] = g * st[k] + x;
-                row[k + 1] = g * st[k + 1] + x;
-                row[k + 2] = g * st[k + 2] + x;
-                row[k + 3] = g * st[k + 3] + x;
-            };
-            const float x_l = in_l[i], x_r = in_r[i];
-            comb4(0, x_l);
-            comb4(4, x_l);
-            comb4(8, x_r);
-            comb4(12, x_r);
-
-            float l = sum_in_order<8>(&o[0]), r = sum_in_order<8>(&o[8]);
-            const auto allpass = [&](std::size_t a, float& x) {
-                all[a] = ALLPASS_GAIN * b[a] + x;
-                x = b[a] - x;
-            };
-            allpass(0, l);
-            allpass(4, r);
-            allpass(1, l);
-            allpass(5, r);
-            allpass(2, l);
-            allpass(6, r);
-            allpass(3, l);
-            allpass(7, r);
-            out[i] = {l, r};
-        }
-        late.comb_row = (late.comb_row + static_cast<std::uint32_t>(stretch)) & (late.comb_rows - 1);
-        late.allpass_row = (late.allpass_row + static_cast<std::uint32_t>(stretch)) & (late.allpass_rows - 1);
-        late.steady -= static_cast<std::uint32_t>(stretch);
-    }
-    late.store = st;
 }
 
 float reverse_tick(ReverseLine& line, float value, float amount, float rate) noexcept {
@@ -405,7 +226,7 @@ StereoSample tank_sample(ReverbTank& t, const ReverbTankRun& run, float x, bool 
     const LateGains lg = late_gains(run, frozen);
     const float in_l = f.in + t.shimmer_fb_l * lg.feed, in_r = f.in + t.shimmer_fb_r * lg.feed;
     StereoSample late;
-    late_run(t.late, &in_l, &in_r, lg.g, lg.d, &late, 1);
+    reverb_late_run(t.late, &in_l, &in_r, lg.g, lg.d, &late, 1);
     if (run.shimmer > AMOUNT_FLOOR) {
         t.shimmer_fb_l = pitch_shift_tick(t.shimmer_l, late.left, 2.0f);
         t.shimmer_fb_r = pitch_shift_tick(t.shimmer_r, late.right, 2.0f);
@@ -433,7 +254,7 @@ constexpr std::size_t TANK_SLICE = 64;
         in_l[i] = fronts[i].in + t.shimmer_fb_l * lg.feed;
         in_r[i] = fronts[i].in + t.shimmer_fb_r * lg.feed;
     }
-    late_run(t.late, in_l.data(), in_r.data(), lg.g, lg.d, out.data(), n);
+    reverb_late_run(t.late, in_l.data(), in_r.data(), lg.g, lg.d, out.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
         out[i] = tank_back(t, run, out[i], fronts[i]);
         if (!std::isfinite(out[i].left) || !std::isfinite(out[i].right)) return i;
@@ -460,7 +281,7 @@ SpringLine spring_line_new(float rate, float loop_ms) {
 ReverbTank reverb_tank_new(float rate) {
     assert(0.49f * rate >= 1.0f);
     ReverbTank t;
-    t.late = late_new(rate);
+    t.late = reverb_late_new(rate, largest_size(), ALLPASS_SIZE_LIMIT);
     const auto pre = saturating_cast<std::size_t>(std::floor(PRE_RING_S * rate));
     t.pre = delay_ring_new(pre);
     const float wl = SHIMMER_WINDOW_L_S * rate, wr = SHIMMER_WINDOW_R_S * rate;
@@ -477,7 +298,7 @@ ReverbTank reverb_tank_new(float rate) {
 }
 
 void reverb_tank_clear(ReverbTank& t) noexcept {
-    clear_late(t.late);
+    reverb_late_clear(t.late);
     delay_ring_clear(t.pre);
     delay_ring_clear(t.early);
     pitch_shift_line_clear(t.shimmer_l);
@@ -500,13 +321,7 @@ void reverb_type_select(ReverbTank& t, std::uint64_t index) noexcept {
     if (c == t.kind) return;
     t.kind = c;
     const ReverbCharacter& row = REVERB_CHARACTERS[c];
-    ReverbLate& late = t.late;
-    for (std::size_t k = 0; k < COMB_LANES; ++k)
-        late.comb_length[k] = resized(late.comb_base[k], row.size, late.comb_rows);
-    const float allpass_size = std::min(row.size, ALLPASS_SIZE_LIMIT);
-    for (std::size_t a = 0; a < ALLPASS_LANES; ++a)
-        late.allpass_length[a] = resized(late.allpass_base[a], allpass_size, late.allpass_rows);
-    clear_late(late);
+    reverb_late_resize(t.late, row.size, std::min(row.size, ALLPASS_SIZE_LIMIT));
     const float f = in_set(REVERB_HIGH_CUT_SET, c) ? row.high_cut : std::min(0.45f * t.rate, 20000.0f);
     t.high_cut_l.a = t.high_cut_r.a = one_pole_coeff(t.rate, f, 1.0f);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The reverb unit shared by the reverb section, the harmony bus and the automatic throws: eight
-// lowpass-feedback combs and four all-passes per side on the classic line lengths, stretched by
-// sixteen characters (early reflections, high cut, output gain), with a spring model, shimmer
-// (octave-up feedback), reverse segments, a gated and a swelling character, and freeze.
+// The reverb unit shared by the reverb section, the harmony bus and the automatic throws: the late
+// lines of reverb_late.h stretched by sixteen characters (early reflections, high cut, output
+// gain), with a spring model, shimmer (octave-up feedback), reverse segments, a gated and a
+// swelling character, and freeze.
 
 #include <array>
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include "keld/engine/delay_ring.h"
 #include "keld/engine/pitch_shift.h"
 #include "keld/engine/stereo_sample.h"
+#include "keld/stages/reverb_late.h"
 
 namespace keld {
 
@@ -56,29 +57,6 @@ inline constexpr std::array<ReverbCharacter, REVERB_KINDS> REVERB_CHARACTERS{{
 // Which characters take the early reflections and the high cut, bit n for character n.
 inline constexpr std::uint32_t REVERB_EARLY_SET = 0x5f3c;
 inline constexpr std::uint32_t REVERB_HIGH_CUT_SET = 0xf6f0;
-
-// The eight lowpass-feedback combs and four all-passes of both sides, side by side: comb lane k
-// is the left side's comb k and lane 8 + k the right's; all-pass lane a the left's all-pass a and
-// 4 + a the right's. Each ring keeps the lanes of one time step next to each other, so that a
-// sample writes one row and reads each line's sample of `length` rows ago from its own column.
-// Those reads stand at fixed distances from the row being written until one of them, or the
-// write, wraps around its ring; the comb arithmetic runs on fixed lanes.
-inline constexpr std::size_t COMB_LANES = 16;
-inline constexpr std::size_t ALLPASS_LANES = 8;
-
-struct ReverbLate {
-    std::vector<float> combs;      // rows of COMB_LANES, a power of two of them
-    std::vector<float> allpasses;  // rows of ALLPASS_LANES, a power of two of them
-    std::uint32_t comb_rows = 1, allpass_rows = 1;
-    std::uint32_t comb_row = 0, allpass_row = 0;  // the rows this sample writes
-    std::uint32_t steady = 0;  // samples before a read or write wraps and the distances change
-    // Each lane's read, in entries from the start of the row being written.
-    std::array<std::ptrdiff_t, COMB_LANES> comb_from{};
-    std::array<std::ptrdiff_t, ALLPASS_LANES> allpass_from{};
-    std::array<std::uint32_t, COMB_LANES> comb_length{}, comb_base{};
-    std::array<std::uint32_t, ALLPASS_LANES> allpass_length{}, allpass_base{};
-    std::array<float, COMB_LANES> store{};  // the combs' damping states
-};
 
 // One spring loop: dispersion all-passes, a fixed loop delay and a 180 Hz - 4.2 kHz band-pass.
 struct SpringLine {
