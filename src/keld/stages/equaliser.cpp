@@ -147,13 +147,13 @@ void eq_process_run(EqState& eq, const Settings& s, std::span<const float> in,
     const std::uint64_t counter = eq.counter;
     if (!s.eq_on) {
         eq.counter += in.size();
-        std::ranges::copy(in, out.begin());
+        std::copy(in.begin(), in.end(), out.begin());
         return;
     }
     // Each band depends only on the band before it: running the bands one after another over the
     // whole run gives the same samples as running the run sample by sample.
     const EqState before = eq;
-    std::ranges::copy(in, out.begin());
+    std::copy(in.begin(), in.end(), out.begin());
     // Static bands next to each other run as one cascade.
     std::array<Biquad, EQ_BANDS> cascade;
     std::array<std::size_t, EQ_BANDS> band_of{};
