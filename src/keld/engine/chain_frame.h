@@ -604,16 +604,25 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             }
             peaks.fill(0.0f);
         };
-        const auto end_sample = [&](std::size_t i, SampleRecord& r) {
-            if (r.harmony_pending) {
-                r.left += r.harmony_l;
-                r.right += r.harmony_r;
-                r.harmony_pending = false;
+        // Samples [from, to), at most up to where the history stages its next frame: the records
+        // into the hand-over lanes, then the sidechain peak and the frame ticks, of which only the
+        // last may stage the frame, with every sample of the run in it.
+        const auto end_samples = [&](std::size_t from, std::span<SampleRecord> run) {
+            for (std::size_t k = 0; k < run.size(); ++k) {
+                SampleRecord& r = run[k];
+                if (r.harmony_pending) {
+                    r.left += r.harmony_l;
+                    r.right += r.harmony_r;
+                    r.harmony_pending = false;
+                }
+                const std::size_t i = from + k;
+                store(aux, i, r, (left[i] + right[i]) * 0.5f);
             }
             Frame& a = e.peak_frame;
-            if (sc) a[frame_at::SIDECHAIN] = std::max(a[frame_at::SIDECHAIN], std::fabs(side[i]));
-            if (history) frame_stage_tick(e.frames, a);
-            store(aux, i, r, (left[i] + right[i]) * 0.5f);
+            if (sc)
+                a[frame_at::SIDECHAIN] = span_peak(a[frame_at::SIDECHAIN], side.subspan(from, run.size()));
+            if (history)
+                for (std::size_t k = 0; k < run.size(); ++k) frame_stage_tick(e.frames, a);
         };
         if (by_section && !rack_reads_tuner_ahead(ids)) {
             // Each position over a run of samples in turn: its state stays in the caches and its
@@ -644,7 +653,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 }
                 if (last) {
                     end_peaks();
-                    for (std::size_t i = from; i < to; ++i) end_sample(i, records[i]);
+                    end_samples(from, records.subspan(from, to - from));
                 } else {
                     for (std::size_t i = from; i < to; ++i) store(*lanes, i, records[i]);
                 }
@@ -660,7 +669,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                                  {e.activity_in[id], e.activity_change[id]}, b.profiled ? &mark : nullptr);
                 if (last) {
                     end_peaks();
-                    end_sample(i, r);
+                    end_samples(i, {&r, 1});
                 } else {
                     store(*lanes, i, r);
                 }
