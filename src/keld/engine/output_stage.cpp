@@ -22,6 +22,7 @@
 #include "keld/engine/delay_ring.h"
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/gain.h"
+#include "keld/engine/span_peak.h"
 
 namespace keld {
 namespace {
@@ -705,25 +706,30 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
             float rider_db = frame_b[frame_at::RIDER_DB], limiter_gr = frame_b[frame_at::LIMITER_GR];
             float output_peak = frame_b[frame_at::OUTPUT];
             const std::size_t start = i;
-            for (; i < end; ++i) {
-                if (rider_on) rider_db = lanes.rider_db[i];
-                if (lim_on) limiter_gr = std::max(limiter_gr, lanes.reduction[i]);
-                if (!take) continue;
-                const float m = lanes.mono[i];
-                if (f.scope) {
+            // The largest of a stretch is the same in any order: the meters take it side by side (a
+            // reduction is never below 0, so its magnitude is itself).
+            if (rider_on && end > start) rider_db = lanes.rider_db[end - 1];
+            if (lim_on)
+                limiter_gr = span_peak(limiter_gr, std::span(lanes.reduction).subspan(start, end - start));
+            if (take) {
+                output_peak = span_peak(span_peak(output_peak, out_l.subspan(start, end - start)),
+                                        out_r.subspan(start, end - start));
+                for (; f.scope && i < end; ++i) {
                     const bool here = f.selector == OUTPUT_TAP;
                     const float before = here ? (aux.left[i] + aux.right[i]) * 0.5f : aux.scope_before[i];
-                    const float after = here ? m : aux.scope_after[i];
+                    const float after = here ? lanes.mono[i] : aux.scope_after[i];
                     take->scope_before[scope_pos % TAKE_SCOPE_RING].store(before, std::memory_order_relaxed);
                     take->scope_after[scope_pos % TAKE_SCOPE_RING].store(after, std::memory_order_relaxed);
                     ++scope_pos;
                 }
-                const float l = out_l[i], r = out_r[i];
-                output_peak = std::max({output_peak, std::fabs(l), std::fabs(r)});
-                take->output_left[ring_pos % TAKE_OUTPUT_RING].store(l, std::memory_order_relaxed);
-                take->output_right[ring_pos % TAKE_OUTPUT_RING].store(r, std::memory_order_relaxed);
-                ++ring_pos;
+                for (i = start; i < end; ++i) {
+                    take->output_left[ring_pos % TAKE_OUTPUT_RING].store(out_l[i], std::memory_order_relaxed);
+                    take->output_right[ring_pos % TAKE_OUTPUT_RING].store(out_r[i],
+                                                                          std::memory_order_relaxed);
+                    ++ring_pos;
+                }
             }
+            i = end;
             frame_b[frame_at::RIDER_DB] = rider_db;
             frame_b[frame_at::LIMITER_GR] = limiter_gr;
             frame_b[frame_at::OUTPUT] = output_peak;
