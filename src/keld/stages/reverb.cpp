@@ -51,37 +51,37 @@ struct FreezeStep {
     bool feed = false;
 };
 
-FreezeStep freeze_step(ReverbSection& r, const Settings& s, float x, float sidechain) noexcept {
-    r.voice_env = follow(r.voice_env, std::fabs(x), 0.02f, 0.0004f);
-    r.beat_env = follow(r.beat_env, std::fabs(sidechain), 0.3f, 0.002f);
+FreezeStep freeze_step(ReverbFreeze& f, const Settings& s, float rate, float x, float sidechain) noexcept {
+    f.voice_env = follow(f.voice_env, std::fabs(x), 0.02f, 0.0004f);
+    f.beat_env = follow(f.beat_env, std::fabs(sidechain), 0.3f, 0.002f);
     FreezeStep step;
     float target = 0.0f;
     if (!s.freeze) {
-        r.latch = false;
+        f.latch = false;
     } else {
-        const bool singing = s.freeze_vocal && r.voice_env > SINGING;
-        if (!singing && !r.latch) r.capture = saturating_cast<std::uint64_t>(std::floor(CAPTURE_S * r.rate));
+        const bool singing = s.freeze_vocal && f.voice_env > SINGING;
+        if (!singing && !f.latch) f.capture = saturating_cast<std::uint64_t>(std::floor(CAPTURE_S * rate));
         bool beat = false;
         if (s.freeze_beat) {
-            if (r.armed && r.beat_env > BEAT_ON) {
+            if (f.armed && f.beat_env > BEAT_ON) {
                 // A beat captures again, even while singing.
-                r.armed = false;
-                r.latch = true;
-                r.capture = saturating_cast<std::uint64_t>(std::floor(BEAT_CAPTURE_S * r.rate));
+                f.armed = false;
+                f.latch = true;
+                f.capture = saturating_cast<std::uint64_t>(std::floor(BEAT_CAPTURE_S * rate));
                 beat = true;
-            } else if (r.beat_env < BEAT_REARM) {
-                r.armed = true;
+            } else if (f.beat_env < BEAT_REARM) {
+                f.armed = true;
             }
         }
-        if (!beat) r.latch = !singing;
+        if (!beat) f.latch = !singing;
         if (beat || !singing) {
             step.frozen = true;
-            step.feed = r.capture != 0;
+            step.feed = f.capture != 0;
             target = 1.0f;
         }
     }
-    if (r.capture > 0) --r.capture;
-    r.blend += (target - r.blend) * BLEND_STEP;
+    if (f.capture > 0) --f.capture;
+    f.blend += (target - f.blend) * BLEND_STEP;
     return step;
 }
 
@@ -115,11 +115,7 @@ void reverb_reset(ReverbSection& r) noexcept {
     for (ReverbTank& t : r.layers) reverb_tank_clear(t);
     clear_tone(r.tone);
     for (ReverbTone& t : r.layer_tone) clear_tone(t);
-    r.voice_env = r.beat_env = 0.0f;
-    r.capture = 0;
-    r.blend = 0.0f;
-    r.latch = false;
-    r.armed = true;
+    r.freeze = {};
 }
 
 ReverbRun reverb_run(ReverbSection& r, const Settings& s) noexcept {
@@ -156,12 +152,16 @@ void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std
         const std::span<StereoSample> to = out.subspan(first, n);
         alignas(16) std::array<float, SLICE> xr, blend;
         std::array<FreezeStep, SLICE> fz;
+        // The freeze state in a local: its followers stay in registers, not stored back each sample.
+        ReverbFreeze freeze = r.freeze;
         for (std::size_t i = 0; i < n; ++i) {
             xr[i] = from[i].x + DELAY_SEND * from[i].delay_send;
             // A non-finite sample would hold the freeze follower for good.
-            fz[i] = freeze_step(r, s, std::isfinite(from[i].x) ? from[i].x : 0.0f, from[i].sidechain);
-            blend[i] = r.blend;
+            fz[i] = freeze_step(freeze, s, r.rate, std::isfinite(from[i].x) ? from[i].x : 0.0f,
+                                from[i].sidechain);
+            blend[i] = freeze.blend;
         }
+        r.freeze = freeze;
         // One tank over the slice, in runs that share the freeze flags, then through its tone,
         // width and level into `to`, set by the first tank and added to by the others.
         const auto tank = [&](ReverbTank& t, const ReverbTankRun& tank_run, ReverbTone& tone, float width,
@@ -173,9 +173,11 @@ void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std
                 reverb_tank_block(t, tank_run, std::span(xr).subspan(a, b - a), fz[a].frozen,
                                   std::span(wet).subspan(a, b - a));
             }
+            // The filters in a local: their states stay in registers, not stored back each sample.
+            ReverbTone tn = tone;
             for (std::size_t i = 0; i < n; ++i) {
                 const float gain = level_of(level, duck, from[i].duck_level, s.rev_sec, blend[i]);
-                const StereoSample w = widened(tone_tick(tone, wet[i]), width, gain);
+                const StereoSample w = widened(tone_tick(tn, wet[i]), width, gain);
                 if (first_tank) {
                     to[i] = w;
                 } else {
@@ -183,6 +185,7 @@ void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std
                     to[i].right += w.right;
                 }
             }
+            tone = tn;
         };
         tank(r.main, run.main, r.tone, s.rev_width, s.rev_mix * s.rev_sec, s.rev_duck, true);
         for (std::size_t k = 0; run.layers_on && k < r.layers.size(); ++k) {
@@ -192,11 +195,16 @@ void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std
             tank(r.layers[k], run.layers[k], r.layer_tone[k], layer.width,
                  layer.level * s.rev_mix * s.rev_sec, layer.duck, false);
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            peak = std::max({peak, std::fabs(to[i].left), std::fabs(to[i].right)});
-            if (s.rev_duck > ON_FLOOR)
-                duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.rev_duck * from[i].duck_level);
+        // Held in locals: through the references each sample would wait on the last one's store.
+        float pk = peak, duck_db = duck_depth_db;
+        for (std::size_t i = 0; i < n; ++i)
+            pk = std::max({pk, std::fabs(to[i].left), std::fabs(to[i].right)});
+        if (s.rev_duck > ON_FLOOR) {
+            for (std::size_t i = 0; i < n; ++i)
+                duck_db = std::max(duck_db, DUCK_DB * s.rev_duck * from[i].duck_level);
         }
+        peak = pk;
+        duck_depth_db = duck_db;
     }
 }
 

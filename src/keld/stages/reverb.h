@@ -21,18 +21,22 @@ struct ReverbTone {
     float lc = std::numeric_limits<float>::quiet_NaN(), hc = std::numeric_limits<float>::quiet_NaN();
 };
 
+// Freeze: the voice and sidechain followers, the capture window, the level blend.
+struct ReverbFreeze {
+    float voice_env = 0.0f, beat_env = 0.0f;
+    std::uint64_t capture = 0;
+    float blend = 0.0f;
+    bool latch = false;
+    bool armed = true;
+};
+
 struct ReverbSection {
     ReverbTank main;
     std::array<ReverbTank, 2> layers;
     ReverbTone tone;
     std::array<ReverbTone, 2> layer_tone;
     float rate = 0.0f;
-    // Freeze: the voice and sidechain followers, the capture window, the level blend.
-    float voice_env = 0.0f, beat_env = 0.0f;
-    std::uint64_t capture = 0;
-    float blend = 0.0f;
-    bool latch = false;
-    bool armed = true;
+    ReverbFreeze freeze;
 };
 
 // What the reverb reads of the space frame for one sample.

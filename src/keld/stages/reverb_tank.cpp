@@ -155,7 +155,7 @@ struct TankFront {
 [[gnu::always_inline]] inline TankFront tank_front(ReverbTank& t, const ReverbTankRun& run, float x,
                                                    bool frozen) noexcept {
     const float h = x - one_pole_process(t.input_hp, x);
-    character_envelopes(t, run, h);
+    if (t.kind == REVERB_GATED || t.kind == REVERB_BLOOM) character_envelopes(t, run, h);
 
     TankFront f;
     delay_ring_push(t.pre, h);
@@ -246,17 +246,22 @@ constexpr std::size_t TANK_SLICE = 64;
                                                                  std::span<const float> x, bool frozen,
                                                                  std::span<StereoSample> out) noexcept {
     const std::size_t n = x.size();
-    const LateGains lg = late_gains(run, frozen);
+    // A local copy: the tank's stores through float pointers could otherwise be the run's values,
+    // reloaded after each of them.
+    const ReverbTankRun rn = run;
+    const LateGains lg = late_gains(rn, frozen);
+    // Without shimmer the feedback holds still over the slice.
+    const float fb_l = t.shimmer_fb_l * lg.feed, fb_r = t.shimmer_fb_r * lg.feed;
     std::array<TankFront, TANK_SLICE> fronts;
     alignas(16) std::array<float, TANK_SLICE> in_l{}, in_r{};  // zeroed: g++ cannot see the loop fill them
     for (std::size_t i = 0; i < n; ++i) {
-        fronts[i] = tank_front(t, run, x[i], frozen);
-        in_l[i] = fronts[i].in + t.shimmer_fb_l * lg.feed;
-        in_r[i] = fronts[i].in + t.shimmer_fb_r * lg.feed;
+        fronts[i] = tank_front(t, rn, x[i], frozen);
+        in_l[i] = fronts[i].in + fb_l;
+        in_r[i] = fronts[i].in + fb_r;
     }
     reverb_late_run(t.late, in_l.data(), in_r.data(), lg.g, lg.d, out.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = tank_back(t, run, out[i], fronts[i]);
+        out[i] = tank_back(t, rn, out[i], fronts[i]);
         if (!std::isfinite(out[i].left) || !std::isfinite(out[i].right)) return i;
     }
     return n;
