@@ -1,7 +1,6 @@
 #include "keld/engine/chain_engine.h"
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -13,13 +12,6 @@ namespace {
 
 constexpr float LOOKAHEAD_MS = 1.5f;
 constexpr std::uint64_t COPY_QUALITY_MODE = 4;  // copies add no latency
-
-// No real snapshot has a NaN input level: the first block sees every field as changed.
-Settings marked_settings() noexcept {
-    Settings s{};
-    s.input_db = std::numeric_limits<float>::quiet_NaN();
-    return s;
-}
 
 // The dry path and the stem rings hold any latency the engine can report: a second beyond the
 // fixed terms.
@@ -61,7 +53,6 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     for (auto& anchors : e.copy_anchor) anchors.fill(TAP_OFF);
     e.section_width.fill(1.0f);
     e.copy_coefs = copy_coefs(sample_rate);
-    e.previous_settings = marked_settings();
     if (copy_index == 0) {
         e.output = output_stage_new(sample_rate, mode.oversampling_latency > 0, e.limiter_lookahead,
                                     e.limiter_lookahead_2x, max_engine_latency(sample_rate));
@@ -141,7 +132,6 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     e.arp_was_on = false;
     e.arp_latency = 0;
     arp_section_reset(e.arp);
-    e.previous_settings = marked_settings();
     e.block_counter = 0;
     e.asleep = false;
     e.silent_samples = 0;

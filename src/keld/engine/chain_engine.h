@@ -179,7 +179,6 @@ struct ChainEngine {
     bool arp_was_on = false;
     std::uint64_t restore_latency = 0;
     std::uint64_t arp_latency = 0;
-    Settings previous_settings{};  // built with a marker no real snapshot holds
     std::uint64_t block_counter = 0;
     bool asleep = false;
     std::uint64_t silent_samples = 0;

@@ -525,7 +525,6 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     }
     e.beat_position += static_cast<double>(n) * b.fx_step;
 
-    e.previous_settings = s;
     b.input = input_block(e, s);
     input_meters_begin(e, n);
     if (e.copy_index == 0) live_analysis_begin(e.live, e.take);
