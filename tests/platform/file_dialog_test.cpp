@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace platform {
 namespace {
@@ -17,8 +19,9 @@ namespace {
 class FakeChooser : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The process id keeps builds testing side by side out of each other's folders.
         dir = std::filesystem::temp_directory_path() /
-              ("zt_file_dialog_" +
+              ("zt_file_dialog_" + std::to_string(::getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
