@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <type_traits>
 
 #include "keld/engine/stereo_spreader.h"
 #include "keld/stages/reverb_block.h"
@@ -21,120 +22,169 @@ float group_input(const SampleRecord& r) noexcept {
     return ((r.left - r.space_l) + (r.right - r.space_r)) * 0.5f;
 }
 
-// Records the reverb takes at a time, their inputs and wet pairs on the stack (1.5 KiB).
-constexpr std::size_t REVERB_SLICE = 64;
+// Records a space section takes at a time, with their inputs, duck levels and wet pairs on the
+// stack (1.3 KiB).
+constexpr std::size_t SPACE_SLICE = 64;
 
-// Each record's wet pair from `wet(record, x, sidechain)` for the group's mono input x, through the
-// section's width and pan, added to the chain and to the group's sum. A `quiet` section's pairs
-// are all +0: into a spreader at rest they come out +0 without stepping it.
-template <class Side, class Wet>
-[[gnu::always_inline]] inline void each_wet(ChainEngine& e, SectionId id, std::span<SampleRecord> records,
-                                            Side&& side, const SectionContext& ctx, bool quiet,
-                                            Wet&& wet) noexcept {
-    SpaceState& space = e.space;
-    const DuckRun duck = duck_run(ctx.settings, ctx.has_sidechain);
-    StereoSpreader& spreader = e.spreaders[id];
-    const float width = e.section_width[id], pan = e.section_pan[id];
-    const auto each = [&](auto&& spread) {
-        for (std::size_t k = 0; k < records.size(); ++k) {
-            SampleRecord& r = records[k];
-            const float sidechain = side(k);
-            const float x = group_input(r);
-            if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, duck, x, sidechain);
-            const StereoSample out = spread(wet(r, x, sidechain));
-            r.left += out.left;
-            r.right += out.right;
-            r.space_l += out.left;
-            r.space_r += out.right;
-            r.space_active = true;
-            r.stereo = r.stereo || out.left != out.right;
+// What a slice of records hands its space section, and the wet pairs it gives back.
+struct SpaceSlice {
+    std::size_t n = 0;
+    std::array<float, SPACE_SLICE> x, duck_level;
+    bool found = false;  // some duck level was found here, not in the records
+    std::span<const float> sidechain;
+    std::array<StereoSample, SPACE_SLICE> wet;
+
+    std::span<const float> inputs() const noexcept { return std::span(x).first(n); }
+    std::span<const float> ducks() const noexcept { return std::span(duck_level).first(n); }
+    std::span<StereoSample> wets() noexcept { return std::span(wet).first(n); }
+};
+
+// Each record's pair into `dry` (when given), the group's mono input and duck level into `in`, the
+// level found here for the records that have none yet (the first space section of a group finds it
+// for the others).
+void gather(SpaceState& space, const DuckRun& duck, std::span<const SampleRecord> records,
+            std::span<StereoSample> dry, std::span<const float> sidechain, SpaceSlice& in) noexcept {
+    in.n = records.size();
+    in.sidechain = sidechain;
+    float lowest = 0.0f;  // of the duck levels: below 0 where one is yet to be found
+    const auto each = [&](auto keep_dry) {
+        for (std::size_t k = 0; k < in.n; ++k) {
+            const SampleRecord& r = records[k];
+            if constexpr (keep_dry) dry[k] = {r.left, r.right};
+            in.x[k] = group_input(r);
+            in.duck_level[k] = r.duck_level;
+            lowest = std::min(lowest, r.duck_level);
         }
     };
-    if (quiet && width <= 1.0f && !spreader.heard) return each([](StereoSample) { return StereoSample{}; });
+    if (dry.empty()) {
+        each(std::false_type{});
+    } else {
+        each(std::true_type{});
+    }
+    in.found = lowest < 0.0f;
+    if (in.found)
+        space_duck_levels(space, duck, in.inputs(), sidechain, std::span(in.duck_level).first(in.n));
+}
+
+// Each record's wet pair `wet(k)` through `spread`, added to the chain and to the group's sum; with
+// `send`, the pair's sum is the record's send to a later reverb of the group.
+template <class Wet, class Spread>
+[[gnu::always_inline]] inline void scatter(std::span<SampleRecord> records, const SpaceSlice& in, bool send,
+                                           Wet&& wet, Spread&& spread) noexcept {
+    if (in.found)
+        for (std::size_t k = 0; k < records.size(); ++k) records[k].duck_level = in.duck_level[k];
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        SampleRecord& r = records[k];
+        const StereoSample w = wet(k);
+        if (send) r.space_send = w.left + w.right;
+        const StereoSample out = spread(w);
+        r.left += out.left;
+        r.right += out.right;
+        r.space_l += out.left;
+        r.space_r += out.right;
+        r.space_active = true;
+        r.stereo = r.stereo || out.left != out.right;
+    }
+}
+
+// The slice's wet pairs (in.wet, or all +0 when `quiet`) through the section's width and pan into
+// the records. At unit width and below a spreader at rest stays at rest: its balance gains are
+// worked out once, and a quiet section's pairs come out +0.
+void add_wet(ChainEngine& e, SectionId id, std::span<SampleRecord> records, const SpaceSlice& in, bool quiet,
+             bool send) noexcept {
+    StereoSpreader& spreader = e.spreaders[id];
+    const float width = e.section_width[id], pan = e.section_pan[id];
+    constexpr auto silent = [](auto&&...) { return StereoSample{}; };
+    const auto stored = [&](std::size_t k) { return in.wet[k]; };
+    if (width <= 1.0f && !spreader.heard) {
+        if (quiet) return scatter(records, in, send, silent, silent);
+        const float side_gain = std::max(width, 0.0f);
+        const BalanceGains g = balance_gains(pan);
+        return scatter(records, in, send, stored,
+                       [&](StereoSample w) { return spreader_at_rest(w.left, w.right, side_gain, g); });
+    }
     // Width and pan act on the wet pair alone.
-    each([&](StereoSample w) { return spreader_tick(spreader, w.left, w.right, width, pan); });
+    const auto spread = [&](StereoSample w) { return spreader_tick(spreader, w.left, w.right, width, pan); };
+    if (quiet) return scatter(records, in, send, silent, spread);
+    scatter(records, in, send, stored, spread);
 }
 
 // A space section over records: its per-block values at the chunk's first sample, its settings
-// looked at once for the run.
-template <class Side>
-void run_section(ChainEngine& e, SectionId id, std::span<SampleRecord> records, bool chunk_start, Side&& side,
-                 const SectionContext& ctx) noexcept {
+// looked at once for the run, the records taken a slice at a time.
+// `dry` (empty, or as long as `records`) takes each record's input pair; `sidechain` is as long
+// as `records`.
+void run_section(ChainEngine& e, SectionId id, std::span<SampleRecord> records, std::span<StereoSample> dry,
+                 std::span<const float> sidechain, bool chunk_start, const SectionContext& ctx) noexcept {
     const Settings& s = ctx.settings;
     SpaceState& space = e.space;
     if (chunk_start) {
         if (id == section::DELAY) delay_block(space.delay, s, block_tempo(s, ctx.tempo));
         if (id == section::DOUBLER) doubler_block(space.doubler, s, records.front().beat);
     }
-    if (!s.space_on || records.empty()) return;
-    Frame& meters = e.peak_frame;
-    switch (id) {
-        case section::DOUBLER: {
-            const bool quiet = doubler_quiet(s);
-            return each_wet(e, id, records, side, ctx, quiet, [&](SampleRecord&, float x, float) {
-                if (quiet) return StereoSample{};
-                return doubler_tick(space.doubler, s, x, meters[frame_at::DOUBLER_WET]);
+    if (!s.space_on || records.empty()) {
+        if (!dry.empty())
+            std::ranges::transform(records, dry.begin(), [](const SampleRecord& r) {
+                return StereoSample{r.left, r.right};
             });
-        }
-        case section::DELAY: {
-            const DelayRun run = delay_run(s);
-            return each_wet(
-                e, id, records, side, ctx, !run.taps && !run.echo, [&](SampleRecord& r, float x, float) {
-                    const StereoSample wet =
-                        delay_sample(space.delay, s, run, x, r.duck_level, meters[frame_at::DELAY_WET],
-                                     meters[frame_at::SPACE_DUCK_DB]);
-                    r.space_send = wet.left + wet.right;
-                    return wet;
-                });
-        }
-        case section::REVERB: {
-            const ReverbRun run = reverb_run(space.reverb, s);
-            if (!run.on)
-                return each_wet(e, id, records, side, ctx, true,
-                                [](SampleRecord&, float, float) { return StereoSample{}; });
-            // The reverb runs a slice of samples at a time: their inputs first (the duck level
-            // as each_wet would find it), then the wet pairs, then the pairs into the records.
-            const DuckRun duck = duck_run(s, ctx.has_sidechain);
-            for (std::size_t first = 0; first < records.size(); first += REVERB_SLICE) {
-                const std::span<SampleRecord> slice =
-                    records.subspan(first, std::min(REVERB_SLICE, records.size() - first));
-                std::array<ReverbInput, REVERB_SLICE> in;
-                std::array<StereoSample, REVERB_SLICE> wet;
-                for (std::size_t k = 0; k < slice.size(); ++k) {
-                    SampleRecord& r = slice[k];
-                    const float x = group_input(r), sc = side(first + k);
-                    if (r.duck_level < 0.0f) r.duck_level = space_duck_level(space, duck, x, sc);
-                    in[k] = {.x = x, .delay_send = r.space_send, .duck_level = r.duck_level, .sidechain = sc};
-                }
-                reverb_block(space.reverb, s, run, std::span(in).first(slice.size()),
-                             std::span(wet).first(slice.size()), meters[frame_at::REVERB_WET],
-                             meters[frame_at::SPACE_DUCK_DB]);
-                each_wet(
-                    e, id, slice, [&](std::size_t k) { return side(first + k); }, ctx, false,
-                    [&](SampleRecord& r, float, float) {
-                        return wet[static_cast<std::size_t>(&r - slice.data())];
-                    });
-            }
-            return;
-        }
-        default:
-            return;
+        return;
     }
+    Frame& meters = e.peak_frame;
+    const DuckRun duck = duck_run(s, ctx.has_sidechain);
+    const auto each_slice = [&](auto&& section) {
+        SpaceSlice in;
+        for (std::size_t first = 0; first < records.size(); first += SPACE_SLICE) {
+            const std::span<SampleRecord> slice =
+                records.subspan(first, std::min(SPACE_SLICE, records.size() - first));
+            const std::size_t n = slice.size();
+            gather(space, duck, slice, dry.empty() ? dry : dry.subspan(first, n), sidechain.subspan(first, n),
+                   in);
+            section(slice, in);
+        }
+    };
+    if (id == section::DOUBLER) {
+        const bool quiet = doubler_quiet(s);
+        return each_slice([&](std::span<SampleRecord> slice, SpaceSlice& in) {
+            if (!quiet)
+                for (std::size_t k = 0; k < in.n; ++k)
+                    in.wet[k] = doubler_tick(space.doubler, s, in.x[k], meters[frame_at::DOUBLER_WET]);
+            add_wet(e, id, slice, in, quiet, false);
+        });
+    }
+    if (id == section::DELAY) {
+        const DelayRun run = delay_run(s);
+        return each_slice([&](std::span<SampleRecord> slice, SpaceSlice& in) {
+            delay_slice(space.delay, s, run, in.inputs(), in.ducks(), in.wets(), meters[frame_at::DELAY_WET],
+                        meters[frame_at::SPACE_DUCK_DB]);
+            add_wet(e, id, slice, in, !run.taps && !run.echo, true);
+        });
+    }
+    const ReverbRun run = reverb_run(space.reverb, s);
+    if (!run.on)
+        return each_slice(
+            [&](std::span<SampleRecord> slice, SpaceSlice& in) { add_wet(e, id, slice, in, true, false); });
+    std::array<ReverbInput, SPACE_SLICE> to;
+    each_slice([&](std::span<SampleRecord> slice, SpaceSlice& in) {
+        for (std::size_t k = 0; k < in.n; ++k)
+            to[k] = {.x = in.x[k],
+                     .delay_send = slice[k].space_send,
+                     .duck_level = in.duck_level[k],
+                     .sidechain = in.sidechain[k]};
+        reverb_block(space.reverb, s, run, std::span(to).first(in.n), in.wets(), meters[frame_at::REVERB_WET],
+                     meters[frame_at::SPACE_DUCK_DB]);
+        add_wet(e, id, slice, in, false, false);
+    });
 }
 
 }  // namespace
 
 void run_space(ChainEngine& e, SectionId id, SampleRecord& r, const SectionContext& ctx) noexcept {
-    run_section(
-        e, id, std::span(&r, 1), ctx.index == 0, [&](std::size_t) { return ctx.sidechain; }, ctx);
+    run_section(e, id, std::span(&r, 1), {}, std::span(&ctx.sidechain, 1), ctx.index == 0, ctx);
 }
 
 void run_space_records(ChainEngine& e, SectionId id, const RecordRun& run,
                        const SectionContext& ctx) noexcept {
-    for (std::size_t k = 0; k < run.records.size(); ++k)
-        run.dry[k] = {run.records[k].left, run.records[k].right};
-    run_section(
-        e, id, run.records, run.first == 0, [&](std::size_t k) { return run.sidechain[run.first + k]; }, ctx);
+    run_section(e, id, run.records, run.dry, run.sidechain.subspan(run.first, run.records.size()),
+                run.first == 0, ctx);
 }
 
 }  // namespace keld

@@ -55,7 +55,7 @@ StereoSample spreader_tick_filtered(StereoSpreader& sp, float left, float right,
         // At unit width and below the decorrelated side is not heard: its filters stand still,
         // and start again from silence once the width rises above 1.
         spreader_reset(sp);
-        return spreader_balance(m, s * w, balance);
+        return spreader_balance(m, s * w, balance_gains(balance));
     }
     // +0 into a spreader that has heard nothing else since its reset keeps its rings and
     // low-passes at +0, where they are: stepping them would change nothing, so an unused
@@ -68,7 +68,7 @@ StereoSample spreader_tick_filtered(StereoSpreader& sp, float left, float right,
         const float h = m - one_pole_process(sp.mid_lp, m);
         d = allpass(sp.ring3, sp.d3, allpass(sp.ring2, sp.d2, allpass(sp.ring1, sp.d1, h)));
     }
-    return spreader_balance(m, s + (w - 1.0f) * (0.45f * d + 0.9f * (s - s_lp)), balance);
+    return spreader_balance(m, s + (w - 1.0f) * (0.45f * d + 0.9f * (s - s_lp)), balance_gains(balance));
 }
 
 }  // namespace keld

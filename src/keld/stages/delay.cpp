@@ -80,6 +80,71 @@ StereoSample tap_sum(DelayState& d, const Settings& s, float xg) noexcept {
     return {l * s.taps_mix, r * s.taps_mix};
 }
 
+// One sample of the wet pair, as delay_tick with the settings `run` was made from.
+StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run, float x, float duck_level,
+                          float& peak, float& duck_depth_db) noexcept {
+    d.gate += (run.gate_target - d.gate) * GATE_STEP;
+    if (!run.on) return {};
+    float xg = x * d.gate;
+    if (!std::isfinite(xg)) {
+        // Fed to the feedback line it would ring on for the whole tail: both lines start over.
+        long_delay_clear(d.echo);
+        clear_taps(d);
+        xg = 0.0f;
+    }
+    if (!run.taps && !run.echo) {
+        // Nothing heard: the pair is +0 whatever the duck gain.
+        if (s.dly_duck > ON_FLOOR) duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.dly_duck * duck_level);
+        return {};
+    }
+
+    StereoSample taps{};
+    if (run.taps) {
+        taps = tap_sum(d, s, xg);
+        // A non-finite value would circle in the ring for 8.5 s: the taps start over.
+        if (!std::isfinite(taps.left) || !std::isfinite(taps.right)) {
+            clear_taps(d);
+            taps = {};
+        }
+    }
+    StereoSample echo{};
+    if (run.echo) {
+        d.echo.pitch_semitones = s.echo_pitch;
+        echo = mod_filter_tick(d.echo, {.x = xg,
+                                        .time_s = d.echo_s,
+                                        .feedback = std::min(s.delay_fb, MAX_FEEDBACK),
+                                        .pingpong = s.pingpong,
+                                        .drive = s.echo_drive,
+                                        .sweep_depth = s.sweep_depth,
+                                        .sweep_rate = s.sweep_rate});
+        // The feedback loop would keep a non-finite value forever: the line starts over.
+        if (!std::isfinite(echo.left) || !std::isfinite(echo.right)) {
+            long_delay_clear(d.echo);
+            echo = {};
+        }
+        echo.left *= s.delay_mix;
+        echo.right *= s.delay_mix;
+    }
+
+    const float p = -DUCK_DB * s.dly_duck * duck_level;
+    const float g = p != 0.0f ? s.dly_sec * db_to_gain(p) : s.dly_sec;
+    if (s.dly_duck > ON_FLOOR) duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.dly_duck * duck_level);
+    const StereoSample out{(taps.left + echo.left) * g, (taps.right + echo.right) * g};
+    peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
+    return out;
+}
+
+// The throw gate after n samples of its glide. Once a step leaves it where it stands, every later
+// step does too: the glide stops there.
+float gate_after(float gate, float target, std::size_t n) noexcept {
+    for (std::size_t k = 0; k < n; ++k) {
+        const float next = gate + (target - gate) * GATE_STEP;
+        if (next == gate) break;
+        gate = next;
+    }
+    return gate;
+}
+
 }  // namespace
 
 float delay_echo_seconds(std::uint64_t division, bool ms_mode, float echo_ms, double bpm) noexcept {
@@ -132,57 +197,27 @@ DelayRun delay_run(const Settings& s) noexcept {
             .echo = on && s.delay_mix > ON_FLOOR};
 }
 
-StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run, float x, float duck_level,
-                          float& peak, float& duck_depth_db) noexcept {
-    d.gate += (run.gate_target - d.gate) * GATE_STEP;
-    if (!run.on) return {};
-    float xg = x * d.gate;
-    if (!std::isfinite(xg)) {
-        // Fed to the feedback line it would ring on for the whole tail: both lines start over.
+void delay_slice(DelayState& d, const Settings& s, const DelayRun& run, std::span<const float> x,
+                 std::span<const float> duck_level, std::span<StereoSample> wet, float& peak,
+                 float& duck_depth_db) noexcept {
+    if (run.taps || run.echo) {
+        for (std::size_t k = 0; k < x.size(); ++k)
+            wet[k] = delay_sample(d, s, run, x[k], duck_level[k], peak, duck_depth_db);
+        return;
+    }
+    // Nothing heard: the pairs are +0 and the lines stand still, so only the gate, the input guard
+    // and the duck meter move, each once for the slice. The gate stays within [0, 1], so x times the
+    // gate is non-finite exactly where x is.
+    std::ranges::fill(wet, StereoSample{});
+    d.gate = gate_after(d.gate, run.gate_target, x.size());
+    if (!run.on) return;
+    if (!std::ranges::all_of(x, [](float v) { return std::isfinite(v); })) {
         long_delay_clear(d.echo);
         clear_taps(d);
-        xg = 0.0f;
     }
-    if (!run.taps && !run.echo) {
-        // Nothing heard: the pair is +0 whatever the duck gain.
-        if (s.dly_duck > ON_FLOOR) duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.dly_duck * duck_level);
-        return {};
-    }
-
-    StereoSample taps{};
-    if (run.taps) {
-        taps = tap_sum(d, s, xg);
-        // A non-finite value would circle in the ring for 8.5 s: the taps start over.
-        if (!std::isfinite(taps.left) || !std::isfinite(taps.right)) {
-            clear_taps(d);
-            taps = {};
-        }
-    }
-    StereoSample echo{};
-    if (run.echo) {
-        d.echo.pitch_semitones = s.echo_pitch;
-        echo = mod_filter_tick(d.echo, {.x = xg,
-                                        .time_s = d.echo_s,
-                                        .feedback = std::min(s.delay_fb, MAX_FEEDBACK),
-                                        .pingpong = s.pingpong,
-                                        .drive = s.echo_drive,
-                                        .sweep_depth = s.sweep_depth,
-                                        .sweep_rate = s.sweep_rate});
-        // The feedback loop would keep a non-finite value forever: the line starts over.
-        if (!std::isfinite(echo.left) || !std::isfinite(echo.right)) {
-            long_delay_clear(d.echo);
-            echo = {};
-        }
-        echo.left *= s.delay_mix;
-        echo.right *= s.delay_mix;
-    }
-
-    const float p = -DUCK_DB * s.dly_duck * duck_level;
-    const float g = p != 0.0f ? s.dly_sec * db_to_gain(p) : s.dly_sec;
-    if (s.dly_duck > ON_FLOOR) duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.dly_duck * duck_level);
-    const StereoSample out{(taps.left + echo.left) * g, (taps.right + echo.right) * g};
-    peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
-    return out;
+    if (s.dly_duck > ON_FLOOR)
+        for (const float level : duck_level)
+            duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.dly_duck * level);
 }
 
 StereoSample delay_tick(DelayState& d, const Settings& s, float x, float duck_level, float& peak,

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "keld/engine/biquad.h"
 #include "keld/engine/delay_ring.h"
@@ -72,9 +73,11 @@ struct DelayRun {
 // The run values for `s`. [thread-safe]
 DelayRun delay_run(const Settings& s) noexcept;
 
-// One sample of the wet pair, as delay_tick with the settings `run` was made from. [audio-thread]
-StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run, float x, float duck_level,
-                          float& peak, float& duck_depth_db) noexcept;
+// The wet pairs of a slice of samples, as delay_tick gives them one after another with the settings
+// `run` was made from; x, duck_level and wet are as long. [audio-thread]
+void delay_slice(DelayState& d, const Settings& s, const DelayRun& run, std::span<const float> x,
+                 std::span<const float> duck_level, std::span<StereoSample> wet, float& peak,
+                 float& duck_depth_db) noexcept;
 
 // One sample of the wet pair for the mono input x under the space duck level (0 .. 1). Adds to
 // the held peak and duck depth; an echo or tap ring that turns non-finite is cleared. [audio-thread]

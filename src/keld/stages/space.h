@@ -2,6 +2,8 @@
 // The space sections together: doubler, delay and reverb, and the ducking detector they share.
 // The engine's space frame runs them; adjacent ones form a group fed by the same dry signal.
 
+#include <span>
+
 #include "keld/engine/settings.h"
 #include "keld/stages/delay.h"
 #include "keld/stages/doubler.h"
@@ -37,8 +39,10 @@ struct DuckRun {
 // The run values for `s`. [thread-safe]
 DuckRun duck_run(const Settings& s, bool has_sidechain) noexcept;
 
-// space_duck_level() with the settings `run` was made from. [audio-thread]
-float space_duck_level(SpaceState& space, const DuckRun& run, float x, float sidechain) noexcept;
+// space_duck_level() with the settings `run` was made from, for the samples of a slice whose
+// `level` is below 0 (not yet found), in turn; the others keep theirs. [audio-thread]
+void space_duck_levels(SpaceState& space, const DuckRun& run, std::span<const float> x,
+                       std::span<const float> sidechain, std::span<float> level) noexcept;
 
 // The sample's duck level, 0 at -45 dBFS and below to 1 at -10 dBFS and above, from the section
 // input x, the sidechain or both as the settings choose; moves the follower. 0 while every duck
