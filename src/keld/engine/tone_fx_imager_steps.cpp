@@ -82,8 +82,31 @@ void run_tone_records(ChainEngine& e, const RecordRun& run, const SectionContext
     if (run.first == 0) tone_prepare(e.tone, ctx.settings);
     float in_peak = e.peak_frame[frame_at::TONE_IN];
     float out_peak = e.peak_frame[frame_at::TONE_OUT];
-    for (std::size_t k = 0; k < run.records.size(); ++k)
-        run.dry[k] = tone_sample(e, run.records[k], in_peak, out_peak);
+    const bool latent = tone_latency(e.tone) > 0;
+    std::array<float, RUN_SLICE> mid, side, dry;
+    for (std::size_t from = 0; from < run.records.size(); from += RUN_SLICE) {
+        const std::span<SampleRecord> records =
+            run.records.subspan(from, std::min(RUN_SLICE, run.records.size() - from));
+        const std::size_t n = records.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const SampleRecord& r = records[k];
+            mid[k] = mid_of(r);
+            side[k] = side_of(r);
+            in_peak = std::max(in_peak, std::fabs(mid[k]));
+            if (!latent) run.dry[from + k] = {r.left, r.right};
+        }
+        tone_run(e.tone, std::span(e.oversamplers).subspan<OS_TONE_FIRST, TONE_OVERSAMPLERS>(),
+                 std::span(mid).first(n), std::span(side).first(n), std::span(dry).first(n));
+        for (std::size_t k = 0; k < n; ++k) {
+            SampleRecord& r = records[k];
+            const float y = mid[k], s = side[k];
+            out_peak = std::max(out_peak, std::fabs(y));
+            r.left = y + s;
+            r.right = y - s;
+            r.stereo = r.stereo || s != 0.0f;
+            if (latent) run.dry[from + k] = {dry[k] + s, dry[k] - s};
+        }
+    }
     e.peak_frame[frame_at::TONE_IN] = in_peak;
     e.peak_frame[frame_at::TONE_OUT] = out_peak;
 }

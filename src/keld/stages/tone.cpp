@@ -39,7 +39,26 @@ void clear_state(Tone& t) noexcept {
     delay_ring_clear(t.dry);
     delay_ring_clear(t.side);
     t.dc.y = 0.0f;
-    for (Biquad* f : {&t.warmth, &t.presence, &t.air, &t.tilt_low, &t.tilt_high}) f->s1 = f->s2 = 0.0f;
+    for (Biquad* f : {&t.eq.warmth, &t.eq.presence, &t.eq.air, &t.eq.tilt_low, &t.eq.tilt_high})
+        f->s1 = f->s2 = 0.0f;
+}
+
+// A non-finite result: a NaN kept by a filter or ring would silence the section for good.
+void start_clean(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os) noexcept {
+    for (Oversampler& o : os) o = oversampler_new();
+    clear_state(t);
+}
+
+// The saturated sample through the exciter's share, the EQ and the tilt, blended with the dry path.
+[[gnu::always_inline]] inline float sweeten(const ToneBlock& b, ToneEq& eq, float sat, float exc,
+                                            float dry) noexcept {
+    if (!b.shaper.on) return sat;
+    float y = sat + exc * b.exciter * EXCITER_GAIN;
+    y = biquad_process(eq.warmth, y);
+    y = biquad_process(eq.presence, y);
+    y = biquad_process(eq.air, y);
+    if (b.tilt_on) y = biquad_process(eq.tilt_high, biquad_process(eq.tilt_low, y));
+    return dry + (y - dry) * b.mix;
 }
 
 }  // namespace
@@ -144,21 +163,21 @@ void tone_prepare(Tone& t, const Settings& s) noexcept {
         t.exciter_freq = s.exc_freq;
     }
     if (!t.designed || s.low_db != t.low_db || s.presence_db != t.presence_db || s.air_db != t.air_db) {
-        t.warmth.c = low_shelf_coeffs(t.rate, WARMTH_HZ, s.low_db);
+        t.eq.warmth.c = low_shelf_coeffs(t.rate, WARMTH_HZ, s.low_db);
         const Band bell{.on = true,
                         .kind = BAND_BELL,
                         .freq = std::min(0.45f * t.rate, PRESENCE_HZ),
                         .gain = s.presence_db,
                         .q = PRESENCE_Q};
-        t.presence.c = design_biquad(t.rate, bell);
-        t.air.c = high_shelf_coeffs(t.rate, AIR_HZ, s.air_db);
+        t.eq.presence.c = design_biquad(t.rate, bell);
+        t.eq.air.c = high_shelf_coeffs(t.rate, AIR_HZ, s.air_db);
         t.low_db = s.low_db;
         t.presence_db = s.presence_db;
         t.air_db = s.air_db;
     }
     if (!t.designed || std::fabs(s.tilt - t.tilt) > TILT_FLOOR) {
-        t.tilt_low.c = low_shelf_coeffs(t.rate, TILT_LOW_HZ, -0.5f * s.tilt);
-        t.tilt_high.c = high_shelf_coeffs(t.rate, TILT_HIGH_HZ, 0.5f * s.tilt);
+        t.eq.tilt_low.c = low_shelf_coeffs(t.rate, TILT_LOW_HZ, -0.5f * s.tilt);
+        t.eq.tilt_high.c = high_shelf_coeffs(t.rate, TILT_HIGH_HZ, 0.5f * s.tilt);
         t.tilt = s.tilt;
     }
     t.designed = true;
@@ -186,22 +205,43 @@ float tone_tick(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, float x) 
         sat = dry + delta;
     }
 
-    float out = sat;
-    if (b.shaper.on) {
-        float y = sat + exc * b.exciter * EXCITER_GAIN;
-        y = biquad_process(t.warmth, y);
-        y = biquad_process(t.presence, y);
-        y = biquad_process(t.air, y);
-        if (b.tilt_on) y = biquad_process(t.tilt_high, biquad_process(t.tilt_low, y));
-        out = dry + (y - dry) * b.mix;
-    }
+    const float out = sweeten(b, t.eq, sat, exc, dry);
     if (!std::isfinite(out)) {
-        // A NaN kept by a filter or ring would silence the section for good: start clean.
-        for (Oversampler& o : os) o = oversampler_new();
-        clear_state(t);
+        start_clean(t, os);
         return 0.0f;
     }
     return out;
+}
+
+void tone_run(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<float> mid,
+              std::span<float> side, std::span<float> dry) noexcept {
+    if (t.block.work || t.activity.running) {
+        for (std::size_t k = 0; k < mid.size(); ++k) {
+            side[k] = tone_side(t, side[k]);
+            mid[k] = tone_tick(t, os, mid[k]);
+            dry[k] = tone_dry(t);
+        }
+        return;
+    }
+    // At rest for the whole run (nothing starts it while the block has no work): the dry path
+    // through the EQ alone, the block's values and the filters in locals that stay in registers.
+    const ToneBlock b = t.block;
+    ToneEq eq = t.eq;
+    for (std::size_t k = 0; k < mid.size(); ++k) {
+        side[k] = tone_side(t, side[k]);
+        const float x = mid[k];
+        delay_ring_push(t.dry, x);
+        const float d = b.latency == 0 ? x : delay_ring_at(t.dry, b.latency + 1);
+        mid[k] = sweeten(b, eq, d, 0.0f, d);
+        dry[k] = d;
+        if (!std::isfinite(mid[k])) {
+            start_clean(t, os);
+            eq = t.eq;
+            mid[k] = 0.0f;
+            dry[k] = tone_dry(t);
+        }
+    }
+    t.eq = eq;
 }
 
 }  // namespace keld

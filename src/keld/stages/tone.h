@@ -54,6 +54,11 @@ struct ToneBlock {
     std::uint64_t latency = 0;
 };
 
+// The sweetening EQ and the tilt, in the order they run.
+struct ToneEq {
+    Biquad warmth, presence, air, tilt_low, tilt_high;
+};
+
 struct Tone {
     float rate = 0.0f;
     std::uint64_t oversampling_latency = 0;  // the engine's: 16, or 0 in the zero-latency modes
@@ -63,7 +68,7 @@ struct Tone {
     DelayRing dry;              // section input, read `latency` samples back
     DelayRing side;             // side of a stereo input, delayed alike
     OnePole dc;                 // 10 Hz: what the saturation adds loses its DC
-    Biquad warmth, presence, air, tilt_low, tilt_high;
+    ToneEq eq;
     float low_db = 0.0f, presence_db = 0.0f, air_db = 0.0f, tilt = 0.0f;  // designed for
     bool designed = false;
     ToneBlock block;
@@ -97,5 +102,10 @@ inline float tone_side(Tone& t, float side) noexcept {
     delay_ring_push(t.side, side);
     return t.block.latency == 0 ? side : delay_ring_at(t.side, t.block.latency + 1);
 }
+
+// tone_side and tone_tick, sample after sample, over a run in place: `mid` becomes the output,
+// `side` the delayed side, and dry[k] gets tone_dry after sample k. [audio-thread]
+void tone_run(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<float> mid,
+              std::span<float> side, std::span<float> dry) noexcept;
 
 }  // namespace keld

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,53 @@ TEST(Tone, NonFiniteInputResetsTheSection) {
     EXPECT_EQ(rig.tick(std::numeric_limits<float>::quiet_NaN()), 0.0f);
     for (std::size_t i = 0; i < 2000; ++i) ASSERT_TRUE(std::isfinite(rig.tick(noise.next(0.5f)))) << i;
     EXPECT_NE(rig.tick(0.3f), 0.0f) << "the section plays on";
+}
+
+TEST(Tone, RunsGiveWhatTicksGive) {
+    // tone_run over runs of uneven length against tone_side, tone_tick and tone_dry one sample at a
+    // time, bit for bit: resting (the dry path through the EQ alone), at work, and a NaN while
+    // resting, which starts the section clean mid-run.
+    struct Case {
+        const char* name;
+        float drive;
+        std::size_t bad_at;  // a NaN mid here; past the end for none
+    };
+    constexpr std::size_t N = 600;
+    constexpr std::array cases{Case{"resting", 0.0f, N}, Case{"at work", 0.6f, N},
+                               Case{"resting, NaN in", 0.0f, 300}};
+    constexpr std::array<std::size_t, 5> cuts{0, 1, 38, 300, N};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = defaults();
+        s.drive = c.drive;
+        s.low_db = 4.0f;
+        s.air_db = -3.0f;
+        s.tilt = 2.0f;
+        s.tone_mix = 0.7f;
+        ToneRig one(s), runs(s);
+        Noise noise;
+        std::vector<float> mid(N), side(N), dry(N);
+        for (std::size_t i = 0; i < N; ++i) {
+            mid[i] = i == c.bad_at ? std::numeric_limits<float>::quiet_NaN() : noise.next(0.5f);
+            side[i] = noise.next(0.2f);
+        }
+        std::vector<float> want_mid(N), want_side(N), want_dry(N);
+        for (std::size_t i = 0; i < N; ++i) {
+            want_side[i] = tone_side(one.tone, side[i]);
+            want_mid[i] = one.tick(mid[i]);
+            want_dry[i] = tone_dry(one.tone);
+        }
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const std::size_t from = cuts[k], n = cuts[k + 1] - from;
+            tone_run(runs.tone, runs.os, std::span(mid).subspan(from, n), std::span(side).subspan(from, n),
+                     std::span(dry).subspan(from, n));
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(mid[i]), std::bit_cast<std::uint32_t>(want_mid[i])) << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(side[i]), std::bit_cast<std::uint32_t>(want_side[i])) << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(dry[i]), std::bit_cast<std::uint32_t>(want_dry[i])) << i;
+        }
+    }
 }
 
 // Every curve kind, path and setting, changed every 0.25 s over 10 s of noise at +12 dB.
