@@ -57,6 +57,8 @@ float side_of(const SampleRecord& r) noexcept {
     r.stereo = r.stereo || r.left != r.right;
     out_peak = std::max({out_peak, std::fabs(r.left), std::fabs(r.right)});
     if (fx_latency(e.fx) == 0) return in;
+    // Resting, the output is the dry sample the ring just gave, with the side added back.
+    if (resting) return {r.left, r.right};
     const float dry = fx_dry(e.fx);
     return {dry + side, dry - side};
 }
