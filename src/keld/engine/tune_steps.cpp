@@ -10,6 +10,7 @@
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/float_convert.h"
 #include "keld/engine/quality_mode.h"
+#include "keld/stages/harmony_run.h"
 #include "keld/stages/tuner_run.h"
 
 namespace keld {
@@ -248,7 +249,8 @@ void tune_hop(ChainEngine& e, TunerState& tuner) noexcept {
 // A record's pitch edit for the tune tuner: right after tune the main tuner sings it; apart, it
 // leaves edited steps alone. With it the gain the step's edit gain cell asks for.
 struct StepEdit {
-    std::optional<float> shift;
+    bool shifts = false;
+    float shift = 0.0f;  // semitones, while it shifts
     float gain_target = 1.0f;
 };
 
@@ -258,71 +260,116 @@ struct StepEdit {
     if (run.edits && r.step >= 0 && static_cast<std::size_t>(r.step) < PITCH_EDIT_STEPS) {
         const PitchEditBuffers& cells = e.take->cells;
         const float edit = load(cells.edit, r.step);
-        if (std::isfinite(edit)) out.shift = e.pitch_edit_separate ? 0.0f : edit;
+        out.shifts = std::isfinite(edit);
+        out.shift = e.pitch_edit_separate ? 0.0f : edit;
         if (!e.pitch_edit_separate) out.gain_target = step_gain(load(cells.gain, r.step));
     }
     return out;
 }
 
-// What follows the tuner for one sample of a built tune section, sample `index` of the chunk: the
-// tuner gave `y` for input position `at`, and `side` is the record's side signal as it came in.
-[[gnu::always_inline]] inline void tune_sample_out(ChainEngine& e, SampleRecord& r, const Settings& s,
-                                                   std::size_t index, const TuneRun& run, float y,
-                                                   std::uint64_t at, float side) noexcept {
+// Samples the tune section takes at a time while the lead sings alone: the scratch sits on the
+// stack, and a hop at 48 kHz (192 samples) fits whole.
+constexpr std::size_t LEAD_SLICE = 256;
+
+// The lead before the harmony bus for the tuner's outputs `y` of input positions from `at` on,
+// in place: the tuner's dry input mixed in by tune_mix, times each sample's pitch-edit gain.
+void mix_lead(const TunerState& tuner, std::span<float> y, std::span<const float> gain, float mix,
+              std::uint64_t at) noexcept {
+    // The dry input is a stretch of the ring, in at most two pieces where it wraps.
+    std::array<float, LEAD_SLICE> dry;
+    const std::size_t j = static_cast<std::size_t>((at - tuner.latency) & TUNER_RING_MASK);
+    const std::size_t before_wrap = std::min(y.size(), TUNER_RING - j);
+    std::copy_n(tuner.in_ring.begin() + static_cast<std::ptrdiff_t>(j), before_wrap, dry.begin());
+    std::copy_n(tuner.in_ring.begin(), y.size() - before_wrap,
+                dry.begin() + static_cast<std::ptrdiff_t>(before_wrap));
+    for (std::size_t k = 0; k < y.size(); ++k) y[k] = (dry[k] + (y[k] - dry[k]) * mix) * gain[k];
+}
+
+// Each side signal in place by the one `delay` samples before it, through the ring.
+void delay_sides(DelayRing& ring, std::span<float> side, std::uint64_t delay) noexcept {
+    for (float& x : side) x = delayed_side(ring, x, delay);
+}
+
+// What follows the tuner for a slice of records of a built tune section, from sample `index` of the
+// chunk: the tuner gave `y` for input positions from `at` on, each record's pitch-edit gain is in
+// `gain`, and each record's side signal is still as it came in.
+void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s, std::size_t index,
+              const TuneRun& run, std::span<float> y, std::span<const float> gain,
+              std::uint64_t at) noexcept {
     TuneState& t = e.tune;
     const TunerState& tuner = t.main;
-    // Capture needs no pitch edits on: a recorder, capture on and a transport step.
-    if (run.capture && r.step >= 0) {
-        e.take->cells.captured[static_cast<std::size_t>(r.step)].store(
-            tuner.voiced_shown ? tuner.detected : 0.0f, std::memory_order_relaxed);
-    }
-    if (run.publish_each) publish_pitch(e, t, s.tune);
-    r.pitch =
-        tuner.voiced_shown ? tuner.detected : std::numeric_limits<float>::quiet_NaN();  // as tuner_pitch()
+    const TuneRun flags = run;  // in registers: the record stores could otherwise change them
+    const std::size_t n = records.size();
+    if (flags.publish_each) publish_pitch(e, t, s.tune);
 
-    const float dry = tuner.in_ring[(at - tuner.latency) & TUNER_RING_MASK];
-    float lead = (dry + (y - dry) * s.tune_mix) * t.gain;
-    if (run.colour) {
-        for (Biquad& f : t.colour) lead = biquad_process(f, lead);
+    mix_lead(tuner, y, gain, s.tune_mix, at);
+    if (flags.colour) biquad_cascade_run(t.colour, y);
+    StereoSpreader& spreader = e.spreaders[section::HARMONY];
+    const float width = e.section_width[section::HARMONY], balance = e.section_pan[section::HARMONY];
+    std::array<float, LEAD_SLICE> bus_l, bus_r;  // read only while the bus does not rest
+    float& wet = e.peak_frame[FRAME_HARMONY_WET];
+    // Mostly the bus rests through the slice: the lead only takes its level, the bus is +0 and
+    // the stems stay as they are.
+    const bool rests =
+        harmony_voices_silent(tuner) && harmony_rest_run(t.harmony, s, y, gain, spreader, width, balance);
+    if (rests) {
+        if (flags.bus) wet = std::max({wet, 0.0f, 0.0f});
+        if (flags.stems) {
+            for (std::size_t k = 0; k < n; ++k) write_stems(t, index + k);
+        }
+    } else {
+        for (std::size_t k = 0; k < n; ++k) {
+            const HarmonyOut h = harmony_tick(t.harmony, s, tuner, y[k], gain[k], spreader, width, balance);
+            y[k] = h.lead;
+            bus_l[k] = h.bus.left;
+            bus_r[k] = h.bus.right;
+            if (flags.bus) wet = std::max({wet, std::fabs(h.bus.left), std::fabs(h.bus.right)});
+            if (flags.stems) write_stems(t, index + k);
+        }
     }
-    const HarmonyOut h = harmony_tick(t.harmony, s, tuner, lead, t.gain, e.spreaders[section::HARMONY],
-                                      e.section_width[section::HARMONY], e.section_pan[section::HARMONY]);
-    if (run.bus) {
-        r.harmony_pending = true;
-        r.harmony_l = h.bus.left;
-        r.harmony_r = h.bus.right;
-        float& wet = e.peak_frame[FRAME_HARMONY_WET];
-        wet = std::max({wet, std::fabs(h.bus.left), std::fabs(h.bus.right)});
+
+    std::array<float, LEAD_SLICE> side;
+    for (std::size_t k = 0; k < n; ++k) side[k] = finite_side(records[k]);
+    delay_sides(t.side, std::span(side).first(n), tuner.latency);
+    const float pitch =
+        tuner.voiced_shown ? tuner.detected : std::numeric_limits<float>::quiet_NaN();  // as tuner_pitch()
+    const float captured = tuner.voiced_shown ? tuner.detected : 0.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+        SampleRecord& r = records[k];
+        // Capture needs no pitch edits on: a recorder, capture on and a transport step.
+        if (flags.capture && r.step >= 0)
+            e.take->cells.captured[static_cast<std::size_t>(r.step)].store(captured,
+                                                                           std::memory_order_relaxed);
+        r.pitch = pitch;
+        if (flags.bus) {
+            r.harmony_pending = true;
+            r.harmony_l = rests ? 0.0f : bus_l[k];
+            r.harmony_r = rests ? 0.0f : bus_r[k];
+        }
+        put(r, y[k], side[k]);
     }
-    if (run.stems) write_stems(t, index);
-    put(r, h.lead, delayed_side(t.side, side, tuner.latency));
 }
 
 // One sample of a built tune section, sample `index` of the chunk.
 [[gnu::always_inline]] inline void tune_sample(ChainEngine& e, SampleRecord& r, const Settings& s,
                                                std::size_t index, const TuneRun& run) noexcept {
     TuneState& t = e.tune;
-    const float m = mono_of(r);
-    const float side = finite_side(r);
-
     TunerState& tuner = t.main;
     const StepEdit edit = step_edit(e, r, run);
-    tuner.override_shift = edit.shift;
+    tuner.override_shift = edit.shifts ? std::optional(edit.shift) : std::nullopt;
     tuner.target_request = false;
     t.gain += (edit.gain_target - t.gain) * t.gain_coef;
 
+    const float m = mono_of(r);
     if (run.bypassed) {
-        put(r, m * t.gain, side);
+        put(r, m * t.gain, finite_side(r));
         return;
     }
-    const float y = tuner_process(tuner, m, s.tune);
+    std::array<float, 1> y{tuner_process(tuner, m, s.tune)};
     if (tuner.hop_done) tune_hop(e, tuner);
-    tune_sample_out(e, r, s, index, run, y, tuner.pos - 1, side);
+    const std::array<float, 1> gain{t.gain};
+    tune_out(e, std::span(&r, 1), s, index, run, y, gain, tuner.pos - 1);
 }
-
-// Samples the tune section takes at a time while the lead sings alone: the scratch sits on the
-// stack, and a hop at 48 kHz (192 samples) fits whole.
-constexpr std::size_t LEAD_SLICE = 256;
 
 // The records from `first` of a run, as many as a slice takes, while the tuner's lead sings alone:
 // the tuner runs over the slice, then each record takes its output. A slice with a pitch edit or a
@@ -332,29 +379,44 @@ std::size_t tune_lead_slice(ChainEngine& e, const RecordRun& run, std::size_t fi
     TuneState& t = e.tune;
     TunerState& tuner = t.main;
     const std::size_t n = std::min({run.records.size() - first, tuner_run_room(tuner), LEAD_SLICE});
+    const std::span<SampleRecord> records = run.records.subspan(first, n);
     std::array<float, LEAD_SLICE> mono, gain_target;
     bool alone = true;
     for (std::size_t k = 0; k < n; ++k) {
-        const SampleRecord& r = run.records[first + k];
+        const SampleRecord& r = records[k];
         run.dry[first + k] = {r.left, r.right};
         mono[k] = mono_of(r);
-        const StepEdit edit = step_edit(e, r, flags);
-        gain_target[k] = edit.gain_target;
-        alone &= std::isfinite(mono[k]) & !edit.shift;
+        alone &= std::isfinite(mono[k]);
+    }
+    bool unity = true;  // every gain target 1
+    if (flags.edits) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const StepEdit edit = step_edit(e, records[k], flags);
+            gain_target[k] = edit.gain_target;
+            alone &= !edit.shifts;
+            unity &= edit.gain_target == 1.0f;
+        }
     }
     if (!alone) {
-        for (std::size_t k = first; k < first + n; ++k)
-            tune_sample(e, run.records[k], s, run.first + k, flags);
+        for (std::size_t k = 0; k < n; ++k) tune_sample(e, records[k], s, run.first + first + k, flags);
         return n;
     }
     const std::uint64_t pos = tuner.pos;
     tuner_lead_run(tuner, std::span(mono).first(n), s.tune);
     if (tuner.hop_done) tune_hop(e, tuner);
-    for (std::size_t k = 0; k < n; ++k) {
-        SampleRecord& r = run.records[first + k];
-        t.gain += (gain_target[k] - t.gain) * t.gain_coef;
-        tune_sample_out(e, r, s, run.first + first + k, flags, mono[k], pos + k, finite_side(r));
+    // The edit gain glides sample by sample; at 1 with every target 1 it stays there.
+    std::array<float, LEAD_SLICE> gain;
+    if (unity && t.gain == 1.0f) {
+        std::fill_n(gain.begin(), n, 1.0f);
+    } else {
+        for (std::size_t k = 0; k < n; ++k) {
+            const float target = unity ? 1.0f : gain_target[k];  // unfilled without edits
+            t.gain += (target - t.gain) * t.gain_coef;
+            gain[k] = t.gain;
+        }
     }
+    tune_out(e, records, s, run.first + first, flags, std::span(mono).first(n), std::span(gain).first(n),
+             pos);
     return n;
 }
 

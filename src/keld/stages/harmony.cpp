@@ -1,4 +1,5 @@
 #include "keld/stages/harmony.h"
+#include "keld/stages/harmony_run.h"
 
 #include <algorithm>
 #include <bit>
@@ -189,6 +190,33 @@ HarmonyOut harmony_tick_voices(HarmonyBus& h, const Settings& s, const TunerStat
     count_silent(h.silent_pushes, std::bit_cast<std::uint32_t>(bus.left) == 0 ? bus.right : bus.left);
     bus = {delay_ring_at(h.delay_l, h.bus_delay + 1), delay_ring_at(h.delay_r, h.bus_delay + 1)};
     return {lead * harmony_lead_step(h), spreader_tick(spreader, bus.left, bus.right, width, balance)};
+}
+
+bool harmony_rest_run(HarmonyBus& h, const Settings& s, std::span<float> lead, std::span<const float> gain,
+                      const StereoSpreader& spreader, float width, float balance) noexcept {
+    if (s.tune.enabled || s.tune.harm_enabled) {
+        // The spreader, width and balance hold over the slice (a level of 0 passes); then each
+        // sample's level must be finite and at least 0, tested side by side.
+        if (!h.resting || !harmony_sample_rests(0.0f, spreader, width, balance)) return false;
+        const float mix = s.harm_mix * s.harm_sec;
+        bool rests = true;
+        for (const float g : gain) {
+            const float level = mix * g;
+            rests &= (level >= 0.0f) & (level <= std::numeric_limits<float>::max());
+        }
+        if (!rests) return false;
+        h.bus.gain_reduction_db = 0.0f;
+    } else {
+        h.stems = {};
+    }
+    // A finite level at its target stays there: the glide would add +0 each sample.
+    const float level = h.lead_level;
+    if (level == h.lead_target && std::isfinite(level)) {
+        for (float& x : lead) x *= level;
+    } else {
+        for (float& x : lead) x *= harmony_lead_step(h);
+    }
+    return true;
 }
 
 }  // namespace keld
