@@ -17,6 +17,7 @@
 #include <numbers>
 
 #include "keld/engine/float_convert.h"
+#include "keld/stages/grain_reads.h"
 #include "keld/stages/scale_notes.h"
 
 namespace keld {
@@ -424,45 +425,12 @@ void harmony_pitches(TunerState& t, const TuneSettings& s, const NoteMap& mask,
 
 // [SECTION] Synthesis (grains, tracking, output)
 
-// The four taps of a Catmull-Rom read around ring index i (i - 1 .. i + 2).
-struct Taps {
-    float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
-};
-
-[[gnu::always_inline]] inline Taps taps_at(const float* ring, std::int64_t i) noexcept {
-    const std::size_t k = ring_at(static_cast<std::uint64_t>(i - 1));
-    if (k <= TUNER_RING - 4) return {ring[k], ring[k + 1], ring[k + 2], ring[k + 3]};  // the usual case
-    const auto at = [&](std::int64_t n) { return ring[ring_at(static_cast<std::uint64_t>(n))]; };
-    return {at(i - 1), at(i), at(i + 1), at(i + 2)};
-}
-
 // Catmull-Rom between q1 and q2 at fraction t.
 [[gnu::always_inline]] inline float cubic(float q0, float q1, float q2, float q3, float t) noexcept {
     const float a = 1.5f * (q1 - q2) + 0.5f * (q3 - q0);
     const float b = q0 - 2.5f * q1 + 2.0f * q2 - 0.5f * q3;
     const float c = 0.5f * (q2 - q0);
     return ((a * t + b) * t + c) * t + q1;
-}
-
-// A read position as ring index and fraction. Below 2^52 a position's floor is its truncation, one
-// lower for a negative fraction, without the library call; past it the floor saturates, and a
-// position that is not finite reads index 0 at fraction 0.
-struct ReadAt {
-    std::int64_t i = 0;
-    float t = 0.0f;
-};
-
-[[gnu::cold, gnu::noinline]] ReadAt read_at_far(double position) noexcept {
-    const double fl = std::floor(position);
-    return {.i = std::isnan(fl) ? 0 : saturating_cast<std::int64_t>(fl),
-            .t = std::isfinite(position) ? static_cast<float>(position - fl) : 0.0f};
-}
-
-[[gnu::always_inline]] inline ReadAt read_at(double position) noexcept {
-    if (!(std::fabs(position) < 0x1p52)) return read_at_far(position);
-    auto i = static_cast<std::int64_t>(position);
-    if (static_cast<double>(i) > position) --i;
-    return {.i = i, .t = static_cast<float>(position - static_cast<double>(i))};
 }
 
 // Catmull-Rom read of a TUNER_RING ring at a fractional position.
@@ -495,14 +463,6 @@ constexpr std::array<float, HANN_TERMS> HANN_TAYLOR = [] {
     for (std::size_t n = HANN_TERMS - 1; n-- > 0;) c = c * z + HANN_TAYLOR[n];
     return c * c;
 }
-
-constexpr std::size_t GRAIN_LANES = 8;  // grain samples windowed and interpolated side by side
-
-// A stretch of up to GRAIN_LANES grain samples: each one's offset from the mark, its read taps and
-// fraction.
-struct GrainLanes {
-    std::array<float, GRAIN_LANES> off, t, q0, q1, q2, q3;
-};
 
 // Overlap-adds the n samples of a stretch at out and wsum. A whole stretch runs in vector lanes,
 // window, interpolation and sums each a loop of its own; a short one does the same arithmetic a
@@ -543,6 +503,11 @@ void add_grain(GrainVoice& g, const float* in, double lo, double hi, double mark
         const std::size_t room = std::min(GRAIN_LANES, TUNER_RING - j);
         GrainLanes l;
         std::size_t n = 0;
+        if (room == GRAIN_LANES && tt + static_cast<double>(GRAIN_LANES - 1) <= hi &&
+            grain_lanes_read(in, tt, mark, a, formant, l)) {
+            n = GRAIN_LANES;
+            tt += static_cast<double>(GRAIN_LANES);
+        }
         for (; n < room && tt <= hi; ++n, tt += 1.0) {
             const float off = static_cast<float>(tt - mark);
             const ReadAt r = read_at(a + static_cast<double>(off * formant));
