@@ -292,9 +292,9 @@ void delay_sides(DelayRing& ring, std::span<float> side, std::uint64_t delay) no
 
 // What follows the tuner for a slice of records of a built tune section, from sample `index` of the
 // chunk: the tuner gave `y` for input positions from `at` on, each record's pitch-edit gain is in
-// `gain`, and each record's side signal is still as it came in.
+// `gain`, and `side` holds each record's side signal as it came in (finite_side()).
 void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s, std::size_t index,
-              const TuneRun& run, std::span<float> y, std::span<const float> gain,
+              const TuneRun& run, std::span<float> y, std::span<const float> gain, std::span<float> side,
               std::uint64_t at) noexcept {
     TuneState& t = e.tune;
     const TunerState& tuner = t.main;
@@ -328,9 +328,7 @@ void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s
         }
     }
 
-    std::array<float, LEAD_SLICE> side;
-    for (std::size_t k = 0; k < n; ++k) side[k] = finite_side(records[k]);
-    delay_sides(t.side, std::span(side).first(n), tuner.latency);
+    delay_sides(t.side, side, tuner.latency);
     const float pitch =
         tuner.voiced_shown ? tuner.detected : std::numeric_limits<float>::quiet_NaN();  // as tuner_pitch()
     const float captured = tuner.voiced_shown ? tuner.detected : 0.0f;
@@ -368,7 +366,8 @@ void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s
     std::array<float, 1> y{tuner_process(tuner, m, s.tune)};
     if (tuner.hop_done) tune_hop(e, tuner);
     const std::array<float, 1> gain{t.gain};
-    tune_out(e, std::span(&r, 1), s, index, run, y, gain, tuner.pos - 1);
+    std::array<float, 1> side{finite_side(r)};
+    tune_out(e, std::span(&r, 1), s, index, run, y, gain, side, tuner.pos - 1);
 }
 
 // The records from `first` of a run, as many as a slice takes, while the tuner's lead sings alone:
@@ -380,12 +379,13 @@ std::size_t tune_lead_slice(ChainEngine& e, const RecordRun& run, std::size_t fi
     TunerState& tuner = t.main;
     const std::size_t n = std::min({run.records.size() - first, tuner_run_room(tuner), LEAD_SLICE});
     const std::span<SampleRecord> records = run.records.subspan(first, n);
-    std::array<float, LEAD_SLICE> mono, gain_target;
+    std::array<float, LEAD_SLICE> mono, side, gain_target;
     bool alone = true;
     for (std::size_t k = 0; k < n; ++k) {
         const SampleRecord& r = records[k];
         run.dry[first + k] = {r.left, r.right};
         mono[k] = mono_of(r);
+        side[k] = finite_side(r);
         alone &= std::isfinite(mono[k]);
     }
     bool unity = true;  // every gain target 1
@@ -416,7 +416,7 @@ std::size_t tune_lead_slice(ChainEngine& e, const RecordRun& run, std::size_t fi
         }
     }
     tune_out(e, records, s, run.first + first, flags, std::span(mono).first(n), std::span(gain).first(n),
-             pos);
+             std::span(side).first(n), pos);
     return n;
 }
 
