@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "keld/engine/dsp_constants.h"
+#include "keld/engine/vec4.h"
 
 namespace keld {
 namespace {
@@ -109,8 +110,6 @@ void single_run(Biquad& filter, std::span<float> x) noexcept {
     filter = f;
 }
 
-// Four f32 lanes in one SSE register; the operators work lane by lane with the scalar rounding.
-using Vec4 = float __attribute__((vector_size(16)));
 constexpr std::size_t VEC = 4;
 
 // LANES filters in series, side by side: at step t filter j works on sample t - j, taking what

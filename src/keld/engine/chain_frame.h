@@ -33,6 +33,7 @@
 #include "keld/engine/span_mix.h"
 #include "keld/engine/span_peak.h"
 #include "keld/engine/stereo_spreader.h"
+#include "keld/engine/vec4.h"
 #include "keld/stages/take_store.h"
 
 namespace keld {
@@ -328,11 +329,6 @@ inline bool placement_acts(const ChainEngine& e, SectionId id) noexcept {
     return std::fabs(e.section_pan[id]) > SNAP || std::fabs(e.section_width[id] - 1.0f) > SNAP;
 }
 
-// Four float lanes as one SSE register: GCC keeps such a value in a register across a loop, where
-// it spilled a std::array of four accumulators to the stack on every pass.
-using Quad = float __attribute__((vector_size(4 * sizeof(float))));
-using QuadBits = std::uint32_t __attribute__((vector_size(4 * sizeof(float))));
-
 // Peak and activity sums of a run whose common step does nothing else, two samples' pairs side by
 // side in four lanes. The peak is exact (a largest value is the same in any order); the sums, a
 // meter's energies, come out in a different order of addition than sample by sample (within a few
@@ -343,12 +339,12 @@ inline void run_peak_and_activity(const RecordRun& run, bool activity_on, float&
     constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
     const std::span<const SampleRecord> records = run.records;
     const std::size_t n = records.size();
-    Quad peaks{peak, peak, peak, peak};
-    Quad in{}, change{};
-    const auto add = [&](Quad out, Quad dry) {
-        const Quad magnitude = reinterpret_cast<Quad>(reinterpret_cast<QuadBits>(out) & MAGNITUDE_BITS);
+    Vec4 peaks{peak, peak, peak, peak};
+    Vec4 in{}, change{};
+    const auto add = [&](Vec4 out, Vec4 dry) {
+        const Vec4 magnitude = reinterpret_cast<Vec4>(reinterpret_cast<Bits4>(out) & MAGNITUDE_BITS);
         peaks = peaks < magnitude ? magnitude : peaks;  // as std::max(peak, |x|): a NaN never raises it
-        const Quad c = out - dry;
+        const Vec4 c = out - dry;
         in += dry * dry;
         change += c * c;
     };
@@ -356,13 +352,13 @@ inline void run_peak_and_activity(const RecordRun& run, bool activity_on, float&
     for (; k + 2 <= n; k += 2) {
         const SampleRecord& a = records[k];
         const SampleRecord& b = records[k + 1];
-        Quad dry;
+        Vec4 dry;
         std::memcpy(&dry, &run.dry[k], sizeof dry);
-        add(Quad{a.left, a.right, b.left, b.right}, dry);
+        add(Vec4{a.left, a.right, b.left, b.right}, dry);
     }
     if (k < n) {
         const StereoSample d = run.dry[k];
-        add(Quad{records[k].left, records[k].right, 0.0f, 0.0f}, Quad{d.left, d.right, 0.0f, 0.0f});
+        add(Vec4{records[k].left, records[k].right, 0.0f, 0.0f}, Vec4{d.left, d.right, 0.0f, 0.0f});
     }
     peak = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
     if (!activity_on) return;

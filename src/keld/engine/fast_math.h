@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "keld/engine/vec4.h"
+
 namespace keld {
 
 namespace fast_math_detail {
@@ -49,25 +51,21 @@ inline float fast_log2(float x) noexcept {
     return static_cast<float>(e) + ln_m * LOG2_E;
 }
 
-// Four f32 lanes in one SSE register; the operators work lane by lane with the scalar rounding.
-using FloatVec4 = float __attribute__((vector_size(16)));
-
 // fast_log2 of four values side by side: each lane bit for bit what fast_log2 gives it, since
 // every lane does its operations in its order (a lane outside the fast range asks libm).
 // [thread-safe]
-inline FloatVec4 fast_log2(FloatVec4 x) noexcept {
+inline Vec4 fast_log2(Vec4 x) noexcept {
     using namespace fast_math_detail;
     using Int4 = std::int32_t __attribute__((vector_size(16)));
-    using Bits4 = std::uint32_t __attribute__((vector_size(16)));
     const Bits4 bits = std::bit_cast<Bits4>(x);
     const Int4 e = std::bit_cast<Int4>(bits - SQRT_HALF_BITS) >> 23;
-    const FloatVec4 m = std::bit_cast<FloatVec4>(bits - (std::bit_cast<Bits4>(e) << 23));
-    const FloatVec4 t = (m - 1.0f) / (m + 1.0f);
-    const FloatVec4 t2 = t * t;
-    const FloatVec4 ln_m = 2.0f * t * (1.0f + t2 * (1.0f / 3.0f + t2 * (1.0f / 5.0f + t2 * (1.0f / 7.0f))));
-    FloatVec4 out = __builtin_convertvector(e, FloatVec4) + ln_m * LOG2_E;
+    const Vec4 m = std::bit_cast<Vec4>(bits - (std::bit_cast<Bits4>(e) << 23));
+    const Vec4 t = (m - 1.0f) / (m + 1.0f);
+    const Vec4 t2 = t * t;
+    const Vec4 ln_m = 2.0f * t * (1.0f + t2 * (1.0f / 3.0f + t2 * (1.0f / 5.0f + t2 * (1.0f / 7.0f))));
+    Vec4 out = __builtin_convertvector(e, Vec4) + ln_m * LOG2_E;
     const Int4 fast = (x >= FLT_MIN) & (x <= FLT_MAX);
-    if (__builtin_expect(__builtin_ia32_movmskps(std::bit_cast<FloatVec4>(fast)) != 0xf, 0))
+    if (__builtin_expect(__builtin_ia32_movmskps(std::bit_cast<Vec4>(fast)) != 0xf, 0))
         for (int l = 0; l < 4; ++l)
             if (!fast[l]) out[l] = std::log2(x[l]);
     return out;
@@ -101,10 +99,10 @@ inline float fast_power_to_db(float p) noexcept {
 
 // fast_amp_to_db and fast_power_to_db of four values, each lane bit for bit the scalar form.
 // [thread-safe]
-inline FloatVec4 fast_amp_to_db(FloatVec4 x) noexcept {
+inline Vec4 fast_amp_to_db(Vec4 x) noexcept {
     return DB_PER_OCTAVE_AMPLITUDE * fast_log2(x);
 }
-inline FloatVec4 fast_power_to_db(FloatVec4 p) noexcept {
+inline Vec4 fast_power_to_db(Vec4 p) noexcept {
     return DB_PER_OCTAVE_POWER * fast_log2(p);
 }
 

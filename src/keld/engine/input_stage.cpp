@@ -5,11 +5,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "keld/engine/gain.h"
 #include "keld/engine/meters.h"
 #include "keld/engine/span_peak.h"
+#include "keld/engine/vec4.h"
 
 namespace keld {
 namespace {
@@ -26,18 +26,7 @@ struct InputSlice {
     std::array<float, SLICE> left, right, voice;
 };
 
-using Vec4 = float __attribute__((vector_size(4 * sizeof(float))));
 constexpr std::size_t VEC = 4;
-
-Vec4 load4(const float* x) noexcept {
-    Vec4 v;
-    std::memcpy(&v, x, sizeof v);
-    return v;
-}
-
-void store4(float* x, Vec4 v) noexcept {
-    std::memcpy(x, &v, sizeof v);
-}
 
 // `four(k)` for samples k .. k + 3 while four remain, then `one(k)` for the rest: the steps below
 // give each lane the arithmetic its sample gets alone, so the split never shows in the output.

@@ -23,6 +23,7 @@
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/gain.h"
 #include "keld/engine/span_peak.h"
+#include "keld/engine/vec4.h"
 
 namespace keld {
 namespace {
@@ -76,16 +77,12 @@ float db_of_power(float p) noexcept {
     return 10.0f * std::log10(std::max(p, 1e-12f));
 }
 
-// Four float lanes as one SSE register: GCC keeps such a value in a register across the mix's long
-// loop, where it spilled separate floats to the stack, a store and a load on each of their chains.
-using Quad = float __attribute__((vector_size(4 * sizeof(float))));
-using QuadBits = std::uint32_t __attribute__((vector_size(4 * sizeof(float))));
 constexpr std::size_t QUAD = 4;
 constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
 constexpr std::uint32_t ALL_BITS = 0xffffffffu;
 
-Quad magnitude(Quad x) noexcept {
-    return std::bit_cast<Quad>(std::bit_cast<QuadBits>(x) & MAGNITUDE_BITS);
+Vec4 magnitude(Vec4 x) noexcept {
+    return std::bit_cast<Vec4>(std::bit_cast<Bits4>(x) & MAGNITUDE_BITS);
 }
 
 // Whether every lane of a comparison's mask is set.
@@ -95,7 +92,7 @@ bool lanes_all(Mask m) noexcept {
 }
 
 // One step of one-poles side by side, each x += (in - x) x step as one at a time would.
-Quad one_pole(Quad x, Quad in, Quad step) noexcept {
+Vec4 one_pole(Vec4 x, Vec4 in, Vec4 step) noexcept {
     return x + (in - x) * step;
 }
 
@@ -392,10 +389,10 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
         // The limiter's gain after each pair is its gain after the second of the two it became.
         std::size_t i = 0;
         for (; i + QUAD <= n; i += QUAD) {
-            Quad first, second;
+            Vec4 first, second;
             std::memcpy(&first, &up_gain[2 * i], sizeof first);
             std::memcpy(&second, &up_gain[2 * i + QUAD], sizeof second);
-            const Quad after = __builtin_shufflevector(first, second, 1, 3, 5, 7);
+            const Vec4 after = __builtin_shufflevector(first, second, 1, 3, 5, 7);
             std::memcpy(&gains[i], &after, sizeof after);
         }
         for (; i < n; ++i) gains[i] = up_gain[2 * i + 1];
@@ -443,10 +440,10 @@ enum EnvelopeLane : std::size_t { LEVEL_LANE, PRESENCE_LANE, OUT_POWER_LANE };
 // host, with the output peaks: what it carries from sample to sample as locals of one run.
 struct EnvelopeRun {
     Biquad presence_band;
-    Quad env;         // by EnvelopeLane
-    Quad env_max;     // the level's and the presence's largest in the block
-    Quad rise, fall;  // steps while the input is above the envelope, and otherwise
-    Quad peaks;       // left, right
+    Vec4 env;         // by EnvelopeLane
+    Vec4 env_max;     // the level's and the presence's largest in the block
+    Vec4 rise, fall;  // steps while the input is above the envelope, and otherwise
+    Vec4 peaks;       // left, right
     float compare_gain, cmp_ref;
     // Without a reference the hold's target is unity: a gain already there stays exactly there.
     bool compare_rests;
@@ -456,11 +453,11 @@ EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const PassV
                             const BlockMeters& meters) noexcept {
     const LeadEnvelopes& lead = o.lead;
     return {.presence_band = lead.presence_band,
-            .env = Quad{lead.level, lead.presence, o.out_power, 0.0f},
-            .env_max = Quad{lead.level_max, lead.presence_max, 0.0f, 0.0f},
-            .rise = Quad{v.step5, v.step5, v.step400, 0.0f},
-            .fall = Quad{v.step120, v.step120, v.step400, 0.0f},
-            .peaks = Quad{meters.output_peaks[0], meters.output_peaks[1], 0.0f, 0.0f},
+            .env = Vec4{lead.level, lead.presence, o.out_power, 0.0f},
+            .env_max = Vec4{lead.level_max, lead.presence_max, 0.0f, 0.0f},
+            .rise = Vec4{v.step5, v.step5, v.step400, 0.0f},
+            .fall = Vec4{v.step120, v.step120, v.step400, 0.0f},
+            .peaks = Vec4{meters.output_peaks[0], meters.output_peaks[1], 0.0f, 0.0f},
             .compare_gain = o.compare_gain,
             .cmp_ref = s.cmp_ref,
             .compare_rests = !(s.cmp_ref > 1e-9f) && o.compare_gain == 1.0f};
@@ -470,9 +467,9 @@ EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const PassV
 [[gnu::always_inline]] inline StereoSample envelope_step(EnvelopeRun& e, const PassValues& v, float l,
                                                          float r, float m) noexcept {
     // |m| and |band| rise and fall at their own speeds, the output power at one.
-    constexpr QuadBits ENVELOPE_INPUT_BITS{MAGNITUDE_BITS, MAGNITUDE_BITS, ALL_BITS, ALL_BITS};
-    const Quad raw{m, biquad_process(e.presence_band, m), 0.5f * (l * l + r * r), 0.0f};
-    const Quad in = std::bit_cast<Quad>(std::bit_cast<QuadBits>(raw) & ENVELOPE_INPUT_BITS);
+    constexpr Bits4 ENVELOPE_INPUT_BITS{MAGNITUDE_BITS, MAGNITUDE_BITS, ALL_BITS, ALL_BITS};
+    const Vec4 raw{m, biquad_process(e.presence_band, m), 0.5f * (l * l + r * r), 0.0f};
+    const Vec4 in = std::bit_cast<Vec4>(std::bit_cast<Bits4>(raw) & ENVELOPE_INPUT_BITS);
     e.env = one_pole(e.env, in, in > e.env ? e.rise : e.fall);
     e.env_max = e.env_max < e.env ? e.env : e.env_max;  // as std::max(largest, envelope)
 
@@ -489,10 +486,10 @@ EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const PassV
     }
 
     // The last guard before the host: a non-finite sample leaves as silence.
-    const Quad pair{l, r, 0.0f, 0.0f};
-    const auto finite = magnitude(pair) <= Quad{} + std::numeric_limits<float>::max();
-    const Quad out = std::bit_cast<Quad>(std::bit_cast<QuadBits>(pair) & std::bit_cast<QuadBits>(finite));
-    const Quad out_magnitude = magnitude(out);
+    const Vec4 pair{l, r, 0.0f, 0.0f};
+    const auto finite = magnitude(pair) <= Vec4{} + std::numeric_limits<float>::max();
+    const Vec4 out = std::bit_cast<Vec4>(std::bit_cast<Bits4>(pair) & std::bit_cast<Bits4>(finite));
+    const Vec4 out_magnitude = magnitude(out);
     e.peaks = e.peaks < out_magnitude ? out_magnitude : e.peaks;  // as std::max(peak, |x|)
     return {out[0], out[1]};
 }
@@ -531,7 +528,7 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     std::uint64_t dry_pos = o.dry_pos;
     float mix_gain = o.mix_gain;
     enum PowerLane : std::size_t { DRY_LANE, WET_LANE };
-    Quad powers{o.dry_power, o.wet_power, 0.0f, 0.0f};
+    Vec4 powers{o.dry_power, o.wet_power, 0.0f, 0.0f};
     float level_ratio = o.level_ratio;
     float limiter_gr = meters.limiter_gr, held_gr = o.limiter_held_gr, clip_gr = meters.clip_gr;
     BusLink& bus = o.bus;
@@ -548,7 +545,7 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     // while the mix rests fully wet. Without the level match, or so, nothing reads the ratio during
     // the block: the powers that last set it are kept and it is worked out once at the end.
     const bool ratio_each = lmatch && (mix_glides || mix_gain != 1.0f);
-    Quad ratio_powers{};
+    Vec4 ratio_powers{};
     bool ratio_moved = false;
     // Finite samples this close to zero pass the safety clip unchanged.
     const float calm = v.clip.limiter_on ? LIMIT_THRESHOLD * v.clip.clip_ceiling : UNLIMITED_CLAMP;
@@ -575,7 +572,7 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     std::size_t from = 0;
     if (!clip_on) {
         for (; from + QUAD <= n; from += QUAD) {
-            Quad l, r, gain;
+            Vec4 l, r, gain;
             std::memcpy(&l, &lanes.left[from], sizeof l);
             std::memcpy(&r, &lanes.right[from], sizeof r);
             std::memcpy(&gain, &lanes.gain[from], sizeof gain);
@@ -601,8 +598,8 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
         float dry_l = ring_l[(dry_pos - latency) & mask];
         float dry_r = ring_r[(dry_pos - latency) & mask];
         if (!bypass) {
-            const Quad first{dry_l, l, 0.0f, 0.0f}, second{dry_r, r, 0.0f, 0.0f};
-            powers = one_pole(powers, 0.5f * (first * first + second * second), Quad{} + MATCH_RATE);
+            const Vec4 first{dry_l, l, 0.0f, 0.0f}, second{dry_r, r, 0.0f, 0.0f};
+            powers = one_pole(powers, 0.5f * (first * first + second * second), Vec4{} + MATCH_RATE);
             if (powers[DRY_LANE] > 1e-7f) {
                 if (ratio_each) {
                     level_ratio = level_ratio_of(powers[WET_LANE], powers[DRY_LANE]);
@@ -856,7 +853,7 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         const float pan_l = balanced ? 1.0f - std::max(balance, 0.0f) : 1.0f;
         const float pan_r = balanced ? 1.0f + std::min(balance, 0.0f) : 1.0f;
         for (; i + QUAD <= n; i += QUAD) {
-            Quad l, r;
+            Vec4 l, r;
             std::memcpy(&l, in_l + i, sizeof l);
             std::memcpy(&r, in_r + i, sizeof r);
             if (!units) {
@@ -865,7 +862,7 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
             }
             l *= g;
             r *= g;
-            const Quad energy_l = l * l, energy_r = r * r;
+            const Vec4 energy_l = l * l, energy_r = r * r;
             for (std::size_t j = 0; j < QUAD; ++j) {
                 sum_l += energy_l[j];
                 sum_r += energy_r[j];

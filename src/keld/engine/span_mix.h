@@ -9,11 +9,11 @@
 #include <cstring>
 #include <span>
 
+#include "keld/engine/vec4.h"
+
 namespace keld {
 
 namespace span_mix_detail {
-using Vec4 = float __attribute__((vector_size(16)));
-using Bits4 = std::uint32_t __attribute__((vector_size(16)));
 inline constexpr std::size_t VEC = 4;
 inline constexpr std::uint32_t EXPONENT_BITS = 0x7f800000;  // all set: infinite or NaN
 }  // namespace span_mix_detail

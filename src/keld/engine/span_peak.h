@@ -9,6 +9,8 @@
 #include <cstring>
 #include <span>
 
+#include "keld/engine/vec4.h"
+
 namespace keld {
 
 // max(held, |x[0]|, |x[1]|, ...) with std::max sample after sample: a NaN sample leaves the peak
@@ -16,8 +18,6 @@ namespace keld {
 // side in four vectors; one at a time, every sample waits on the compare of the one before.
 // [thread-safe]
 inline float span_peak(float held, std::span<const float> x) noexcept {
-    using Vec4 = float __attribute__((vector_size(16)));
-    using Bits4 = std::uint32_t __attribute__((vector_size(16)));
     constexpr std::size_t VEC = 4, ACCUMULATORS = 4, STEP = VEC * ACCUMULATORS;
     constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffff;  // all but the sign
     std::size_t k = 0;

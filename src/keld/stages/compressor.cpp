@@ -11,6 +11,7 @@
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/fast_math.h"
 #include "keld/engine/gain.h"
+#include "keld/engine/vec4.h"
 
 namespace keld {
 namespace {
@@ -176,7 +177,6 @@ using SliceLevels = std::array<float, LEVEL_SLICE + VEC>;
 // one sample into the next run first, then the magnitudes and logarithms four samples side by side.
 template <std::uint64_t kind>
 void detector_levels(Compressor& c, std::span<const float> x, float sc_hpf, SliceLevels& level) noexcept {
-    using Bits4 = std::uint32_t __attribute__((vector_size(16)));
     constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffff;  // all but the sign
     if (kind == COMP_FEEDBACK) {
         for (const float v : x) detector_input(c, v, sc_hpf);
@@ -200,12 +200,12 @@ void detector_levels(Compressor& c, std::span<const float> x, float sc_hpf, Slic
                   level.begin() + static_cast<std::ptrdiff_t>(whole + VEC), 1.0f);
     }
     for (std::size_t k = 0; k < n; k += VEC) {
-        FloatVec4 v;
+        Vec4 v;
         std::memcpy(&v, (k < whole ? from : level.data()) + k, sizeof v);
         if (kind == COMP_CLEAN) {
             v = fast_power_to_db(v) + 3.0f;
         } else {
-            v = std::bit_cast<FloatVec4>(std::bit_cast<Bits4>(v) & MAGNITUDE_BITS);
+            v = std::bit_cast<Vec4>(std::bit_cast<Bits4>(v) & MAGNITUDE_BITS);
             v = fast_amp_to_db(v < 1e-9f ? 1e-9f : v);  // std::max's choice, a NaN included
         }
         std::memcpy(level.data() + k, &v, sizeof v);

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "keld/engine/float_convert.h"
+#include "keld/engine/vec4.h"
 
 namespace keld {
 
@@ -16,7 +17,6 @@ namespace {
 
 using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
 using Longs = std::int64_t __attribute__((vector_size(4 * sizeof(double))));
-using Floats = float __attribute__((vector_size(4 * sizeof(float))));
 constexpr std::size_t QUAD = 4;
 
 // 1.5 * 2^52: a double within 2^51 of 0 added to it lands where the spacing is 1, so the sum is the
@@ -37,12 +37,12 @@ constexpr double NEAR = 0x1p51;
     Longs near = ~Longs{};
     for (std::size_t h = 0; h < GRAIN_LANES; h += QUAD) {
         const Doubles tt = first + static_cast<double>(h) + Doubles{0.0, 1.0, 2.0, 3.0};
-        const Floats off = __builtin_convertvector(tt - mark, Floats);
+        const Vec4 off = __builtin_convertvector(tt - mark, Vec4);
         const Doubles p = a + __builtin_convertvector(off * formant, Doubles);
         near &= (p < NEAR) & (p > -NEAR);
         const Doubles rounded = (p + WHOLE) - WHOLE;
         const Doubles fl = rounded - (rounded > p ? Doubles{1.0, 1.0, 1.0, 1.0} : Doubles{});
-        const Floats t = __builtin_convertvector(p - fl, Floats);
+        const Vec4 t = __builtin_convertvector(p - fl, Vec4);
         const Longs bits = __builtin_bit_cast(Longs, fl + WHOLE);
         for (std::size_t k = 0; k < QUAD; ++k) {
             l.off[h + k] = off[k];

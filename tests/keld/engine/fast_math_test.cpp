@@ -113,8 +113,8 @@ TEST(FastMath, FourLaneFormsGiveTheScalarFormsBitForBit) {
         return std::bit_cast<std::uint32_t>(want) == std::bit_cast<std::uint32_t>(got) ||
                (std::isnan(want) && std::isnan(got));
     };
-    const auto check = [&](FloatVec4 x) {
-        const FloatVec4 log = fast_log2(x), amp = fast_amp_to_db(x), power = fast_power_to_db(x);
+    const auto check = [&](Vec4 x) {
+        const Vec4 log = fast_log2(x), amp = fast_amp_to_db(x), power = fast_power_to_db(x);
         for (int l = 0; l < 4; ++l) {
             ASSERT_TRUE(same(fast_log2(x[l]), log[l])) << x[l];
             ASSERT_TRUE(same(fast_amp_to_db(x[l]), amp[l])) << x[l];
@@ -123,12 +123,11 @@ TEST(FastMath, FourLaneFormsGiveTheScalarFormsBitForBit) {
     };
     for_normal_floats([&](float x) {
         const auto b = std::bit_cast<std::uint32_t>(x);
-        check(FloatVec4{x, std::bit_cast<float>(b + 1), std::bit_cast<float>(b + 2),
-                        std::bit_cast<float>(b + 3)});
+        check(Vec4{x, std::bit_cast<float>(b + 1), std::bit_cast<float>(b + 2), std::bit_cast<float>(b + 3)});
     });
-    check(FloatVec4{0.0f, 1.0f, -1.0f, 2.0f});
-    check(FloatVec4{0.25f, FLT_MIN / 8.0f, 3.0f, INF});
-    check(FloatVec4{NAN_F, FLT_MAX, -0.0f, FLT_MIN});
+    check(Vec4{0.0f, 1.0f, -1.0f, 2.0f});
+    check(Vec4{0.25f, FLT_MIN / 8.0f, 3.0f, INF});
+    check(Vec4{NAN_F, FLT_MAX, -0.0f, FLT_MIN});
 }
 
 }  // namespace
