@@ -18,14 +18,20 @@ bool InputQueue::push(const InputEvent& event) {
 bool InputQueue::apply(ImGuiIO& io) {
     io.MouseWheel = 0.0f;
     io.MouseWheelH = 0.0f;
-    bool applied = false;
+    bool applied = false, moved = false;
     while (!events_.empty()) {
         const InputEvent e = events_.front();
+        // A release after the pointer moved waits a frame, so that a drag sees where the pointer
+        // went while the button was still held.
+        if (moved && e.kind == InputEvent::Kind::Button && e.code >= 0 &&
+            e.code < IM_ARRAYSIZE(io.MouseDown) && io.MouseDown[e.code] && !e.down)
+            break;
         events_.pop_front();
         applied = true;
         bool change = false;
         switch (e.kind) {
             case InputEvent::Kind::Move:
+                moved = moved || io.MousePos.x != e.x || io.MousePos.y != e.y;
                 io.MousePos = ImVec2(e.x, e.y);
                 break;
             case InputEvent::Kind::Leave:

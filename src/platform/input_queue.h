@@ -41,8 +41,9 @@ class InputQueue {
     void clear() noexcept { events_.clear(); }
 
     // Gives this frame's events to `io`: every event up to and including the first button or
-    // key change; the rest stay queued. Sets the wheel to this frame's notches (0 without).
-    // True when any event was applied. [editor thread, the context of `io` current]
+    // key change, but not a release after the pointer moved; the rest stay queued. Sets the
+    // wheel to this frame's notches (0 without). True when any event was applied. [editor
+    // thread, the context of `io` current]
     bool apply(ImGuiIO& io);
 
   private:

@@ -76,6 +76,26 @@ TEST_F(HeadlessImGui, PressAndReleaseBetweenTwoFramesMakeOneClick) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(HeadlessImGui, ADragSeesItsLastMoveBeforeTheRelease) {
+    float held_at = 0.0f;
+    const auto area = [&] {
+        ImGui::SetCursorPos(ImVec2(0, 0));
+        ImGui::InvisibleButton("drag", ImVec2(400, 300));
+        if (ImGui::IsItemActive()) held_at = ImGui::GetIO().MousePos.x;
+    };
+    frame(area);
+    queue.push({.kind = InputEvent::Kind::Move, .x = 10, .y = 10});
+    queue.push({.kind = InputEvent::Kind::Button, .code = 0, .down = true});
+    for (int i = 0; i < 3; ++i) frame(area);
+    EXPECT_EQ(held_at, 10.0f);
+    // The last move and the release arrive before the same frame.
+    queue.push({.kind = InputEvent::Kind::Move, .x = 200, .y = 10});
+    queue.push({.kind = InputEvent::Kind::Button, .code = 0, .down = false});
+    for (int i = 0; i < 3; ++i) frame(area);
+    EXPECT_EQ(held_at, 200.0f);
+    EXPECT_TRUE(queue.empty());
+}
+
 TEST_F(HeadlessImGui, TypedTextAndReturnReachTheFocusedField) {
     std::string text(32, '\0');
     int entered = 0;
