@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "framework/number_text.h"
-#include "framework/text.h"
+#include "platform/text.h"
 
 namespace fw {
 
@@ -363,7 +363,7 @@ std::optional<float> BoolParam::text_to_plain(std::string_view text) const {
         if (!on) return std::nullopt;
         return *on ? 1.0f : 0.0f;
     }
-    return ascii_iequals(trimmed, "on") || ascii_iequals(trimmed, "true") ? 1.0f : 0.0f;
+    return platform::ascii_iequals(trimmed, "on") || platform::ascii_iequals(trimmed, "true") ? 1.0f : 0.0f;
 }
 
 float BoolParam::normalized_to_plain(double normalized) const noexcept {

@@ -3,7 +3,7 @@
 #include <unicode/casemap.h>
 #include <unicode/uchar.h>
 
-#include "framework/text.h"
+#include "platform/text.h"
 
 namespace fw {
 namespace {
@@ -28,7 +28,7 @@ char32_t decode_valid(std::string_view seq) noexcept {
 
 Utf8Char utf8_first(std::string_view text) noexcept {
     if (text.empty()) return {};
-    const std::size_t length = utf8_sequence_length(text);
+    const std::size_t length = platform::utf8_sequence_length(text);
     if (length == 0) return {REPLACEMENT_CHARACTER, 1};
     return {decode_valid(text.substr(0, length)), length};
 }
@@ -38,7 +38,7 @@ Utf8Char utf8_last(std::string_view text) noexcept {
     // A valid sequence is at most four bytes: try each start that could end exactly here.
     for (std::size_t k = 1; k <= 4 && k <= text.size(); ++k) {
         const std::string_view tail = text.substr(text.size() - k);
-        if (utf8_sequence_length(tail) == k) return {decode_valid(tail), k};
+        if (platform::utf8_sequence_length(tail) == k) return {decode_valid(tail), k};
         if ((static_cast<unsigned char>(tail[0]) & 0xC0) != 0x80) break;  // a lead byte that fails
     }
     return {REPLACEMENT_CHARACTER, 1};
@@ -64,11 +64,11 @@ void utf8_append(std::string& out, char32_t code) {
 }
 
 std::string utf8_valid(std::string_view text) {
-    if (is_valid_utf8(text)) return std::string(text);
+    if (platform::is_valid_utf8(text)) return std::string(text);
     std::string out;
     out.reserve(text.size() + 16);
     while (!text.empty()) {
-        const std::size_t length = utf8_sequence_length(text);
+        const std::size_t length = platform::utf8_sequence_length(text);
         if (length == 0) {
             utf8_append(out, REPLACEMENT_CHARACTER);
             text.remove_prefix(1);

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "framework/text.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -10,7 +10,7 @@ std::optional<std::string> env_var(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     std::string text{value};
-    if (!fw::is_valid_utf8(text)) return std::nullopt;
+    if (!platform::is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/text.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(Unicode, InvalidBytesReadAsReplacementAndComeOutValid) {
     EXPECT_EQ(fw::utf8_valid(bad),
               "A\xEF\xBF\xBD"
               "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_TRUE(fw::is_valid_utf8(fw::lower_full(bad)));
+    EXPECT_TRUE(platform::is_valid_utf8(fw::lower_full(bad)));
     EXPECT_EQ(fw::lower_full(bad).substr(0, 1), "a");
     EXPECT_EQ(fw::utf8_first("\xFF"
                              "a")

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/text.h"
 #include "framework/unicode.h"
 #include "keld/assistant/intent_rules.h"
 #include "keld/assistant/request_text.h"
 #include "keld/presets/factory_preset.h"
+#include "platform/text.h"
 
 // Index
 // [SECTION] Tables
@@ -383,12 +383,12 @@ std::optional<std::string_view> find_style_preset(std::string_view t, const Phra
             return alias.preset;
     for (const FactoryPreset& preset : FACTORY_PRESETS) {
         if (preset.category != "Signature Styles") continue;
-        const std::string name = fw::ascii_lower(preset.name);  // bank names are ASCII
+        const std::string name = platform::ascii_lower(preset.name);  // bank names are ASCII
         if (name.size() > 8 && t.find(name) != std::string_view::npos) return preset.name;
     }
     if (!gate) return std::nullopt;
     for (const FactoryPreset& preset : FACTORY_PRESETS) {
-        std::string name = fw::ascii_lower(preset.name);
+        std::string name = platform::ascii_lower(preset.name);
         replace_all(name, " style", "");
         if (name.size() >= 4 && words.contains(name)) return preset.name;
     }

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "framework/number_text.h"
-#include "framework/text.h"
 #include "keld/params/tempo_divisions.h"
 #include "keld/stages/mic_models.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -174,7 +174,7 @@ fw::ValueToText<float> match_band_text(float band_hz) {
 // [SECTION] Text-to-value
 
 std::optional<float> pan_parse(std::string_view text) {
-    const std::string lower = fw::ascii_lower(fw::trim_text(text));
+    const std::string lower = platform::ascii_lower(fw::trim_text(text));
     if (lower == "c") return 0.0f;
     // The number after the letter is not trimmed again: "L 25" is refused.
     if (lower.starts_with('r')) return fw::parse_float(std::string_view(lower).substr(1));
@@ -187,7 +187,7 @@ std::optional<float> pan_parse(std::string_view text) {
 }
 
 std::optional<float> auto_ms_parse(std::string_view text) {
-    const std::string lower = fw::ascii_lower(fw::trim_text(text));
+    const std::string lower = platform::ascii_lower(fw::trim_text(text));
     if (lower == "a" || lower == "auto") return 0.0f;
     std::string_view rest = lower;
     while (rest.ends_with("ms")) rest.remove_suffix(2);
@@ -196,7 +196,8 @@ std::optional<float> auto_ms_parse(std::string_view text) {
 
 std::optional<float> cut_amount_parse(std::string_view text) {
     std::string_view rest = fw::trim_text(text);
-    if (rest.size() >= 2 && fw::ascii_lower(rest.substr(rest.size() - 2)) == "db") rest.remove_suffix(2);
+    if (rest.size() >= 2 && platform::ascii_lower(rest.substr(rest.size() - 2)) == "db")
+        rest.remove_suffix(2);
     const std::optional<float> v = fw::parse_float(fw::trim_text(rest));
     if (!v) return std::nullopt;
     return std::fabs(*v);

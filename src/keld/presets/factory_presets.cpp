@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/text.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_rename.h"
+#include "platform/text.h"
 
 namespace keld {
 namespace {
@@ -43,7 +43,7 @@ bool factory_preset_less(const FactoryPreset& a, const FactoryPreset& b) {
     const int ra = category_rank(a.category), rb = category_rank(b.category);
     if (ra != rb) return ra < rb;
     // Bank names are ASCII, where full lower-casing is the ASCII one.
-    const auto folded = [](char c) { return static_cast<unsigned char>(fw::ascii_lower(c)); };
+    const auto folded = [](char c) { return static_cast<unsigned char>(platform::ascii_lower(c)); };
     return std::ranges::lexicographical_compare(a.name, b.name, {}, folded, folded);
 }
 
@@ -64,8 +64,9 @@ std::span<const FactoryPreset* const> factory_preset_list() {
 const FactoryPreset* find_factory_preset(std::string_view name) noexcept {
     if (name.empty()) return nullptr;
     const std::string_view wanted = preset_rename_current(name).value_or(name);
-    const auto it = std::ranges::find_if(
-        FACTORY_PRESETS, [wanted](const FactoryPreset& p) { return fw::ascii_iequals(p.name, wanted); });
+    const auto it = std::ranges::find_if(FACTORY_PRESETS, [wanted](const FactoryPreset& p) {
+        return platform::ascii_iequals(p.name, wanted);
+    });
     return it == FACTORY_PRESETS.end() ? nullptr : &*it;
 }
 

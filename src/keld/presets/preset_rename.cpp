@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/text.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -202,8 +202,9 @@ const std::array<PresetRename, PRESET_RENAME_COUNT> PRESET_RENAMES{{
 }};
 
 std::optional<std::string_view> preset_rename_current(std::string_view name) noexcept {
-    const auto row = std::ranges::find_if(
-        PRESET_RENAMES, [name](const PresetRename& r) { return fw::ascii_iequals(r.legacy_name, name); });
+    const auto row = std::ranges::find_if(PRESET_RENAMES, [name](const PresetRename& r) {
+        return platform::ascii_iequals(r.legacy_name, name);
+    });
     if (row == PRESET_RENAMES.end()) return std::nullopt;
     return row->current_name;
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "framework/text.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -199,7 +199,7 @@ void JsonWriter::quoted(std::string_view value) {
                     out_ += "\\u00";
                     out_ += HEX[c >> 4];
                     out_ += HEX[c & 0xF];
-                } else if (len = fw::utf8_sequence_length(value); len == 0) {
+                } else if (len = platform::utf8_sequence_length(value); len == 0) {
                     out_ += "\xEF\xBF\xBD";  // U+FFFD
                     len = 1;
                 } else {

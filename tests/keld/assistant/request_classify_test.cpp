@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/text.h"
 #include "keld/assistant/request_text.h"
 #include "keld/assistant/sound_request.h"
+#include "platform/text.h"
 
 namespace keld {
 namespace {
@@ -274,9 +274,9 @@ TEST(RequestClassify, AnyBytesAndOverlongClauses) {
     for (const std::string_view bad : {"\xFF\xFE", "what is \xC3(", "darker \xED\xA0\x80", "\xF0\x9F"}) {
         const AssistCommand command = classify_request(bad);
         if (const auto* sound = std::get_if<command::SoundChange>(&command))
-            EXPECT_TRUE(fw::is_valid_utf8(sound->change.reply));
+            EXPECT_TRUE(platform::is_valid_utf8(sound->change.reply));
         if (const auto* explain = std::get_if<command::ExplainControl>(&command))
-            EXPECT_TRUE(fw::is_valid_utf8(explain->control));
+            EXPECT_TRUE(platform::is_valid_utf8(explain->control));
     }
 }
 
@@ -294,12 +294,12 @@ TEST(RequestClassify, RandomBytesGiveValidTexts) {
         for (int n = static_cast<int>(random() % 8); n > 0; --n) request += pieces[random() % pieces.size()];
         SCOPED_TRACE(request);
         for (const std::string& clause : split_clauses(request)) {
-            EXPECT_TRUE(fw::is_valid_utf8(clause));
+            EXPECT_TRUE(platform::is_valid_utf8(clause));
             const AssistCommand command = classify_request(clause);
             if (const auto* sound = std::get_if<command::SoundChange>(&command))
-                EXPECT_TRUE(fw::is_valid_utf8(sound->change.reply));
+                EXPECT_TRUE(platform::is_valid_utf8(sound->change.reply));
             if (const auto* explain = std::get_if<command::ExplainControl>(&command)) {
-                EXPECT_TRUE(fw::is_valid_utf8(explain->control));
+                EXPECT_TRUE(platform::is_valid_utf8(explain->control));
                 EXPECT_FALSE(explain->control.empty());
             }
             if (const auto* set = std::get_if<command::SetParam>(&command))

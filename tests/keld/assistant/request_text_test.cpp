@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/text.h"
+#include "platform/text.h"
 
 namespace keld {
 namespace {
@@ -125,7 +125,7 @@ TEST(RequestText, SplitClausesLeavesAnOverlongRequestWhole) {
     const std::string bad = std::string(MAX_REQUEST_BYTES, 'x') + "\xFF";
     const Strings clauses = split_clauses(bad);
     ASSERT_EQ(clauses.size(), 1u);
-    EXPECT_TRUE(fw::is_valid_utf8(clauses[0]));
+    EXPECT_TRUE(platform::is_valid_utf8(clauses[0]));
 }
 
 TEST(RequestText, Stems) {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/text.h"
 #include "keld/assistant/request_text.h"
+#include "platform/text.h"
 
 namespace keld {
 namespace {
@@ -183,7 +183,7 @@ TEST(SoundRequest, AnyBytesGiveAValidReplyAndOverlongRequestsAreNotRead) {
     const SoundChange invalid = parse_sound_request(
         "dark\xFF\xFE"
         "er \xC3");
-    EXPECT_TRUE(fw::is_valid_utf8(invalid.reply));
+    EXPECT_TRUE(platform::is_valid_utf8(invalid.reply));
     const SoundChange long_one = parse_sound_request(std::string(1 << 20, 'a') + " darker");
     EXPECT_EQ(long_one.reply, TOO_LONG_REPLY);
     EXPECT_TRUE(long_one.changes.empty());

@@ -10,12 +10,12 @@
 #include <set>
 #include <string>
 
-#include "framework/text.h"
 #include "keld/params/keld_params.h"
 #include "keld/presets/factory_bank_data.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_rename.h"
 #include "keld/presets/preset_value.h"
+#include "platform/text.h"
 
 namespace keld {
 namespace {
@@ -82,7 +82,8 @@ TEST(FactoryBank, FixedCountsAndRecordRules) {
         total += p.values.size();
         EXPECT_TRUE(std::ranges::all_of(p.name, [](char c) { return c > 0 && c < 127; }));
         EXPECT_LE(p.name.size(), 31u);
-        EXPECT_TRUE(folded_names.insert(fw::ascii_lower(p.name)).second) << "name repeats ignoring case";
+        EXPECT_TRUE(folded_names.insert(platform::ascii_lower(p.name)).second)
+            << "name repeats ignoring case";
         EXPECT_GE(p.description.size(), 18u);
         EXPECT_LE(p.description.size(), 191u);
         EXPECT_EQ(p.description.find(". "), std::string_view::npos) << "one sentence";
@@ -142,7 +143,8 @@ TEST(FactoryBank, SignatureStylesFollowTheLegacyTableAndGetTheirGroupsChain) {
     }
     for (const PresetRename& row : PRESET_RENAMES)
         for (const FactoryPreset& p : FACTORY_PRESETS)
-            EXPECT_FALSE(fw::ascii_iequals(row.legacy_name, p.name)) << "a legacy name is also a record name";
+            EXPECT_FALSE(platform::ascii_iequals(row.legacy_name, p.name))
+                << "a legacy name is also a record name";
 
     struct Case {
         std::string_view name;

@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "framework/text.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_rename.h"
+#include "platform/text.h"
 
 namespace keld {
 namespace {
@@ -70,7 +70,7 @@ TEST(FindFactoryPreset, ExactNameIgnoringAsciiCaseOnly) {
     }
     for (const PresetRename& row : PRESET_RENAMES) {
         SCOPED_TRACE(std::string(row.legacy_name));
-        const FactoryPreset* p = find_factory_preset(fw::ascii_lower(row.legacy_name));
+        const FactoryPreset* p = find_factory_preset(platform::ascii_lower(row.legacy_name));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->name, row.current_name);
         std::string upper(row.legacy_name);

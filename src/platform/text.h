@@ -1,12 +1,12 @@
 #pragma once
-// Small text checks shared by the framework, the platform layer and the products: UTF-8
+// Small text checks shared by the platform layer, the framework and the products: UTF-8
 // validity and ASCII case folding. Pure functions. [thread-safe]
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace fw {
+namespace platform {
 
 // Strict UTF-8: no overlong forms, no UTF-16 surrogates, nothing above U+10FFFF, no cut-off
 // sequence at the end.
@@ -25,4 +25,4 @@ namespace fw {
 // Equal once ASCII letters are folded; other bytes must match exactly.
 [[nodiscard]] bool ascii_iequals(std::string_view a, std::string_view b) noexcept;
 
-}  // namespace fw
+}  // namespace platform

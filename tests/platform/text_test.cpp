@@ -1,4 +1,4 @@
-#include "framework/text.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(Text, Utf8ValidityIsStrict) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fw::is_valid_utf8(c.text), c.valid);
+        EXPECT_EQ(platform::is_valid_utf8(c.text), c.valid);
     }
 }
 
@@ -54,18 +54,18 @@ TEST(Text, SequenceLengthCountsOneCharacter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
-        EXPECT_EQ(fw::utf8_sequence_length(c.text), c.length);
+        EXPECT_EQ(platform::utf8_sequence_length(c.text), c.length);
     }
 }
 
 TEST(Text, AsciiFoldingLeavesOtherBytesAlone) {
-    EXPECT_EQ(fw::ascii_lower("AuTo 12 MS \xC3\x89"), "auto 12 ms \xC3\x89");
-    EXPECT_TRUE(fw::ascii_iequals("On", "oN"));
-    EXPECT_TRUE(fw::ascii_iequals("", ""));
-    EXPECT_FALSE(fw::ascii_iequals("on", "one"));
-    EXPECT_FALSE(fw::ascii_iequals("\xC3\x89", "\xC3\xA9"));  // É and é differ outside ASCII
-    EXPECT_FALSE(fw::ascii_iequals("@", "`"));                // neighbours of the letters
-    EXPECT_FALSE(fw::ascii_iequals("[", "{"));
+    EXPECT_EQ(platform::ascii_lower("AuTo 12 MS \xC3\x89"), "auto 12 ms \xC3\x89");
+    EXPECT_TRUE(platform::ascii_iequals("On", "oN"));
+    EXPECT_TRUE(platform::ascii_iequals("", ""));
+    EXPECT_FALSE(platform::ascii_iequals("on", "one"));
+    EXPECT_FALSE(platform::ascii_iequals("\xC3\x89", "\xC3\xA9"));  // É and é differ outside ASCII
+    EXPECT_FALSE(platform::ascii_iequals("@", "`"));                // neighbours of the letters
+    EXPECT_FALSE(platform::ascii_iequals("[", "{"));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "framework/text.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-namespace fw {
+namespace platform {
 
 std::size_t utf8_sequence_length(std::string_view text) noexcept {
     if (text.empty()) return 0;
@@ -51,4 +51,4 @@ bool ascii_iequals(std::string_view a, std::string_view b) noexcept {
     return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
-}  // namespace fw
+}  // namespace platform
