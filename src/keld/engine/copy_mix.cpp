@@ -24,10 +24,6 @@ enum Follow : std::uint8_t {
 
 enum Chan : std::uint8_t { CHAN_BOTH = 0, CHAN_MID = 1, CHAN_SIDE = 2, CHAN_LEFT = 3, CHAN_RIGHT = 4 };
 
-float coef(float seconds, float rate) noexcept {
-    return std::exp(-1.0f / (seconds * rate));
-}
-
 float follow_env(float env, float p, const CopyCoefs& c) noexcept {
     return p + (env - p) * (env < p ? c.att : c.rel);
 }
@@ -60,11 +56,11 @@ float gate_target(const CopyOpt& opt, const CopyMixState& s, float note) noexcep
 }  // namespace
 
 CopyCoefs copy_coefs(float rate) noexcept {
-    return {.att = coef(0.005f, rate),
-            .rel = coef(0.15f, rate),
-            .gate = coef(0.03f, rate),
-            .pow = coef(0.25f, rate),
-            .match = coef(0.1f, rate)};
+    return {.att = time_constant_coeff(0.005f, rate),
+            .rel = time_constant_coeff(0.15f, rate),
+            .gate = time_constant_coeff(0.03f, rate),
+            .pow = time_constant_coeff(0.25f, rate),
+            .match = time_constant_coeff(0.1f, rate)};
 }
 
 bool copy_opt_neutral(const CopyOpt& opt) noexcept {

@@ -18,7 +18,7 @@ struct CopyMixState {
     float match_gain = 1.0f;
 };
 
-// One-pole coefficients exp(-1 / (T x rate)) of the follower, gate and matcher time constants.
+// One-pole coefficients (time_constant_coeff) of the follower, gate and matcher time constants.
 struct CopyCoefs {
     float att = 0.0f;    // 5 ms
     float rel = 0.0f;    // 150 ms

@@ -1,5 +1,5 @@
 #pragma once
-// Decibels to linear gain, and the smoothing of gains towards their targets.
+// Decibels to linear gain, and the one-pole smoothing of values towards their targets.
 
 #include <cmath>
 
@@ -16,7 +16,23 @@ inline float db_to_gain(float db) noexcept {
 // stops one rounding step short and bypass or unity is never exact.
 inline constexpr float GAIN_SNAP = 1e-6f;
 
-// One smoothing step of `value` towards `target`. [thread-safe]
+// A one-pole smoother with time constant T (after T it has covered 1 - 1/e of a step) has two
+// forms, each with its coefficient:
+//   y = x + (y - x) a    keeps the share a = exp(-1 / (T x rate)) of the distance: time_constant_coeff
+//   y += (x - y) k       covers the share k = 1 - a of it:                          time_constant_step
+// time_constant_coeff_samples takes T x rate, the time constant in samples. All three are f32 in
+// this order of operations, which the sections' outputs are pinned to. [thread-safe]
+inline float time_constant_coeff_samples(float samples) noexcept {
+    return std::exp(-1.0f / samples);
+}
+inline float time_constant_coeff(float time_s, float sample_rate) noexcept {
+    return time_constant_coeff_samples(time_s * sample_rate);
+}
+inline float time_constant_step(float time_s, float sample_rate) noexcept {
+    return 1.0f - time_constant_coeff(time_s, sample_rate);
+}
+
+// One smoothing step of `value` towards `target` by `coef`, a time_constant_step. [thread-safe]
 inline void glide(float& value, float target, float coef) noexcept {
     value += (target - value) * coef;
     if (std::fabs(value - target) < GAIN_SNAP) value = target;

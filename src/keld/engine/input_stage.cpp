@@ -141,7 +141,7 @@ void input_slice(ChainEngine& e, const Settings& s, const InputBlock& b, std::sp
 
 InputBlock input_block(const ChainEngine& e, const Settings& s) noexcept {
     InputBlock b;
-    b.gain_coef = 1.0f - std::exp(-1.0f / (GAIN_SMOOTHING_S * e.sample_rate));
+    b.gain_coef = time_constant_step(GAIN_SMOOTHING_S, e.sample_rate);
     b.gain_target = db_to_gain(s.input_db);
     for (std::size_t k = 0; k < SMOOTHED_PLACEMENTS; ++k)
         b.placement_moving |= e.section_pan[k] != s.sec_pan[k] || e.section_width[k] != s.sec_width[k];

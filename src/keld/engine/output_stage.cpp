@@ -58,10 +58,6 @@ constexpr float UNLIMITED_CLAMP = 4.0f;
 constexpr float MATCH_RATE = 0.00005f;  // per-sample step of the bypass level match powers
 constexpr std::int64_t OUTPUT_TAP = 9;  // the visual tap of this stage
 
-float step_of(float seconds, float rate) noexcept {
-    return 1.0f - std::exp(-1.0f / (seconds * rate));
-}
-
 // The square root as the one instruction: std::sqrt keeps a library call for a negative input (for
 // errno), and a call in the mix's loop has GCC keep the loop's values on the stack. Same value.
 float root(float x) noexcept {
@@ -163,8 +159,8 @@ void output_stage_reset(OutputStage& o, float rate) noexcept {
     }
     p.masking.fill(POCKET_FLOOR_DB);
     p.applied.fill(std::numeric_limits<float>::quiet_NaN());
-    p.attack = std::exp(-1.0f / (0.01f * rate));
-    p.release = std::exp(-1.0f / (0.15f * rate));
+    p.attack = time_constant_coeff(0.01f, rate);
+    p.release = time_constant_coeff(0.15f, rate);
     p.rise = std::exp(-static_cast<float>(POCKET_EVERY) / (0.03f * rate));
     p.fall = std::exp(-static_cast<float>(POCKET_EVERY) / (0.25f * rate));
 
@@ -299,7 +295,7 @@ void rider_tick(LevelRider& rd, const Settings& s, float rate, bool has_sc, floa
                                                    : RiderMode{300, 600, 20};
         if (mode.window_ms != rd.window_ms) {
             rd.window_ms = mode.window_ms;
-            rd.window_coef = std::exp(-1.0f / (mode.window_ms * 0.001f * rate));
+            rd.window_coef = time_constant_coeff(mode.window_ms * 0.001f, rate);
         }
         float m = (l + r) * 0.5f;
         float side = sc;
@@ -313,7 +309,7 @@ void rider_tick(LevelRider& rd, const Settings& s, float rate, bool has_sc, floa
         float level = db_of_power(rd.vocal_power);
 
         if (s.rider_mode == 3) {
-            if (std::isnan(rd.short_coef)) rd.short_coef = 1.0f - std::exp(-1.0f / (0.01f * rate));
+            if (std::isnan(rd.short_coef)) rd.short_coef = time_constant_step(0.01f, rate);
             rd.short_power += (m * m - rd.short_power) * rd.short_coef;
             if (db_of_power(rd.short_power) > RIDER_SILENCE_DB) {
                 if (static_cast<float>(rd.silence_count) > 0.2f * rate) {
@@ -338,7 +334,7 @@ void rider_tick(LevelRider& rd, const Settings& s, float rate, bool has_sc, floa
             const float t = mode.span_ms * (1.0f - std::clamp(s.rider_speed, 0.0f, 1.0f)) + mode.base_ms;
             if (t != rd.time_ms) {
                 rd.time_ms = t;
-                rd.time_coef = t > 0.0f ? std::exp(-1.0f / (t * 0.001f * rate)) : 0.0f;
+                rd.time_coef = t > 0.0f ? time_constant_coeff(t * 0.001f, rate) : 0.0f;
             }
             const float target =
                 std::clamp(reference + s.rider_target - level, -s.rider_range, s.rider_range);
@@ -755,16 +751,16 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     const bool has_sc = !side_l.empty();
 
     PassValues v;
-    v.gain_coef = step_of(GAIN_SMOOTHING_S, rate);
+    v.gain_coef = time_constant_step(GAIN_SMOOTHING_S, rate);
     v.output_target = db_to_gain(s.output_db);
     v.mix_target = s.bypass ? 0.0f : s.mix;
     v.pan_target = std::clamp(s.out_pan, -1.0f, 1.0f);
     v.loud_target = db_to_gain(o.loud_db);
-    v.step10 = step_of(0.01f, rate);
-    v.step250 = step_of(0.25f, rate);
-    v.step400 = step_of(0.4f, rate);
-    v.step5 = step_of(0.005f, rate);
-    v.step120 = step_of(0.12f, rate);
+    v.step10 = time_constant_step(0.01f, rate);
+    v.step250 = time_constant_step(0.25f, rate);
+    v.step400 = time_constant_step(0.4f, rate);
+    v.step5 = time_constant_step(0.005f, rate);
+    v.step120 = time_constant_step(0.12f, rate);
     v.oversampled_path = o.oversampled && (s.true_peak || s.clip_on);
     v.clip =
         clip_settings(s.clip_on, s.clip_push, s.ceiling, s.clip_soft, s.lim_on, s.lim_drive, s.lim_release);

@@ -12,6 +12,7 @@
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
 #include "keld/engine/engine_buffers.h"
+#include "keld/engine/gain.h"
 #include "keld/engine/tune_steps.h"
 #include "keld/stages/take_store.h"
 #include "keld/stages/tuner.h"
@@ -212,7 +213,7 @@ bool render_vocal(const TakeStore& store, const RenderPlan& plan, const RenderCe
     const std::uint64_t d = tuner.latency;
     std::vector<float> side_ring(std::bit_ceil(std::max<std::uint64_t>(16, d + 4)), 0.0f);
     const std::uint64_t mask = side_ring.size() - 1;
-    const float coef = std::exp(-1.0f / (GAIN_TAU_S * plan.rate));
+    const float coef = time_constant_coeff(GAIN_TAU_S, plan.rate);
     float gain = 1.0f;
 
     const std::uint64_t stop = plan.frames + d;

@@ -9,6 +9,7 @@
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/float_convert.h"
+#include "keld/engine/gain.h"
 #include "keld/engine/quality_mode.h"
 #include "keld/stages/harmony_run.h"
 #include "keld/stages/tuner_run.h"
@@ -168,7 +169,7 @@ TuneState tune_state_new(float rate, std::uint64_t quality_mode, bool main_engin
     t.harmony = harmony_bus_new(rate);
     t.side = delay_ring_new(t.main.latency + 2);
     t.edit_side = delay_ring_new(t.edit.latency + 2);
-    t.gain_coef = 1.0f - std::exp(-1.0f / (EDIT_GAIN_TAU_S * rate));
+    t.gain_coef = time_constant_step(EDIT_GAIN_TAU_S, rate);
     t.edit_settings = edit_tuner_settings();
     for (DelayRing& ring : t.stem_rings) ring = delay_ring_new(max_latency + 2);
     t.stems = std::make_unique<StemLanes>();

@@ -6,6 +6,7 @@
 
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/float_convert.h"
+#include "keld/engine/gain.h"
 
 namespace keld {
 namespace {
@@ -45,8 +46,8 @@ VoiceBus voice_bus_new(float rate) {
         .refl_l = {.a = refl},
         .refl_r = {.a = refl},
         .rate = rate,
-        .attack = 1.0f - std::exp(-1.0f / (ATTACK_S * rate)),
-        .release = 1.0f - std::exp(-1.0f / (RELEASE_S * rate)),
+        .attack = time_constant_step(ATTACK_S, rate),
+        .release = time_constant_step(RELEASE_S, rate),
     };
 }
 

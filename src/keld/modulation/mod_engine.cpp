@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/engine/gain.h"
 #include "keld/modulation/mod_shapes.h"
 
 namespace keld {
@@ -32,7 +33,7 @@ const SeqDef FALLBACK_SEQ{.steps = 16, .div = 13, .vals = {}, .glide = 0.0f};
 
 // One-pole coefficient of a time constant in ms; 0 (instant) at 0.01 ms or less.
 float coefficient(float ms, float sample_rate) noexcept {
-    return ms > 0.01f ? std::exp(-1.0f / (ms * 0.001f * sample_rate)) : 0.0f;
+    return ms > 0.01f ? time_constant_coeff(ms * 0.001f, sample_rate) : 0.0f;
 }
 
 float follow(float env, float x, float attack, float release) noexcept {

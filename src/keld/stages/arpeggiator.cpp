@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/engine/gain.h"
+
 namespace keld {
 namespace {
 
@@ -175,7 +177,7 @@ float step_level(const ArpSettings& s, double phase, float sw) {
 }
 
 float time_coef(float ms, float min_ms, float rate) noexcept {
-    return std::exp(-1.0f / (std::max(ms, min_ms) * 0.001f * rate));
+    return time_constant_coeff(std::max(ms, min_ms) * 0.001f, rate);
 }
 
 void refresh_coefs(ArpState& a, const ArpSettings& s) noexcept {
@@ -297,7 +299,7 @@ void chop_capture(ArpState& a, float x) noexcept {
     a.chop_ring[a.ring_pos] = x;
     a.ring_pos = (a.ring_pos + 1) % m;
     const float ax = std::fabs(x);
-    const float c = ax > a.follow ? std::exp(-1.0f / (0.002f * a.rate)) : std::exp(-1.0f / (0.03f * a.rate));
+    const float c = ax > a.follow ? time_constant_coeff(0.002f, a.rate) : time_constant_coeff(0.03f, a.rate);
     a.follow = c * a.follow + (1.0f - c) * ax;
     a.slow_peak = a.follow > 0.99999f * a.slow_peak ? a.follow : 0.99999f * a.slow_peak;
     const float threshold = std::max(0.12f * a.slow_peak, 0.004f);
@@ -379,7 +381,7 @@ void follow_pitch(ArpState& a) noexcept {
     if (std::fabs(a.pitch - a.smoothed) > 1.2f) {
         a.smoothed = a.pitch;
     } else {
-        a.smoothed += (a.pitch - a.smoothed) * (1.0f - std::exp(-1.0f / (0.15f * a.rate)));
+        a.smoothed += (a.pitch - a.smoothed) * time_constant_step(0.15f, a.rate);
     }
     a.deviation = std::clamp(a.pitch - a.smoothed, -0.6f, 0.6f);
 }
@@ -552,9 +554,9 @@ ArpState arp_state_new(float rate, std::uint64_t quality_mode) {
     a.fallback_window = 0.03f * rate;
     a.chop_ring.assign(static_cast<std::size_t>(1.5f * rate) + 4, 0.0f);
     a.capture.assign(static_cast<std::size_t>(rate) + 4, 0.0f);
-    a.fade_coef = 1.0f - std::exp(-1.0f / (0.02f * rate));
-    a.voiced_coef = 1.0f - std::exp(-1.0f / (0.015f * rate));
-    a.power_coef = 1.0f - std::exp(-1.0f / (0.004f * rate));
+    a.fade_coef = time_constant_step(0.02f, rate);
+    a.voiced_coef = time_constant_step(0.015f, rate);
+    a.power_coef = time_constant_step(0.004f, rate);
     const float w0 = 2.0f * std::numbers::pi_v<float> * std::min(4500.0f, 0.45f * rate) / rate;
     const float cw = std::cos(w0), alpha = std::sin(w0);
     const float a0 = 1.0f + alpha;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/engine/gain.h"
+
 namespace keld {
 
 namespace {
@@ -12,10 +14,6 @@ constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 constexpr float WASH_GAIN = 1.4125376f;  // +3 dB into the tank
 // The wash tank's fixed size, damping, pre-delay and shimmer.
 constexpr float WASH_SIZE = 0.9f, WASH_DAMP = 0.4f, WASH_PRE_MS = 20.0f, WASH_SHIMMER = 0.2f;
-
-float smoothing(float seconds, float rate) noexcept {
-    return 1.0f - std::exp(-1.0f / (seconds * rate));
-}
 
 std::uint64_t samples(double seconds, float rate) noexcept {
     return static_cast<std::uint64_t>(std::floor(seconds * rate));
@@ -38,10 +36,10 @@ AutoThrow auto_throw_new(float rate) {
     t.wash_run = reverb_tank_run(t.wash, WASH_SIZE, WASH_DAMP, WASH_PRE_MS, WASH_SHIMMER, 0.0f);
     const float hp = std::exp(-TWO_PI * std::min(0.49f * rate, 180.0f) / rate);
     t.high_pass = {OnePole{.a = hp}, OnePole{.a = hp}};
-    t.attack = smoothing(0.002f, rate);
-    t.release = smoothing(0.03f, rate);
-    t.peak_fall = smoothing(1.5f, rate);
-    t.gate_coef = smoothing(0.004f, rate);
+    t.attack = time_constant_step(0.002f, rate);
+    t.release = time_constant_step(0.03f, rate);
+    t.peak_fall = time_constant_step(1.5f, rate);
+    t.gate_coef = time_constant_step(0.004f, rate);
     return t;
 }
 

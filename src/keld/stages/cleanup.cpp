@@ -20,10 +20,6 @@ constexpr float GATE_HOLD_S = 0.05f;
 constexpr float MEAN_SQUARE_STEP = 0.0005f;
 constexpr float ACTIVE = 0.001f;  // amounts at or below this leave their stage out
 
-float smoothing(float rate, float tau_s) noexcept {
-    return std::exp(-1.0f / (rate * tau_s));
-}
-
 // The 24 dB/oct Butterworth pair: RBJ high-passes with Q 0.54 and 1.31.
 BiquadCoeffs high_pass(float rate, float freq, float q_divisor) noexcept {
     const float f = std::clamp(freq, 10.0f, std::max(10.0f, 0.45f * rate));
@@ -138,21 +134,21 @@ float leveler(CleanupState& c, const Settings& s, float x) noexcept {
 CleanupState cleanup_new(float rate) noexcept {
     CleanupState c;
     c.rate = rate;
-    c.k = {.plosive_attack = smoothing(rate, 0.0002f),
-           .plosive_release = smoothing(rate, 0.06f),
-           .click_fast = smoothing(rate, 0.001f),
-           .click_slow = smoothing(rate, 0.03f),
-           .click_close = smoothing(rate, 0.0001f),
-           .click_open = smoothing(rate, 0.004f),
-           .gate_attack = smoothing(rate, 0.0005f),
-           .gate_release_env = smoothing(rate, 0.03f),
-           .gate_open = smoothing(rate, 0.001f),
-           .breath_power = smoothing(rate, 0.02f),
-           .breath_peak = smoothing(rate, 1.5f),
-           .breath_down = smoothing(rate, 0.015f),
-           .breath_up = smoothing(rate, 0.008f),
-           .lev_power = smoothing(rate, 0.25f),
-           .lev_gain = smoothing(rate, 0.12f),
+    c.k = {.plosive_attack = time_constant_coeff(0.0002f, rate),
+           .plosive_release = time_constant_coeff(0.06f, rate),
+           .click_fast = time_constant_coeff(0.001f, rate),
+           .click_slow = time_constant_coeff(0.03f, rate),
+           .click_close = time_constant_coeff(0.0001f, rate),
+           .click_open = time_constant_coeff(0.004f, rate),
+           .gate_attack = time_constant_coeff(0.0005f, rate),
+           .gate_release_env = time_constant_coeff(0.03f, rate),
+           .gate_open = time_constant_coeff(0.001f, rate),
+           .breath_power = time_constant_coeff(0.02f, rate),
+           .breath_peak = time_constant_coeff(1.5f, rate),
+           .breath_down = time_constant_coeff(0.015f, rate),
+           .breath_up = time_constant_coeff(0.008f, rate),
+           .lev_power = time_constant_coeff(0.25f, rate),
+           .lev_gain = time_constant_coeff(0.12f, rate),
            .gate_hold = static_cast<std::uint64_t>(std::floor(GATE_HOLD_S * rate))};
     c.plosive_lp.a = one_pole_coeff(rate, 150.0f);
     c.click_lp.a = one_pole_coeff(rate, 2800.0f);
@@ -192,7 +188,8 @@ void cleanup_refresh(CleanupState& c, const Settings& s) noexcept {
     c.block.click_ratio = 7.0f - 4.5f * s.declick;
     c.block.gate_close_db = s.gate_db - GATE_HYSTERESIS_DB;
     c.block.gate_floor = std::exp(-s.gate_range * DB_TO_GAIN);
-    c.block.gate_release = s.gate_release > 0.0f ? smoothing(c.rate, s.gate_release / 1000.0f) : 0.0f;
+    c.block.gate_release =
+        s.gate_release > 0.0f ? time_constant_coeff(s.gate_release / 1000.0f, c.rate) : 0.0f;
     c.block.breath_gain = s.breath == 0.0f ? 1.0f : std::exp(-24.0f * s.breath * DB_TO_GAIN);
     c.meters.gate_level_max_db = -200.0f;
     c.meters.block_breath_max_db = 0.0f;

@@ -33,7 +33,7 @@ struct CleanupMeters {
 
 struct CleanupState {
     float rate = 0.0f;
-    // Per-rate smoothing coefficients exp(-1 / (rate x tau)).
+    // Per-rate smoothing coefficients, time_constant_coeff of each time.
     struct Coefs {
         float plosive_attack, plosive_release;
         float click_fast, click_slow, click_close, click_open;

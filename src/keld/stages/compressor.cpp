@@ -22,11 +22,11 @@ constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
     return fast_amp_to_db(std::max(std::fabs(x), 1e-9f));
 }
 
-// exp(-1 / (ms x 0.001 x rate)), 0 for a time of 0 or less; recomputed only when `ms` changed.
+// time_constant_coeff of `ms`, 0 for a time of 0 or less; recomputed only when `ms` changed.
 float time_coef(CachedCoef& c, float ms, float rate) noexcept {
     if (!(ms == c.ms)) {
         c.ms = ms;
-        c.coef = ms > 0.0f ? std::exp(-1.0f / (ms * 0.001f * rate)) : 0.0f;
+        c.coef = ms > 0.0f ? time_constant_coeff(ms * 0.001f, rate) : 0.0f;
     }
     return c.coef;
 }
@@ -146,7 +146,7 @@ namespace {
 void clean_rms_coef(Compressor& c) noexcept {
     if (!(c.rms.ms == 8.0f)) {
         c.rms.ms = 8.0f;
-        c.rms.coef = 1.0f - std::exp(-1.0f / (0.008f * c.rate));
+        c.rms.coef = time_constant_step(0.008f, c.rate);
     }
 }
 

@@ -22,10 +22,6 @@ float corner_coef(float freq, float rate) noexcept {
     return std::exp(-TWO_PI_F * std::min(std::max(freq, 1.0f), 0.49f * rate) / rate);
 }
 
-float smoothing(float rate, float tau_s) noexcept {
-    return std::exp(-1.0f / (rate * tau_s));
-}
-
 float clamped_w(float rate, float centre) noexcept {
     return TWO_PI_F * std::clamp(centre, 10.0f, std::max(10.0f, 0.45f * rate)) / rate;
 }
@@ -48,8 +44,8 @@ DeEssBand de_ess_band_new(float rate) noexcept {
     b.freq = 6500.0f;
     b.lo_coef = corner_coef(5000.0f, rate);
     b.hi_coef = corner_coef(6500.0f, rate);
-    b.attack = smoothing(rate, 0.0003f);
-    b.release = smoothing(rate, 0.04f);
+    b.attack = time_constant_coeff(0.0003f, rate);
+    b.release = time_constant_coeff(0.04f, rate);
     b.threshold = std::numeric_limits<float>::quiet_NaN();
     return b;
 }
@@ -182,10 +178,10 @@ SmartDeEsser smart_de_esser_new(float rate) noexcept {
     d.rate = rate;
     for (Biquad& f : d.detect) f.c = PASS_THROUGH_COEFFS;
     for (Biquad& f : d.cut) f.c = PASS_THROUGH_COEFFS;
-    d.env_attack = smoothing(rate, 0.0008f);
-    d.env_release = smoothing(rate, 0.06f);
-    d.gr_attack = smoothing(rate, 0.001f);
-    d.gr_release = smoothing(rate, 0.05f);
+    d.env_attack = time_constant_coeff(0.0008f, rate);
+    d.env_release = time_constant_coeff(0.06f, rate);
+    d.gr_attack = time_constant_coeff(0.001f, rate);
+    d.gr_release = time_constant_coeff(0.05f, rate);
     d.ref_coef = 1.0f - std::exp(-TWO_PI_F * 3000.0f / rate);
     d.freq = -1.0f;  // so that the first tuning always runs
     deesser_frequency(d, 4000.0f);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "keld/engine/gain.h"
+
 namespace keld {
 namespace {
 
@@ -19,7 +21,7 @@ void derive(Limiter& lim, float drive_db, float ceiling_db, float release_ms) no
     lim.cached_release_ms = release_ms;
     lim.ceiling = db_to_gain(ceiling_db);
     lim.drive = db_to_gain(drive_db);
-    lim.release = std::exp(-1.0f / (std::max(release_ms, 1.0f) * 0.001f * lim.sample_rate));
+    lim.release = time_constant_coeff(std::max(release_ms, 1.0f) * 0.001f, lim.sample_rate);
 }
 
 // Every average entry back to unity.
@@ -40,7 +42,7 @@ Limiter limiter_new(float sample_rate, std::uint64_t lookahead) {
     lim.average.resize(len);
     lim.lookahead = lookahead;
     lim.sample_rate = sample_rate;
-    lim.fall = 1.0f - std::exp(-1.0f / (NO_LOOKAHEAD_FALL_S * sample_rate));
+    lim.fall = time_constant_step(NO_LOOKAHEAD_FALL_S, sample_rate);
     limiter_reset(lim);
     return lim;
 }

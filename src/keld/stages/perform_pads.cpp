@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/engine/gain.h"
 #include "keld/stages/rack_divisions.h"
 #include "keld/stages/rack_text.h"
 
@@ -167,7 +168,7 @@ PerformState perform_new(float rate) {
     const float hp = std::exp(-2.0f * std::numbers::pi_v<float> * std::min(0.49f * rate, 500.0f) / rate);
     for (auto& stage : p.phone_hp) stage.a = hp;
     p.params = START_PARAMS;
-    p.fade = 1.0f - std::exp(-1.0f / (0.006f * rate));
+    p.fade = time_constant_step(0.006f, rate);
     return p;
 }
 

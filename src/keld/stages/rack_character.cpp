@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/engine/gain.h"
 #include "keld/stages/rack_fx.h"
 #include "keld/stages/rack_tables.h"
 
@@ -93,8 +94,8 @@ StereoSample vocoder(RackSlotState& s, const Knobs& k, StereoSample x) noexcept 
             const BiquadCoeffs synth = rbj_bandpass(n, std::min(std::max(fj * shift, 10.0f), 0.45f * n), q);
             v.synth[0][j].c = v.synth[1][j].c = synth;
         }
-        v.rise = 1.0f - std::exp(-1.0f / (0.002f * n));
-        v.fall = 1.0f - std::exp(-1.0f / (((1.0f - k.c) * 0.04f + 0.015f) * n));
+        v.rise = time_constant_step(0.002f, n);
+        v.fall = time_constant_step((1.0f - k.c) * 0.04f + 0.015f, n);
         v.dc[0].a = v.dc[1].a = one_pole_coef(n, 20.0f);
         m.vocoder_key = key;
         m.vocoder_shift = shift;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/engine/gain.h"
 #include "keld/stages/rack_designs.h"
 #include "keld/stages/rack_fx.h"
 #include "keld/stages/rack_tables.h"
@@ -76,7 +77,7 @@ StereoSample auto_wah(RackSlotState& s, const Knobs& k, StereoSample x) noexcept
     const float m = (std::fabs(x.left) + std::fabs(x.right)) * 0.5f;
     float& env = s.mem.env[0];
     const float tau = m > env ? 0.0003f * std::pow(100.0f, k.d) : 0.012f * std::pow(100.0f, k.e);
-    env += (m - env) * (1.0f - std::exp(-1.0f / (tau * n)));
+    env += (m - env) * time_constant_step(tau, n);
     const float drive = (30.0f * k.a + 2.0f) * env;
     const float fc = 300.0f * std::exp2((4.0f * k.b + 1.0f) * std::min(drive, 1.0f));
     const float g = std::tan(PI * std::min(fc, 0.45f * n) / n);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/engine/gain.h"
 #include "keld/stages/rack_fx.h"
 #include "keld/stages/rack_tables.h"
 
@@ -43,8 +44,8 @@ StereoSample bitcrush(RackSlotState& s, const Knobs& k, StereoSample x) noexcept
 StereoSample transient_shaper(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
     const float n = s.rate;
     const float speed = 2.0f * k.c + 0.5f;
-    const float fast_c = std::exp(-1.0f / (n * 0.001f / speed));
-    const float slow_c = std::exp(-1.0f / (n * 0.05f / speed));
+    const float fast_c = time_constant_coeff_samples(n * 0.001f / speed);
+    const float slow_c = time_constant_coeff_samples(n * 0.05f / speed);
     const float m = (std::fabs(x.left) + std::fabs(x.right)) * 0.5f;
     float& fast = s.mem.env[0];
     float& slow = s.mem.env[1];
@@ -133,7 +134,7 @@ StereoSample sidechain(RackSlotState& s, const Knobs& k, const Clock& t, StereoS
         const float e = std::isfinite(t.sidechain) ? std::fabs(t.sidechain) : 0.0f;
         float& env = m.env[0];
         const float tau = e > env ? 0.0001f * std::pow(100.0f, k.d) : rel;
-        env += (e - env) * (1.0f - std::exp(-1.0f / (tau * n)));
+        env += (e - env) * time_constant_step(tau, n);
         const float level =
             std::clamp((20.0f * std::log10(std::max(env, 1e-6f)) + 40.0f) / 30.0f, 0.0f, 1.0f);
         db = -depth * level;
@@ -143,7 +144,7 @@ StereoSample sidechain(RackSlotState& s, const Knobs& k, const Clock& t, StereoS
         if (tau < 0.0) tau += note;
         db = -depth * std::exp(-t.spb * static_cast<float>(tau) / std::max(rel, 0.02f));
     }
-    m.gain += (db_gain(db) - m.gain) * (1.0f - std::exp(-1.0f / (0.0015f * n)));
+    m.gain += (db_gain(db) - m.gain) * time_constant_step(0.0015f, n);
     return {x.left * m.gain, x.right * m.gain};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/engine/gain.h"
 #include "keld/stages/rack_divisions.h"
 #include "keld/stages/rack_fx.h"
 
@@ -43,7 +44,7 @@ StereoSample ring_mod(RackSlotState& s, const Knobs& k, StereoSample x) noexcept
 
 StereoSample trance_gate(RackSlotState& s, const Knobs& k, const Clock& t, StereoSample x) noexcept {
     const double step = division_beats(k.a).beats;
-    const float coef = 1.0f - std::exp(-1.0f / (0.0002f * std::pow(100.0f, k.d) * s.rate));
+    const float coef = time_constant_step(0.0002f * std::pow(100.0f, k.d), s.rate);
     const auto gate = [&](double q, float& env) {
         auto phase = static_cast<float>(wrap01(q));
         if (static_cast<std::int64_t>(std::floor(q)) % 2 != 0) {

@@ -17,6 +17,7 @@
 #include <numbers>
 
 #include "keld/engine/float_convert.h"
+#include "keld/engine/gain.h"
 #include "keld/stages/grain_reads.h"
 #include "keld/stages/scale_notes.h"
 
@@ -725,8 +726,8 @@ TunerState tuner_state_new(float rate, std::uint64_t latency_mode) {
     const auto m = static_cast<std::uint64_t>(std::ceil(l / row.lowest_hz));
     t.lags = m + 2;
     t.lp_coef = std::exp(-2.0f * std::numbers::pi_v<float> * std::min(0.49f * rate, DETECT_CUTOFF_HZ) / rate);
-    t.ratio_coef = 1.0f - std::exp(-1.0f / (0.002f * rate));
-    t.edit_fade_coef = 1.0f - std::exp(-1.0f / (0.012f * rate));
+    t.ratio_coef = time_constant_step(0.002f, rate);
+    t.edit_fade_coef = time_constant_step(0.012f, rate);
     t.in_ring.assign(TUNER_RING, 0.0f);
     t.lp_ring.assign(TUNER_RING, 0.0f);
     t.frame.assign(t.window + t.lags + 4 + LAG_LANES, 0.0f);
