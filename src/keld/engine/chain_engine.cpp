@@ -73,7 +73,7 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
     if (copy_index == 0) {
         e.space = space_new(sample_rate, true);
     } else {
-        e.space_handover = std::make_unique<Handover<SpaceState>>();
+        e.space_handover = std::make_unique<fw::Handover<SpaceState>>();
     }
     e.rack = rack_new(sample_rate);
     if (copy_index == 0) {

@@ -11,11 +11,11 @@
 #include <span>
 #include <vector>
 
+#include "framework/handover.h"
 #include "keld/engine/arp_steps.h"
 #include "keld/engine/copy_mix.h"
 #include "keld/engine/copy_opt.h"
 #include "keld/engine/frame_history.h"
-#include "keld/engine/handover.h"
 #include "keld/engine/lanes.h"
 #include "keld/engine/live_analysis.h"
 #include "keld/engine/loudness_meter.h"
@@ -160,7 +160,7 @@ struct ChainEngine {
     // [SECTION] Doubler (main engine only), delay and reverb
     SpaceState space{};
     // A copy's delay and reverb, built while one of its delay or reverb slots is set (engine_buffers.h).
-    std::unique_ptr<Handover<SpaceState>> space_handover;
+    std::unique_ptr<fw::Handover<SpaceState>> space_handover;
 
     // [SECTION] Microphone model (the input stage runs it on the mono voice)
     MicStage mic{};

@@ -35,11 +35,11 @@ void copy_spaces_follow(ChainEngine& e) noexcept {
     for (std::size_t c = 0; c < e.copies.size(); ++c) {
         ChainEngine& copy = *e.copies[c];
         if (!copy.space_handover) continue;
-        Handover<SpaceState>& h = *copy.space_handover;
-        const std::uint64_t key = copy_space_wanted(e, c) ? SPACE_BUILT : SPACE_NONE;
-        if (HandoverBox<SpaceState>* box = handover_take(h, key)) {
+        fw::Handover<SpaceState>& h = *copy.space_handover;
+        h.ask(copy_space_wanted(e, c) ? SPACE_BUILT : SPACE_NONE);
+        if (fw::HandoverBox<SpaceState>* box = h.take()) {
             swap_space(copy.space, box->value);
-            handover_spend(h, box);
+            h.give_back(box);
         }
     }
 }
@@ -51,8 +51,7 @@ void chain_engine_serve(ChainEngine& e) {
         rack_serve(copy->rack);
         if (!copy->space_handover) continue;
         const float rate = copy->sample_rate;
-        handover_serve(*copy->space_handover,
-                       [rate](std::uint64_t key) { return copy_space_new(rate, key); });
+        copy->space_handover->serve([rate](std::uint64_t key) { return copy_space_new(rate, key); });
     }
 }
 
@@ -67,7 +66,7 @@ bool chain_engine_asked(const ChainEngine& e) noexcept {
         if (rack_slot_asked(pad)) return true;
     for (const auto& copy : e.copies) {
         if (rack_asked(copy->rack)) return true;
-        if (copy->space_handover && handover_asked(*copy->space_handover)) return true;
+        if (copy->space_handover && copy->space_handover->asked()) return true;
     }
     return false;
 }
@@ -79,10 +78,10 @@ void chain_engine_prepare(ChainEngine& e, const Settings& main) {
         ChainEngine& copy = *e.copies[c];
         if (c < COPY_COUNT && e.copy_settings[c]) rack_prepare(copy.rack, e.copy_settings[c]->rack);
         const std::uint64_t key = copy_space_wanted(e, c) ? SPACE_BUILT : SPACE_NONE;
-        if (!copy.space_handover || copy.space_handover->held.load() == key) continue;
+        if (!copy.space_handover || copy.space_handover->held() == key) continue;
         SpaceState fresh = copy_space_new(copy.sample_rate, key);
         swap_space(copy.space, fresh);
-        copy.space_handover = std::make_unique<Handover<SpaceState>>(key);
+        copy.space_handover = std::make_unique<fw::Handover<SpaceState>>(key);
     }
 }
 

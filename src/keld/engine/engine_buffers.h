@@ -2,7 +2,7 @@
 // The buffers an engine builds only for what its settings use: each rack slot's and rack pad's
 // effect buffers, and a section copy's delay and reverb while one of its delay or reverb slots is
 // set. The engine thread asks for them per block and keeps playing while they are on their way
-// (a waiting slot passes its input); the main thread builds and frees them (keld/engine/handover.h).
+// (a waiting slot passes its input); the main thread builds and frees them (framework/handover.h).
 
 #include <array>
 #include <cstddef>

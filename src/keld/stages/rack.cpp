@@ -211,7 +211,7 @@ RackSlotState rack_slot_new(float rate, std::uint64_t kind) {
     RackBuffers b = rack_buffers_new(rate, kind);
     swap_buffers(s, b);
     s.vocoder = std::make_unique<VocoderBank>();
-    s.handover = std::make_unique<Handover<RackBuffers>>(kind <= RACK_KINDS ? kind : 0);
+    s.handover = std::make_unique<fw::Handover<RackBuffers>>(kind <= RACK_KINDS ? kind : 0);
     rack_slot_rebuild(s, kind);
     return s;
 }
@@ -231,17 +231,18 @@ void rack_slot_rebuild(RackSlotState& s, std::uint64_t kind) noexcept {
 
 bool rack_slot_follow(RackSlotState& s, std::uint64_t kind, bool rebuild) noexcept {
     if (s.handover) {
-        Handover<RackBuffers>& h = *s.handover;
+        fw::Handover<RackBuffers>& h = *s.handover;
         const std::uint64_t key = kind <= RACK_KINDS ? kind : 0;
         // Between two kinds without buffers nothing needs to travel.
-        const std::uint64_t held = h.held.load(std::memory_order_relaxed);
-        if (held != key && uses(held) == 0 && uses(key) == 0) handover_hold(h, key);
-        if (HandoverBox<RackBuffers>* box = handover_take(h, key)) {
+        const std::uint64_t held = h.held();
+        if (held != key && uses(held) == 0 && uses(key) == 0) h.hold(key);
+        h.ask(key);
+        if (fw::HandoverBox<RackBuffers>* box = h.take()) {
             swap_buffers(s, box->value);
             s.dirty = 0;  // a fresh set
-            handover_spend(h, box);
+            h.give_back(box);
         }
-        const bool ready = uses(key) == 0 || h.held.load(std::memory_order_relaxed) == key;
+        const bool ready = uses(key) == 0 || h.held() == key;
         if (s.kind == kind || !ready) return s.kind == kind;
     }
     if (rebuild) {
@@ -255,11 +256,11 @@ bool rack_slot_follow(RackSlotState& s, std::uint64_t kind, bool rebuild) noexce
 void rack_slot_serve(RackSlotState& s) {
     if (!s.handover) return;
     const float rate = s.rate;
-    handover_serve(*s.handover, [rate](std::uint64_t kind) { return rack_buffers_new(rate, kind); });
+    s.handover->serve([rate](std::uint64_t kind) { return rack_buffers_new(rate, kind); });
 }
 
 bool rack_slot_asked(const RackSlotState& s) noexcept {
-    return s.handover && handover_asked(*s.handover);
+    return s.handover && s.handover->asked();
 }
 
 RackState rack_new(float rate) {

@@ -4,7 +4,7 @@
 // post-processors on knobs d, e, f, and the slot's dry/wet).
 //
 // A slot holds the buffers of the effect it runs and no others. They are built on the main thread
-// and handed over (keld/engine/handover.h): a slot set to an effect whose buffers have not arrived
+// and handed over (framework/handover.h): a slot set to an effect whose buffers have not arrived
 // passes its input unchanged until they do, so the audio thread never allocates or frees.
 
 #include <array>
@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "framework/handover.h"
 #include "keld/engine/biquad.h"
 #include "keld/engine/delay_ring.h"
-#include "keld/engine/handover.h"
 #include "keld/engine/pitch_shift.h"
 #include "keld/engine/stage_settings.h"
 #include "keld/engine/stereo_sample.h"
@@ -122,7 +122,7 @@ struct RackSlotState {
     // touches only those: megabytes of zeros would cost milliseconds on the audio thread.
     std::uint8_t dirty = 0;
     // Keyed by kind: the kind whose buffers the slot holds, and the sets on their way.
-    std::unique_ptr<Handover<RackBuffers>> handover;
+    std::unique_ptr<fw::Handover<RackBuffers>> handover;
 };
 
 // The rack section's state in the engine.
@@ -154,8 +154,7 @@ bool rack_slot_follow(RackSlotState& slot, std::uint64_t kind, bool rebuild) noe
 // Whether the slot runs `kind` holding exactly its buffers: `rack_slot_follow` would change
 // nothing. Cheap enough for every sample. [audio-thread]
 inline bool rack_slot_settled(const RackSlotState& slot, std::uint64_t kind) noexcept {
-    return slot.kind == kind && (!slot.handover || slot.handover->held.load(std::memory_order_relaxed) ==
-                                                       (kind <= RACK_KINDS ? kind : 0));
+    return slot.kind == kind && (!slot.handover || slot.handover->held() == (kind <= RACK_KINDS ? kind : 0));
 }
 // Frees the sets the slot handed back and builds the one it asks for. Allocates. [main-thread]
 void rack_slot_serve(RackSlotState& slot);
