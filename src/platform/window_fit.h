@@ -1,6 +1,6 @@
 #pragma once
 // How big an editor window opens: the scale fitted to the screen's work area, and the size in
-// pixels the host is told. Both products' editors use it.
+// pixels the host is told. The framework's editor shell uses it for both products.
 
 #include <cstdint>
 #include <optional>

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "support/temp_user_folders.h"
-#include "tarn/editor/tarn_editor.h"
 #include "tarn/editor/tarn_page.h"
 #include "tarn/headphone_search.h"
 

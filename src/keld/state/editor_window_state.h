@@ -72,11 +72,6 @@ void window_state_set_open(EditorWindowState& state, bool open) noexcept;
 // The size an "editor-state" text holds; the error says what was wrong. [thread-safe]
 [[nodiscard]] std::expected<WindowSize, std::string> window_state_read(std::string_view text);
 
-// The fit rule, shared with ZT TARN's editor.
-using platform::fit_scale_to_work_area;
-using platform::ScreenMetrics;
-using platform::window_size_for_host;
-
 // The persisted field "editor-state" over a shared record: saving writes the stored size,
 // loading a text that reads replaces only the size; a text that fails leaves the record as it
 // was. The record has no lock: its cells are atomic. [main-thread]

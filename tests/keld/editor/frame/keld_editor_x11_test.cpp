@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame_fixture.h"
+#include "framework/editor_shell.h"
 #include "host/plugin_host.h"
 #include "keld/editor/frame/keld_editor.h"
 #include "keld/plugin/shared_state.h"
@@ -56,14 +57,14 @@ class KeldEditorX11 : public ::testing::Test {
         return win;
     }
     // An editor as the plug-in makes it: size 1240 x 954, user scale 0.9.
-    std::unique_ptr<KeldEditor> make_editor() {
+    std::unique_ptr<fw::EditorShell> make_editor() {
         auto params = keld_params_default(false);
         window_ = params->fields.editor_state.state();
         window_state_set_size(*window_, {1240, 954});
         window_state_set_scale(*window_, 0.9f);
         auto editor = keld_editor_new(host_, std::move(params),
                                       shared_state_new(take_recorder_new(), build_pitch_histories()));
-        return std::unique_ptr<KeldEditor>(static_cast<KeldEditor*>(editor.release()));
+        return std::unique_ptr<fw::EditorShell>(static_cast<fw::EditorShell*>(editor.release()));
     }
 
     Display* display_ = nullptr;
@@ -78,7 +79,7 @@ TEST_F(KeldEditorX11, OpensAtTheScaleThatFitsTheScreen) {
         EXPECT_EQ(editor->width(), 1116u);
         EXPECT_EQ(editor->height(), 859u);
         ASSERT_TRUE(editor->open(parent(1116, 859)));
-        EXPECT_NEAR(editor->shell()->pixels_per_point(), 0.9f, 1e-6f);
+        EXPECT_NEAR(editor->window()->pixels_per_point(), 0.9f, 1e-6f);
         EXPECT_TRUE(window_state_is_open(*window_));
         for (int i = 0; i < 5; ++i) editor->on_timer();
         editor->close();
@@ -90,7 +91,7 @@ TEST_F(KeldEditorX11, OpensAtTheScaleThatFitsTheScreen) {
     const float fit = (1040.0f - 135.0f) / 954.0f;
     EXPECT_EQ(editor->height(), static_cast<std::uint32_t>(std::lround(954 * fit)));
     ASSERT_TRUE(editor->open(parent(editor->width(), editor->height())));
-    EXPECT_NEAR(editor->shell()->pixels_per_point(), 0.9486f, 1e-4f);
+    EXPECT_NEAR(editor->window()->pixels_per_point(), 0.9486f, 1e-4f);
 }
 
 TEST_F(KeldEditorX11, TheHostScaleIsTakenOnlyWhileClosed) {
@@ -102,7 +103,7 @@ TEST_F(KeldEditorX11, TheHostScaleIsTakenOnlyWhileClosed) {
     // that divided by its scale.
     EXPECT_EQ(editor->width(), 1116u);
     ASSERT_TRUE(editor->open(parent(2232, 1717)));
-    EXPECT_NEAR(editor->shell()->pixels_per_point(), 1.8f, 1e-6f);
+    EXPECT_NEAR(editor->window()->pixels_per_point(), 1.8f, 1e-6f);
     EXPECT_FALSE(editor->set_scale(1.0)) << "refused while open";
     editor->close();
     EXPECT_TRUE(editor->set_scale(1.0));
@@ -111,7 +112,7 @@ TEST_F(KeldEditorX11, TheHostScaleIsTakenOnlyWhileClosed) {
 TEST_F(KeldEditorX11, AnOpenThatFailsTellsTheHostAndLeavesTheEditorClosed) {
     auto editor = make_editor();
     EXPECT_FALSE(editor->open(0x7fffffff)) << "no such parent window";
-    EXPECT_EQ(editor->shell(), nullptr);
+    EXPECT_EQ(editor->window(), nullptr);
     EXPECT_FALSE(window_state_is_open(*window_));
     ASSERT_TRUE(editor->open(parent(1116, 859))) << "and a later open works";
 }
