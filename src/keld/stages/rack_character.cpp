@@ -14,47 +14,54 @@ namespace keld::rack_fx {
 namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
-constexpr std::array<std::uint64_t, 5> VOCODER_BANDS{8, 12, 16, 24, 32};
-
-std::size_t capped_round(float x, std::size_t cap) noexcept {
-    return std::min(static_cast<std::size_t>(std::lround(x)), cap);
-}
 
 }  // namespace
 
 StereoSample ott_multiband(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& TIME = rack_knob("OTT Multiband", "Time");
+    constexpr const RackKnob& LOW_SPLIT = rack_knob("OTT Multiband", "Low Split");
+    constexpr const RackKnob& HIGH_SPLIT = rack_knob("OTT Multiband", "High Split");
     const std::array<MbBand, 3> bands{MbBand{.thresh = -30.0f, .ratio = 4.0f, .gain = k.a},
                                       MbBand{.thresh = -28.0f, .ratio = 4.0f, .gain = 2.0f * k.a},
                                       MbBand{.thresh = -34.0f, .ratio = 4.0f, .gain = 3.0f * k.a}};
-    const float lo = 40.0f * std::pow(9.0f, k.d);
-    const float hi = 790.0f * std::pow(10.0f, k.e);
+    const float lo = rack_knob_value(LOW_SPLIT, k.d);
+    const float hi = rack_knob_value(HIGH_SPLIT, k.e);
+    const float release_ms = rack_knob_value(TIME, k.b);
     const auto one = [&](Multiband& m, float in) {
-        return multiband_process(m, in, bands, lo, hi, 30.0f * k.b + 2.0f, 400.0f * k.b + 40.0f, k.c, k.a);
+        return multiband_process(m, in, bands, lo, hi, 30.0f * k.b + 2.0f, release_ms, k.c, k.a);
     };
     return {one(s.ott[0], x.left), one(s.ott[1], x.right)};
 }
 
 StereoSample compressor(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
-    const CompStyle& style = COMP_STYLE[capped_round(3.0f * k.c, 3)];
+    constexpr const RackKnob& RELEASE = rack_knob("Compressor", "Release");
+    constexpr const RackKnob& STYLE = rack_knob("Compressor", "Style");
+    constexpr const RackKnob& ATTACK = rack_knob("Compressor", "Attack");
+    constexpr const RackKnob& KNEE = rack_knob("Compressor", "Knee");
+    const CompStyle& style = COMP_STYLE[rack_knob_index(STYLE, k.c, COMP_STYLE.size())];
     const float ratio = 4.0f * k.a + 2.0f;
     // The louder channel drives the detector; the right one on a tie.
     const float detector = std::fabs(x.left) > std::fabs(x.right) ? x.left : x.right;
     const CompParams p{.threshold = -32.0f * k.a - 8.0f,
                        .ratio = ratio,
-                       .attack = style.attack_ms * std::exp2(2.0f * bipolar(k.d)),
-                       .release = 600.0f * k.b * k.b + 30.0f,
+                       .attack = style.attack_ms * rack_knob_value(ATTACK, k.d),
+                       .release = rack_knob_value(RELEASE, k.b),
                        .makeup = 0.0f,
-                       .knee = 1.5f * std::exp2(4.0f * k.e)};
+                       .knee = rack_knob_value(KNEE, k.e)};
     compressor_process(s.comp, detector, p, style.character, 0.0f);
     const float g = db_gain((1.0f - 1.0f / ratio) * 14.0f * k.a - s.comp.gain_reduction);
     return {x.left * g, x.right * g};
 }
 
 StereoSample rotary_speaker(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& SPEED = rack_knob("Rotary Speaker", "Speed");
+    constexpr const RackKnob& DISTANCE = rack_knob("Rotary Speaker", "Mic Distance");
+    constexpr const RackKnob& RAMP = rack_knob("Rotary Speaker", "Ramp");
     const float n = s.rate;
     RackMemory& m = s.mem;
-    const float ramp = std::exp2(2.0f * bipolar(k.f));
-    m.horn_rate += (0.8f * std::pow(8.5f, k.a) - m.horn_rate) / (ramp * 0.8f * n);
+    const float ramp = rack_knob_value(RAMP, k.f);
+    // The speed knob names the horn's speed; the drum follows its own curve.
+    m.horn_rate += (rack_knob_value(SPEED, k.a) - m.horn_rate) / (ramp * 0.8f * n);
     m.drum_rate += (0.65f * std::pow(8.923078f, k.a) - m.drum_rate) / (ramp * 2.5f * n);
     const float horn = TWO_PI * advance(m.phase[0], m.horn_rate / n);
     const float drum = TWO_PI * advance(m.phase[1], m.drum_rate / n);
@@ -63,7 +70,7 @@ StereoSample rotary_speaker(RackSlotState& s, const Knobs& k, StereoSample x) no
     if (m.rotor_low.a == 0.0f) m.rotor_low.a = one_pole_coef(n, 800.0f);
     const float low = one_pole_process(m.rotor_low, u);
     delay_ring_push(s.ring_l, u - low);
-    const float sweep = std::min(2.0f * k.e, 1.6f) * k.b * 0.0009f;
+    const float sweep = std::min(rack_knob_value(DISTANCE, k.e), 1.6f) * k.b * 0.0009f;
     const float am_horn = std::min(0.35f * k.b * 2.0f * k.e, 0.9f);
     const float am_drum = std::min(0.25f * k.b * 2.0f * k.e, 0.9f);
     const float drum_w = std::min(2.0f * (1.0f - k.d), 1.0f);
@@ -77,12 +84,15 @@ StereoSample rotary_speaker(RackSlotState& s, const Knobs& k, StereoSample x) no
 }
 
 StereoSample vocoder(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& CHORD = rack_knob("Vocoder", "Chord");
+    constexpr const RackKnob& BANDS = rack_knob("Vocoder", "Bands");
+    constexpr const RackKnob& FORMANT = rack_knob("Vocoder", "Formant");
     const float n = s.rate;
     RackMemory& m = s.mem;
     VocoderBank& v = *s.vocoder;
-    const std::uint64_t bands = VOCODER_BANDS[capped_round(4.0f * k.d, 4)];
-    const float nb = static_cast<float>(bands);
-    const float shift = std::exp2(static_cast<float>(std::lround(12.0f * bipolar(k.e))) / 12.0f);
+    const float nb = rack_knob_value(BANDS, k.d);
+    const auto bands = static_cast<std::uint64_t>(nb);
+    const float shift = std::exp2(rack_knob_value(FORMANT, k.e) / 12.0f);
     const float key = 10.0f * nb + k.c;
     if (key != m.vocoder_key || shift != m.vocoder_shift) {
         const float top = (6000.0f * k.c + 4000.0f) / 120.0f;
@@ -107,7 +117,7 @@ StereoSample vocoder(RackSlotState& s, const Knobs& k, StereoSample x) noexcept 
     } else {
         note = std::round((k.a - 0.04f) / 0.96f * 36.0f + 36.0f);
     }
-    const VocoderChord& chord = VOCODER_CHORD[capped_round(5.0f * k.b, 5)];
+    const VocoderChord& chord = VOCODER_CHORD[rack_knob_index(CHORD, k.b, VOCODER_CHORD.size())];
     float saw = 0.0f;
     for (std::size_t i = 0; i < chord.count; ++i) {
         const float hz = 440.0f * std::exp2((note + chord.intervals[i] - 69.0f) / 12.0f);
@@ -134,6 +144,9 @@ StereoSample vocoder(RackSlotState& s, const Knobs& k, StereoSample x) noexcept 
 }
 
 StereoSample granular(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& SIZE = rack_knob("Granular", "Grain Size");
+    constexpr const RackKnob& PITCH = rack_knob("Granular", "Pitch");
+    constexpr const RackKnob& DENSITY = rack_knob("Granular", "Density");
     const float n = s.rate;
     RackMemory& m = s.mem;
     const std::size_t size = s.work[0].size();
@@ -143,14 +156,14 @@ StereoSample granular(RackSlotState& s, const Knobs& k, StereoSample x) noexcept
     s.work[0][w] = x.left;
     s.work[1][w] = x.right;
 
-    const float length = 20.0f * std::pow(20.0f, k.a) * n / 1000.0f;
+    const float length = rack_knob_value(SIZE, k.a) * n / 1000.0f;
     m.spawn -= 1.0f;
     if (m.spawn <= 0.0f) {
-        m.spawn = length / (std::exp2(2.0f * bipolar(k.d)) * (4.0f * k.b + 1.5f));
+        m.spawn = length / (rack_knob_value(DENSITY, k.d) * (4.0f * k.b + 1.5f));
         // The first free grain takes the new one; with all twelve busy none starts.
         for (Grain& g : s.grains) {
             if (g.pos < g.length) continue;
-            const float ratio = std::exp2(static_cast<float>(std::lround(24.0f * k.c - 12.0f)) / 12.0f);
+            const float ratio = std::exp2(rack_knob_value(PITCH, k.c) / 12.0f);
             const float p_reverse = k.e < 0.5f ? (0.5f - k.e) * 2.0f : k.e - 0.5f;
             const bool reverse = uniform(m.noise) < p_reverse;
             g.pan = std::clamp(2.0f * (2.0f * uniform(m.noise) - 1.0f) * k.b * k.f, -1.0f, 1.0f);
@@ -194,6 +207,7 @@ StereoSample granular(RackSlotState& s, const Knobs& k, StereoSample x) noexcept
 }
 
 StereoSample vinyl(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& SPEED = rack_knob("Vinyl & Tape Age", "Speed");
     const float n = s.rate;
     RackMemory& m = s.mem;
     if (k.c != m.age_knob) {
@@ -214,7 +228,7 @@ StereoSample vinyl(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
     }
     const float hiss = k.c * (2.0f * uniform(m.noise) - 1.0f) * 0.004f * k.f;
     const float delay = (0.004f + k.b * (0.0025f * wow + 0.0004f * flutter)) * n;
-    const float speed = bipolar(k.d);
+    const float speed = rack_knob_value(SPEED, k.d);  // semitones
     const std::array<float, 2> in{x.left, x.right};
     std::array<DelayRing*, 2> rings{&s.ring_l, &s.ring_r};
     std::array<float, 2> out{};

@@ -15,15 +15,28 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 
+constexpr bool same_value(const RackKnob& a, const RackKnob& b) {
+    return a.value.curve == b.value.curve && a.value.scale == b.value.scale && a.value.base == b.value.base &&
+           a.value.offset == b.value.offset;
+}
+static_assert(same_value(rack_knob("Ladder Filter", "Cutoff"), rack_knob("Filter", "Cutoff")) &&
+                  same_value(rack_knob("Ladder Filter", "LFO Depth"), rack_knob("Filter", "LFO Depth")) &&
+                  same_value(rack_knob("Ladder Filter", "Env Follow"), rack_knob("Filter", "Env Follow")),
+              "the ladder and the filter sweep their cutoff alike");
+
 // Swept cutoff shared by the ladder and the filter: LFO (knobs d, e) and envelope (knob f).
 float swept_cutoff(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& CUTOFF = rack_knob("Filter", "Cutoff");
+    constexpr const RackKnob& LFO_DEPTH = rack_knob("Filter", "LFO Depth");
+    constexpr const RackKnob& ENV = rack_knob("Filter", "Env Follow");
+    // 0.05 x 200^e Hz, where the value text has always read 0.05 x 100^e.
     const float phi = advance(s.mem.phase[0], 0.05f * std::pow(200.0f, k.e) / s.rate);
     const float level = (std::fabs(x.left) + std::fabs(x.right)) * 0.5f;
     float& env = s.mem.env[0];
     env += (level - env) * (level > env ? 0.01f : 0.0005f);
-    const float octaves =
-        bipolar(k.d) * 3.0f * std::sin(TWO_PI * phi) + bipolar(k.f) * 4.0f * std::min(8.0f * env, 1.0f);
-    return std::max(20.0f * std::pow(1000.0f, k.a) * std::exp2(octaves), 20.0f);
+    const float octaves = rack_knob_value(LFO_DEPTH, k.d) * std::sin(TWO_PI * phi) +
+                          rack_knob_value(ENV, k.f) * std::min(8.0f * env, 1.0f);
+    return std::max(rack_knob_value(CUTOFF, k.a) * std::exp2(octaves), 20.0f);
 }
 
 struct SvfOut {
@@ -88,16 +101,19 @@ StereoSample auto_wah(RackSlotState& s, const Knobs& k, StereoSample x) noexcept
 }
 
 StereoSample formant_filter(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& SHIFT = rack_knob("Formant Filter", "Shift");
     const float n = s.rate;
+    // 0.05 x 200^e Hz, where the value text has always read 0.05 x 100^e.
     const float phi = advance(s.mem.phase[0], 0.05f * std::pow(200.0f, k.e) / n);
     // Vowel bands move every 32 samples; the first call (counter 1 after a rebuild) designs too.
     if (s.counter % 32 == 0 || s.counter == 1) {
-        const float p = std::clamp((std::sin(TWO_PI * phi) * bipolar(k.d) * 0.25f + k.a) * 4.0f, 0.0f, 4.0f);
+        const float p =
+            std::clamp((std::sin(TWO_PI * phi) * knob_bipolar(k.d) * 0.25f + k.a) * 4.0f, 0.0f, 4.0f);
         const auto i = std::min(static_cast<std::size_t>(p), std::size_t{3});
         const float t = p - static_cast<float>(i);
         for (std::size_t f = 0; f < 3; ++f) {
-            const float hz =
-                (VOWEL_FORMANTS[i][f] * (1.0f - t) + VOWEL_FORMANTS[i + 1][f] * t) * (0.7f * k.c + 0.7f);
+            const float hz = (VOWEL_FORMANTS[i][f] * (1.0f - t) + VOWEL_FORMANTS[i + 1][f] * t) *
+                             rack_knob_value(SHIFT, k.c);
             const BiquadCoeffs c = rbj_bandpass(n, hz, 10.0f * k.b + 2.0f);
             s.mem.bp[0][f].c = c;
             s.mem.bp[1][f].c = c;

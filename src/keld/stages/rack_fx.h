@@ -1,12 +1,15 @@
 #pragma once
 // The catalogue's effect steps, grouped by family: each takes the slot's state, its clamped knobs,
 // the clock and the input pair and returns the wet pair. The rack frame picks the step by kind.
+// A knob's value comes from its catalogue row (rack_knob, rack_knob_value) wherever the effect
+// takes that value as the row gives it.
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "keld/stages/rack.h"
+#include "keld/stages/rack_catalogue.h"
 #include "keld/stages/rack_designs.h"
 
 namespace keld::rack_fx {
@@ -23,11 +26,6 @@ struct Clock {
     float spb = 0.5f;       // seconds per beat, tempo clamped to [30, 300]
     float sidechain = 0.0f;
 };
-
-// The bipolar form of a knob: -1 .. 1 with 0 at the centre.
-inline float bipolar(float k) noexcept {
-    return std::clamp(2.0f * k - 1.0f, -1.0f, 1.0f);
-}
 
 // Phase accumulator step keeping only the fraction.
 inline float advance(float& phase, float step) noexcept {

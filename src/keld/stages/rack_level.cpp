@@ -25,13 +25,16 @@ StereoSample pan(float b, float l, float r, float g) noexcept {
 }  // namespace
 
 StereoSample bitcrush(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& BITS = rack_knob("Bitcrush", "Bits");
+    constexpr const RackKnob& DOWNSAMPLE = rack_knob("Bitcrush", "Downsample");
+    constexpr const RackKnob& DRIVE = rack_knob("Bitcrush", "Drive");
     RackMemory& m = s.mem;
-    const auto hold = static_cast<std::uint64_t>(39.0f * k.b + 1.0f);
+    const auto hold = static_cast<std::uint64_t>(rack_knob_value(DOWNSAMPLE, k.b));
     if (++m.count >= hold) {
         m.count -= hold;
-        const float levels = std::exp2(16.0f - 14.0f * k.a);
-        const float sd = bipolar(k.d);
-        const float g = sd == 0.0f ? 1.0f : db_gain(18.0f * sd);
+        const float levels = std::exp2(rack_knob_value(BITS, k.a));
+        const float drive_db = rack_knob_value(DRIVE, k.d);
+        const float g = drive_db == 0.0f ? 1.0f : db_gain(drive_db);
         const auto crush = [&](float v) {
             return std::round(std::clamp(v * g, -1.0f, 1.0f) * levels) / levels / g;
         };
@@ -52,8 +55,9 @@ StereoSample transient_shaper(RackSlotState& s, const Knobs& k, StereoSample x) 
     fast = m + (fast - m) * fast_c;
     slow = m + (slow - m) * slow_c;
     const float t = std::clamp((fast - slow) / std::max(slow, 0.0001f), -1.0f, 4.0f);
-    const float db = std::clamp((std::max(t, 0.0f) * bipolar(k.a) + std::max(-t, 0.0f) * bipolar(k.b)) * 6.0f,
-                                -18.0f, 18.0f);
+    const float db =
+        std::clamp((std::max(t, 0.0f) * knob_bipolar(k.a) + std::max(-t, 0.0f) * knob_bipolar(k.b)) * 6.0f,
+                   -18.0f, 18.0f);
     const float g = db_gain(db);
     return {x.left * g, x.right * g};
 }
@@ -70,12 +74,14 @@ StereoSample shaper(const Knobs& k, StereoSample x) noexcept {
 }
 
 StereoSample stereo(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& MONO_BASS = rack_knob("Stereo", "Mono Bass");
     const float n = s.rate;
     RackMemory& m = s.mem;
     const float mid = (x.left + x.right) * 0.5f;
     float side = (x.left - x.right) * k.a;
-    if (k.c > 0.02f) {
-        const float fc = 260.0f * k.c + 40.0f;
+    // Off up to its split, where the value text reads "Off".
+    if (k.c > MONO_BASS.text.splits[0]) {
+        const float fc = rack_knob_value(MONO_BASS, k.c);
         // Mono Bass keeps its own coefficient in lp[0], redesigned past 0.5 Hz.
         if (std::fabs(fc - m.design_hz) > 0.5f) {
             m.lp[0].a = std::exp(-TWO_PI * std::clamp(fc, 1.0f, 0.49f * n) / n);
@@ -87,10 +93,10 @@ StereoSample stereo(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
         // Side Tone's corner is fixed: a fresh pair (coefficient 0) is designed once.
         if (m.lp[1].a == 0.0f) m.lp[1].a = std::exp(-TWO_PI * std::min(2000.0f, 0.49f * n) / n);
         const float lp = one_pole_process(m.lp[1], side);
-        side += bipolar(k.d) * (side - lp) * 1.8f;
+        side += knob_bipolar(k.d) * (side - lp) * 1.8f;
     }
     float l = mid + side, r = mid - side;
-    const float se = bipolar(k.e);
+    const float se = knob_bipolar(k.e);
     if (std::fabs(se) > 0.005f) {
         delay_ring_push(s.ring_l, l);
         delay_ring_push(s.ring_r, r);
@@ -101,7 +107,7 @@ StereoSample stereo(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
             l = delay_read_cubic(s.ring_l, d);
         }
     }
-    const float theta = bipolar(k.f) * std::numbers::pi_v<float> / 4.0f;
+    const float theta = knob_bipolar(k.f) * std::numbers::pi_v<float> / 4.0f;
     if (std::fabs(theta) > 0.001f) {
         const float c = std::cos(theta), sn = std::sin(theta);
         const float nr = c * r + sn * l;
@@ -113,33 +119,42 @@ StereoSample stereo(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
 }
 
 StereoSample gain(const Knobs& k, StereoSample x) noexcept {
-    float g = db_gain(48.0f * k.a - 24.0f);
-    if (k.c > 0.5f) g = -g;
+    constexpr const RackKnob& GAIN = rack_knob("Gain", "Gain");
+    constexpr const RackKnob& POLARITY = rack_knob("Gain", "Polarity");
+    constexpr const RackKnob& CHANNELS = rack_knob("Gain", "Mono / Swap");
+    float g = db_gain(rack_knob_value(GAIN, k.a));
+    if (rack_knob_choice(POLARITY, k.c) == 1) g = -g;
     float l = x.left, r = x.right;
-    if (k.f < 0.33f) {
+    const std::size_t channels = rack_knob_choice(CHANNELS, k.f);
+    if (channels == 0) {
         l = r = (x.left + x.right) * 0.5f;
-    } else if (k.f > 0.67f) {
+    } else if (channels == 2) {
         std::swap(l, r);
     }
     return pan(k.b, l, r, g);
 }
 
 StereoSample sidechain(RackSlotState& s, const Knobs& k, const Clock& t, StereoSample x) noexcept {
+    constexpr const RackKnob& AMOUNT = rack_knob("Sidechain", "Amount");
+    constexpr const RackKnob& RELEASE = rack_knob("Sidechain", "Release");
+    constexpr const RackKnob& SOURCE = rack_knob("Sidechain", "Source");
+    constexpr const RackKnob& ATTACK = rack_knob("Sidechain", "Attack");
+    constexpr const RackKnob& PUMP = rack_knob("Sidechain", "Pump Note");
     const float n = s.rate;
     RackMemory& m = s.mem;
-    const float depth = 36.0f * k.a;
-    const float rel = 0.8f * k.b * k.b + 0.01f;
+    const float depth = rack_knob_value(AMOUNT, k.a);
+    const float rel = rack_knob_value(RELEASE, k.b);
     float db;
-    if (k.c < 0.5f) {
+    if (rack_knob_choice(SOURCE, k.c) == 0) {
         const float e = std::isfinite(t.sidechain) ? std::fabs(t.sidechain) : 0.0f;
         float& env = m.env[0];
-        const float tau = e > env ? 0.0001f * std::pow(100.0f, k.d) : rel;
+        const float tau = e > env ? rack_knob_value(ATTACK, k.d) : rel;
         env += (e - env) * time_constant_step(tau, n);
         const float level =
             std::clamp((20.0f * std::log10(std::max(env, 1e-6f)) + 40.0f) / 30.0f, 0.0f, 1.0f);
         db = -depth * level;
     } else {
-        const double note = PUMP_NOTE[std::min<std::size_t>(std::lround(12.0f * k.e), 12)].beats;
+        const double note = PUMP_NOTE[rack_knob_index(PUMP, k.e, PUMP_NOTE.size())].beats;
         double tau = std::fmod(t.position, note);
         if (tau < 0.0) tau += note;
         db = -depth * std::exp(-t.spb * static_cast<float>(tau) / std::max(rel, 0.02f));

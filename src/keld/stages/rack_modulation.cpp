@@ -19,12 +19,17 @@ double wrap01(double x) noexcept {
 }  // namespace
 
 StereoSample flanger(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& RATE = rack_knob("Flanger", "Rate");
+    constexpr const RackKnob& STEREO = rack_knob("Flanger", "Stereo");
+    constexpr const RackKnob& MANUAL = rack_knob("Flanger", "Manual");
     const float n = s.rate;
-    const float phi = advance(s.mem.phase[0], 0.05f * std::pow(100.0f, k.a) / n);
-    const float base = 0.0002f * std::exp2(4.0f * k.e);
+    const float phi = advance(s.mem.phase[0], rack_knob_value(RATE, k.a) / n);
+    const float base = rack_knob_value(MANUAL, k.e);
     const float sweep = 0.006f * k.b;
     const float dl = (sweep * (0.5f * std::sin(TWO_PI * phi) + 0.5f) + base) * n;
-    const float dr = (sweep * (0.5f * std::sin(TWO_PI * (phi + 0.5f * k.d)) + 0.5f) + base) * n;
+    const float dr =
+        (sweep * (0.5f * std::sin(TWO_PI * (phi + rack_knob_value(STEREO, k.d))) + 0.5f) + base) * n;
+    // +-0.9, where the value text has always read +-95 %.
     const float fb = 0.9f * (2.0f * k.c - 1.0f);
     const auto one = [fb](DelayRing& ring, float delay, float in) {
         const float t = delay_read_cubic(ring, delay);
@@ -35,20 +40,26 @@ StereoSample flanger(RackSlotState& s, const Knobs& k, StereoSample x) noexcept 
 }
 
 StereoSample ring_mod(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& FREQ = rack_knob("Ring Mod", "Freq");
+    constexpr const RackKnob& LFO_RATE = rack_knob("Ring Mod", "LFO Rate");
+    constexpr const RackKnob& STEREO = rack_knob("Ring Mod", "Stereo");
     const float n = s.rate;
-    const float lfo = advance(s.mem.phase[1], (4.9f * k.c + 0.1f) / n);
-    const float carrier = 20.0f * std::pow(100.0f, k.a) * std::exp2(k.b * std::sin(TWO_PI * lfo));
+    const float lfo = advance(s.mem.phase[1], rack_knob_value(LFO_RATE, k.c) / n);
+    const float carrier = rack_knob_value(FREQ, k.a) * std::exp2(k.b * std::sin(TWO_PI * lfo));
     const float phi = advance(s.mem.phase[0], carrier / n);
-    return {x.left * shape_morph(phi, k.d), x.right * shape_morph(phi + 0.25f * bipolar(k.e), k.d)};
+    return {x.left * shape_morph(phi, k.d), x.right * shape_morph(phi + rack_knob_value(STEREO, k.e), k.d)};
 }
 
 StereoSample trance_gate(RackSlotState& s, const Knobs& k, const Clock& t, StereoSample x) noexcept {
+    constexpr const RackKnob& SMOOTH = rack_knob("Trance Gate", "Smooth");
+    constexpr const RackKnob& STEREO = rack_knob("Trance Gate", "Stereo");
+    constexpr const RackKnob& SWING = rack_knob("Trance Gate", "Swing");
     const double step = division_beats(k.a).beats;
-    const float coef = time_constant_step(0.0002f * std::pow(100.0f, k.d), s.rate);
+    const float coef = time_constant_step(rack_knob_value(SMOOTH, k.d), s.rate);
     const auto gate = [&](double q, float& env) {
         auto phase = static_cast<float>(wrap01(q));
         if (static_cast<std::int64_t>(std::floor(q)) % 2 != 0) {
-            phase = std::fmod(phase - 0.25f * bipolar(k.f), 1.0f);
+            phase = std::fmod(phase - rack_knob_value(SWING, k.f), 1.0f);
             if (phase < 0.0f) phase += 1.0f;
         }
         const float target = phase < 0.8f * k.b + 0.1f ? 1.0f : 1.0f - k.c;
@@ -58,23 +69,28 @@ StereoSample trance_gate(RackSlotState& s, const Knobs& k, const Clock& t, Stere
     const double q = t.position / step;
     const float left = gate(q, s.mem.env[0]);
     // At the centre of Stereo both channels share one envelope.
-    const float right = std::fabs(k.e - 0.5f) < 0.005f ? left : gate(q + 0.25 * bipolar(k.e), s.mem.env[1]);
+    const float right =
+        std::fabs(k.e - 0.5f) < 0.005f ? left : gate(q + rack_knob_value(STEREO, k.e), s.mem.env[1]);
     return {x.left * left, x.right * right};
 }
 
 StereoSample tremolo(RackSlotState&, const Knobs& k, const Clock& t, StereoSample x) noexcept {
+    constexpr const RackKnob& OFFSET = rack_knob("Tremolo", "Offset");
     const double q = t.position / division_beats(k.a).beats;
-    const auto p = static_cast<float>(wrap01(0.5 * bipolar(k.e) + wrap01(q)));
+    const auto p = static_cast<float>(wrap01(rack_knob_value(OFFSET, k.e) + wrap01(q)));
     const float gl = 1.0f - (shape_morph(p, k.d) * 0.5f + 0.5f) * k.b;
     const float gr = 1.0f - (shape_morph(p + 0.5f * k.c, k.d) * 0.5f + 0.5f) * k.b;
     return {x.left * gl, x.right * gr};
 }
 
 StereoSample chorus(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& RATE = rack_knob("Chorus", "Rate");
+    constexpr const RackKnob& VOICES = rack_knob("Chorus", "Voices");
+    constexpr const RackKnob& DELAY = rack_knob("Chorus", "Delay");
     const float n = s.rate;
-    const float phi = advance(s.mem.phase[0], 0.1f * std::pow(50.0f, k.a) / n);
-    const long voices = std::lround(4.0f * k.d + 1.0f);
-    const float base = 0.00175f * std::exp2(4.0f * k.f);
+    const float phi = advance(s.mem.phase[0], rack_knob_value(RATE, k.a) / n);
+    const auto voices = static_cast<long>(rack_knob_value(VOICES, k.d));
+    const float base = rack_knob_value(DELAY, k.f);
     const float depth = 0.007f * k.b;
     delay_ring_push(s.ring_l, x.left);
     delay_ring_push(s.ring_r, x.right);
@@ -92,13 +108,16 @@ StereoSample chorus(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
 }
 
 StereoSample phaser(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& RATE = rack_knob("Phaser", "Rate");
+    constexpr const RackKnob& FEEDBACK = rack_knob("Phaser", "Feedback");
+    constexpr const RackKnob& STAGES = rack_knob("Phaser", "Stages");
+    constexpr const RackKnob& STEREO = rack_knob("Phaser", "Stereo");
+    constexpr const RackKnob& CENTRE = rack_knob("Phaser", "Center");
     const float n = s.rate;
-    const float phi = advance(s.mem.phase[0], 0.05f * std::pow(100.0f, k.a) / n);
-    const long r = std::lround(4.0f * k.d);
-    const std::size_t sections =
-        2 + (r >= 1 ? 2 : 0) + (r >= 2 ? 2 : 0) + (r >= 3 ? 2 : 0) + (r >= 4 ? 4 : 0);
-    const float centre = 75.0f * std::exp2(4.0f * k.f);
-    const float fb = 0.85f * (2.0f * k.c - 1.0f);
+    const float phi = advance(s.mem.phase[0], rack_knob_value(RATE, k.a) / n);
+    const auto sections = static_cast<std::size_t>(rack_knob_value(STAGES, k.d));
+    const float centre = rack_knob_value(CENTRE, k.f);
+    const float fb = rack_knob_value(FEEDBACK, k.c);
     const auto one = [&](std::size_t ch, float lfo, float in) {
         const float fc = std::min(centre * std::exp2((0.5f * lfo + 0.5f) * 4.0f * k.b), 0.45f * n);
         const float w = std::tan(std::numbers::pi_v<float> * fc / n);
@@ -113,7 +132,8 @@ StereoSample phaser(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
         s.mem.fb[ch] = std::clamp(y, -4.0f, 4.0f);
         return (y + in) * 0.5f;
     };
-    return {one(0, std::sin(TWO_PI * phi), x.left), one(1, std::sin(TWO_PI * (phi + 0.24f * k.e)), x.right)};
+    return {one(0, std::sin(TWO_PI * phi), x.left),
+            one(1, std::sin(TWO_PI * (phi + rack_knob_value(STEREO, k.e))), x.right)};
 }
 
 }  // namespace keld::rack_fx

@@ -37,10 +37,11 @@ float hilbert_cascade(std::array<float, 4>* states, const std::array<float, 4>& 
 }  // namespace
 
 StereoSample freq_shifter(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& SHIFT = rack_knob("Freq Shifter", "Shift");
     const float n = s.rate;
-    const float shift_l = std::fabs(2.0f * k.a - 1.0f) * (2.0f * k.a - 1.0f) * 600.0f;
+    const float shift_l = rack_knob_value(SHIFT, k.a);
     const std::array<float, 2> shift{shift_l, shift_l * (1.0f - 2.0f * k.c)};
-    const float echo = bipolar(k.f);
+    const float echo = knob_bipolar(k.f);
     const std::array<float, 2> in{x.left, x.right};
     std::array<DelayRing*, 2> rings{&s.ring_l, &s.ring_r};
     std::array<float, 2> out{};
@@ -72,7 +73,7 @@ StereoSample reverser(RackSlotState& s, const Knobs& k, const Clock& t, StereoSa
     const float n = s.rate;
     const float beats = REVERSER_DIVISION[nearest_division(REVERSER_DIVISION, k.a)].beats;
     const float seg = std::min(t.spb * beats * n, 2.4f * n);
-    const float fb = 0.7f * bipolar(k.f);
+    const float fb = 0.7f * knob_bipolar(k.f);
     const std::array<float, 2> in{x.left, x.right};
     std::array<float, 2> out{};
     RackMemory& m = s.mem;
@@ -100,15 +101,18 @@ StereoSample reverser(RackSlotState& s, const Knobs& k, const Clock& t, StereoSa
 }
 
 StereoSample tape_stop(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& STOP_TIME = rack_knob("Tape Stop", "Stop Time");
+    constexpr const RackKnob& START_TIME = rack_knob("Tape Stop", "Start Time");
+    constexpr const RackKnob& STOP = rack_knob("Tape Stop", "STOP");
     const float n = s.rate;
     RackMemory& m = s.mem;
-    const bool stopping = k.c > 0.5f;
+    const bool stopping = rack_knob_choice(STOP, k.c) == 1;
     if (stopping) {
-        m.tape_speed = std::max(m.tape_speed - 1.0f / ((2.9f * k.a + 0.1f) * n), 0.0f);
+        m.tape_speed = std::max(m.tape_speed - 1.0f / (rack_knob_value(STOP_TIME, k.a) * n), 0.0f);
     } else {
-        m.tape_speed = std::min(m.tape_speed + 1.0f / ((1.95f * k.b + 0.05f) * n), 1.0f);
+        m.tape_speed = std::min(m.tape_speed + 1.0f / (rack_knob_value(START_TIME, k.b) * n), 1.0f);
     }
-    const float rate = std::pow(m.tape_speed, std::pow(3.0f, bipolar(k.d)));
+    const float rate = std::pow(m.tape_speed, std::pow(3.0f, knob_bipolar(k.d)));
     m.tape_lag = std::min(m.tape_lag + 1.0f - rate, 2.4f * n);
     const float fade_step = 1.0f / (0.01f * n);
     if (!stopping && m.tape_speed >= 1.0f && m.tape_lag > 0.0f) {
@@ -127,13 +131,14 @@ StereoSample tape_stop(RackSlotState& s, const Knobs& k, StereoSample x) noexcep
 }
 
 StereoSample resonator(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& NOTE = rack_knob("Resonator", "Note");
+    constexpr const RackKnob& STEREO = rack_knob("Resonator", "Stereo");
     const float n = s.rate;
-    const float f0 =
-        440.0f * std::exp2((static_cast<float>(std::lround(48.0f * k.a + 36.0f)) - 69.0f) / 12.0f);
+    const float f0 = 440.0f * std::exp2((rack_knob_value(NOTE, k.a) - 69.0f) / 12.0f);
     const float fb = 0.495f * k.b + 0.5f;
     const float bright = 0.8f * k.c + 0.2f;
     const float keep = 0.8f - 0.8f * k.c;
-    const float harmonic = bipolar(k.f);
+    const float harmonic = knob_bipolar(k.f);
     const float ratio = k.f > 0.5f ? 1.5f : 0.5f;
     const auto one = [&](std::size_t ch, DelayRing& ring, float f, float in) {
         const float t = delay_read_cubic(ring, n / f);
@@ -150,12 +155,16 @@ StereoSample resonator(RackSlotState& s, const Knobs& k, StereoSample x) noexcep
         }
         return out;
     };
-    return {one(0, s.ring_l, f0, x.left), one(1, s.ring_r, f0 * std::exp2(bipolar(k.d) / 12.0f), x.right)};
+    return {one(0, s.ring_l, f0, x.left),
+            one(1, s.ring_r, f0 * std::exp2(rack_knob_value(STEREO, k.d) / 12.0f), x.right)};
 }
 
 StereoSample pitch_shifter(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
+    constexpr const RackKnob& SEMITONES = rack_knob("Pitch Shifter", "Semitones");
+    constexpr const RackKnob& FINE = rack_knob("Pitch Shifter", "Fine");
+    constexpr const RackKnob& WINDOW = rack_knob("Pitch Shifter", "Window");
     const float n = s.rate;
-    const float w = std::exp2(bipolar(k.d));
+    const float w = rack_knob_value(WINDOW, k.d);
     if (std::fabs(w - s.mem.window_factor) > 0.01f) {
         for (std::size_t ch = 0; ch < 2; ++ch) {
             pitch_shift_line_clear(s.shift[ch]);
@@ -163,11 +172,10 @@ StereoSample pitch_shifter(RackSlotState& s, const Knobs& k, StereoSample x) noe
         }
         s.mem.window_factor = w;
     }
-    const float semis =
-        static_cast<float>(std::lround(48.0f * k.a - 24.0f)) + (100.0f * k.b - 50.0f) / 100.0f;
+    const float semis = rack_knob_value(SEMITONES, k.a) + rack_knob_value(FINE, k.b) / 100.0f;
     const std::array<float, 2> ratio{std::exp2((semis + 0.25f * k.c) / 12.0f),
                                      std::exp2((semis - 0.25f * k.c) / 12.0f)};
-    const float fb = 0.7f * bipolar(k.f);
+    const float fb = 0.7f * knob_bipolar(k.f);
     const std::array<float, 2> in{x.left, x.right};
     std::array<DelayRing*, 2> rings{&s.ring_l, &s.ring_r};
     std::array<float, 2> out{};
@@ -198,7 +206,7 @@ StereoSample stutter(RackSlotState& s, const Knobs& k, const Clock& t, StereoSam
                                 2.0 * static_cast<double>(n));
     const double pos = std::fmod(m.stutter_n, seg);
     const double repeat = std::floor(m.stutter_n / seg);
-    const auto pitch = static_cast<float>(std::exp2(std::min(repeat, 24.0) * 3.0 * bipolar(k.d) / 12.0));
+    const auto pitch = static_cast<float>(std::exp2(std::min(repeat, 24.0) * 3.0 * knob_bipolar(k.d) / 12.0));
     const auto decay = static_cast<float>(std::pow(1.0 - 0.6 * k.b, repeat));
     const auto segf = static_cast<float>(seg), posf = static_cast<float>(pos);
     const float d = std::min(segf - std::min(pitch * posf, segf - 1.0f), 2.5f * n);

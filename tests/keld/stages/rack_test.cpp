@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "keld/stages/rack_catalogue.h"
 #include "keld/stages/rack_divisions.h"
 #include "keld/stages/rack_text.h"
 #include "support/alloc_counter.h"
@@ -81,10 +82,44 @@ TEST(RackText, ValueTextsFollowEachEffectsRule) {
         Case{2, 3, 2.0f, "Square"},
         Case{0, 0, NAN, "0%"},
         Case{27, 3, 0.5f, "3"},
+        Case{1, 4, 1.0f, "3.20 ms"},
+        Case{9, 3, 0.5f, "2.0 ms"},
+        Case{5, 0, 0.5f, "20.0 ms"},
+        Case{1, 2, 1.0f, "+95%"},
+        Case{28, 4, 1.0f, "86°"},
+        Case{26, 3, 1.0f, "x4.00"},
+        Case{8, 3, 0.9f, "Slow, then quick"},
+        Case{29, 0, 0.0f, "Slow 0.8 Hz"},
+        Case{24, 0, 0.5f, "-18 dB"},
+        Case{24, 1, 1.0f, "810 ms"},
+        Case{18, 2, 0.5f, "170 Hz"},
+        Case{6, 0, 1.0f, "2.0 bits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("kind {} knob {} value {}", c.kind, c.slot, c.value));
         EXPECT_EQ(rack_param_text(c.kind, c.slot, c.value), c.want);
+    }
+}
+
+// A text that keeps f32 steps of its own (a range in ms where the effect takes seconds) must still
+// stand for the value the effect takes: the two differ by the unit alone.
+TEST(RackCatalogue, ShownTextsReadTheEffectsValues) {
+    for (const RackEffect& effect : RACK_CATALOGUE) {
+        for (const RackKnob& knob : effect.knobs) {
+            if (!knob.text.shown) continue;
+            SCOPED_TRACE(fmt::format("{} {}", effect.name, knob.name));
+            const float unit =
+                knob_curve_value(*knob.text.shown, 1.0f) * knob.text.display / rack_knob_value(knob, 1.0f);
+            EXPECT_TRUE(std::ranges::any_of(std::array{100.0f, 360.0f, 1000.0f}, [unit](float u) {
+                return std::fabs(unit / u - 1.0f) < 1e-5f;
+            })) << unit;
+            for (int i = 0; i <= 20; ++i) {
+                const float v = static_cast<float>(i) / 20.0f;
+                EXPECT_NEAR(knob_curve_value(*knob.text.shown, v) * knob.text.display,
+                            rack_knob_value(knob, v) * unit,
+                            1e-5f * std::fabs(rack_knob_value(knob, v) * unit));
+            }
+        }
     }
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "keld/stages/rack_catalogue.h"
 #include "keld/stages/rack_tables.h"
-#include "keld/stages/rack_text.h"
 
 namespace keld {
 namespace {
@@ -531,7 +531,7 @@ TEST(RackHelp, KnobTextsFollowTheCatalogue) {
         const RackEffect& effect = RACK_CATALOGUE[kind];
         std::set<std::string_view> texts;
         for (std::uint64_t knob = 0; knob < 6; ++knob) {
-            SCOPED_TRACE(fmt::format("{} {}", effect.name, effect.params[knob]));
+            SCOPED_TRACE(fmt::format("{} {}", effect.name, effect.knobs[knob].name));
             const std::string_view text = rack_knob_help(kind, knob);
             EXPECT_TRUE(texts.insert(text).second) << "two knobs of one effect share a text";
             const auto cls = knob >= 3 ? GENERIC_PARAM_CLASS[kind][knob - 3] : GenericParamClass::NONE;
@@ -546,10 +546,10 @@ TEST(RackHelp, KnobTextsFollowTheCatalogue) {
                     EXPECT_EQ(text, OUTPUT_PHRASE);
                     break;
                 case GenericParamClass::NONE:
-                    if (effect.params[knob] == "-") {
+                    if (effect.knobs[knob].name == "-") {
                         EXPECT_EQ(text, UNUSED);
                     } else if (kind != 1) {
-                        std::string upper{effect.params[knob]};
+                        std::string upper{effect.knobs[knob].name};
                         for (char& ch : upper)
                             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
                         EXPECT_TRUE(text.starts_with(upper + ": ")) << text;
@@ -557,7 +557,7 @@ TEST(RackHelp, KnobTextsFollowTheCatalogue) {
                     break;
             }
             if (cls != GenericParamClass::NONE) ++phrase_effects[static_cast<std::size_t>(cls)];
-            if (effect.params[knob] == "Output") EXPECT_EQ(text, OUTPUT_PHRASE);
+            if (effect.knobs[knob].name == "Output") EXPECT_EQ(text, OUTPUT_PHRASE);
         }
     }
     EXPECT_EQ(phrase_effects, (std::array{13, 16, 6}));  // tone, width, output
