@@ -121,7 +121,7 @@ void KeldPlugin::run_morph(std::uint32_t n, double tempo, std::optional<double> 
 void KeldPlugin::keep_layouts_ready(fw::LatencyReport& requests) noexcept {
     layout_handover_.take();
     layout_handover_.want_if_stale(params_->fields);
-    if (layout_handover_.take_new_request()) requests.request_main_thread();
+    if (layout_handover_.asked()) requests.request_main_thread();
 }
 
 void KeldPlugin::follow_lead(const MidiParamWriter& w) noexcept {

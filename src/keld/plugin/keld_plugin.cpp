@@ -185,8 +185,7 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
         const std::vector<MacroDef> defaults = default_macros();
         while (macros->size() < defaults.size()) macros->push_back(defaults[macros->size()]);
     }
-    layout_handover_.collect();
-    layout_handover_.post(layout_copies_make(fields, *shared_));
+    layout_handover_.renew(fields, *shared_);
     return true;
 }
 
@@ -196,10 +195,8 @@ void KeldPlugin::on_main_thread() noexcept {
     } catch (...) {
         // Out of memory: the slot keeps waiting, passing its input, and asks again.
     }
-    layout_handover_.collect();
-    if (!layout_handover_.take_request()) return;
     try {
-        layout_handover_.post(layout_copies_make(params_->fields, *shared_));
+        layout_handover_.serve(params_->fields, *shared_);
     } catch (...) {
         // Out of memory: the audio thread keeps its switch pending and asks again.
     }

@@ -39,11 +39,11 @@ LayoutGenerations layout_generations(const PersistedFields& f) noexcept {
             f.section_copies_names.generation(), f.section_opts.generation()};
 }
 
-std::unique_ptr<LayoutCopies> layout_copies_make(PersistedFields& f, const SharedState& shared) {
-    auto c = std::make_unique<LayoutCopies>();
+LayoutCopies layout_copies_make(PersistedFields& f, const SharedState& shared) {
+    LayoutCopies c;
     if (const auto morph = f.chain_morph.read()) {
-        c->morph_generation = f.chain_morph.generation();  // steady while the lock is held
-        c->morph = {ready_copy(morph->a), ready_copy(morph->b)};
+        c.morph_generation = f.chain_morph.generation();  // steady while the lock is held
+        c.morph = {ready_copy(morph->a), ready_copy(morph->b)};
     }
     bool roomy = true;
     if (const auto chains = f.scene_chains.read()) roomy = chains->capacity() >= SCENE_SLOTS;
@@ -52,10 +52,10 @@ std::unique_ptr<LayoutCopies> layout_copies_make(PersistedFields& f, const Share
         if (auto chains = f.scene_chains.write()) chains->reserve(SCENE_SLOTS);
     }
     if (const auto chains = f.scene_chains.read()) {
-        c->chains_generation = f.scene_chains.generation();
+        c.chains_generation = f.scene_chains.generation();
         for (std::size_t s = 0; s < SCENE_SLOTS; ++s)
-            c->scene[s] = s < chains->size() ? ready_copy((*chains)[s])
-                                             : ReadyLayout{.state = ReadyLayout::State::Absent};
+            c.scene[s] = s < chains->size() ? ready_copy((*chains)[s])
+                                            : ReadyLayout{.state = ReadyLayout::State::Absent};
     }
     // The six layout fields read together, as a switch writes them.
     const auto tabs = f.section_copies.read();
@@ -68,8 +68,8 @@ std::unique_ptr<LayoutCopies> layout_copies_make(PersistedFields& f, const Share
         ChainSide live{.tabs = *tabs, .at = *at, .opts = *opts, .names = *names, .sec_opts = *sec_opts};
         for (std::size_t i = 0; i < ORDER_LENGTH; ++i)
             live.order.push_back(shared.chain_order[i].load(std::memory_order_relaxed));
-        c->live = ready_copy(live);
-        c->live_generations = layout_generations(f);
+        c.live = ready_copy(live);
+        c.live_generations = layout_generations(f);
     }
     return c;
 }
@@ -77,30 +77,33 @@ std::unique_ptr<LayoutCopies> layout_copies_make(PersistedFields& f, const Share
 // [SECTION] Exchange
 
 LayoutHandover::~LayoutHandover() {
-    delete incoming_.exchange(nullptr);
-    delete spent_.exchange(nullptr);
     delete std::exchange(current_, nullptr);
 }
 
-void LayoutHandover::collect() noexcept {
-    delete spent_.exchange(nullptr, std::memory_order_acquire);
+void LayoutHandover::renew(PersistedFields& f, const SharedState& shared) {
+    // A generation never asked for before: a set on its way is out of date and freed.
+    handover_.ask(std::max(handover_.wanted(), handover_.held()) + 1);
+    serve(f, shared);
 }
 
-void LayoutHandover::post(std::unique_ptr<LayoutCopies> copies) noexcept {
-    wanted_.store(false, std::memory_order_release);
-    delete incoming_.exchange(copies.release(), std::memory_order_acq_rel);
+void LayoutHandover::serve(PersistedFields& f, const SharedState& shared) {
+    handover_.serve([&](std::uint64_t) { return layout_copies_make(f, shared); });
 }
 
 void LayoutHandover::take() noexcept {
-    // The set let go of last time must be freed first: the audio thread frees nothing itself.
-    if (spent_.load(std::memory_order_acquire) != nullptr) return;
-    LayoutCopies* fresh = incoming_.exchange(nullptr, std::memory_order_acq_rel);
+    fw::HandoverBox<LayoutCopies>* fresh = handover_.take();
     if (fresh == nullptr) return;
-    spent_.store(std::exchange(current_, fresh), std::memory_order_release);
+    // The set let go of goes back to be freed: the audio thread frees nothing itself.
+    if (fw::HandoverBox<LayoutCopies>* old = std::exchange(current_, fresh)) handover_.give_back(old);
+}
+
+void LayoutHandover::want() noexcept {
+    // One set asked for at a time: until it arrives it answers every want.
+    if (handover_.wanted() == handover_.held()) handover_.ask(handover_.held() + 1);
 }
 
 void LayoutHandover::want_if_stale(const PersistedFields& f) noexcept {
-    const LayoutCopies* c = current_;
+    const LayoutCopies* c = current();
     const auto spent = [](const ReadyLayout& r) { return r.state == ReadyLayout::State::Spent; };
     if (c == nullptr || c->morph_generation != f.chain_morph.generation() ||
         c->chains_generation != f.scene_chains.generation() || c->live_generations != layout_generations(f) ||

@@ -1,7 +1,7 @@
 #pragma once
 // Ready copies of every section layout the audio thread may make live (chain A and B of the chain
 // morph, the four scene chains, and the live layout itself for storing into a scene chain), made
-// on the main thread and handed to the audio thread by an atomic exchange. The audio thread
+// on the main thread and handed to the audio thread (framework/handover.h). The audio thread
 // applies a layout by swapping lists between a copy and the persisted fields, so it never
 // allocates or frees: the lists it lets go of stay in the set, and a set it lets go of is freed
 // on the main thread.
@@ -11,10 +11,9 @@
 // on a later block.
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <memory>
 
+#include "framework/handover.h"
 #include "keld/params/persisted_fields.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/state/chain_side.h"
@@ -48,8 +47,7 @@ struct LayoutCopies {
 // Copies of "chain-morph"'s two chains, of every scene chain, and of the live layout (order from
 // the shared state), each order normalised. Gives "scene-chains" room for four slots when it has
 // less (its value unchanged). Allocates; waits for the fields' locks. [main-thread]
-[[nodiscard]] std::unique_ptr<LayoutCopies> layout_copies_make(PersistedFields& fields,
-                                                               const SharedState& shared);
+[[nodiscard]] LayoutCopies layout_copies_make(PersistedFields& fields, const SharedState& shared);
 
 // The generations of the six layout fields: order, copies, positions, copy options, names and
 // section options. [thread-safe]
@@ -64,7 +62,8 @@ struct LiveSource {
     LayoutGenerations generations{};
 };
 
-// The exchange between the main thread, which makes sets, and the audio thread, which uses them.
+// The hand-over of sets between the main thread, which makes them, and the audio thread, which
+// uses them. Sets are keyed by generation: the audio thread asks for one newer than the set in use.
 class LayoutHandover {
   public:
     LayoutHandover() = default;
@@ -73,37 +72,33 @@ class LayoutHandover {
     // Frees every set it holds. [main-thread, the audio thread stopped]
     ~LayoutHandover();
 
-    // Frees the set the audio thread let go of. [main-thread]
-    void collect() noexcept;
-    // Offers `copies` to the audio thread in place of a set not yet taken (freed here) and
-    // clears the audio thread's request. [main-thread]
-    void post(std::unique_ptr<LayoutCopies> copies) noexcept;
-    // True once after the audio thread asked for a new set. [main-thread]
-    [[nodiscard]] bool take_request() noexcept { return wanted_.exchange(false, std::memory_order_acq_rel); }
+    // Makes a set for the audio thread's next take, in place of one on its way. Allocates; waits
+    // for the fields' locks. [main-thread, the audio thread stopped]
+    void renew(PersistedFields& fields, const SharedState& shared);
+    // Frees the set the audio thread let go of and makes the one it asks for. Allocates; waits
+    // for the fields' locks; when that throws, the request stands. [main-thread]
+    void serve(PersistedFields& fields, const SharedState& shared);
+    // Whether the audio thread asked for `serve` since the last one. [thread-safe]
+    [[nodiscard]] bool asked() const noexcept { return handover_.asked(); }
 
-    // Takes a posted set once the one before it was collected; the set in use until then stays.
+    // Takes a set that arrived once the one before it was freed; the set in use until then stays.
     // [audio-thread]
     void take() noexcept;
     // The set in use; none before the first take. [audio-thread]
-    [[nodiscard]] LayoutCopies* current() noexcept { return current_; }
-    // Asks the main thread for a new set. [audio-thread]
-    void want() noexcept {
-        if (!wanted_.exchange(true, std::memory_order_acq_rel)) newly_wanted_ = true;
+    [[nodiscard]] LayoutCopies* current() noexcept {
+        return current_ != nullptr ? &current_->value : nullptr;
     }
-    // True once after `want` raised a request, for the caller to ask the host for a main-thread
-    // call. [audio-thread]
-    [[nodiscard]] bool take_new_request() noexcept { return std::exchange(newly_wanted_, false); }
+    // Asks the main thread for a set newer than the one in use, unless one is asked for already.
+    // [audio-thread]
+    void want() noexcept;
     // Asks for a new set when a copy in use is spent or its field changed. [audio-thread]
     void want_if_stale(const PersistedFields& fields) noexcept;
 
     LiveSource live;  // [audio-thread]
 
   private:
-    std::atomic<LayoutCopies*> incoming_{nullptr};
-    std::atomic<LayoutCopies*> spent_{nullptr};
-    std::atomic<bool> wanted_{false};
-    LayoutCopies* current_ = nullptr;
-    bool newly_wanted_ = false;
+    fw::Handover<LayoutCopies> handover_;
+    fw::HandoverBox<LayoutCopies>* current_ = nullptr;  // [audio-thread] the set in use
 };
 
 }  // namespace keld

@@ -24,11 +24,10 @@ struct SceneRig : test_support::OwnMoves {
     SceneRig() { rt.glide.reserve(list.size()); }
     PersistedFields& fields() { return plugin->params().fields; }
     LayoutFields layout() { return {fields(), *plugin->shared(), handover}; }
-    // What the main thread does when asked: frees the spent set and makes a new one.
-    void make_copies() {
-        handover.collect();
-        handover.post(layout_copies_make(fields(), *plugin->shared()));
-    }
+    // A fresh set, as activation makes it: the spent set freed, one on its way replaced.
+    void make_copies() { handover.renew(fields(), *plugin->shared()); }
+    // What the main thread does when called: frees the spent set and makes the one asked for.
+    void serve_copies() { handover.serve(fields(), *plugin->shared()); }
     // "dlydiv" step k of its 20 as a normalised value.
     static float div(int k) { return static_cast<float>(k) / 19.0f; }
     void blend(float x, float y, bool on = true) {
@@ -200,8 +199,8 @@ TEST(ChainMorph, ChainsStoredAfterTheCopiesWereMadeWaitForNewCopies) {
     morph(0.8f);
     EXPECT_TRUE(r.rt.layout_pending);
     EXPECT_TRUE(r.fields().section_copies.read()->empty());
-    EXPECT_TRUE(r.handover.take_request()) << "the main thread is asked for copies";
-    r.make_copies();
+    EXPECT_TRUE(r.handover.asked()) << "the main thread is asked for copies";
+    r.serve_copies();
     morph(0.8f);
     EXPECT_FALSE(r.rt.layout_pending);
     EXPECT_EQ(*r.fields().section_copies.read(), (std::vector<SectionCopy>{{5, 2}}));
@@ -285,8 +284,8 @@ TEST(SceneChains, SwitchingBackAndForthSwapsReadyCopiesWithoutAllocating) {
     // which holds no chain, keeps the live layout.
     *r.fields().section_copies.write() = edited;
     EXPECT_FALSE(switch_scene_chain(r.layout(), 2, 1)) << "the live layout has no copy yet";
-    EXPECT_TRUE(r.handover.take_request());
-    r.make_copies();
+    EXPECT_TRUE(r.handover.asked());
+    r.serve_copies();
     ASSERT_TRUE(switch_scene_chain(r.layout(), 2, 1));
     EXPECT_TRUE(live_copies(edited));
     EXPECT_EQ((*r.fields().scene_chains.read())[2]->tabs, edited);
