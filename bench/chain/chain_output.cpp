@@ -1,21 +1,30 @@
 // Writes what one instance puts out for a set of scenes (defaults, a typical vocal chain, every
 // section on, harmonies, copies and section options, silence gaps with a NaN, the lower-latency
-// and tracking modes, a low voice, odd block sizes and a sidechain, reverb layers) as raw f32
-// files, one per scene, with the engine's block meters after each block. Run it before and after
-// a change to the block process and compare the files byte for byte:
-//   chain_output <folder>            write the files
-//   chain_output <folder> --check    compare with the files already there
+// and tracking modes, a low voice, odd block sizes and a sidechain, reverb layers), with the
+// engine's block meters after each block, and compares it with what it wrote before, bit for bit:
+//   chain_output <folder>              one raw f32 file per scene
+//   chain_output <folder> --check      compare value by value: how many differ, where, by how much
+//   chain_output <file>                one line per scene: its name, count and hash of the bits
+//   chain_output <file> --check        compare the hashes (CTest runs this against the committed
+//                                      chain_output.hashes; scripts/chain-hashes writes it anew)
 #include <fmt/format.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "keld/plugin/keld_plugin.h"
@@ -213,20 +222,89 @@ std::vector<float> run(const Scene& scene) {
     return out;
 }
 
+// FNV-1a over the bit patterns of the values, low byte first: -0 and 0, and NaNs of different
+// payloads, hash apart.
+std::uint64_t hash_of(const std::vector<float>& values) {
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const float x : values) {
+        const auto bits = std::bit_cast<std::uint32_t>(x);
+        for (int shift = 0; shift < 32; shift += 8) {
+            h ^= (bits >> shift) & 0xffu;
+            h *= 0x100000001b3u;
+        }
+    }
+    return h;
+}
+
+std::string hash_line(const std::string& scene, const std::vector<float>& out) {
+    return fmt::format("{} {} {:016x}", scene, out.size(), hash_of(out));
+}
+
+// The lines of a hash file by scene name; lines starting with '#' are comments.
+std::map<std::string, std::string> hash_lines(const std::string& path) {
+    std::map<std::string, std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#') continue;
+        lines[line.substr(0, line.find(' '))] = line;
+    }
+    return lines;
+}
+
+// Value by value against the raw file of a scene. True when the same.
+bool compare_raw(const std::string& path, const std::string& scene, const std::vector<float>& out) {
+    std::vector<float> ref(out.size() + 1);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const std::size_t got = f ? std::fread(ref.data(), sizeof(float), ref.size(), f) : 0;
+    if (f) std::fclose(f);
+    std::size_t first = out.size(), differ = 0;
+    double largest = 0.0;
+    for (std::size_t i = 0; i < std::min(got, out.size()); ++i) {
+        if (std::memcmp(&ref[i], &out[i], sizeof(float)) == 0) continue;
+        first = std::min(first, i);
+        ++differ;
+        const double d = std::fabs(static_cast<double>(ref[i]) - static_cast<double>(out[i]));
+        if (std::isfinite(d)) largest = std::max(largest, d);
+    }
+    const bool same = got == out.size() && differ == 0;
+    if (same) {
+        std::printf("%-14s identical\n", scene.c_str());
+    } else {
+        std::printf(
+            "%-14s DIFFERS: %zu of %zu values (first at %zu), largest difference %g, length %zu vs %zu\n",
+            scene.c_str(), differ, out.size(), first, largest, got, out.size());
+    }
+    return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: chain_output <folder> [--check]\n");
+        std::fprintf(stderr, "usage: chain_output <folder or hash file> [--check]\n");
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::string target = argv[1];
     const bool check = argc > 2 && std::string_view(argv[2]) == "--check";
+    std::error_code ec;
+    const bool raw = std::filesystem::is_directory(target, ec);
+    const std::map<std::string, std::string> want = !raw && check ? hash_lines(target) : decltype(want){};
+    if (!raw && check && want.empty()) {
+        std::fprintf(stderr, "no hashes in %s\n", target.c_str());
+        return 2;
+    }
+    std::ostringstream hashes;
+    hashes << "# chain_output: each scene's name, number of values and FNV-1a hash of their bits.\n"
+              "# Written by scripts/chain-hashes when a change of the output is meant.\n";
     int failures = 0;
     for (const Scene& scene : scenes()) {
         const std::vector<float> out = run(scene);
-        const std::string path = fmt::format("{}/{}.f32", folder, scene.name);
-        if (!check) {
+        if (raw) {
+            const std::string path = fmt::format("{}/{}.f32", target, scene.name);
+            if (check) {
+                failures += !compare_raw(path, scene.name, out);
+                continue;
+            }
             std::FILE* f = std::fopen(path.c_str(), "wb");
             if (!f || std::fwrite(out.data(), sizeof(float), out.size(), f) != out.size()) {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -236,28 +314,38 @@ int main(int argc, char** argv) {
             std::printf("%-14s %zu values written\n", scene.name.c_str(), out.size());
             continue;
         }
-        std::vector<float> ref(out.size() + 1);
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        const std::size_t got = f ? std::fread(ref.data(), sizeof(float), ref.size(), f) : 0;
-        if (f) std::fclose(f);
-        std::size_t first = out.size(), differ = 0;
-        double largest = 0.0;
-        for (std::size_t i = 0; i < std::min(got, out.size()); ++i) {
-            if (std::memcmp(&ref[i], &out[i], sizeof(float)) == 0) continue;
-            first = std::min(first, i);
-            ++differ;
-            const double d = std::fabs(static_cast<double>(ref[i]) - static_cast<double>(out[i]));
-            if (std::isfinite(d)) largest = std::max(largest, d);
+        const std::string line = hash_line(scene.name, out);
+        if (!check) {
+            hashes << line << '\n';
+            continue;
         }
-        const bool same = got == out.size() && differ == 0;
+        const auto it = want.find(scene.name);
+        const bool same = it != want.end() && it->second == line;
         failures += !same;
         if (same) {
             std::printf("%-14s identical\n", scene.name.c_str());
+        } else if (it == want.end()) {
+            std::printf("%-14s DIFFERS: not in %s\n", scene.name.c_str(), target.c_str());
         } else {
-            std::printf(
-                "%-14s DIFFERS: %zu of %zu values (first at %zu), largest difference %g, length %zu vs %zu\n",
-                scene.name.c_str(), differ, out.size(), first, largest, got, out.size());
+            std::printf("%-14s DIFFERS: %s, was %s\n", scene.name.c_str(), line.c_str(), it->second.c_str());
         }
+    }
+    if (!raw && !check) {
+        // Whole or not at all: a temporary file beside the target, renamed over it.
+        const std::string temp = target + ".tmp";
+        std::ofstream file(temp, std::ios::trunc);
+        file << hashes.str();
+        file.close();
+        if (file.fail()) {
+            std::fprintf(stderr, "cannot write %s\n", temp.c_str());
+            return 1;
+        }
+        std::filesystem::rename(temp, target, ec);
+        if (ec) {
+            std::fprintf(stderr, "cannot write %s: %s\n", target.c_str(), ec.message().c_str());
+            return 1;
+        }
+        std::printf("%s written\n", target.c_str());
     }
     return failures == 0 ? 0 : 1;
 }
