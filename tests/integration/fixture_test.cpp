@@ -17,10 +17,12 @@
 #include "host/render.h"
 #include "host/signal.h"
 #include "support/alloc_counter.h"
+#include "support/host_session.h"
 
 namespace {
 
 using namespace testhost;
+using test::expect_well_behaved;
 
 constexpr char FIXTURE[] = ZT_FIXTURE_CLAP;
 constexpr char GAIN[] = ZT_FIXTURE_GAIN_PARAM;        // plain value: the gain law is the fixture's own
@@ -48,12 +50,6 @@ double other_value(const ParamInfo& p) {
 
 Audio constant(float level, std::size_t frames) {
     return Audio{RATE, std::vector<std::vector<float>>(2, std::vector<float>(frames, level))};
-}
-
-void expect_well_behaved(const PluginHost& host) {
-    for (const auto& m : host.misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
-    for (const auto& l : host.log())
-        if (l.severity >= clap::LOG_ERROR) ADD_FAILURE() << "plug-in logged an error: " << l.text;
 }
 
 TEST(FixtureLifecycle, FullSessionFollowsTheProtocol) {

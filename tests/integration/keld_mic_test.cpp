@@ -5,12 +5,14 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/plugin_host.h"
 #include "host/render.h"
+#include "support/signal_measures.h"
 
 namespace {
 
@@ -22,17 +24,6 @@ constexpr double RATE = 48000;
 // Sections that would colour the tone, switched off; the input stage stays.
 constexpr std::array QUIET_SECTIONS{"c_on", "d_on",   "ds_on",  "t_on",   "h_on", "e_on", "f_on",
                                     "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
-
-// Amplitude of the `hz` component of the last `n` samples.
-double amplitude_at(const std::vector<float>& x, double hz, std::size_t n) {
-    double re = 0.0, im = 0.0;
-    for (std::size_t i = x.size() - n; i < x.size(); ++i) {
-        const double w = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / RATE;
-        re += x[i] * std::cos(w);
-        im += x[i] * std::sin(w);
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(n);
-}
 
 TEST(KeldMic, RecordedWithAUsbCondenserTakesItsPresenceBumpOut) {
     // The generic USB condenser lifts 5 kHz by about 4 dB; correcting it to "None" lowers a 5 kHz
@@ -68,7 +59,7 @@ TEST(KeldMic, RecordedWithAUsbCondenserTakesItsPresenceBumpOut) {
         ASSERT_TRUE((*host)->activate(RATE, 512));
         const auto out = render(**host, input, FRAMES, {});
         ASSERT_TRUE(out) << out.error();
-        heard[k] = amplitude_at(out->channels[0], 5000.0, TAIL);
+        heard[k] = test::amplitude_at(std::span(out->channels[0]).last(TAIL), 5000.0, RATE);
         (*host)->deactivate();
         for (const auto& m : (*host)->misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
     }

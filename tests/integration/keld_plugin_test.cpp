@@ -8,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,30 +17,22 @@
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "support/host_session.h"
+#include "support/signal_measures.h"
 
 namespace {
 
 using namespace testhost;
+using test::changes_of;
+using test::expect_well_behaved;
 
 constexpr char KELD[] = ZT_KELD_CLAP;
 constexpr double RATE = 48000;
 constexpr std::size_t PARAM_COUNT = 2179;
 constexpr std::size_t COPY_PARAM_COUNT = 4 * 362;
 
-std::unique_ptr<PluginHost> load_keld() {
-    auto host = PluginHost::load(KELD);
-    if (!host) ADD_FAILURE() << host.error();
-    return host ? std::move(*host) : nullptr;
-}
-
-void expect_well_behaved(const PluginHost& host) {
-    for (const auto& m : host.misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
-    for (const auto& l : host.log())
-        if (l.severity >= clap::LOG_ERROR) ADD_FAILURE() << "plug-in logged an error: " << l.text;
-}
-
 TEST(KeldClap, DescriptorNamesTheProduct) {
-    auto host = load_keld();
+    auto host = test::load_plugin(KELD);
     ASSERT_TRUE(host);
     ASSERT_EQ(host->descriptors().size(), 1u);
     const clap::clap_plugin_descriptor& d = host->descriptor();
@@ -61,7 +54,7 @@ TEST(KeldClap, FourPortConfigurationsAndOneNotePortEachWay) {
     constexpr std::array cases{Case{"Stereo + Sidechain + Stems", 2, 9, 2},
                                Case{"Stereo + Sidechain", 2, 1, 2}, Case{"Mono + Sidechain", 2, 1, 1},
                                Case{"", 1, 1, 2}};
-    auto host = load_keld();
+    auto host = test::load_plugin(KELD);
     ASSERT_TRUE(host);
     const auto configs = host->ports_configs();
     ASSERT_EQ(configs.size(), cases.size());
@@ -100,7 +93,7 @@ TEST(KeldClap, FourPortConfigurationsAndOneNotePortEachWay) {
 }
 
 TEST(KeldClap, EveryParameterHasANameARangeAndValueTexts) {
-    auto host = load_keld();
+    auto host = test::load_plugin(KELD);
     ASSERT_TRUE(host);
     const auto params = host->params();
     ASSERT_EQ(params.size(), PARAM_COUNT);
@@ -133,7 +126,7 @@ TEST(KeldClap, EveryParameterHasANameARangeAndValueTexts) {
 // Hosts store automation under these numbers; the test host's text-id lookup (--set) takes the
 // same rule.
 TEST(KeldClap, HostNumbersComeFromTextIds) {
-    auto host = load_keld();
+    auto host = test::load_plugin(KELD);
     ASSERT_TRUE(host);
     const auto input = host->find_param("in");
     ASSERT_TRUE(input);
@@ -151,7 +144,7 @@ TEST(KeldClap, BypassPlaysTheInputDelayedByTheReportedLatencyInEveryConfiguratio
     constexpr std::uint64_t FRAMES = 24000, SETTLED = 12000;
     for (std::uint32_t config = 0; config < 4; ++config) {
         SCOPED_TRACE(::testing::Message() << "configuration " << config);
-        auto host = load_keld();
+        auto host = test::load_plugin(KELD);
         ASSERT_TRUE(host);
         ASSERT_TRUE(host->select_config(config));
         const auto bypass = host->find_param("byp");
@@ -183,26 +176,11 @@ TEST(KeldClap, BypassPlaysTheInputDelayedByTheReportedLatencyInEveryConfiguratio
 constexpr std::array QUIET_SECTIONS{"c_on", "d_on",   "ds_on",  "t_on",   "h_on", "e_on", "f_on",
                                     "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
 
-// Changes by parameter id and value text (the host's values of float parameters are normalised),
-// for params.flush before activation or at sample 0 of a render.
+// Parameter values by id and value text, for changes_of.
 using Values = std::initializer_list<std::pair<std::string_view, std::string_view>>;
 
-std::vector<ParamChange> changes_of(const PluginHost& host, Values values) {
-    std::vector<ParamChange> changes;
-    for (const auto& [id, text] : values) {
-        const auto p = host.find_param(id);
-        const auto value = p ? host.text_to_value(p->id, text) : std::nullopt;
-        if (!value) {
-            ADD_FAILURE() << "no value " << text << " for " << id;
-            continue;
-        }
-        changes.push_back({p->id, *value, 0});
-    }
-    return changes;
-}
-
 std::unique_ptr<PluginHost> quiet_keld(Values values) {
-    auto host = load_keld();
+    auto host = test::load_plugin(KELD);
     if (!host) return nullptr;
     std::vector<ParamChange> changes;
     for (const char* id : QUIET_SECTIONS) {
@@ -213,18 +191,6 @@ std::unique_ptr<PluginHost> quiet_keld(Values values) {
     changes.insert(changes.end(), more.begin(), more.end());
     if (!host->flush(changes)) ADD_FAILURE() << "flush failed";
     return host;
-}
-
-// Amplitude of the `hz` component of the last `n` samples.
-double amplitude_at(const std::vector<float>& x, double hz, std::size_t n) {
-    double re = 0.0, im = 0.0;
-    const std::size_t start = x.size() - n;
-    for (std::size_t i = start; i < x.size(); ++i) {
-        const double w = 2.0 * 3.141592653589793 * hz * static_cast<double>(i) / RATE;
-        re += x[i] * std::cos(w);
-        im += x[i] * std::sin(w);
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(n);
 }
 
 TEST(KeldClap, RestorationLatencyIsReportedAndFollowsItsSwitches) {
@@ -271,7 +237,7 @@ TEST(KeldClap, RestorationListenHearsOnlyWhatItTakesAway) {
         ASSERT_TRUE(host->activate(RATE, 512));
         const auto out = render(*host, *input, FRAMES, {});
         ASSERT_TRUE(out) << out.error();
-        level[listen ? 1 : 0] = amplitude_at(out->channels[0], 1000.0, TAIL);
+        level[listen ? 1 : 0] = test::amplitude_at(std::span(out->channels[0]).last(TAIL), 1000.0, RATE);
         host->deactivate();
         expect_well_behaved(*host);
     }
@@ -306,8 +272,9 @@ TEST(KeldClap, EqBandBoostShowsInTheSpectrumInBothModes) {
         }
         host->deactivate();
         expect_well_behaved(*host);
-        const auto& x = out->channels[0];
-        return 20.0 * std::log10(amplitude_at(x, 3000.0, TAIL) / amplitude_at(x, 300.0, TAIL));
+        const auto tail = std::span(out->channels[0]).last(TAIL);
+        return 20.0 *
+               std::log10(test::amplitude_at(tail, 3000.0, RATE) / test::amplitude_at(tail, 300.0, RATE));
     };
     std::uint32_t plain_latency = 0, latency = 0;
     const double flat = balance_db(false, false, plain_latency);
@@ -348,8 +315,9 @@ TEST(KeldClap, HeldNoteMakesTheArpSingItAndSendItOut) {
         EXPECT_EQ(sent, arp);
         const auto out = render(*host, *input, FRAMES, {});
         ASSERT_TRUE(out) << out.error();
-        const auto& x = out->channels[0];
-        const double sung = amplitude_at(x, 220.0, TAIL), played = amplitude_at(x, 329.63, TAIL);
+        const auto tail = std::span(out->channels[0]).last(TAIL);
+        const double sung = test::amplitude_at(tail, 220.0, RATE),
+                     played = test::amplitude_at(tail, 329.63, RATE);
         if (arp) {
             EXPECT_GT(played, 0.02);
             EXPECT_GT(played, 4.0 * sung);
@@ -363,7 +331,7 @@ TEST(KeldClap, HeldNoteMakesTheArpSingItAndSendItOut) {
 
 TEST(KeldClap, FiftyInstancesLoadAndGo) {
     for (int i = 0; i < 50; ++i) {
-        auto host = load_keld();
+        auto host = test::load_plugin(KELD);
         ASSERT_TRUE(host) << "instance " << i;
         ASSERT_EQ(host->params().size(), PARAM_COUNT);
         expect_well_behaved(*host);

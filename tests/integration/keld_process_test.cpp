@@ -14,24 +14,14 @@
 #include "host/render.h"
 #include "host/signal.h"
 #include "support/alloc_counter.h"
+#include "support/host_session.h"
 
 namespace {
 
 using namespace testhost;
+using test::expect_well_behaved;
 
 constexpr char KELD[] = ZT_KELD_CLAP;
-
-std::unique_ptr<PluginHost> load_keld() {
-    auto host = PluginHost::load(KELD);
-    if (!host) ADD_FAILURE() << host.error();
-    return host ? std::move(*host) : nullptr;
-}
-
-void expect_well_behaved(const PluginHost& host) {
-    for (const auto& m : host.misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
-    for (const auto& l : host.log())
-        if (l.severity >= clap::LOG_ERROR) ADD_FAILURE() << "plug-in logged an error: " << l.text;
-}
 
 // Every parameter to a random value of its range at each of `points` positions of the render.
 std::vector<ParamChange> random_automation(const std::vector<ParamInfo>& params, std::uint64_t frames,
@@ -53,7 +43,7 @@ TEST(KeldProcess, EveryRateAndBlockSizeStaysFiniteUnderRandomAutomation) {
     for (const double rate : RATES) {
         for (const std::uint32_t block : BLOCKS) {
             SCOPED_TRACE(::testing::Message() << rate << " Hz, blocks of " << block);
-            auto host = load_keld();
+            auto host = test::load_plugin(KELD);
             ASSERT_TRUE(host);
             ASSERT_TRUE(host->select_config(0)) << "stems and sidechain connected";
             ASSERT_TRUE(host->activate(rate, block));
@@ -84,7 +74,7 @@ TEST(KeldProcess, EveryRateAndBlockSizeStaysFiniteUnderRandomAutomation) {
 }
 
 TEST(KeldProcess, ReportsLatencyAndTailOfTheDefaults) {
-    auto host = load_keld();
+    auto host = test::load_plugin(KELD);
     ASSERT_TRUE(host);
     ASSERT_TRUE(host->activate(48000, 512));
     // Oversamplers 3 x 16, the "Studio" tuner and the 1.5 ms limiter look-ahead at 48 kHz.
@@ -106,7 +96,7 @@ TEST(KeldProcess, ReportsLatencyAndTailOfTheDefaults) {
 }
 
 TEST(KeldProcess, SteadyStateBlocksAllocateNothing) {
-    auto host = load_keld();
+    auto host = test::load_plugin(KELD);
     ASSERT_TRUE(host);
     ASSERT_TRUE(host->select_config(0));
     ASSERT_TRUE(host->activate(48000, 512));

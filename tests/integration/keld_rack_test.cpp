@@ -8,16 +8,20 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/plugin_host.h"
 #include "host/render.h"
+#include "support/host_session.h"
+#include "support/signal_measures.h"
 
 namespace {
 
 using namespace testhost;
+using test::changes_of;
 
 constexpr char KELD[] = ZT_KELD_CLAP;
 constexpr double RATE = 48000;
@@ -25,31 +29,6 @@ constexpr double RATE = 48000;
 // Sections that would colour what this test listens for, switched off; the rack stays.
 constexpr std::array QUIET_SECTIONS{"c_on", "d_on", "ds_on",  "t_on",   "h_on",   "e_on",
                                     "f_on", "s_on", "dbl_on", "dly_on", "rev_on", "i_on"};
-
-std::vector<ParamChange> changes_of(const PluginHost& host,
-                                    std::initializer_list<std::pair<std::string_view, double>> values) {
-    std::vector<ParamChange> changes;
-    for (const auto& [id, value] : values) {
-        const auto p = host.find_param(id);
-        if (!p) {
-            ADD_FAILURE() << "no parameter " << id;
-            continue;
-        }
-        changes.push_back({p->id, value, 0});
-    }
-    return changes;
-}
-
-// Amplitude of the `hz` component of the last `n` samples.
-double amplitude_at(const std::vector<float>& x, double hz, std::size_t n) {
-    double re = 0.0, im = 0.0;
-    for (std::size_t i = x.size() - n; i < x.size(); ++i) {
-        const double w = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / RATE;
-        re += x[i] * std::cos(w);
-        im += x[i] * std::sin(w);
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(n);
-}
 
 TEST(KeldRack, ARingModulatorSwitchedOnInSlotOneIsHeard) {
     // Ring Mod with Freq at 0.5 (a 200 Hz sine carrier) and no LFO turns a 1000 Hz tone into
@@ -88,8 +67,8 @@ TEST(KeldRack, ARingModulatorSwitchedOnInSlotOneIsHeard) {
         for (const auto& ch : out->channels) {
             for (float x : ch) ASSERT_TRUE(std::isfinite(x));
         }
-        heard[on ? 1 : 0] = {amplitude_at(out->channels[0], 1000.0, TAIL),
-                             amplitude_at(out->channels[0], 1200.0, TAIL)};
+        const auto tail = std::span(out->channels[0]).last(TAIL);
+        heard[on ? 1 : 0] = {test::amplitude_at(tail, 1000.0, RATE), test::amplitude_at(tail, 1200.0, RATE)};
         (*host)->deactivate();
         for (const auto& m : (*host)->misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
     }

@@ -19,11 +19,13 @@
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "support/host_session.h"
 
 namespace {
 
 using namespace testhost;
 using nlohmann::ordered_json;
+using test::expect_well_behaved;
 
 constexpr char KELD[] = ZT_KELD_CLAP;
 constexpr double RATE = 48000.0;
@@ -33,18 +35,6 @@ constexpr std::size_t LENGTH_BYTES = 8;  // the state stream's little-endian tex
 // Sections that would colour the levels these tests compare, switched off.
 constexpr std::array QUIET_SECTIONS{"c_on", "d_on",   "ds_on",  "t_on",   "h_on", "e_on", "f_on",
                                     "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
-
-std::unique_ptr<PluginHost> load_keld() {
-    auto host = PluginHost::load(KELD);
-    if (!host) ADD_FAILURE() << host.error();
-    return host ? std::move(*host) : nullptr;
-}
-
-void expect_well_behaved(const PluginHost& host) {
-    for (const auto& m : host.misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
-    for (const auto& l : host.log())
-        if (l.severity >= clap::LOG_ERROR) ADD_FAILURE() << "plug-in logged an error: " << l.text;
-}
 
 clap::clap_id id_of(const PluginHost& host, std::string_view id) {
     const auto p = host.find_param(id);
@@ -125,7 +115,7 @@ TEST(KeldScenes, LoadedScenesAndAMacroAreHeardAndReportedAndTheLayoutFollows) {
     const std::string moved_order = order_text({12, 0, 1, 2, 3, 4, 13, 5, 6, 7, 8, 9, 10});
     std::vector<std::uint8_t> saved;
     {
-        auto source = load_keld();
+        auto source = test::load_plugin(KELD);
         ASSERT_TRUE(source);
         set_values(*source, {{"scn_on", "On"},
                              {"scnchain", "On"},
@@ -155,7 +145,7 @@ TEST(KeldScenes, LoadedScenesAndAMacroAreHeardAndReportedAndTheLayoutFollows) {
         saved = state_bytes(record);
     }
 
-    auto host = load_keld();
+    auto host = test::load_plugin(KELD);
     ASSERT_TRUE(host);
     ASSERT_TRUE(host->load_state(saved));
     ASSERT_TRUE(host->activate(RATE, BLOCK));
@@ -194,8 +184,8 @@ TEST(KeldScenes, LoadedScenesAndAMacroAreHeardAndReportedAndTheLayoutFollows) {
 }
 
 TEST(KeldScenes, ABackingInstanceDucksUnderTheLeadOfItsProcessAndFollowsItsSound) {
-    auto lead = load_keld();
-    auto backing = load_keld();
+    auto lead = test::load_plugin(KELD);
+    auto backing = test::load_plugin(KELD);
     ASSERT_TRUE(lead && backing);
     set_values(*lead, {{"busrole", "1"}, {"rev", "20"}});
     set_values(*backing, {{"busrole", "2"}, {"busduck", "12"}, {"busfollow", "50"}, {"rev", "40"}});

@@ -13,10 +13,13 @@
 
 #include "host/plugin_host.h"
 #include "host/render.h"
+#include "support/host_session.h"
 
 namespace {
 
 using namespace testhost;
+using test::changes_of;
+using test::expect_well_behaved;
 
 constexpr char KELD[] = ZT_KELD_CLAP;
 constexpr double RATE = 48000;
@@ -24,20 +27,6 @@ constexpr double RATE = 48000;
 // Sections that would colour what these tests listen for, switched off.
 constexpr std::array QUIET_SECTIONS{"c_on", "d_on",   "ds_on",  "t_on",   "h_on", "e_on", "f_on",
                                     "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
-
-std::vector<ParamChange> changes_of(const PluginHost& host,
-                                    std::initializer_list<std::pair<std::string_view, double>> values) {
-    std::vector<ParamChange> changes;
-    for (const auto& [id, value] : values) {
-        const auto p = host.find_param(id);
-        if (!p) {
-            ADD_FAILURE() << "no parameter " << id;
-            continue;
-        }
-        changes.push_back({p->id, value, 0});
-    }
-    return changes;
-}
 
 // A loaded plug-in with the quiet sections off, activated.
 std::unique_ptr<PluginHost> quiet_keld() {
@@ -53,12 +42,6 @@ std::unique_ptr<PluginHost> quiet_keld() {
         return nullptr;
     }
     return std::move(*host);
-}
-
-void expect_well_behaved(const PluginHost& host) {
-    for (const auto& m : host.misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
-    for (const auto& l : host.log())
-        if (l.severity >= clap::LOG_ERROR) ADD_FAILURE() << "plug-in logged an error: " << l.text;
 }
 
 double peak_in(const std::vector<float>& x, std::size_t from, std::size_t to) {

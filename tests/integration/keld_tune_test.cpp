@@ -7,16 +7,21 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/plugin_host.h"
 #include "host/render.h"
+#include "support/host_session.h"
+#include "support/signal_measures.h"
 
 namespace {
 
 using namespace testhost;
+using test::changes_of;
+using test::expect_well_behaved;
 
 constexpr char KELD[] = ZT_KELD_CLAP;
 constexpr double RATE = 48000;
@@ -27,20 +32,6 @@ constexpr std::uint32_t STUDIO_TUNER = 1673;
 // Every section but tune off, so that only the tuner moves the pitch.
 constexpr std::array OTHER_SECTIONS{"c_on", "d_on",   "ds_on",  "h_on",   "e_on", "f_on",
                                     "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
-
-std::vector<ParamChange> changes_of(const PluginHost& host,
-                                    std::initializer_list<std::pair<std::string_view, double>> values) {
-    std::vector<ParamChange> changes;
-    for (const auto& [id, value] : values) {
-        const auto p = host.find_param(id);
-        if (!p) {
-            ADD_FAILURE() << "no parameter " << id;
-            continue;
-        }
-        changes.push_back({p->id, value, 0});
-    }
-    return changes;
-}
 
 // A loaded plug-in with tune alone, C major, fastest full correction, in a latency row.
 std::unique_ptr<PluginHost> tune_only_keld(bool tune_on, double latency_mode = 0.0) {
@@ -78,27 +69,6 @@ Audio sung_tone(double hz, std::uint64_t frames, bool harmonics = true) {
     return a;
 }
 
-// Frequency from the spacing of upward zero crossings of x[from, end).
-double measured_hz(const std::vector<float>& x, std::size_t from) {
-    double first = -1.0, last = -1.0;
-    std::size_t crossings = 0;
-    for (std::size_t i = from + 1; i < x.size(); ++i) {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-            const double t = static_cast<double>(i - 1) + x[i - 1] / static_cast<double>(x[i - 1] - x[i]);
-            if (first < 0.0) first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0.0 : static_cast<double>(crossings - 1) * RATE / (last - first);
-}
-
-void expect_well_behaved(const PluginHost& host) {
-    for (const auto& m : host.misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
-    for (const auto& l : host.log())
-        if (l.severity >= clap::LOG_ERROR) ADD_FAILURE() << "plug-in logged an error: " << l.text;
-}
-
 TEST(KeldTune, MistunedToneComesOutOnTheKeyWithTheTunerLatency) {
     constexpr std::uint64_t FRAMES = 48000;
     struct Case {
@@ -113,7 +83,10 @@ TEST(KeldTune, MistunedToneComesOutOnTheKeyWithTheTunerLatency) {
         const auto out = render(*host, sung_tone(c.hz, FRAMES, c.harmonics), FRAMES, {});
         ASSERT_TRUE(out) << out.error();
         for (const auto& ch : out->channels)
-            EXPECT_NEAR(1200.0 * std::log2(measured_hz(ch, FRAMES / 2) / 440.0), 0.0, 5.0) << "A in C major";
+            EXPECT_NEAR(
+                1200.0 * std::log2(test::measured_hz(std::span(ch).subspan(FRAMES / 2), RATE) / 440.0), 0.0,
+                5.0)
+                << "A in C major";
         host->deactivate();
         expect_well_behaved(*host);
     }

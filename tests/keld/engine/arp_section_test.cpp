@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "keld/engine/arp_steps.h"
@@ -14,6 +15,7 @@
 #include "keld/engine/chain_process.h"
 #include "keld/stages/scale_notes.h"
 #include "support/alloc_counter.h"
+#include "support/signal_measures.h"
 
 namespace keld {
 namespace {
@@ -67,20 +69,6 @@ Out run(ChainEngine& e, const Settings& s, std::size_t n) {
     return out;
 }
 
-double measured_hz(const std::vector<float>& x, std::size_t from) {
-    double first = -1.0, last = -1.0;
-    std::size_t crossings = 0;
-    for (std::size_t i = from + 1; i < x.size(); ++i) {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-            const double t = static_cast<double>(i - 1) + x[i - 1] / static_cast<double>(x[i - 1] - x[i]);
-            if (first < 0.0) first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0.0 : static_cast<double>(crossings - 1) * RATE / (last - first);
-}
-
 double energy(const std::vector<float>& x, std::size_t from) {
     double sum = 0.0;
     for (std::size_t i = from; i < x.size(); ++i) sum += static_cast<double>(x[i]) * x[i];
@@ -112,7 +100,9 @@ TEST(ArpSection, LatencyWhileOnAndCompensating) {
 TEST(ArpSection, HeldNoteIsSungAndReadOut) {
     ChainEngine e = chain_engine_new(RATE, 0, 0);
     const Out out = run(e, arp_settings(), 48 * BLOCK);
-    EXPECT_NEAR(1200.0 * std::log2(measured_hz(out.left, out.left.size() / 2) / 329.63), 0.0, 30.0);
+    EXPECT_NEAR(1200.0 * std::log2(test::measured_hz(std::span(out.left).subspan(out.left.size() / 2), RATE) /
+                                   329.63),
+                0.0, 30.0);
     const ArpReadout r = arp_readout(e);
     EXPECT_EQ(r.count, 1u);
     EXPECT_FLOAT_EQ(r.notes[0], 64.0f);

@@ -17,6 +17,7 @@
 #include "keld/engine/take_render.h"
 #include "keld/stages/take_store.h"
 #include "support/alloc_counter.h"
+#include "support/signal_measures.h"
 
 namespace keld {
 namespace {
@@ -276,20 +277,11 @@ TEST(TakeRender, AMutedStepIsSilentInTheVocalRender) {
     EXPECT_NEAR(out->audio[2 * 20000], 0.5f, 1e-3f);
 }
 
-// Rising zero crossings per second of the left channel of `audio` over [from, to).
+// The frequency of the left channel of interleaved `audio` over [from, to).
 double measured_hz(const std::vector<float>& audio, std::size_t from, std::size_t to) {
-    double first = -1.0, last = -1.0;
-    std::size_t crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i) {
-        const float a = audio[2 * (i - 1)], b = audio[2 * i];
-        if (a < 0.0f && b >= 0.0f) {
-            const double t = static_cast<double>(i - 1) + a / static_cast<double>(a - b);
-            if (first < 0.0) first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0.0 : static_cast<double>(crossings - 1) * RATE / (last - first);
+    std::vector<float> left(to - from);
+    for (std::size_t i = from; i < to; ++i) left[i - from] = audio[2 * i];
+    return test::measured_hz(left, RATE);
 }
 
 TEST(TakeRender, TheVocalRenderSingsTheEditsAndMovesTheWords) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "keld/engine/chain_engine.h"
@@ -17,6 +18,7 @@
 #include "keld/stages/scale_notes.h"
 #include "keld/stages/take_recorder.h"
 #include "support/alloc_counter.h"
+#include "support/signal_measures.h"
 
 namespace keld {
 namespace {
@@ -35,20 +37,6 @@ std::vector<float> voice_tone(float hz, std::size_t n) {
         v[i] = 0.25f * static_cast<float>(std::sin(ph) + 0.5 * std::sin(2 * ph) + 0.25 * std::sin(3 * ph));
     }
     return v;
-}
-
-double measured_hz(const std::vector<float>& x, std::size_t from, std::size_t to) {
-    double first = -1.0, last = -1.0;
-    std::size_t crossings = 0;
-    for (std::size_t i = from + 1; i < to; ++i) {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-            const double t = static_cast<double>(i - 1) + x[i - 1] / static_cast<double>(x[i - 1] - x[i]);
-            if (first < 0.0) first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0.0 : static_cast<double>(crossings - 1) * RATE / (last - first);
 }
 
 double peak(const std::vector<float>& x, std::size_t from, std::size_t to) {
@@ -126,8 +114,11 @@ TEST(TuneSections, EditCellsAreSungAtTheirStepsInBothPlaces) {
         ChainEngine e = chain_engine_new(RATE, 0, 0);
         e.take = take.get();
         const std::vector<float> out = run(e, tune_settings(c.order), voice_tone(440.0f, 40 * STEP));
-        EXPECT_NEAR(1200.0 * std::log2(measured_hz(out, 12 * STEP, 24 * STEP) / c.want_hz), 0.0, 5.0);
-        EXPECT_NEAR(1200.0 * std::log2(measured_hz(out, 24 * STEP + 4000, 32 * STEP) / 440.0), 0.0, 5.0)
+        const auto hz_over = [&](std::size_t from, std::size_t to) {
+            return test::measured_hz(std::span(out).subspan(from, to - from), RATE);
+        };
+        EXPECT_NEAR(1200.0 * std::log2(hz_over(12 * STEP, 24 * STEP) / c.want_hz), 0.0, 5.0);
+        EXPECT_NEAR(1200.0 * std::log2(hz_over(24 * STEP + 4000, 32 * STEP) / 440.0), 0.0, 5.0)
             << "back on the key after the edit";
         // Apart, the muted stretch comes out one tuner latency later, behind the main tuner.
         EXPECT_LT(peak(out, 32 * STEP + 1673 + 2000, 36 * STEP - 200), 1e-3) << "gain -100 dB mutes the lead";

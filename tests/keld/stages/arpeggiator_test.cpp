@@ -6,11 +6,13 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "keld/stages/arpeggiator.h"
 #include "keld/stages/scale_notes.h"
 #include "support/alloc_counter.h"
+#include "support/signal_measures.h"
 
 namespace keld {
 namespace {
@@ -279,21 +281,6 @@ TEST(ArpClock, BarGatePlaysEveryFourthBar) {
     EXPECT_GT(r.a.gate_fade, 0.99f);
 }
 
-// Frequency from the upward zero crossings of x[from, end).
-double measured_hz(const std::vector<float>& x, std::size_t from) {
-    double first = -1.0, last = -1.0;
-    std::size_t crossings = 0;
-    for (std::size_t i = from + 1; i < x.size(); ++i) {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-            const double t = static_cast<double>(i - 1) + x[i - 1] / static_cast<double>(x[i - 1] - x[i]);
-            if (first < 0.0) first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings < 2 ? 0.0 : static_cast<double>(crossings - 1) * RATE / (last - first);
-}
-
 TEST(ArpVoices, NaturalAndChopSingTheHeldNote) {
     for (std::uint8_t engine : {0, 1}) {
         ArpSettings s = base_settings();
@@ -310,7 +297,7 @@ TEST(ArpVoices, NaturalAndChopSingTheHeldNote) {
         }
         r.left.clear();
         r.play(s, static_cast<std::size_t>(0.25f * RATE));
-        const double hz = measured_hz(r.left, r.left.size() / 2);
+        const double hz = test::measured_hz(std::span(r.left).subspan(r.left.size() / 2), RATE);
         EXPECT_NEAR(1200.0 * std::log2(hz / 329.63), 0.0, 30.0) << int(engine);
     }
 }

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <random>
 #include <ranges>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "keld/stages/rack_divisions.h"
 #include "keld/stages/rack_text.h"
 #include "support/alloc_counter.h"
+#include "support/signal_measures.h"
 
 namespace keld {
 namespace {
@@ -322,18 +324,6 @@ TEST(Rack, GenericKnobsAtTheCentreDoNothing) {
     }
 }
 
-// Amplitude of `hz` in x over its second half.
-double amplitude_at(const std::vector<float>& x, double hz) {
-    double re = 0.0, im = 0.0;
-    const std::size_t from = x.size() / 2;
-    for (std::size_t i = from; i < x.size(); ++i) {
-        const double w = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / RATE;
-        re += x[i] * std::cos(w);
-        im += x[i] * std::sin(w);
-    }
-    return 2.0 * std::hypot(re, im) / static_cast<double>(x.size() - from);
-}
-
 TEST(RackEffects, FreqShifterMovesEveryComponentByTheShift) {
     // 1000 Hz in: Shift 0.5 leaves it (the network passes every frequency at full level), Shift 1
     // moves it up 600 Hz, Shift 0 down 600 Hz; no mirror image on the other side.
@@ -359,8 +349,9 @@ TEST(RackEffects, FreqShifterMovesEveryComponentByTheShift) {
                 0.5f * std::sin(2.0f * std::numbers::pi_v<float> * 1000.0f * static_cast<float>(i) / RATE);
             out[i] = rack_process(s, {x, x}, p, 120.0f, 0.0, 0.0f).left;
         }
-        EXPECT_NEAR(amplitude_at(out, c.want_hz), 0.5, 0.02);
-        if (c.mirror_hz > 0.0f) EXPECT_LT(amplitude_at(out, c.mirror_hz), 0.01);
+        const auto tail = std::span(out).subspan(out.size() / 2);  // settled
+        EXPECT_NEAR(test::amplitude_at(tail, c.want_hz, RATE), 0.5, 0.02);
+        if (c.mirror_hz > 0.0f) EXPECT_LT(test::amplitude_at(tail, c.mirror_hz, RATE), 0.01);
     }
 }
 

@@ -12,12 +12,14 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "keld/stages/scale_notes.h"
 #include "keld/stages/tuner.h"
 #include "keld/stages/tuner_run.h"
 #include "support/alloc_counter.h"
+#include "support/signal_measures.h"
 
 namespace keld {
 namespace {
@@ -33,23 +35,6 @@ std::vector<float> voice_tone(float hz, float rate, std::size_t n, float amplitu
             amplitude * static_cast<float>(std::sin(ph) + 0.5 * std::sin(2 * ph) + 0.25 * std::sin(3 * ph));
     }
     return v;
-}
-
-// Frequency from the spacing of upward zero crossings (linearly interpolated) of `x[from, end)`.
-// The tones here cross zero upward once per period.
-double measured_hz(const std::vector<float>& x, std::size_t from, float rate) {
-    double first = -1.0, last = -1.0;
-    std::size_t crossings = 0;
-    for (std::size_t i = from + 1; i < x.size(); ++i) {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-            const double t = static_cast<double>(i - 1) + x[i - 1] / static_cast<double>(x[i - 1] - x[i]);
-            if (first < 0.0) first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    if (crossings < 2) return 0.0;
-    return static_cast<double>(crossings - 1) * rate / (last - first);
 }
 
 double cents(double hz, double ref) {
@@ -193,7 +178,7 @@ TEST(Tuner, AFlatToneComesOutOnTheKeyInEveryEngine) {
         EXPECT_TRUE(t.voiced);
         EXPECT_NEAR(t.detected, 69.0f + 12.0f * std::log2(452.0f / 440.0f), 0.02f);
         EXPECT_EQ(t.shown_target, 69.0f);
-        EXPECT_NEAR(cents(measured_hz(out, in.size() / 2, RATE), 440.0), 0.0, 5.0);
+        EXPECT_NEAR(cents(test::measured_hz(std::span(out).subspan(in.size() / 2), RATE), 440.0), 0.0, 5.0);
     }
 }
 
@@ -240,7 +225,9 @@ TEST(Tuner, HarmonyVoiceSingsItsIntervalAboveTheCorrectedLead) {
         voice[i] = t.harm_out[0];
     }
     EXPECT_NEAR(t.voice_notes[0], t.lead_note + 3.0f, 1e-4f) << "two scale steps above A in C major is C";
-    EXPECT_NEAR(cents(measured_hz(voice, in.size() / 2, RATE), 440.0 * std::exp2(3.0 / 12.0)), 0.0, 5.0);
+    EXPECT_NEAR(cents(test::measured_hz(std::span(voice).subspan(in.size() / 2), RATE),
+                      440.0 * std::exp2(3.0 / 12.0)),
+                0.0, 5.0);
     EXPECT_EQ(t.harm_out[1], 0.0f) << "a voice that is off stays silent";
 }
 
@@ -297,7 +284,9 @@ TEST(Tuner, ANoteMarkedLeaveAloneGetsNoCorrectionButTheShift) {
     const std::vector<float> out = run(t, voice_tone(452.0f, RATE, static_cast<std::size_t>(RATE)), s);
     EXPECT_EQ(t.applied, 0.0f);
     EXPECT_EQ(t.shown_target, t.detected);
-    EXPECT_NEAR(cents(measured_hz(out, out.size() / 2, RATE), 452.0 * std::exp2(2.0 / 12.0)), 0.0, 5.0);
+    EXPECT_NEAR(
+        cents(test::measured_hz(std::span(out).subspan(out.size() / 2), RATE), 452.0 * std::exp2(2.0 / 12.0)),
+        0.0, 5.0);
 }
 
 TEST(Tuner, HeldNotesGiveTheHarmonyVoicesTheirPitchClasses) {
@@ -326,7 +315,7 @@ TEST(Tuner, NonFiniteInputResetsInsteadOfLatching) {
     const std::vector<float> out = run(t, in, s);
     for (float y : out) ASSERT_TRUE(std::isfinite(y));
     EXPECT_TRUE(t.voiced);
-    EXPECT_NEAR(cents(measured_hz(out, out.size() / 2, RATE), 440.0), 0.0, 5.0);
+    EXPECT_NEAR(cents(test::measured_hz(std::span(out).subspan(out.size() / 2), RATE), 440.0), 0.0, 5.0);
 }
 
 // The run form against the sample calls: two tuners built alike, one fed a sample at a time, the
