@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "keld/engine/dsp_constants.h"
+#include "keld/engine/instruction_set.h"
 
 namespace keld {
 namespace {
@@ -72,7 +73,7 @@ constexpr std::size_t LANES = 8;
 using Lanes = std::array<float, LANES>;
 
 // Eight sums side by side take one tap: a multiply and an add per lane, no fused form, so both
-// clones of the kernels below give the same bits.
+// builds of the kernels below give the same bits.
 void mac(Lanes& acc, float tap, const float* x) noexcept {
     for (std::size_t j = 0; j < LANES; ++j) acc[j] += tap * x[j];
 }
@@ -81,8 +82,7 @@ void mac(Lanes& acc, float tap, const float* x) noexcept {
 // up as one at a time would. The branches read the same inputs, so each is loaded once for the
 // two; the sums stay in vector registers (two with AVX2, four without). Written out interleaved,
 // y0 first.
-[[gnu::target_clones("avx2", "default")]] void up_lanes(const Oversampler& os, const float* newest,
-                                                        float* y) noexcept {
+[[gnu::always_inline]] inline void up_lanes(const Oversampler& os, const float* newest, float* y) noexcept {
     Lanes y0{}, y1{};
 #pragma GCC unroll 17  // OS_HALF: the taps are known, no counter or branch per tap
     for (std::size_t k = 0; k < OS_HALF; ++k) {
@@ -98,8 +98,8 @@ void mac(Lanes& acc, float tap, const float* x) noexcept {
 // Eight decimator outputs side by side, each summing taps[k] x the k-th newest 2x sample from k = 0
 // up as one at a time would: even k read the second samples of the pairs (`second`), odd k the
 // first (`first`), both newest first.
-[[gnu::target_clones("avx2", "default")]] void down_lanes(const float* taps, const float* second,
-                                                          const float* first, float* out) noexcept {
+[[gnu::always_inline]] inline void down_lanes(const float* taps, const float* second, const float* first,
+                                              float* out) noexcept {
     Lanes acc{};
 #pragma GCC unroll 16  // OS_HALF - 1
     for (std::size_t m = 0; m < OS_HALF - 1; ++m) {
@@ -143,7 +143,7 @@ void os_upsample_run(Oversampler& os, std::span<const float> v, std::span<float>
     std::ranges::copy(v, work.begin() + PAST);
     const float* newest = work.data() + PAST;
     std::size_t i = 0;
-    for (; i + LANES <= n; i += LANES) up_lanes(os, newest + i, y.data() + 2 * i);
+    for (; i + LANES <= n; i += LANES) Kernel<up_lanes>::run(os, newest + i, y.data() + 2 * i);
     for (; i < n; ++i) {
         const std::array<const float*, 1> src{newest + i};
         y[2 * i] = fir_one<OS_HALF>(os.even.data(), src);
@@ -171,7 +171,7 @@ void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<floa
     }
     std::size_t i = 0;
     for (; i + LANES <= n; i += LANES)
-        down_lanes(os.taps.data(), second + PAST + i, first + PAST + i, &out[i]);
+        Kernel<down_lanes>::run(os.taps.data(), second + PAST + i, first + PAST + i, &out[i]);
     for (; i < n; ++i)
         out[i] = fir_one<OS_TAPS>(os.taps.data(),
                                   std::array<const float*, 2>{second + PAST + i, first + PAST + i});

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "keld/engine/float_convert.h"
+#include "keld/engine/instruction_set.h"
 #include "keld/engine/vec4.h"
 
 namespace keld {
@@ -25,14 +26,11 @@ constexpr std::size_t QUAD = 4;
 constexpr double WHOLE = 0x1.8p52;
 constexpr double NEAR = 0x1p51;
 
-}  // namespace
-
 // Floor and fraction without a conversion to int64, which SSE2 and AVX2 only have one lane at a
 // time: the nearest whole number, one lower where it lies above. Exact, so the same values as
-// read_at(). The AVX2 clone takes four lanes per instruction with the same operations.
-[[gnu::target_clones("avx2", "default")]] bool grain_lanes_read(const float* ring, double first, double mark,
-                                                                double a, float formant,
-                                                                GrainLanes& l) noexcept {
+// read_at(). The AVX2 build takes four lanes per instruction with the same operations.
+[[gnu::always_inline]] inline bool grain_lanes(const float* ring, double first, double mark, double a,
+                                               float formant, GrainLanes& l) noexcept {
     std::array<std::uint64_t, GRAIN_LANES> whole;
     Longs near = ~Longs{};
     for (std::size_t h = 0; h < GRAIN_LANES; h += QUAD) {
@@ -56,6 +54,13 @@ constexpr double NEAR = 0x1p51;
         l.q0[k] = q.q0, l.q1[k] = q.q1, l.q2[k] = q.q2, l.q3[k] = q.q3;
     }
     return true;
+}
+
+}  // namespace
+
+bool grain_lanes_read(const float* ring, double first, double mark, double a, float formant,
+                      GrainLanes& l) noexcept {
+    return Kernel<grain_lanes>::run(ring, first, mark, a, formant, l);
 }
 
 }  // namespace keld

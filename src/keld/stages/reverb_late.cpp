@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "keld/engine/float_convert.h"
+#include "keld/engine/instruction_set.h"
 
 namespace keld {
 namespace {
@@ -74,7 +75,7 @@ void place_reads(ReverbLate& late) noexcept {
 // through the stack.
 
 // Eight f32 lanes; the operators work lane by lane with the scalar rounding. Every function that
-// takes or returns them is inlined, so the baseline clone's calling convention never sees them.
+// takes or returns them is inlined, so the baseline build's calling convention never sees them.
 #pragma GCC diagnostic ignored "-Wpsabi"
 using Vec8 = float __attribute__((vector_size(8 * sizeof(float))));
 constexpr std::size_t GROUP = 8;
@@ -262,12 +263,13 @@ void reverb_late_resize(ReverbLate& late, float comb_size, float allpass_size) n
     reverb_late_clear(late);
 }
 
+namespace {
+
 // Runs between wraps go GROUP samples at a time where the lines are at least that long, the rest
-// one sample at a time. The AVX2 clone does the same operations per lane (no fused multiply-add):
+// one sample at a time. The AVX2 build does the same operations per lane (no fused multiply-add):
 // both give the same sums.
-[[gnu::target_clones("avx2", "default")]] void reverb_late_run(ReverbLate& late, const float* in_l,
-                                                               const float* in_r, float g, float d,
-                                                               StereoSample* out, std::size_t n) noexcept {
+[[gnu::always_inline]] inline void late_run(ReverbLate& late, const float* in_l, const float* in_r, float g,
+                                            float d, StereoSample* out, std::size_t n) noexcept {
     const CombGains c{.g = g, .d = d, .keep = 1.0f - d};
     std::array<Vec8, 2> st;
     std::memcpy(st.data(), late.store.data(), sizeof st);
@@ -292,6 +294,13 @@ void reverb_late_resize(ReverbLate& late, float comb_size, float allpass_size) n
         i += done;
     }
     std::memcpy(late.store.data(), st.data(), sizeof st);
+}
+
+}  // namespace
+
+void reverb_late_run(ReverbLate& late, const float* in_l, const float* in_r, float g, float d,
+                     StereoSample* out, std::size_t n) noexcept {
+    Kernel<late_run>::run(late, in_l, in_r, g, d, out, n);
 }
 
 }  // namespace keld

@@ -7,6 +7,7 @@
 
 #include "keld/engine/dsp_constants.h"
 #include "keld/engine/float_convert.h"
+#include "keld/engine/instruction_set.h"
 #include "keld/stages/reverb_block.h"
 
 namespace keld {
@@ -240,11 +241,11 @@ constexpr std::size_t TANK_SLICE = 64;
 // Finite samples, at most TANK_SLICE, of a tank without spring or shimmer, whose combs take
 // nothing from their own output within the run: the fronts of all, then the combs and all-passes
 // over all, then the backs. Returns how many came out finite; the tank is left as after the
-// sample after them, which the caller clears. The AVX2 clone does the same scalar operations in
+// sample after them, which the caller clears. The AVX2 build does the same scalar operations in
 // fewer instructions (three-operand forms, no fused multiply-add).
-[[gnu::target_clones("avx2", "default")]] std::size_t tank_slice(ReverbTank& t, const ReverbTankRun& run,
-                                                                 std::span<const float> x, bool frozen,
-                                                                 std::span<StereoSample> out) noexcept {
+[[gnu::always_inline]] inline std::size_t tank_slice(ReverbTank& t, const ReverbTankRun& run,
+                                                     std::span<const float> x, bool frozen,
+                                                     std::span<StereoSample> out) noexcept {
     const std::size_t n = x.size();
     // A local copy: the tank's stores through float pointers could otherwise be the run's values,
     // reloaded after each of them.
@@ -389,7 +390,7 @@ void reverb_tank_block(ReverbTank& t, const ReverbTankRun& run, std::span<const 
         }
         std::size_t n = 1;
         while (n < TANK_SLICE && i + n < x.size() && std::isfinite(x[i + n])) ++n;
-        const std::size_t done = tank_slice(t, run, x.subspan(i, n), frozen, out.subspan(i, n));
+        const std::size_t done = Kernel<tank_slice>::run(t, run, x.subspan(i, n), frozen, out.subspan(i, n));
         i += done;
         if (done < n) {
             // As reverb_tank_tick: the tank starts over after the sample that went non-finite.

@@ -18,6 +18,7 @@
 
 #include "keld/engine/float_convert.h"
 #include "keld/engine/gain.h"
+#include "keld/engine/instruction_set.h"
 #include "keld/stages/grain_reads.h"
 #include "keld/stages/scale_notes.h"
 
@@ -109,13 +110,12 @@ struct Difference {
 };
 
 // Sums over i < window of (f[i] - f[i + tau + k])^2 for the LAG_LANES lags tau + k, each in the
-// order of i. Side by side the lags run in vector registers; out of line (a cloned function is
-// reached through its dispatcher), the compiler knows `f` cannot point into the sums and vectorises
-// without a run-time alias check. The AVX2 clone takes eight lanes per instruction with the same
-// operations per lane (no fused multiply-add), so both clones give the same sums.
-[[gnu::target_clones("avx2", "default")]] std::array<float, LAG_LANES> lag_sums(const float* f,
-                                                                                std::uint64_t window,
-                                                                                std::uint64_t tau) noexcept {
+// order of i. Side by side the lags run in vector registers; out of line (each build is a function
+// of its own), the compiler knows `f` cannot point into the sums and vectorises without a run-time
+// alias check. The AVX2 build takes eight lanes per instruction with the same
+// operations per lane (no fused multiply-add), so both builds give the same sums.
+[[gnu::always_inline]] inline std::array<float, LAG_LANES> lag_sums(const float* f, std::uint64_t window,
+                                                                    std::uint64_t tau) noexcept {
     std::array<float, LAG_LANES> sums{};
     const auto add = [&](std::uint64_t i) {
         const float fi = f[i];
@@ -179,7 +179,7 @@ std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uin
         const std::size_t slot = static_cast<std::size_t>((id % t.chunks) * t.lag_groups + g);
         float* kept = &t.chunk_sums[slot * LAG_LANES];
         if (t.chunk_ids[slot] != id + 1) {
-            const std::array<float, LAG_LANES> part = lag_sums(f + k * t.chunk, t.chunk, tau);
+            const std::array<float, LAG_LANES> part = Kernel<lag_sums>::run(f + k * t.chunk, t.chunk, tau);
             std::ranges::copy(part, kept);
             t.chunk_ids[slot] = id + 1;
         }
@@ -187,7 +187,7 @@ std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uin
     }
     const std::uint64_t done = t.chunks * t.chunk;
     if (done < t.window) {
-        const std::array<float, LAG_LANES> rest = lag_sums(f + done, t.window - done, tau);
+        const std::array<float, LAG_LANES> rest = Kernel<lag_sums>::run(f + done, t.window - done, tau);
         for (std::size_t l = 0; l < LAG_LANES; ++l) sums[l] += rest[l];
     }
     return sums;
@@ -467,11 +467,10 @@ constexpr std::array<float, HANN_TERMS> HANN_TAYLOR = [] {
 
 // Overlap-adds the n samples of a stretch at out and wsum. A whole stretch runs in vector lanes,
 // window, interpolation and sums each a loop of its own; a short one does the same arithmetic a
-// lane at a time, and the AVX2 clone eight lanes per instruction without fused multiply-adds, so
+// lane at a time, and the AVX2 build eight lanes per instruction without fused multiply-adds, so
 // all give the same values.
-[[gnu::target_clones("avx2", "default")]] void add_lanes(float* __restrict out, float* __restrict wsum,
-                                                         const GrainLanes& l, float half,
-                                                         std::size_t n) noexcept {
+[[gnu::always_inline]] inline void add_lanes(float* __restrict out, float* __restrict wsum,
+                                             const GrainLanes& l, float half, std::size_t n) noexcept {
     if (n == GRAIN_LANES) {
         std::array<float, GRAIN_LANES> w{}, y{};
         for (std::size_t k = 0; k < GRAIN_LANES; ++k) w[k] = hann(l.off[k] / half);
@@ -516,7 +515,7 @@ void add_grain(GrainVoice& g, const float* in, double lo, double hi, double mark
             l.off[n] = off, l.t[n] = r.t;
             l.q0[n] = q.q0, l.q1[n] = q.q1, l.q2[n] = q.q2, l.q3[n] = q.q3;
         }
-        add_lanes(out + j, wsum + j, l, half, n);
+        Kernel<add_lanes>::run(out + j, wsum + j, l, half, n);
         at += n;
     }
 }

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "support/kernel_builds.h"
+
 namespace keld {
 namespace {
 
@@ -98,30 +100,35 @@ TEST(Oversampling, TwoXResponse) {
 }
 
 // Runs of any length, one after another, give what the sample-by-sample calls give, bit for bit,
-// and leave the same state behind.
+// and leave the same state behind, in each build of the kernels.
 TEST(Oversampling, RunsMatchSampleBySampleCalls) {
-    Oversampler up_one = oversampler_new(), up_run = oversampler_new();
-    Oversampler down_one = oversampler_new(), down_run = oversampler_new();
-    std::vector<float> work(2 * 300 + OS_TAPS);
-    std::size_t t = 0;
-    for (std::size_t n : {1u, 7u, 8u, 9u, 300u, 3u, 16u, 33u, 0u, 100u}) {
-        std::vector<float> v(n), y(2 * n), z(2 * n), out(n);
-        for (std::size_t i = 0; i < n; ++i, ++t) v[i] = std::sin(0.37f * static_cast<float>(t)) * 1.7f;
-        for (std::size_t i = 0; i < 2 * n; ++i) z[i] = std::cos(0.11f * static_cast<float>(t + i)) - 0.2f;
-        os_upsample_run(up_run, v, y, work);
-        os_downsample_run(down_run, z, out, work);
-        for (std::size_t i = 0; i < n; ++i) {
-            const OsPair p = os_upsample(up_one, v[i]);
-            EXPECT_EQ(p.y0, y[2 * i]) << "run of " << n << ", sample " << i;
-            EXPECT_EQ(p.y1, y[2 * i + 1]) << "run of " << n << ", sample " << i;
-            os_decimator_push(down_one, z[2 * i]);
-            EXPECT_EQ(os_downsample(down_one, z[2 * i + 1]), out[i]) << "run of " << n << ", sample " << i;
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        Oversampler up_one = oversampler_new(), up_run = oversampler_new();
+        Oversampler down_one = oversampler_new(), down_run = oversampler_new();
+        std::vector<float> work(2 * 300 + OS_TAPS);
+        std::size_t t = 0;
+        for (std::size_t n : {1u, 7u, 8u, 9u, 300u, 3u, 16u, 33u, 0u, 100u}) {
+            std::vector<float> v(n), y(2 * n), z(2 * n), out(n);
+            for (std::size_t i = 0; i < n; ++i, ++t) v[i] = std::sin(0.37f * static_cast<float>(t)) * 1.7f;
+            for (std::size_t i = 0; i < 2 * n; ++i) z[i] = std::cos(0.11f * static_cast<float>(t + i)) - 0.2f;
+            os_upsample_run(up_run, v, y, work);
+            os_downsample_run(down_run, z, out, work);
+            for (std::size_t i = 0; i < n; ++i) {
+                const OsPair p = os_upsample(up_one, v[i]);
+                EXPECT_EQ(p.y0, y[2 * i]) << "run of " << n << ", sample " << i;
+                EXPECT_EQ(p.y1, y[2 * i + 1]) << "run of " << n << ", sample " << i;
+                os_decimator_push(down_one, z[2 * i]);
+                EXPECT_EQ(os_downsample(down_one, z[2 * i + 1]), out[i])
+                    << "run of " << n << ", sample " << i;
+            }
         }
+        EXPECT_EQ(up_one.up_hist, up_run.up_hist);
+        EXPECT_EQ(up_one.up_pos, up_run.up_pos);
+        EXPECT_EQ(down_one.down_hist, down_run.down_hist);
+        EXPECT_EQ(down_one.down_pos, down_run.down_pos);
     }
-    EXPECT_EQ(up_one.up_hist, up_run.up_hist);
-    EXPECT_EQ(up_one.up_pos, up_run.up_pos);
-    EXPECT_EQ(down_one.down_hist, down_run.down_hist);
-    EXPECT_EQ(down_one.down_pos, down_run.down_pos);
 }
 
 TEST(OsFlags, AutoFollowsTheGlobalSwitch) {

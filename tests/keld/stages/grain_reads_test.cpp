@@ -1,4 +1,5 @@
-// The eight reads of a grain stretch side by side against read_at() and taps_at() one at a time.
+// The eight reads of a grain stretch side by side, in each build of the kernel, against read_at()
+// and taps_at() one at a time.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "keld/stages/grain_reads.h"
+#include "support/kernel_builds.h"
 
 namespace keld {
 namespace {
@@ -42,21 +44,25 @@ TEST(GrainLanesRead, GivesWhatTheReadsOneAtATimeGive) {
         Case{"just inside the range", -100.0, -96.5, -0x1p51 + 64.0, 1.3f},
     };
     const std::vector<float> ring = noisy_ring();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        GrainLanes l;
-        ASSERT_TRUE(grain_lanes_read(ring.data(), c.first, c.mark, c.a, c.formant, l));
-        for (std::size_t k = 0; k < GRAIN_LANES; ++k) {
-            SCOPED_TRACE(k);
-            const float off = static_cast<float>(c.first + static_cast<double>(k) - c.mark);
-            const ReadAt r = read_at(c.a + static_cast<double>(off * c.formant));
-            const Taps q = taps_at(ring.data(), r.i);
-            EXPECT_EQ(bits(l.off[k]), bits(off));
-            EXPECT_EQ(bits(l.t[k]), bits(r.t));
-            EXPECT_EQ(bits(l.q0[k]), bits(q.q0));
-            EXPECT_EQ(bits(l.q1[k]), bits(q.q1));
-            EXPECT_EQ(bits(l.q2[k]), bits(q.q2));
-            EXPECT_EQ(bits(l.q3[k]), bits(q.q3));
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            GrainLanes l;
+            ASSERT_TRUE(grain_lanes_read(ring.data(), c.first, c.mark, c.a, c.formant, l));
+            for (std::size_t k = 0; k < GRAIN_LANES; ++k) {
+                SCOPED_TRACE(k);
+                const float off = static_cast<float>(c.first + static_cast<double>(k) - c.mark);
+                const ReadAt r = read_at(c.a + static_cast<double>(off * c.formant));
+                const Taps q = taps_at(ring.data(), r.i);
+                EXPECT_EQ(bits(l.off[k]), bits(off));
+                EXPECT_EQ(bits(l.t[k]), bits(r.t));
+                EXPECT_EQ(bits(l.q0[k]), bits(q.q0));
+                EXPECT_EQ(bits(l.q1[k]), bits(q.q1));
+                EXPECT_EQ(bits(l.q2[k]), bits(q.q2));
+                EXPECT_EQ(bits(l.q3[k]), bits(q.q3));
+            }
         }
     }
 }
@@ -64,10 +70,16 @@ TEST(GrainLanesRead, GivesWhatTheReadsOneAtATimeGive) {
 TEST(GrainLanesRead, LeavesPositionsPastItsRangeToTheReadsOneAtATime) {
     const std::vector<float> ring = noisy_ring();
     GrainLanes l;
-    EXPECT_FALSE(grain_lanes_read(ring.data(), 0.0, 0.0, 0x1p51, 1.0f, l));
-    EXPECT_FALSE(grain_lanes_read(ring.data(), 0.0, 0.0, -0x1p52, 1.0f, l));
-    EXPECT_FALSE(grain_lanes_read(ring.data(), 0.0, 0.0, std::numeric_limits<double>::quiet_NaN(), 1.0f, l));
-    EXPECT_FALSE(grain_lanes_read(ring.data(), 0.0, 0.0, std::numeric_limits<double>::infinity(), 1.0f, l));
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        EXPECT_FALSE(grain_lanes_read(ring.data(), 0.0, 0.0, 0x1p51, 1.0f, l));
+        EXPECT_FALSE(grain_lanes_read(ring.data(), 0.0, 0.0, -0x1p52, 1.0f, l));
+        EXPECT_FALSE(
+            grain_lanes_read(ring.data(), 0.0, 0.0, std::numeric_limits<double>::quiet_NaN(), 1.0f, l));
+        EXPECT_FALSE(
+            grain_lanes_read(ring.data(), 0.0, 0.0, std::numeric_limits<double>::infinity(), 1.0f, l));
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The late lines against a plain form: one ring per line, a sample at a time.
+// The late lines, in each build of their kernel, against a plain form: one ring per line, a sample
+// at a time.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "keld/stages/reverb_late.h"
 #include "stage_signals.h"
+#include "support/kernel_builds.h"
 
 namespace keld {
 namespace {
@@ -69,29 +71,34 @@ TEST(ReverbLate, RunsGiveThePlainFormBitForBit) {
                                Case{48000, 0.28f}};
     constexpr std::array<std::size_t, 6> RUNS{1, 7, 64, 3, 200, 13};
     constexpr std::size_t LEN = 12000;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.rate << " Hz, size " << c.size);
-        ReverbLate late = reverb_late_new(c.rate, 2.1f, 1.2f);
-        reverb_late_resize(late, c.size, std::min(c.size, 1.2f));
-        PlainLate plain(late);
-        test_signals::Noise noise;
-        std::vector<float> in_l(LEN), in_r(LEN);
-        for (std::size_t i = 0; i < LEN; ++i) {
-            in_l[i] = i < LEN / 2 ? noise.next(0.5f) : 0.0f;
-            in_r[i] = i < LEN / 2 ? noise.next(0.5f) : 0.0f;
-        }
-        std::vector<StereoSample> out(LEN);
-        for (std::size_t i = 0, r = 0; i < LEN; ++r) {
-            const std::size_t n = std::min(RUNS[r % RUNS.size()], LEN - i);
-            reverb_late_run(late, &in_l[i], &in_r[i], 0.84f, 0.2f, &out[i], n);
-            i += n;
-        }
-        for (std::size_t i = 0; i < LEN; ++i) {
-            const StereoSample want = plain.tick(in_l[i], in_r[i], 0.84f, 0.2f);
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i].left), std::bit_cast<std::uint32_t>(want.left))
-                << "at " << i;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i].right), std::bit_cast<std::uint32_t>(want.right))
-                << "at " << i;
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.rate << " Hz, size " << c.size);
+            ReverbLate late = reverb_late_new(c.rate, 2.1f, 1.2f);
+            reverb_late_resize(late, c.size, std::min(c.size, 1.2f));
+            PlainLate plain(late);
+            test_signals::Noise noise;
+            std::vector<float> in_l(LEN), in_r(LEN);
+            for (std::size_t i = 0; i < LEN; ++i) {
+                in_l[i] = i < LEN / 2 ? noise.next(0.5f) : 0.0f;
+                in_r[i] = i < LEN / 2 ? noise.next(0.5f) : 0.0f;
+            }
+            std::vector<StereoSample> out(LEN);
+            for (std::size_t i = 0, r = 0; i < LEN; ++r) {
+                const std::size_t n = std::min(RUNS[r % RUNS.size()], LEN - i);
+                reverb_late_run(late, &in_l[i], &in_r[i], 0.84f, 0.2f, &out[i], n);
+                i += n;
+            }
+            for (std::size_t i = 0; i < LEN; ++i) {
+                const StereoSample want = plain.tick(in_l[i], in_r[i], 0.84f, 0.2f);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i].left), std::bit_cast<std::uint32_t>(want.left))
+                    << "at " << i;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i].right),
+                          std::bit_cast<std::uint32_t>(want.right))
+                    << "at " << i;
+            }
         }
     }
 }

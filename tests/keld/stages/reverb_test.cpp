@@ -14,6 +14,7 @@
 
 #include "keld/stages/reverb_block.h"
 #include "stage_signals.h"
+#include "support/kernel_builds.h"
 
 namespace keld {
 namespace {
@@ -132,7 +133,8 @@ TEST(ReverbTank, NonFiniteInputOrFrozenTailClearsTheTank) {
 TEST(ReverbTank, RunsOfSamplesGiveWhatOneSampleAtATimeGives) {
     // The run form takes its samples stage by stage; every character, shimmer (which feeds each
     // sample back into the next), reverse, freeze, and a NaN and an overflowing burst that clear
-    // the tank part-way through a run must come out bit for bit as sample by sample.
+    // the tank part-way through a run must come out bit for bit as sample by sample, in each build
+    // of the kernels.
     struct Case {
         std::uint64_t kind;
         float shimmer, reverse;
@@ -146,31 +148,36 @@ TEST(ReverbTank, RunsOfSamplesGiveWhatOneSampleAtATimeGives) {
                                Case{10, 0.5f, 0, false},
                                Case{1, 0, 0, true}};
     constexpr std::size_t LEN = 6000, RUN = 97;  // runs longer and shorter than the tank's own slices
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << REVERB_CHARACTERS[c.kind].name << " shimmer " << c.shimmer
-                                          << " reverse " << c.reverse << " frozen " << c.frozen);
-        ReverbTank one = reverb_tank_new(RATE), runs = reverb_tank_new(RATE);
-        for (ReverbTank* t : {&one, &runs}) {
-            reverb_type_select(*t, c.kind);
-            t->feed_while_frozen = true;
-        }
-        const ReverbTankRun run = reverb_tank_run(one, 0.9f, 0.3f, 10.0f, c.shimmer, c.reverse);
-        Noise noise;
-        std::vector<float> x(LEN);
-        for (std::size_t i = 0; i < LEN; ++i) x[i] = i < 2000 ? noise.next(0.5f) : 0.0f;
-        x[1500] = std::nanf("");
-        std::fill(x.begin() + 3000, x.begin() + 3010, 3e38f);
-        std::vector<StereoSample> y(LEN);
-        for (std::size_t i = 0; i < LEN; i += RUN) {
-            const std::size_t n = std::min(RUN, LEN - i);
-            reverb_tank_block(runs, run, std::span(x).subspan(i, n), c.frozen, std::span(y).subspan(i, n));
-        }
-        for (std::size_t i = 0; i < LEN; ++i) {
-            const StereoSample want = reverb_tank_tick(one, run, x[i], c.frozen);
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(y[i].left), std::bit_cast<std::uint32_t>(want.left))
-                << "at " << i;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(y[i].right), std::bit_cast<std::uint32_t>(want.right))
-                << "at " << i;
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << REVERB_CHARACTERS[c.kind].name << " shimmer " << c.shimmer
+                                              << " reverse " << c.reverse << " frozen " << c.frozen);
+            ReverbTank one = reverb_tank_new(RATE), runs = reverb_tank_new(RATE);
+            for (ReverbTank* t : {&one, &runs}) {
+                reverb_type_select(*t, c.kind);
+                t->feed_while_frozen = true;
+            }
+            const ReverbTankRun run = reverb_tank_run(one, 0.9f, 0.3f, 10.0f, c.shimmer, c.reverse);
+            Noise noise;
+            std::vector<float> x(LEN);
+            for (std::size_t i = 0; i < LEN; ++i) x[i] = i < 2000 ? noise.next(0.5f) : 0.0f;
+            x[1500] = std::nanf("");
+            std::fill(x.begin() + 3000, x.begin() + 3010, 3e38f);
+            std::vector<StereoSample> y(LEN);
+            for (std::size_t i = 0; i < LEN; i += RUN) {
+                const std::size_t n = std::min(RUN, LEN - i);
+                reverb_tank_block(runs, run, std::span(x).subspan(i, n), c.frozen,
+                                  std::span(y).subspan(i, n));
+            }
+            for (std::size_t i = 0; i < LEN; ++i) {
+                const StereoSample want = reverb_tank_tick(one, run, x[i], c.frozen);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(y[i].left), std::bit_cast<std::uint32_t>(want.left))
+                    << "at " << i;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(y[i].right), std::bit_cast<std::uint32_t>(want.right))
+                    << "at " << i;
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "keld/stages/tuner.h"
 #include "keld/stages/tuner_run.h"
 #include "support/alloc_counter.h"
+#include "support/kernel_builds.h"
 #include "support/signal_measures.h"
 
 namespace keld {
@@ -363,6 +365,48 @@ TEST(Tuner, LeadRunsGiveWhatSampleCallsGive) {
             i += n;
         }
         EXPECT_TRUE(one.pitch_valid);
+    }
+}
+
+// The difference function's lag sums and the grains' overlap-add (with the grain reads) in both
+// builds: the lead, a harmony voice and the detected pitch come out the same, bit for bit.
+TEST(Tuner, BothKernelBuildsGiveTheSameBits) {
+    if (!processor_has_avx2()) GTEST_SKIP() << "no AVX2 here: only the baseline build runs";
+    struct Case {
+        std::uint64_t mode;
+        float formant;
+    };
+    constexpr std::array cases{Case{0, 0.0f}, Case{1, -3.0f}, Case{2, 2.0f}};
+    // A gliding tone after a silence: detection, correction and grains at every offset.
+    std::vector<float> in(24000, 0.0f);
+    for (std::size_t i = 2000; i < in.size(); ++i) {
+        const double t = static_cast<double>(i) / RATE;
+        in[i] = 0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * (180.0 + 80.0 * t) * t));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("mode {}, formant {}", c.mode, c.formant));
+        TuneSettings s = major_c();
+        s.formant = c.formant;
+        s.harm_enabled = true;
+        s.harm[0] = {.on = true, .interval = 2, .formant = 1.0f, .level = 1.0f, .scale = OptionalBool::True};
+        struct Out {
+            std::vector<float> lead, voice, detected;
+        };
+        std::array<Out, 2> out;
+        for (const InstructionSet set : {InstructionSet::BASELINE, InstructionSet::AVX2}) {
+            const test::KernelBuild build(set);
+            Out& o = out[set == InstructionSet::AVX2];
+            TunerState t = tuner_state_new(RATE, c.mode);
+            for (const float x : in) {
+                o.lead.push_back(tuner_process(t, x, s));
+                o.voice.push_back(t.harm_out[0]);
+                o.detected.push_back(t.detected);
+            }
+            EXPECT_TRUE(t.voiced);
+        }
+        EXPECT_EQ(test::first_difference(out[0].lead, out[1].lead), std::nullopt);
+        EXPECT_EQ(test::first_difference(out[0].voice, out[1].voice), std::nullopt);
+        EXPECT_EQ(test::first_difference(out[0].detected, out[1].detected), std::nullopt);
     }
 }
 
