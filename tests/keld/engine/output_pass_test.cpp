@@ -1,17 +1,23 @@
-// The output pass end to end: unity at neutral settings, the ceiling under heavy overload, and
-// recovery from a section that emits non-finite samples.
+// The output pass end to end: unity at neutral settings, the ceiling under heavy overload,
+// recovery from a section that emits non-finite samples, and its paths for settings at rest
+// against the general one.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "keld/engine/chain_frame.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
 #include "keld/engine/gain.h"
+#include "keld/engine/live_analysis.h"
+#include "keld/stages/take_recorder.h"
+#include "support/signal_measures.h"
 
 namespace keld {
 namespace {
@@ -127,6 +133,91 @@ TEST(OutputPass, NonFiniteSectionOutputNeverReachesTheHostAndTheChainRecovers) {
             }
         }
         EXPECT_TRUE(std::isfinite(bad.meters.momentary));
+    }
+}
+
+// While its smoothed gains, its mix and its compare hold sit at their targets, the pass takes
+// shortcuts: the gains four samples at a time, no loop of the units before them while only
+// resting pads would run, no glide of the mix, the level match's ratio once per block, no compare
+// step. A second engine in the same state but for each of those values one step short of its
+// target (which it reaches in the first sample, inside the snap distance) and the live analysis on
+// the output (which keeps the unit loop) takes the general path over the same block: the output,
+// the meters and the level ratio must come out the same, bit for bit.
+TEST(OutputPass, RestingPathsGiveWhatTheGeneralPathGives) {
+    struct Case {
+        const char* name;
+        std::uint64_t mode;
+        bool clip, limiter, true_peak;
+        float level, output_db, out_pan, mix;
+        bool lmatch;
+    };
+    constexpr std::array cases{
+        Case{"clipper and limiter off", 0, false, false, false, 0.3f, 0.0f, 0.0f, 1.0f, false},
+        Case{"limiter at rest", 0, false, true, false, 0.3f, 0.0f, 0.0f, 1.0f, true},
+        Case{"limiter working", 0, false, true, false, 4.0f, 0.0f, 0.0f, 1.0f, false},
+        Case{"clipper alone working", 0, true, false, false, 2.0f, 0.0f, 0.0f, 1.0f, false},
+        Case{"clipper and limiter working, true peak", 0, true, true, true, 4.0f, 0.0f, 0.0f, 1.0f, true},
+        Case{"gain, pan and half mix with level match", 0, false, true, false, 0.5f, -6.0f, 0.4f, 0.5f, true},
+        Case{"no output oversampling, all working", 4, true, true, false, 3.0f, 3.0f, -0.3f, 1.0f, true},
+        Case{"no output oversampling, all off", 4, false, false, false, 0.3f, -2.0f, 0.7f, 0.8f, false},
+    };
+    constexpr std::size_t BLOCK = 1024,
+                          WARM_BLOCKS = 8;  // the limiter, level match and meters with a history
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = wet();
+        s.clip_on = c.clip;
+        s.lim_on = c.limiter;
+        s.true_peak = c.true_peak;
+        s.ceiling = -1.0f;
+        s.lim_release = 80.0f;
+        s.output_db = c.output_db;
+        s.out_pan = c.out_pan;
+        s.mix = c.mix;
+        s.lmatch = c.lmatch;
+        ChainEngine rest = chain_engine_new(RATE, c.mode, 0), general = chain_engine_new(RATE, c.mode, 0);
+        const auto rest_take = take_recorder_new(), general_take = take_recorder_new();
+        rest.take = rest_take.get();
+        general.take = general_take.get();
+        const auto process = [&](ChainEngine& e, std::uint32_t seed) {
+            auto l = noise(BLOCK, c.level, seed), r = noise(BLOCK, 0.7f * c.level, seed + 1000);
+            chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+            return std::array{l, r};
+        };
+        for (std::uint32_t block = 0; block < WARM_BLOCKS; ++block) {
+            process(rest, block);
+            process(general, block);
+        }
+        // At rest, as a glide that reached its target leaves them (a glide from far off can stall a
+        // rounding step short of the snap distance, so the warm-up does not settle them all).
+        for (OutputStage* o : {&rest.output, &general.output}) {
+            o->output_gain = db_to_gain(s.output_db);
+            o->loud_gain = o->compare_gain = 1.0f;
+            o->center.gain_l = o->center.target_l;
+            o->center.gain_r = o->center.target_r;
+            o->balance = s.out_pan;
+            o->mix_gain = s.mix;
+        }
+        const OutputStage& o = rest.output;
+        OutputStage& g = general.output;
+        for (float* v :
+             {&g.output_gain, &g.loud_gain, &g.center.gain_l, &g.center.gain_r, &g.mix_gain, &g.compare_gain})
+            *v = std::nextafter(*v, 0.0f);
+        g.balance = std::nextafter(g.balance, 1.0f);
+        general_take->analysis_source.store(analysis_source::OUTPUT);
+
+        const auto want = process(rest, WARM_BLOCKS), got = process(general, WARM_BLOCKS);
+        EXPECT_EQ(test::first_difference(got[0], want[0]), std::nullopt) << "left";
+        EXPECT_EQ(test::first_difference(got[1], want[1]), std::nullopt) << "right";
+        EXPECT_EQ(general.meters.output_peaks, rest.meters.output_peaks);
+        EXPECT_EQ(general.meters.limiter_gr, rest.meters.limiter_gr);
+        EXPECT_EQ(general.meters.clip_gr, rest.meters.clip_gr);
+        EXPECT_EQ(g.level_ratio, o.level_ratio);
+        EXPECT_EQ(g.center.power_l, o.center.power_l) << "the energies the centring reads";
+        EXPECT_EQ(g.center.power_r, o.center.power_r);
+        if (c.level > 1.0f) {
+            EXPECT_GT(std::max(rest.meters.limiter_gr, rest.meters.clip_gr), 1.0f) << "the overload is taken";
+        }
     }
 }
 
