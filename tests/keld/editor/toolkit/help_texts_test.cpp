@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,314 +20,157 @@
 namespace keld {
 namespace {
 
-struct NamedText {
-    std::string_view name;
+// The keys of a family: `pattern` with "{}" taken by each member.
+std::vector<std::string> keys(std::string_view pattern, std::span<const std::string_view> members) {
+    std::vector<std::string> names;
+    for (const std::string_view m : members) names.push_back(fmt::format(fmt::runtime(pattern), m));
+    return names;
+}
+
+// Sections with a mixer pan and width, effects that move in time, the QUICK knobs, the rack
+// slot knobs.
+constexpr std::array<std::string_view, 12> MIXER_SECTIONS{"Cleanup",  "Delay", "Doubler",   "Dynamics",
+                                                          "EQ",       "FX",    "Harmonies", "Imager",
+                                                          "Keld Arp", "Rack",  "Reverb",    "Tone"};
+constexpr std::array<std::string_view, 4> MOVING_EFFECTS{"Auto-Pan", "Chorus", "Ensemble", "Phaser"};
+constexpr std::array<std::string_view, 6> QUICK_KNOBS{"Arp", "Clean", "Space", "Stack", "Tune", "Width"};
+constexpr std::array<std::string_view, 6> RACK_KNOBS{"A", "B", "C", "D", "E", "F"};
+
+// A text given word for word to this editor and the keys that show it.
+struct GivenText {
+    std::vector<std::string> names;
     std::string_view text;
 };
 
-// The texts given word for word to this editor: every key that has one, the patterns, the pads.
-const std::vector<NamedText> GIVEN_TEXTS{
-    {"Mix",
+// Every key that has a given text, the patterns, the pads; a text shared by a family once.
+const std::vector<GivenText> GIVEN_TEXTS{
+    {{"Mix"},
      "Blend between your untouched vocal (0%) and the fully processed sound (100%). Around 70-90% keeps a "
      "little of the natural voice under the processing for a more human result."},
-    {"Bypass",
+    {{"Bypass"},
      "Switches all processing off so you can hear the original vocal. Flip it on and off to check that your "
      "changes really make the vocal better."},
-    {"Gain",
+    {{"Gain", "Output"},
      "Final volume after everything. Use it to match the loudness of the bypassed vocal (or the beat) so you "
      "judge the sound, not the volume. It does not change the tone."},
-    {"Output",
-     "Final volume after everything. Use it to match the loudness of the bypassed vocal (or the beat) so you "
-     "judge the sound, not the volume. It does not change the tone."},
-    {"Input",
+    {{"Input"},
      "Turns the vocal up or down before anything else. Aim for peaks around -12 to -6 dB on the input meter "
      "so the compressors, gate and tuner all react the way the presets expect. AUTO GAIN sets it for you."},
-    {"Scene",
+    {{"Scene"},
      "Switches between four versions of the sound: Verse, Hook, Bridge and Ad-Lib. Set up each one, then "
      "switch (or automate) between them as the song moves."},
-    {"Scene Glide",
+    {{"Scene Glide"},
      "How long a scene change takes. Off = the new scene snaps in instantly; 200-800 ms = a smooth "
      "crossfade; 2-8 s = a slow morph into the next part of the song. Works for clicks and for automation."},
-    {"Macro",
+    {{"Macro"},
      "One knob that moves several settings at once (SPACE, GRIT, AIR, TIGHT by default). Click EDIT under "
      "the macros to choose what each one controls and how far. Great for automation in a song."},
-    {"Retune Speed",
+    {{"Retune Speed"},
      "How fast a note snaps to the right pitch. 90-100% = the hard, robotic 'autotune' sound; 50-70% = tight "
      "but natural; 20-40% = invisible correction."},
-    {"Note Transition",
+    {{"Note Transition"},
      "How long the pitch takes to glide from one note to the next. 0 ms = instant jumps (hard autotune); "
      "40-120 ms = natural slides between notes."},
-    {"EQ Q",
+    {{"EQ Q"},
      "How wide this band is. Low Q (0.5-1) = broad, musical tone change; high Q (4-10) = narrow, surgical "
      "fix for one ringing frequency. Bigger boosts sound best with a lower Q."},
-    {"Delay", "Echo volume. 10-20% is a subtle echo behind the vocal; more makes it an obvious effect."},
-    {"Delay Mix", "Echo volume. 10-20% is a subtle echo behind the vocal; more makes it an obvious effect."},
-    {"Cleanup Pan",
+    {{"Delay", "Delay Mix"},
+     "Echo volume. 10-20% is a subtle echo behind the vocal; more makes it an obvious effect."},
+    {keys("{} Pan", MIXER_SECTIONS),
      "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
      "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
      "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
      "section, so L100 is fully in the left ear. C = center."},
-    {"Delay Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"Doubler Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"Dynamics Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"EQ Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"FX Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"Harmonies Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"Imager Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"Keld Arp Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"Rack Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"Reverb Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"Tone Pan",
-     "Mixer pan for this section. Doubler, Delay, Reverb and Harmonies: places their sound (the echoes, the "
-     "tail, the voices) left or right, e.g. a delay on one side and the reverb on the other. Processing "
-     "sections (Cleanup, EQ, Dynamics, Tone, FX, Rack, Imager): places the whole vocal coming out of that "
-     "section, so L100 is fully in the left ear. C = center."},
-    {"Cleanup Mix Width",
+    {keys("{} Mix Width", MIXER_SECTIONS),
      "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
      "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
      "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
      "stays narrow."},
-    {"Delay Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"Doubler Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"Dynamics Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"EQ Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"FX Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"Harmonies Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"Imager Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"Keld Arp Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"Rack Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"Reverb Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"Tone Mix Width",
-     "Mixer width: 0 = mono (centered), 100 = as it is, up to 300 = extra wide. Above 100 it widens what is "
-     "already stereo and also spreads a mono vocal into the sides. It is mono-safe: played in mono nothing "
-     "cancels, and the low end (below ~150 Hz) is never widened. Use it to keep a reverb wide while a delay "
-     "stays narrow."},
-    {"Auto-Pan Sync",
+    {keys("{} Sync", MOVING_EFFECTS),
      "Locks the movement to the song's tempo, so the effect moves in time with the beat instead of at its "
      "own speed."},
-    {"Chorus Sync",
-     "Locks the movement to the song's tempo, so the effect moves in time with the beat instead of at its "
-     "own speed."},
-    {"Ensemble Sync",
-     "Locks the movement to the song's tempo, so the effect moves in time with the beat instead of at its "
-     "own speed."},
-    {"Phaser Sync",
-     "Locks the movement to the song's tempo, so the effect moves in time with the beat instead of at its "
-     "own speed."},
-    {"Auto-Pan Sync Rate",
+    {keys("{} Sync Rate", MOVING_EFFECTS),
      "The note value the movement follows when synced: 1/4 = once per beat, 1/8 = twice, 1 bar = once per "
      "bar."},
-    {"Chorus Sync Rate",
-     "The note value the movement follows when synced: 1/4 = once per beat, 1/8 = twice, 1 bar = once per "
-     "bar."},
-    {"Ensemble Sync Rate",
-     "The note value the movement follows when synced: 1/4 = once per beat, 1/8 = twice, 1 bar = once per "
-     "bar."},
-    {"Phaser Sync Rate",
-     "The note value the movement follows when synced: 1/4 = once per beat, 1/8 = twice, 1 bar = once per "
-     "bar."},
-    {"Quick Arp",
+    {keys("Quick {}", QUICK_KNOBS),
      "A QUICK knob: one big move that turns several controls at once (Tune = amount and speed; Clean = "
      "de-ess, breath, plosive and click; Space = reverb and echo; Width = spread and width; Stack = doubles "
      "and harmonies; Arp = the arp's level). 50 = your sound as it is; turning it up switches its sections "
      "on. Your controller's first six knobs move these right away."},
-    {"Quick Clean",
-     "A QUICK knob: one big move that turns several controls at once (Tune = amount and speed; Clean = "
-     "de-ess, breath, plosive and click; Space = reverb and echo; Width = spread and width; Stack = doubles "
-     "and harmonies; Arp = the arp's level). 50 = your sound as it is; turning it up switches its sections "
-     "on. Your controller's first six knobs move these right away."},
-    {"Quick Space",
-     "A QUICK knob: one big move that turns several controls at once (Tune = amount and speed; Clean = "
-     "de-ess, breath, plosive and click; Space = reverb and echo; Width = spread and width; Stack = doubles "
-     "and harmonies; Arp = the arp's level). 50 = your sound as it is; turning it up switches its sections "
-     "on. Your controller's first six knobs move these right away."},
-    {"Quick Stack",
-     "A QUICK knob: one big move that turns several controls at once (Tune = amount and speed; Clean = "
-     "de-ess, breath, plosive and click; Space = reverb and echo; Width = spread and width; Stack = doubles "
-     "and harmonies; Arp = the arp's level). 50 = your sound as it is; turning it up switches its sections "
-     "on. Your controller's first six knobs move these right away."},
-    {"Quick Tune",
-     "A QUICK knob: one big move that turns several controls at once (Tune = amount and speed; Clean = "
-     "de-ess, breath, plosive and click; Space = reverb and echo; Width = spread and width; Stack = doubles "
-     "and harmonies; Arp = the arp's level). 50 = your sound as it is; turning it up switches its sections "
-     "on. Your controller's first six knobs move these right away."},
-    {"Quick Width",
-     "A QUICK knob: one big move that turns several controls at once (Tune = amount and speed; Clean = "
-     "de-ess, breath, plosive and click; Space = reverb and echo; Width = spread and width; Stack = doubles "
-     "and harmonies; Arp = the arp's level). 50 = your sound as it is; turning it up switches its sections "
-     "on. Your controller's first six knobs move these right away."},
-    {"Rack A",
+    {keys("Rack {}", RACK_KNOBS),
      "A control of the effect in this slot. Hover it with an effect loaded to see exactly what it changes."},
-    {"Rack B",
-     "A control of the effect in this slot. Hover it with an effect loaded to see exactly what it changes."},
-    {"Rack C",
-     "A control of the effect in this slot. Hover it with an effect loaded to see exactly what it changes."},
-    {"Rack D",
-     "A control of the effect in this slot. Hover it with an effect loaded to see exactly what it changes."},
-    {"Rack E",
-     "A control of the effect in this slot. Hover it with an effect loaded to see exactly what it changes."},
-    {"Rack F",
-     "A control of the effect in this slot. Hover it with an effect loaded to see exactly what it changes."},
-    {"Rack On",
+    {{"Rack On"},
      "Switches the effects rack on: 6 slots, each holding any of 32 effects in the order you choose (slot 1 "
      "runs first). Drag a slot's number or dots to move it."},
-    {"Rack Effect",
+    {{"Rack Effect"},
      "Which effect is in this rack slot. Click the name to pick from the full list, or use the arrows. Hover "
      "the knobs to learn what each one does for that effect."},
-    {"Rack Mix",
+    {{"Rack Mix"},
      "Blend of the whole rack and the sound coming into it. Lower it to tuck all the rack effects behind the "
      "vocal at once."},
-    {"Harmony On",
+    {{"Harmony On"},
      "Switches the harmony voices on: up to 4 extra voices are made from your vocal and sing the notes you "
      "choose (3rd, 5th, octave...), like a backing choir."},
-    {"Harmony Interval",
+    {{"Harmony Interval"},
      "Which note this voice sings, counted in scale steps from your note: +3rd and +5th are classic "
      "harmonies, -4th sits below, +Oct is the same note an octave up. Up to two octaves either way."},
-    {"Morph On",
+    {{"Morph On"},
      "Switches the MORPH pad on: its dot blends the four scenes, Verse (top left), Hook (top right), Bridge "
      "(bottom left) and Ad-Lib (bottom right). Every setting glides between them as you move it. Automate "
      "Morph X and Y for smooth changes across a song."},
-    {"Morph X", "Morph pad left to right: from Verse / Bridge (left) to Hook / Ad-Lib (right)."},
-    {"Latency Mode",
+    {{"Morph X"}, "Morph pad left to right: from Verse / Bridge (left) to Hook / Ad-Lib (right)."},
+    {{"Latency Mode"},
      "How far ahead the tuner looks. Studio (~35 ms) gives the smoothest, most natural tuning for mixing; "
      "Live and Ultra-Low react faster for singing through the plugin. Your DAW makes up for the delay on "
      "playback."},
-    {"Ceiling",
+    {{"Ceiling"},
      "The highest level the output can ever reach. -1 dB leaves room so streaming conversion (MP3/AAC) does "
      "not clip. Use -0.3 dB only if you master yourself."},
-    {"Keld Arp On",
+    {{"Keld Arp On"},
      "KELD ARP: plays your voice as an arpeggio. Your vocal is retuned step by step, in time with the song, "
      "to the notes of a chord (held on MIDI, built in, or built on the note you sing). It uses the same "
      "pitch engine as Tune and Harmony, so the voice keeps its natural tone. It adds a little latency while "
      "on (your DAW lines it up)."},
-    {"Instant Controller Layout",
+    {{"Instant Controller Layout"},
      "Your MIDI controller works with no mapping: knobs sending CC 21-28 or CC 70-77 (most keyboards' first "
      "eight knobs) move the six QUICK knobs, then Macro 1 and Macro 2. Anything you link in MIDI MAP takes "
      "over that knob."},
-    {"Double Behind",
+    {{"Double Behind"},
      "The older behind-you switch (projects from before v0.41): on = this double is all the way behind you. "
      "Dragging the double on the field switches it off and uses FRONT/BACK instead."},
-    {"Harmony Behind",
+    {{"Harmony Behind"},
      "The older behind-you switch (projects from before v0.41): on = this voice is all the way behind you. "
      "Dragging the voice on the field switches it off and uses FRONT/BACK instead."},
-    {"Double Height",
+    {{"Double Height", "Harmony Height"},
      "How high this voice stands in the ROOM: -100 at the floor, 0 at your ears, +100 at the ceiling. Above "
      "you sounds a little brighter, below a little duller, and the floor and ceiling reflections move with "
      "it. Shift+drag the dot on the field to change it."},
-    {"Harmony Height",
-     "How high this voice stands in the ROOM: -100 at the floor, 0 at your ears, +100 at the ceiling. Above "
-     "you sounds a little brighter, below a little duller, and the floor and ceiling reflections move with "
-     "it. Shift+drag the dot on the field to change it."},
-    {"Double Front/Back",
+    {{"Double Front/Back", "Harmony Front/Back"},
      "Where this voice sits front to back: the voice field's Y axis. +100 = in front of you, 0 = beside you, "
      "-100 = behind you. With 3D on, behind you sounds behind your head on headphones; with 3D off, the half "
      "behind you is just a bit darker."},
-    {"Harmony Front/Back",
-     "Where this voice sits front to back: the voice field's Y axis. +100 = in front of you, 0 = beside you, "
-     "-100 = behind you. With 3D on, behind you sounds behind your head on headphones; with 3D off, the half "
-     "behind you is just a bit darker."},
-    {"Rack Delay",
+    {{"Rack Delay"},
      "How late this effect's sound comes out (Granular: how far back in your voice its grains reach). AUTO = "
      "the sound before v0.46: about one grain behind, scattered further by SPRAY. Turn it up from 0 ms (as "
      "soon as possible: a reversed or pitched-up grain still needs its own length first) to 1000 ms for a "
      "late, echo-like cloud; SPRAY then only scatters the grains a little around that time."},
-    {"Pad THROW",
+    {{"Pad THROW"},
      "Sends the vocal into a quarter-note ping-pong echo while held. The echoes keep ringing after you let "
      "go: the classic delay throw on the last word."},
-    {"Pad WASH",
+    {{"Pad WASH"},
      "Sends the vocal into a huge shimmering reverb while held; the tail keeps ringing after you let go. "
      "Great for transitions and big last notes."},
-    {"Pad STUTTER", "Repeats the last 1/16 note of the vocal while held, for glitchy stutter edits."},
-    {"Pad TAPE STOP",
+    {{"Pad STUTTER"}, "Repeats the last 1/16 note of the vocal while held, for glitchy stutter edits."},
+    {{"Pad TAPE STOP"},
      "Slows the vocal down to a stop like a tape machine losing power while held; let go and it starts "
      "again."},
-    {"Pad FILTER",
+    {{"Pad FILTER"},
      "Sweeps a low-pass filter down while held (the vocal gets darker, like it is in the next room), and "
      "opens again when you let go. Build-ups and breakdowns."},
-    {"Pad PHONE", "Telephone / walkie-talkie sound while held: thin, mid-range only, a little gritty."},
-    {"Pad OCT DOWN", "Drops the vocal one octave while held, for deep villain or pitched-down moments."},
-    {"Pad ROBOT", "Robot voice while held: ring modulation gives a metallic, sci-fi tone."},
-    {"Note C#",
+    {{"Pad PHONE"}, "Telephone / walkie-talkie sound while held: thin, mid-range only, a little gritty."},
+    {{"Pad OCT DOWN"}, "Drops the vocal one octave while held, for deep villain or pitched-down moments."},
+    {{"Pad ROBOT"}, "Robot voice while held: ring modulation gives a metallic, sci-fi tone."},
+    {{"Note C#"},
      "This note's rule for the tuner. Snap = tune to this note; Off = never land here (the tuner picks a "
      "neighbor); Bypass = notes near it are left untouched."},
 };
@@ -427,8 +272,10 @@ TEST(HelpTable, HoldsEachKeyOnceWithAText) {
 
 TEST(HelpTable, GivenTextsWordForWord) {
     for (const auto& g : GIVEN_TEXTS) {
-        SCOPED_TRACE(g.name);
-        EXPECT_EQ(help(g.name), g.text);
+        for (const std::string& name : g.names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(help(name), g.text);
+        }
     }
 }
 
@@ -465,14 +312,16 @@ TEST(ParamHelp, NamesReachTheirKeys) {
         Case{"EQ 2a Gain", ""},
         Case{"", ""},
     };
-    std::map<std::string_view, std::string_view> given;
-    for (const auto& g : GIVEN_TEXTS) given[g.name] = g.text;
+    std::map<std::string, std::string_view, std::less<>> given;
+    for (const auto& g : GIVEN_TEXTS)
+        for (const std::string& name : g.names) given[name] = g.text;
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("\"{}\"", c.name));
         if (c.same_as.empty()) {
             EXPECT_FALSE(param_help(c.name).has_value());
         } else {
-            const auto want = given.contains(c.same_as) ? given[c.same_as] : help(c.same_as);
+            const auto it = given.find(c.same_as);
+            const auto want = it != given.end() ? it->second : help(c.same_as);
             EXPECT_EQ(help(c.name), want);
         }
     }
