@@ -177,6 +177,7 @@ const void* Adapter::extension(std::string_view id) const noexcept {
         Offer{clap::EXT_GUI, &GUI, true},
         Offer{clap::EXT_TIMER_SUPPORT, &TIMER, true},
         Offer{clap::EXT_POSIX_FD_SUPPORT, &POSIX_FD, true},
+        Offer{EXT_READINGS, &READINGS, false},
     };
     for (const Offer& offer : OFFERS)
         if (offer.id == id) return offer.editor_only && !editor_ ? nullptr : offer.table;

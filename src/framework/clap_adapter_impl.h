@@ -2,8 +2,8 @@
 // The object behind every clap_plugin the framework hands a host, shared by the files that
 // implement it: clap_adapter.cpp (the object and its lifecycle), clap_process.cpp,
 // clap_events.cpp, clap_gestures.cpp and one file per group of extensions (clap_ports.cpp,
-// clap_params.cpp, clap_state.cpp, clap_latency.cpp, clap_gui.cpp), with the host's services
-// in clap_host_services.cpp. Each file opens with the threads its calls run on.
+// clap_params.cpp, clap_state.cpp, clap_latency.cpp, clap_gui.cpp, clap_readings.cpp), with the
+// host's services in clap_host_services.cpp. Each file opens with the threads its calls run on.
 // Internal to the framework: callers use framework/clap_adapter.h.
 
 #include <algorithm>
@@ -37,6 +37,7 @@
 #include "framework/gesture_queue.h"
 #include "framework/instance_hold.h"
 #include "framework/plugin.h"
+#include "framework/readings_extension.h"
 
 namespace fw::detail {
 
@@ -85,6 +86,8 @@ class Adapter final : public EditorHost {
     std::uint32_t latency() noexcept;
     std::uint32_t tail() const noexcept { return tail_.load(); }
     bool set_render(clap::clap_plugin_render_mode mode) noexcept;
+    // Readings (clap_readings.cpp)
+    std::optional<double> reading(std::string_view name) const noexcept;
 
     // Gui and timer (clap_gui.cpp)
     bool gui_create(const char* api, bool floating) noexcept;
@@ -218,5 +221,6 @@ extern const clap::clap_plugin_remote_controls REMOTE_CONTROLS;
 extern const clap::clap_plugin_gui GUI;
 extern const clap::clap_plugin_timer_support TIMER;
 extern const clap::clap_plugin_posix_fd_support POSIX_FD;
+extern const plugin_readings READINGS;
 
 }  // namespace fw::detail

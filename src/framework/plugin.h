@@ -230,6 +230,13 @@ class Plugin {
     // Replaces the state with `bytes` (at most MAX_STATE_BYTES); false, and nothing changed, when
     // it is refused. [main-thread]
     [[nodiscard]] virtual bool load_state(std::span<const std::uint8_t> bytes) = 0;
+
+    // A reading the plug-in publishes for its editor, by name, as the editor reads it (NaN while
+    // it has none); nothing for a name it does not publish. Hosts ask through the readings
+    // extension (framework/readings_extension.h). [main-thread]
+    [[nodiscard]] virtual std::optional<double> reading(std::string_view /*name*/) const noexcept {
+        return std::nullopt;
+    }
 };
 
 }  // namespace fw

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "framework/readings_extension.h"
 #include "support/alloc_counter.h"
 #include "test_host.h"
 
@@ -112,6 +113,10 @@ class TestPlugin final : public fw::Plugin {
     bool load_state(std::span<const std::uint8_t> bytes) override {
         last_load_size = bytes.size();
         return bytes.size() == accepted_state_size;
+    }
+    std::optional<double> reading(std::string_view name) const noexcept override {
+        if (name == "level") return -6.5;
+        return std::nullopt;
     }
 
     fw::FloatParam a{{.name = "A", .range = fw::FloatRange::linear(0, 1)}};
@@ -372,6 +377,21 @@ TEST(ClapAdapter, MainThreadCallAskedForInProcessReachesThePlugin) {
     inst.clap->on_main_thread(inst.clap);
     EXPECT_EQ(inst.plugin->main_thread_calls, 1);
     EXPECT_EQ(inst.host.restarts, 0) << "no latency change to tell";
+}
+
+// A host asks for readings by name through the readings extension; a name the plug-in does not
+// publish, or none, gives false and leaves the value alone.
+TEST(ClapAdapter, ReadingsReachTheHostByName) {
+    Instance inst{false};
+    const auto* readings = inst.ext<fw::plugin_readings>(fw::EXT_READINGS);
+    ASSERT_NE(readings, nullptr);
+    double value = 1.0;
+    EXPECT_TRUE(readings->get(inst.clap, "level", &value));
+    EXPECT_EQ(value, -6.5);
+    value = 1.0;
+    EXPECT_FALSE(readings->get(inst.clap, "levels", &value));
+    EXPECT_FALSE(readings->get(inst.clap, nullptr, &value));
+    EXPECT_EQ(value, 1.0);
 }
 
 // The plug-in sees the render mode only at activation: a change while active is accepted

@@ -31,6 +31,7 @@
 #include "keld/plugin/macro_controls.h"
 #include "keld/plugin/midi_state.h"
 #include "keld/plugin/scene_morph.h"
+#include "keld/plugin/shared_readings.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/plugin/snapshot_source.h"
 #include "keld/state/state_record.h"
@@ -91,6 +92,10 @@ class KeldPlugin : public fw::Plugin {
     std::vector<std::uint8_t> save_state() override { return state_save(*params_, KELD_VERSION); }
     bool load_state(std::span<const std::uint8_t> bytes) override {
         return state_load(*params_, bytes).has_value();
+    }
+    // The shared cells the editor shows (keld/plugin/shared_readings.h). [main-thread]
+    std::optional<double> reading(std::string_view name) const noexcept override {
+        return shared_reading(*shared_, name);
     }
 
     // For tests and benchmarks. [main-thread]
