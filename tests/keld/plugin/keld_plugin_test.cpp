@@ -9,22 +9,10 @@
 #include "keld/plugin/editor_setup.h"
 #include "keld/plugin/keld_plugin.h"
 #include "keld/plugin/link_registry.h"
+#include "support/null_editor_host.h"
 
 namespace keld {
 namespace {
-
-// The editor hook needs nothing of its host.
-class NoEditorHost final : public fw::EditorHost {
-  public:
-    bool is_main_thread() const noexcept override { return true; }
-    bool is_audio_thread() const noexcept override { return false; }
-    void log(fw::LogSeverity, std::string_view) const noexcept override {}
-    void begin_gesture(std::uint32_t) noexcept override {}
-    void set_parameter(std::uint32_t, float) noexcept override {}
-    void end_gesture(std::uint32_t) noexcept override {}
-    bool request_resize(std::uint32_t, std::uint32_t) noexcept override { return false; }
-    fw::TaskExecutor& tasks() noexcept override { std::abort(); }
-};
 
 TEST(KeldPlugin, ConstructionBuildsTheWholeParameterSetAndSharedState) {
     const auto plugin = keld_plugin_default();
@@ -46,7 +34,7 @@ TEST(KeldPlugin, EditorHookPreparesTheSharedStateOnce) {
     auto& f = plugin->params().fields;
     *f.ui_scale.write() = 1.5f;
     *f.midi_map.write() = {{7, "mac2"}};
-    NoEditorHost host;
+    test::NullEditorHost host;
     EXPECT_EQ(plugin->create_editor(host), nullptr) << "no editor exists yet";
     EXPECT_EQ(*f.ui_scale.read(), 0.9f);
     const fw::ParamList list = plugin->param_list();
@@ -109,7 +97,7 @@ TEST(LinkRegistry, ThirtyTwoSlotsThenNone) {
 
 // Under AddressSanitizer the leak check at exit covers every one of them.
 TEST(KeldPlugin, FiftyInstancesInARow) {
-    NoEditorHost host;
+    test::NullEditorHost host;
     for (int i = 0; i < 50; ++i) {
         auto plugin = keld_plugin_default();
         (void)plugin->create_editor(host);

@@ -69,7 +69,7 @@ class KeldEditorX11 : public ::testing::Test {
 
     Display* display_ = nullptr;
     std::vector<Window> windows_;
-    NullHost host_;
+    test::NullEditorHost host_;
     std::shared_ptr<EditorWindowState> window_;
 };
 
