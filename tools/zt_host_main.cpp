@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "host/preset_audition.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "host/state_fields.h"
 #include "host/wav_file.h"
 #include "platform/atomic_file.h"
 
@@ -41,15 +44,19 @@ usage:
       Descriptor, audio port configurations, audio and note ports, latency and tail after
       activation, and every parameter: index, CLAP id, module path, name, min, max, default
       and the text of the default.
-  zt-host render <plugin.clap> (--in in.wav | --signal noise|sine:<hz>|silence|voice)
+  zt-host render <plugin.clap> (--in in.wav | --signal <signal>)
                  --out out.wav [--seconds S] [--rate R] [--block N] [--config I]
                  [--offline] [--set <param>=<value>@<sample> ...]
-      Renders through the plug-in into a 32-bit float WAV of the main output. Input WAV:
-      16/24-bit PCM or 32-bit float; --rate must match it (no resampling). Each --set sends
+      Renders through the plug-in into a 32-bit float WAV of the main output. <signal>: voice
+      (the sung phrase audition uses), noise, sine:<hz>, chord:<root>:<maj|min> (a triad of
+      sines on a root such as A3, F# or Bb2) or silence. Input WAV: 16/24-bit PCM or 32-bit
+      float; --rate must match it (no resampling). Each --set sends
       a parameter-value event at that sample. The value is read by the plug-in as its own
       text ("-6 dB"); only a text it refuses is taken as a plain CLAP value.
-  zt-host state-save <plugin.clap> <out.bin> [--set <param>=<value> ...] [--chunk N]
-      Applies the changes through params.flush, then saves the state.
+  zt-host state-save <plugin.clap> <out.bin> [--set <param>=<value> ...] [--field <key>=<json> ...]
+                     [--chunk N]
+      Applies the changes through params.flush, then saves the state; each --field then writes
+      one persisted field into the saved record as given (the plug-in judges it when it loads).
   zt-host state-load <plugin.clap> <in.bin> [--save-after <out.bin>] [--chunk N]
       Loads the state; with --save-after saves it again.
   zt-host audition <plugin.clap> (--preset <name> ... | --light | --all) [--seconds S]
@@ -64,18 +71,42 @@ usage:
       is flagged.
 
   zt-host gui <plugin.clap> [--frames N] [--png out.png] [--script "cmd; cmd; ..."]
-               [--instances N] [--timer-only] [--scale S] [--idle S] [--print <param>]...
-               [--print-field <key>]...
+               [--instances N] [--timer-only] [--scale S] [--idle S] [--state in.bin]
+               [--field <key>=<json>]... [--process [audio options]] [--print <param>]...
+               [--print-field <key>]... [--print-shared <reading>]... [--print-notes]
       Opens the editor embedded in a window of the host on $DISPLAY and runs the host's
       frame loop (its fd loop, or with --timer-only its 16 ms timer) for N frames of 16 ms
-      (default 30), playing one script command per frame; --png writes the host window.
-      Script: move X Y | click X Y | rclick X Y | press X Y | release X Y | wheel N X Y | type TEXT |
-      key NAME (an X key name: Return) | wait N, in the window's pixels. --instances N
-      opens N editors and closes all but the last after a few frames; --scale is offered
-      by gui.set_scale before the window exists; --idle S then idles S seconds and prints
-      the plug-in's fd wake-ups per second (its frame rate when idle); --print prints
-      "param <param>: <value>" after the script, as the plug-in reports it; --print-field
-      saves the state through CLAP and prints "field <key>: <text>" of a persisted field.
+      (default 30), playing the script's steps frame by frame; --png writes the host window.
+      As a host restores a project: create, --state (read as state-load reads it), each
+      --field written into the state through the plug-in's own state load, activation with
+      --process, then the window. --instances N opens N editors and closes all but the last
+      after a few frames; --scale is offered by gui.set_scale before the window exists;
+      --idle S then idles S seconds and prints the plug-in's fd wake-ups per second (its frame
+      rate when idle).
+      --process: the last instance is activated and its blocks run on the host's audio thread
+      for the whole run, beside the frames. Audio options:
+        --signal <signal>  or  --in in.wav (looped)
+        --sidechain <signal>   into the plug-in's second audio input (default silence)
+        --rate R, --block N    as for render (every block is N long)
+        --audio-per-frame S    seconds of audio per frame, each frame waiting for its audio
+                               (default: real time, on the clock)
+        --out out.wav          the main output of every processed block, 32-bit float
+        --tempo BPM            default 120
+        --transport playing|stopped   default playing; the song position moves while playing
+      After the script the audio stops, then: --print prints "param <param>: <value>" as the
+      plug-in reports it; --print-shared "shared <reading>: <value>", a reading the plug-in
+      publishes for its editor (ZT KELD: input-peak and output-peak in dBFS, lufs-momentary,
+      lufs-short-term, lufs-integrated, limiter-reduction, tuner-note, tempo, playing);
+      --print-field saves the state through CLAP and prints "field <key>: <text>" of a
+      persisted field; --print-notes lists the note and MIDI events the plug-in sent, with the
+      sample each was sent at.
+      Script (window pixels; one frame a command): move X Y | click X Y | rclick X Y |
+      dclick X Y | press X Y | release X Y | wheel N X Y | drag X1 Y1 X2 Y2 [STEPS] |
+      key [ctrl+|shift+|alt+|super+]NAME (an X key name: Return, Tab, z) | type TEXT (spaces
+      and UTF-8) | wait N | png FILE; with --process also cc CH N V | note CH N V (velocity 0:
+      off) | pb CH V (0..16383) into the next block, and play | stop.
+      A file, field or script the options name that cannot be used ends the command with
+      status 2 before any window opens.
 
 <param> is a CLAP id number, a parameter name, a module path, or one of our text ids ("gain").
 
@@ -96,7 +127,7 @@ struct Options {
     std::string command;
     std::vector<std::string> positional;
     std::string plugin_id, in, signal, out, save_after;
-    std::vector<std::string> sets;
+    std::vector<std::string> sets, fields;
     std::vector<std::string> presets;
     bool light = false, all = false;
     std::optional<double> rate, seconds;
@@ -105,6 +136,7 @@ struct Options {
     std::size_t chunk = 0;
     bool offline = false;
     testhost::GuiOptions gui;
+    std::vector<std::string> audio_options;  // given options that only --process gives a meaning
 };
 
 std::expected<Options, std::string> parse_options(int argc, char** argv) {
@@ -123,6 +155,15 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
         }
         if (arg == "--timer-only") {
             o.gui.fd_loop = false;
+            continue;
+        }
+        if (arg == "--process") {
+            o.gui.process = true;
+            continue;
+        }
+        if (arg == "--print-notes") {
+            o.gui.print_notes = true;
+            o.audio_options.emplace_back(arg);
             continue;
         }
         if (arg == "--light" || arg == "--all") {
@@ -144,6 +185,8 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
             o.save_after = value;
         else if (arg == "--set")
             o.sets.emplace_back(value);
+        else if (arg == "--field")
+            o.fields.emplace_back(value);
         else if (arg == "--preset")
             o.presets.emplace_back(value);
         else if (arg == "--rate") {
@@ -181,6 +224,23 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
             o.gui.print_params.emplace_back(value);
         } else if (arg == "--print-field") {
             o.gui.print_fields.emplace_back(value);
+        } else if (arg == "--print-shared") {
+            o.gui.print_shared.emplace_back(value);
+        } else if (arg == "--state") {
+            o.gui.state = std::filesystem::path(value);
+        } else if (arg == "--sidechain") {
+            o.gui.live.sidechain = value;
+        } else if (arg == "--audio-per-frame") {
+            if (!(o.gui.live.audio_per_frame = testhost::parse_number<double>(value)) ||
+                !(*o.gui.live.audio_per_frame > 0 && *o.gui.live.audio_per_frame <= 60))
+                return bad();
+        } else if (arg == "--tempo") {
+            const auto v = testhost::parse_number<double>(value);
+            if (!v || !(*v >= 20 && *v <= 999)) return bad();
+            o.gui.live.tempo = *v;
+        } else if (arg == "--transport") {
+            if (value != "playing" && value != "stopped") return bad();
+            o.gui.live.playing = value == "playing";
         } else if (arg == "--chunk") {
             auto v = testhost::parse_number<std::size_t>(value);
             if (!v) return bad();
@@ -188,8 +248,26 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
         } else {
             return std::unexpected(fmt::format("unknown option {}", arg));
         }
+        constexpr std::array AUDIO_OPTIONS{"--in",  "--signal", "--sidechain", "--rate",           "--block",
+                                           "--out", "--tempo",  "--transport", "--audio-per-frame"};
+        if (std::ranges::find(AUDIO_OPTIONS, arg) != AUDIO_OPTIONS.end()) o.audio_options.emplace_back(arg);
     }
     return o;
+}
+
+// The gui mode's options from the shared ones; a usage error when an audio option comes without
+// --process.
+std::expected<GuiOptions, std::string> gui_options(const Options& o) {
+    GuiOptions g = o.gui;
+    if (!g.process && !o.audio_options.empty())
+        return std::unexpected(fmt::format("gui: {} needs --process", o.audio_options.front()));
+    g.fields = o.fields;
+    g.live.signal = o.signal;
+    if (!o.in.empty()) g.live.in = std::filesystem::path(o.in);
+    g.live.rate = o.rate;
+    g.live.block = o.block;
+    if (!o.out.empty()) g.out = std::filesystem::path(o.out);
+    return g;
 }
 
 // [SECTION] Helpers
@@ -382,6 +460,14 @@ Result cmd_state_save(PluginHost& host, const Options& o) {
         if (auto f = host.flush(*changes); !f) return f;
     auto bytes = host.save_state(o.chunk);
     if (!bytes) return std::unexpected(bytes.error());
+    // Written as given: the plug-in judges the field when it loads the state.
+    for (const std::string& f : o.fields) {
+        auto field = field_assignment_parse(f);
+        if (!field) return std::unexpected(field.error());
+        auto crafted = state_with_field(*bytes, *field);
+        if (!crafted) return std::unexpected(fmt::format("--field {}: {}", field->key, crafted.error()));
+        bytes = std::move(*crafted);
+    }
     if (auto w = write_file(o.positional[1], *bytes); !w) return w;
     fmt::print("saved {} bytes into {}\n", bytes->size(), o.positional[1]);
     return {};
@@ -463,10 +549,15 @@ int main(int argc, char** argv) {
                                                        {"state-load", cmd_state_load},
                                                        {"audition", cmd_audition}};
     if (options && options->command == "gui" && !options->positional.empty()) {
+        auto gui = gui_options(*options);
+        if (!gui) {
+            fmt::print(stderr, "zt-host: {}\n", gui.error());
+            return 2;
+        }
         // Each editor instance has a host of its own.
-        if (auto r = testhost::run_gui(options->positional[0], options->plugin_id, options->gui); !r) {
-            fmt::print(stderr, "zt-host: {}\n", r.error());
-            return 1;
+        if (auto r = testhost::run_gui(options->positional[0], options->plugin_id, *gui); !r) {
+            fmt::print(stderr, "zt-host: {}\n", r.error().message);
+            return r.error().input ? 2 : 1;
         }
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "host/event_lists.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace testhost {
@@ -28,17 +29,28 @@ bool InputEvents::add_param_value(clap::clap_id id, void* cookie, double value, 
     return true;
 }
 
-bool InputEvents::add_note(bool on, std::int16_t key, double velocity, std::uint32_t time) noexcept {
+bool InputEvents::add_note(bool on, std::int16_t channel, std::int16_t key, double velocity,
+                           std::uint32_t time) noexcept {
     if (events_.size() == events_.capacity()) return false;
     clap::clap_event_note e{};
     e.header = {sizeof(e), time, clap::CORE_EVENT_SPACE_ID, on ? clap::EVENT_NOTE_ON : clap::EVENT_NOTE_OFF,
                 0};
     e.note_id = -1;
     e.port_index = 0;
-    e.channel = 0;
+    e.channel = channel;
     e.key = key;
     e.velocity = velocity;
     events_.push_back({.note = e});
+    return true;
+}
+
+bool InputEvents::add_midi(const std::array<std::uint8_t, 3>& bytes, std::uint32_t time) noexcept {
+    if (events_.size() == events_.capacity()) return false;
+    clap::clap_event_midi e{};
+    e.header = {sizeof(e), time, clap::CORE_EVENT_SPACE_ID, clap::EVENT_MIDI, 0};
+    e.port_index = 0;
+    std::copy(bytes.begin(), bytes.end(), e.data);
+    events_.push_back({.midi = e});
     return true;
 }
 

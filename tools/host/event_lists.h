@@ -2,6 +2,7 @@
 // The event lists the host hands to process and flush. Both keep their storage for the
 // host's lifetime: filling them on the audio thread allocates nothing once reserved.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace testhost {
 
-// Parameter value and note events for one call, in time order.
+// Parameter value, note and MIDI events for one call, in time order.
 class InputEvents {
   public:
     explicit InputEvents(std::size_t capacity);
@@ -18,8 +19,11 @@ class InputEvents {
     void clear() noexcept { events_.clear(); }
     // False when full. Callers add in time order. [audio-thread or main-thread]
     bool add_param_value(clap::clap_id id, void* cookie, double value, std::uint32_t time) noexcept;
-    // A note-on (or note-off) on note port 0, channel 0. False when full.
-    bool add_note(bool on, std::int16_t key, double velocity, std::uint32_t time) noexcept;
+    // A note-on (or note-off) on note port 0. False when full.
+    bool add_note(bool on, std::int16_t channel, std::int16_t key, double velocity,
+                  std::uint32_t time) noexcept;
+    // A MIDI 1.0 message on note port 0. False when full.
+    bool add_midi(const std::array<std::uint8_t, 3>& bytes, std::uint32_t time) noexcept;
     [[nodiscard]] const clap::clap_input_events* list() const noexcept { return &list_; }
 
   private:
@@ -27,6 +31,7 @@ class InputEvents {
         clap::clap_event_header header;
         clap::clap_event_param_value param;
         clap::clap_event_note note;
+        clap::clap_event_midi midi;
     };
     std::vector<Event> events_;
     clap::clap_input_events list_;

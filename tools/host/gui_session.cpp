@@ -1,27 +1,30 @@
 #include "host/gui_session.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fmt/format.h>
 #include <poll.h>
-#include <stb_image_write.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <sstream>
-#include <thread>
+#include <optional>
 #include <vector>
 
+#include "host/gui_script.h"
 #include "host/plugin_host.h"
+#include "host/state_fields.h"
+#include "host/wav_file.h"
+#include "host/window_png.h"
+#include "host/x11_input.h"
+#include "platform/atomic_file.h"
 
 // Index
+// - [SECTION] Inputs read before any window
 // - [SECTION] Instances
 // - [SECTION] Frame loop
-// - [SECTION] Script
-// - [SECTION] PNG
+// - [SECTION] Script steps
+// - [SECTION] Prints
 // - [SECTION] Session
 
 namespace testhost {
@@ -37,6 +40,46 @@ struct DisplayCloser {
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
+GuiError input_error(std::string message) {
+    return {std::move(message), true};
+}
+
+// [SECTION] Inputs read before any window
+
+struct Prepared {
+    Script script;
+    std::optional<std::vector<std::uint8_t>> state;
+    std::vector<FieldAssignment> fields;
+    std::unique_ptr<LiveAudio> live;  // with `process`
+};
+
+std::expected<Prepared, std::string> prepare(const GuiOptions& options) {
+    Prepared p;
+    auto script = script_parse(options.script);
+    if (!script) return std::unexpected(script.error());
+    p.script = std::move(*script);
+    if (p.script.needs_audio && !options.process)
+        return std::unexpected("script: MIDI and transport commands need --process");
+    if (options.state) {
+        auto text = platform::read_file(*options.state);
+        if (!text) return std::unexpected(text.error());
+        p.state.emplace(text->begin(), text->end());
+    }
+    for (const std::string& f : options.fields) {
+        auto field = field_assignment_parse(f);
+        if (!field) return std::unexpected(field.error());
+        p.fields.push_back(std::move(*field));
+    }
+    if (options.process) {
+        LiveOptions live = options.live;
+        live.record = options.out.has_value();
+        auto prepared = LiveAudio::prepare(live);
+        if (!prepared) return std::unexpected(prepared.error());
+        p.live = std::move(*prepared);
+    }
+    return p;
+}
+
 // [SECTION] Instances
 
 struct Instance {
@@ -47,12 +90,40 @@ struct Instance {
     std::uint64_t wakeups = 0;  // fd calls served
 };
 
-std::expected<Instance, std::string> open_instance(Display* display, const std::filesystem::path& plugin,
-                                                   std::string_view plugin_id, const GuiOptions& options) {
+// The state and fields of the options, through the plug-in's own state load.
+std::expected<void, GuiError> restore(PluginHost& host, const GuiOptions& options, const Prepared& p) {
+    if (p.state)
+        if (auto l = host.load_state(*p.state); !l)
+            return std::unexpected(input_error(fmt::format("{}: {}", options.state->string(), l.error())));
+    if (p.fields.empty()) return {};
+    auto bytes = host.save_state();
+    if (!bytes) return std::unexpected(GuiError{bytes.error()});
+    for (const FieldAssignment& f : p.fields) {
+        auto crafted = state_with_field(*bytes, f);
+        if (!crafted)
+            return std::unexpected(input_error(fmt::format("--field {}: {}", f.key, crafted.error())));
+        bytes = std::move(*crafted);
+    }
+    if (auto l = host.load_state(*bytes); !l)
+        return std::unexpected(
+            input_error(fmt::format("the plug-in refused the state --field wrote: {}", l.error())));
+    return {};
+}
+
+// Creates the plug-in and restores the state: all before any window.
+std::expected<Instance, GuiError> load_instance(const std::filesystem::path& plugin,
+                                                std::string_view plugin_id, const GuiOptions& options,
+                                                const Prepared& prepared) {
     auto host = PluginHost::load(plugin, plugin_id, options.fd_loop);
-    if (!host) return std::unexpected(host.error());
+    if (!host) return std::unexpected(GuiError{host.error()});
     Instance in;
     in.host = std::move(*host);
+    if (auto r = restore(*in.host, options, prepared); !r) return std::unexpected(r.error());
+    return in;
+}
+
+// Opens the editor of a loaded instance in a window of the host's.
+std::expected<void, std::string> open_editor(Display* display, const GuiOptions& options, Instance& in) {
     const clap::clap_plugin* p = &in.host->plugin();
     in.gui = static_cast<const clap::clap_plugin_gui*>(p->get_extension(p, clap::EXT_GUI));
     if (in.gui == nullptr) return std::unexpected("the plug-in offers no gui extension");
@@ -77,7 +148,7 @@ std::expected<Instance, std::string> open_instance(Display* display, const std::
         return std::unexpected("gui.set_parent refused");
     }
     in.gui->show(p);
-    return in;
+    return {};
 }
 
 void close_instance(Display* display, Instance& in) {
@@ -87,6 +158,22 @@ void close_instance(Display* display, Instance& in) {
     XDestroyWindow(display, in.parent);
     XSync(display, False);
     in.host.reset();
+}
+
+Window editor_window(Display* display, Window parent) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) != 0 && count > 0) found = children[0];
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+std::expected<void, std::string> check_host(const Instance& in) {
+    const auto wrong = in.host->misbehaviour();
+    if (!wrong.empty()) return std::unexpected("plug-in misbehaved: " + wrong.front());
+    return {};
 }
 
 // [SECTION] Frame loop
@@ -121,151 +208,105 @@ std::expected<void, std::string> run_frame(std::vector<Instance>& live) {
     }
 }
 
-// [SECTION] Script
+// [SECTION] Script steps
 
-Window editor_window(Display* display, Window parent) {
-    Window root = 0, up = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, parent, &root, &up, &children, &count) != 0 && count > 0) found = children[0];
-    if (children != nullptr) XFree(children);
-    return found;
-}
+// What the steps reach: the editor's window (none when the editor made none), the audio.
+struct StepTargets {
+    Display* display;
+    const Instance& instance;
+    X11Input* input;
+    LiveAudio* live;
+};
 
-void send_button(Display* display, Window target, int x, int y, unsigned button, bool down) {
-    XEvent e{};
-    e.xbutton.type = down ? ButtonPress : ButtonRelease;
-    e.xbutton.display = display;
-    e.xbutton.window = target;
-    e.xbutton.root = DefaultRootWindow(display);
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.button = button;
-    e.xbutton.same_screen = True;
-    XSendEvent(display, target, False, 0, &e);
-}
-
-void send_motion(Display* display, Window target, int x, int y) {
-    XEvent e{};
-    e.xmotion.type = MotionNotify;
-    e.xmotion.display = display;
-    e.xmotion.window = target;
-    e.xmotion.root = DefaultRootWindow(display);
-    e.xmotion.x = x;
-    e.xmotion.y = y;
-    e.xmotion.same_screen = True;
-    XSendEvent(display, target, False, 0, &e);
-}
-
-bool send_key(Display* display, Window target, KeySym sym, bool shift) {
-    const KeyCode code = XKeysymToKeycode(display, sym);
-    if (code == 0) return false;
-    for (const bool down : {true, false}) {
-        XEvent e{};
-        e.xkey.type = down ? KeyPress : KeyRelease;
-        e.xkey.display = display;
-        e.xkey.window = target;
-        e.xkey.root = DefaultRootWindow(display);
-        e.xkey.keycode = code;
-        e.xkey.state = shift ? ShiftMask : 0;
-        e.xkey.same_screen = True;
-        XSendEvent(display, target, False, 0, &e);
-    }
-    return true;
-}
-
-// Plays one command; returns the frames to wait after it.
-std::expected<std::uint32_t, std::string> play(Display* display, Window target, std::string_view command) {
-    std::istringstream in{std::string(command)};
-    std::string verb;
-    in >> verb;
-    if (verb.empty()) return 0;
-    int x = 0, y = 0;
-    const auto point = [&]() -> bool { return static_cast<bool>(in >> x >> y); };
-    if (verb == "wait") {
-        std::uint32_t n = 0;
-        if (!(in >> n)) return std::unexpected(fmt::format("script: \"{}\": wait N", command));
-        return n;
-    }
-    if (verb == "move" || verb == "click" || verb == "press" || verb == "release") {
-        if (!point()) return std::unexpected(fmt::format("script: \"{}\": {} X Y", command, verb));
-        send_motion(display, target, x, y);
-        if (verb == "press" || verb == "click") send_button(display, target, x, y, Button1, true);
-        if (verb == "release" || verb == "click") send_button(display, target, x, y, Button1, false);
-        return 0;
-    }
-    if (verb == "rclick") {
-        if (!point()) return std::unexpected(fmt::format("script: \"{}\": rclick X Y", command));
-        send_motion(display, target, x, y);
-        send_button(display, target, x, y, Button3, true);
-        send_button(display, target, x, y, Button3, false);
-        return 0;
-    }
-    if (verb == "wheel") {
-        int notches = 0;
-        if (!(in >> notches) || !point())
-            return std::unexpected(fmt::format("script: \"{}\": wheel N X Y", command));
-        send_motion(display, target, x, y);
-        for (int i = 0; i < std::abs(notches); ++i)
-            for (const bool down : {true, false})
-                send_button(display, target, x, y, notches > 0 ? Button4 : Button5, down);
-        return 0;
-    }
-    if (verb == "type") {
-        std::string text;
-        std::getline(in >> std::ws, text);
-        for (const char c : text) {
-            const KeySym sym = c == ' ' ? XK_space : static_cast<KeySym>(static_cast<unsigned char>(c));
-            const bool shift = (c >= 'A' && c <= 'Z');
-            if (!send_key(display, target, shift ? sym + ('a' - 'A') : sym, shift))
-                return std::unexpected(fmt::format("script: no key types '{}'", c));
+std::expected<void, std::string> play_step(const StepTargets& t, const ScriptStep& step) {
+    using Kind = ScriptStep::Kind;
+    switch (step.kind) {
+        case Kind::Pointer:
+        case Kind::Button:
+        case Kind::Key:
+            if (t.input == nullptr) return std::unexpected("the editor made no window inside the host's");
+            return t.input->send(step);
+        case Kind::Midi:
+        case Kind::Note: {
+            LiveEvent e;
+            if (step.kind == Kind::Midi) {
+                e.kind = LiveEvent::Kind::Midi;
+                e.midi.bytes = step.midi;
+            } else {
+                e.note = NoteChange{.on = step.midi[2] > 0,
+                                    .key = step.midi[1],
+                                    .velocity = step.midi[2] / 127.0,
+                                    .channel = step.midi[0]};
+            }
+            if (!t.live->queue(e)) return std::unexpected("script: more MIDI than a block takes");
+            return {};
         }
-        return 0;
+        case Kind::Play:
+        case Kind::Stop:
+            t.live->set_playing(step.kind == Kind::Play);
+            return {};
+        case Kind::Png:
+            if (auto w =
+                    window_png(t.display, t.instance.parent, t.instance.width, t.instance.height, step.file);
+                !w)
+                return w;
+            std::printf("png: %s\n", step.file.c_str());
+            return {};
     }
-    if (verb == "key") {
-        std::string name;
-        in >> name;
-        const KeySym sym = XStringToKeysym(name.c_str());
-        if (sym == NoSymbol || !send_key(display, target, sym, false))
-            return std::unexpected(fmt::format("script: no key named \"{}\"", name));
-        return 0;
-    }
-    return std::unexpected(fmt::format("script: unknown command \"{}\"", verb));
-}
-
-// [SECTION] PNG
-
-std::expected<void, std::string> write_png(Display* display, const Instance& in,
-                                           const std::filesystem::path& file) {
-    XImage* image = XGetImage(display, in.parent, 0, 0, in.width, in.height, AllPlanes, ZPixmap);
-    if (image == nullptr) return std::unexpected("XGetImage of the host window failed");
-    const auto channel = [](unsigned long pixel, unsigned long mask) -> std::uint8_t {
-        if (mask == 0) return 0;
-        const int shift = __builtin_ctzl(mask);
-        const unsigned long max = mask >> shift;
-        return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
-    };
-    std::vector<std::uint8_t> rgb(std::size_t{in.width} * in.height * 3);
-    for (std::uint32_t y = 0; y < in.height; ++y)
-        for (std::uint32_t x = 0; x < in.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
-            std::uint8_t* out = &rgb[(std::size_t{y} * in.width + x) * 3];
-            out[0] = channel(pixel, image->red_mask);
-            out[1] = channel(pixel, image->green_mask);
-            out[2] = channel(pixel, image->blue_mask);
-        }
-    XDestroyImage(image);
-    const std::string path = file.string();
-    if (stbi_write_png(path.c_str(), static_cast<int>(in.width), static_cast<int>(in.height), 3, rgb.data(),
-                       static_cast<int>(in.width * 3)) == 0)
-        return std::unexpected(fmt::format("{}: cannot write the PNG", path));
     return {};
 }
 
-std::expected<void, std::string> check_host(const Instance& in) {
-    const auto wrong = in.host->misbehaviour();
-    if (!wrong.empty()) return std::unexpected("plug-in misbehaved: " + wrong.front());
+// [SECTION] Prints
+
+std::string_view sent_kind(std::uint16_t type) {
+    switch (type) {
+        case clap::EVENT_NOTE_ON:
+            return "note-on";
+        case clap::EVENT_NOTE_OFF:
+            return "note-off";
+        case clap::EVENT_NOTE_CHOKE:
+            return "note-choke";
+        case clap::EVENT_NOTE_END:
+            return "note-end";
+        default:
+            return "midi";
+    }
+}
+
+void print_sent(const LiveAudio& live) {
+    std::printf("sent: %llu note and MIDI event(s)\n", static_cast<unsigned long long>(live.sent_count()));
+    for (const SentEvent& e : live.sent()) {
+        if (e.type == clap::EVENT_MIDI) {
+            std::printf("sent %llu midi %02x %02x %02x\n", static_cast<unsigned long long>(e.sample),
+                        e.midi[0], e.midi[1], e.midi[2]);
+            continue;
+        }
+        const std::string channel = e.channel < 0 ? "*" : std::to_string(e.channel + 1);
+        std::printf("sent %llu %s ch %s key %d vel %.3f\n", static_cast<unsigned long long>(e.sample),
+                    std::string(sent_kind(e.type)).c_str(), channel.c_str(), e.key, e.velocity);
+    }
+}
+
+std::expected<void, std::string> print_readings(PluginHost& host, const GuiOptions& options) {
+    for (const std::string& id : options.print_params) {
+        const auto info = host.find_param(id);
+        const auto value = info ? host.param_value(info->id) : std::nullopt;
+        if (!value) return std::unexpected(fmt::format("no value of parameter \"{}\"", id));
+        std::printf("param %s: %g\n", id.c_str(), *value);
+    }
+    for (const std::string& name : options.print_shared) {
+        const auto value = host.reading(name);
+        if (!value) return std::unexpected(fmt::format("the plug-in publishes no reading \"{}\"", name));
+        std::printf("shared %s: %g\n", name.c_str(), *value);
+    }
+    if (options.print_fields.empty()) return {};
+    auto bytes = host.save_state();
+    if (!bytes) return std::unexpected(bytes.error());
+    for (const std::string& key : options.print_fields) {
+        auto text = state_field(*bytes, key);
+        if (!text) return std::unexpected(text.error());
+        std::printf("field %s: %s\n", key.c_str(), text->c_str());
+    }
     return {};
 }
 
@@ -273,84 +314,93 @@ std::expected<void, std::string> check_host(const Instance& in) {
 
 // [SECTION] Session
 
-std::expected<void, std::string> run_gui(const std::filesystem::path& plugin, std::string_view plugin_id,
-                                         const GuiOptions& options) {
-    DisplayPtr display{XOpenDisplay(nullptr)};
-    if (!display) return std::unexpected("cannot connect to the X server ($DISPLAY)");
-    Display* d = display.get();
+std::expected<void, GuiError> run_gui(const std::filesystem::path& plugin, std::string_view plugin_id,
+                                      const GuiOptions& options) {
+    auto prepared = prepare(options);
+    if (!prepared) return std::unexpected(input_error(prepared.error()));
+    LiveAudio* live = prepared->live.get();
+    const auto fail = [](std::string message) { return std::unexpected(GuiError{std::move(message)}); };
 
-    std::vector<Instance> live;
-    for (std::uint32_t i = 0; i < std::max<std::uint32_t>(options.instances, 1); ++i) {
-        auto in = open_instance(d, plugin, plugin_id, options);
-        if (!in) return std::unexpected(fmt::format("instance {}: {}", i + 1, in.error()));
-        live.push_back(std::move(*in));
-        if (auto f = run_frame(live); !f) return f;
+    DisplayPtr display;  // outlives the instances: their editors' windows are children of its windows
+    std::vector<Instance> instances;
+    // On every way out the audio stops before its instance goes.
+    struct StopLive {
+        LiveAudio* live;
+        ~StopLive() {
+            if (live != nullptr) (void)live->stop();
+        }
+    } const stop_live{live};
+    const std::uint32_t count = std::max<std::uint32_t>(options.instances, 1);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto in = load_instance(plugin, plugin_id, options, *prepared);
+        if (!in) {
+            GuiError e = in.error();
+            e.message = fmt::format("instance {}: {}", i + 1, e.message);
+            return std::unexpected(e);
+        }
+        instances.push_back(std::move(*in));
+    }
+
+    display.reset(XOpenDisplay(nullptr));
+    if (!display) return fail("cannot connect to the X server ($DISPLAY)");
+    Display* d = display.get();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Instance& in = instances[i];
+        // The last instance plays: activated before its window opens, as a host's project is.
+        if (live != nullptr && i + 1 == count)
+            if (auto s = live->start(*in.host); !s) return fail(s.error());
+        if (auto o = open_editor(d, options, in); !o)
+            return fail(fmt::format("instance {}: {}", i + 1, o.error()));
+        if (auto f = run_frame(instances); !f) return fail(f.error());
     }
     // The others draw a few frames beside the last, then close.
     constexpr int SHARED_FRAMES = 5;
-    for (int i = 0; i < SHARED_FRAMES && live.size() > 1; ++i)
-        if (auto f = run_frame(live); !f) return f;
-    while (live.size() > 1) {
-        if (auto c = check_host(live.front()); !c) return c;
-        close_instance(d, live.front());
-        live.erase(live.begin());
+    for (int i = 0; i < SHARED_FRAMES && instances.size() > 1; ++i)
+        if (auto f = run_frame(instances); !f) return fail(f.error());
+    while (instances.size() > 1) {
+        if (auto c = check_host(instances.front()); !c) return fail(c.error());
+        close_instance(d, instances.front());
+        instances.erase(instances.begin());
     }
-    Instance& last = live.back();
+    Instance& last = instances.back();
     std::printf("gui: %u x %u pixels\n", last.width, last.height);
 
-    std::vector<std::string> commands;
-    for (std::size_t start = 0; start <= options.script.size();) {
-        const std::size_t end = std::min(options.script.find(';', start), options.script.size());
-        commands.push_back(options.script.substr(start, end - start));
-        start = end + 1;
-    }
     const Window target = editor_window(d, last.parent);
-    std::size_t next = 0;
-    std::uint32_t hold = 0;
+    std::optional<X11Input> input;
+    if (target != 0) input.emplace(d, target);
+    const StepTargets targets{d, last, input ? &*input : nullptr, live};
+    const auto& frames = prepared->script.frames;
     for (std::uint32_t frame = 0; frame < options.frames; ++frame) {
-        if (hold > 0) {
-            --hold;
-        } else if (next < commands.size() && !options.script.empty()) {
-            if (target == 0) return std::unexpected("the editor made no window inside the host's");
-            auto waited = play(d, target, commands[next++]);
-            if (!waited) return std::unexpected(waited.error());
-            hold = *waited;
-            XFlush(d);
-        }
-        if (auto f = run_frame(live); !f) return f;
+        if (live != nullptr) live->begin_frame();
+        if (frame < frames.size())
+            for (const ScriptStep& step : frames[frame])
+                if (auto r = play_step(targets, step); !r) return fail(r.error());
+        XFlush(d);
+        if (auto f = run_frame(instances); !f) return fail(f.error());
+        if (live != nullptr)
+            if (auto r = live->end_frame(); !r) return fail(r.error());
     }
     if (options.png) {
-        if (auto w = write_png(d, last, *options.png); !w) return w;
+        if (auto w = window_png(d, last.parent, last.width, last.height, *options.png); !w)
+            return fail(w.error());
         std::printf("png: %s\n", options.png->string().c_str());
     }
-    for (const std::string& id : options.print_params) {
-        const auto info = last.host->find_param(id);
-        const auto value = info ? last.host->param_value(info->id) : std::nullopt;
-        if (!value) return std::unexpected(fmt::format("no value of parameter \"{}\"", id));
-        std::printf("param %s: %g\n", id.c_str(), *value);
-    }
-    for (const std::string& key : options.print_fields) {
-        auto bytes = last.host->save_state();
-        if (!bytes) return std::unexpected(bytes.error());
-        // The record: an 8-byte length, then the JSON text with the persisted fields under "fields".
-        constexpr std::size_t LENGTH_BYTES = 8;
-        const std::string_view record(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        const auto json =
-            nlohmann::json::parse(record.substr(std::min(LENGTH_BYTES, record.size())), nullptr, false);
-        if (json.is_discarded() || !json.contains("fields") || !json["fields"].contains(key))
-            return std::unexpected(fmt::format("the saved state has no field \"{}\"", key));
-        const auto& field = json["fields"][key];
-        std::printf("field %s: %s\n", key.c_str(),
-                    (field.is_string() ? field.get<std::string>() : field.dump()).c_str());
+    if (live != nullptr)
+        if (auto s = live->stop(); !s) return fail(s.error());
+    if (auto p = print_readings(*last.host, options); !p) return fail(p.error());
+    if (live != nullptr && options.print_notes) print_sent(*live);
+    if (live != nullptr && options.out) {
+        if (auto w = wav_write(*options.out, live->recorded()); !w) return fail(w.error());
+        std::printf("out: %zu samples into %s\n", live->recorded().frames(), options.out->string().c_str());
     }
     for (std::uint32_t s = 0; s < options.idle_seconds; ++s) {
         const std::uint64_t before = last.wakeups;
         for (int f = 0; f < 1000 / FRAME.count(); ++f)
-            if (auto r = run_frame(live); !r) return r;
+            if (auto r = run_frame(instances); !r) return fail(r.error());
         std::printf("idle second %u: %llu wake-ups\n", s + 1,
                     static_cast<unsigned long long>(last.wakeups - before));
     }
-    if (auto c = check_host(last); !c) return c;
+    if (auto c = check_host(last); !c) return fail(c.error());
     close_instance(d, last);
     return {};
 }

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "framework/param_list.h"
+#include "framework/readings_extension.h"
 #include "host/memory_streams.h"
+#include "host/transport.h"
 
 // Index
 // - [SECTION] Host callbacks and extensions
@@ -25,7 +27,9 @@ namespace {
 
 constexpr std::size_t MAX_INPUT_EVENTS = 4096;
 constexpr std::size_t OUTPUT_EVENT_BYTES = 256 * 1024;
-constexpr double TRANSPORT_TEMPO = 120.0;  // the free-running transport the host reports
+// A stream that finds the plug-in between stop_processing and start_processing (a restart)
+// looks again after this long.
+constexpr auto STREAM_IDLE = std::chrono::milliseconds{1};
 
 std::int64_t now_ms() {
     using namespace std::chrono;
@@ -403,6 +407,14 @@ std::optional<std::uint32_t> PluginHost::tail() const {
     return ext->get(plugin_);
 }
 
+std::optional<double> PluginHost::reading(std::string_view name) const {
+    const auto* ext = extension<fw::plugin_readings>(fw::EXT_READINGS);
+    const std::string n{name};
+    double v = 0;
+    if (ext == nullptr || !ext->get(plugin_, n.c_str(), &v)) return std::nullopt;
+    return v;
+}
+
 std::optional<ParamInfo> PluginHost::find_param(std::string_view id_or_name) const {
     const auto all = params();
     clap::clap_id id = 0;
@@ -455,8 +467,9 @@ std::expected<void, std::string> PluginHost::activate(double sample_rate, std::u
     sample_rate_ = sample_rate;
     max_frames_ = max_frames;
     steady_time_ = 0;
+    song_position_ = 0;
     bool started = false;
-    audio_thread_.run([&] { started = plugin_->start_processing(plugin_); });
+    audio_thread_.run([&] { started = processing_ = plugin_->start_processing(plugin_); });
     if (!started) {
         stage_ = Stage::Initialised;
         plugin_->deactivate(plugin_);
@@ -467,53 +480,65 @@ std::expected<void, std::string> PluginHost::activate(double sample_rate, std::u
 
 void PluginHost::deactivate() {
     if (!active()) return;
-    audio_thread_.run([&] { plugin_->stop_processing(plugin_); });
+    audio_thread_.run([&] {
+        processing_ = false;
+        plugin_->stop_processing(plugin_);
+    });
     stage_ = Stage::Initialised;
     plugin_->deactivate(plugin_);
 }
 
 std::expected<clap::clap_process_status, std::string> PluginHost::process(
     std::span<clap::clap_audio_buffer> inputs, std::span<clap::clap_audio_buffer> outputs,
-    std::uint32_t frames, std::span<const ParamChange> changes, std::span<const NoteChange> notes) {
+    std::uint32_t frames, std::span<const ParamChange> changes, std::span<const NoteChange> notes,
+    std::span<const MidiChange> midi) {
     if (!active()) return std::unexpected("process needs an active plug-in");
+    std::expected<clap::clap_process_status, std::string> result;
+    audio_thread_.run([&] { result = process_here(inputs, outputs, frames, changes, notes, midi); });
+    return result;
+}
+
+std::expected<clap::clap_process_status, std::string> PluginHost::process_here(
+    std::span<clap::clap_audio_buffer> inputs, std::span<clap::clap_audio_buffer> outputs,
+    std::uint32_t frames, std::span<const ParamChange> changes, std::span<const NoteChange> notes,
+    std::span<const MidiChange> midi) {
+    if (!processing_) return std::unexpected("process needs a processing plug-in");
     if (frames == 0 || frames > max_frames_)
         return std::unexpected(fmt::format("block of {} frames outside 1..{}", frames, max_frames_));
-    in_events_.clear();
-    out_events_.clear();
-    std::size_t next_note = 0;
-    const auto add_notes_until = [&](std::uint64_t sample) {
-        for (; next_note < notes.size() && notes[next_note].sample <= sample; ++next_note) {
-            const NoteChange& n = notes[next_note];
-            if (!in_events_.add_note(n.on, n.key, n.velocity, n.sample)) return false;
-        }
-        return true;
-    };
-    for (const auto& n : notes) {
-        if (n.sample >= frames) return std::unexpected(fmt::format("note at {} outside the block", n.sample));
-    }
-    for (const auto& c : changes) {
+    for (const auto& c : changes)
         if (c.sample >= frames)
             return std::unexpected(fmt::format("change at {} outside the block", c.sample));
-        if (!add_notes_until(c.sample) ||
-            !in_events_.add_param_value(c.id, nullptr, c.value, static_cast<std::uint32_t>(c.sample)))
-            return std::unexpected("too many events in one block");
-    }
-    if (!add_notes_until(frames)) return std::unexpected("too many events in one block");
+    for (const auto& n : notes)
+        if (n.sample >= frames) return std::unexpected(fmt::format("note at {} outside the block", n.sample));
+    for (const auto& m : midi)
+        if (m.sample >= frames) return std::unexpected(fmt::format("MIDI at {} outside the block", m.sample));
 
-    const double seconds = static_cast<double>(steady_time_) / sample_rate_;
-    const double beats = seconds * TRANSPORT_TEMPO / 60.0;
-    clap::clap_event_transport transport{};
-    transport.header = {sizeof(transport), 0, clap::CORE_EVENT_SPACE_ID, clap::EVENT_TRANSPORT, 0};
-    transport.flags = clap::TRANSPORT_HAS_TEMPO | clap::TRANSPORT_HAS_BEATS_TIMELINE |
-                      clap::TRANSPORT_HAS_SECONDS_TIMELINE | clap::TRANSPORT_HAS_TIME_SIGNATURE |
-                      clap::TRANSPORT_IS_PLAYING;
-    transport.song_pos_beats = static_cast<clap::clap_beattime>(beats * clap::BEATTIME_FACTOR);
-    transport.song_pos_seconds = static_cast<clap::clap_sectime>(seconds * clap::SECTIME_FACTOR);
-    transport.tempo = TRANSPORT_TEMPO;
-    transport.bar_number = static_cast<std::int32_t>(beats / 4);
-    transport.bar_start = static_cast<clap::clap_beattime>(transport.bar_number * 4) * clap::BEATTIME_FACTOR;
-    transport.tsig_num = 4;
-    transport.tsig_denom = 4;
+    // The three lists merged in time order; at one time notes come first, then changes, then MIDI.
+    in_events_.clear();
+    out_events_.clear();
+    std::size_t c = 0, n = 0, m = 0;
+    while (c < changes.size() || n < notes.size() || m < midi.size()) {
+        constexpr std::uint64_t NONE = ~std::uint64_t{0};
+        const std::uint64_t tc = c < changes.size() ? changes[c].sample : NONE;
+        const std::uint64_t tn = n < notes.size() ? notes[n].sample : NONE;
+        const std::uint64_t tm = m < midi.size() ? midi[m].sample : NONE;
+        bool added = false;
+        if (tn <= tc && tn <= tm) {
+            const NoteChange& e = notes[n++];
+            added = in_events_.add_note(e.on, e.channel, e.key, e.velocity, e.sample);
+        } else if (tc <= tm) {
+            const ParamChange& e = changes[c++];
+            added = in_events_.add_param_value(e.id, nullptr, e.value, static_cast<std::uint32_t>(e.sample));
+        } else {
+            const MidiChange& e = midi[m++];
+            added = in_events_.add_midi(e.bytes, e.sample);
+        }
+        if (!added) return std::unexpected("too many events in one block");
+    }
+
+    const bool playing = playing_;
+    const clap::clap_event_transport transport =
+        transport_event({.tempo = tempo_, .playing = playing, .position = song_position_}, sample_rate_);
 
     const clap::clap_process p{steady_time_,
                                frames,
@@ -524,10 +549,16 @@ std::expected<clap::clap_process_status, std::string> PluginHost::process(
                                static_cast<std::uint32_t>(outputs.size()),
                                in_events_.list(),
                                out_events_.list()};
-    clap::clap_process_status status = clap::PROCESS_ERROR;
-    audio_thread_.run([&] { status = plugin_->process(plugin_, &p); });
+    const clap::clap_process_status status = plugin_->process(plugin_, &p);
     steady_time_ += frames;
+    if (playing) song_position_ += frames;
     return status;
+}
+
+void PluginHost::start_stream(std::function<AudioThread::Clock::time_point()> block) {
+    audio_thread_.start_stream([this, block = std::move(block)] {
+        return processing_ ? block() : AudioThread::Clock::now() + STREAM_IDLE;
+    });
 }
 
 std::expected<void, std::string> PluginHost::flush(std::span<const ParamChange> changes) {

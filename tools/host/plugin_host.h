@@ -3,9 +3,10 @@
 //
 // Threads. The thread that calls `PluginHost::load` is the main thread. start_processing,
 // process, stop_processing, reset and (while active) params.flush run on a second thread,
-// the audio thread (host/audio_thread.h), one call at a time while the main thread waits. The
-// host answers "clap.thread-check" truthfully for both, and records every call the plug-in
-// makes into the host from a thread, or in a lifecycle stage, its contract does not allow.
+// the audio thread (host/audio_thread.h), one call at a time while the main thread waits, or,
+// while a stream runs, block after block beside the main thread. The host answers
+// "clap.thread-check" truthfully for both, and records every call the plug-in makes into the
+// host from a thread, or in a lifecycle stage, its contract does not allow.
 //
 // Lifecycle. load: dlopen, clap_entry, init(path), plug-in factory, create_plugin, init.
 // activate: plugin.activate on the main thread, then start_processing on the audio thread.
@@ -85,6 +86,13 @@ struct NoteChange {
     std::int16_t key = 60;
     double velocity = 1.0;
     std::uint32_t sample = 0;
+    std::int16_t channel = 0;  // 0..15
+};
+
+// A MIDI 1.0 message of three bytes on the note input, at `sample` within the block.
+struct MidiChange {
+    std::array<std::uint8_t, 3> bytes{};
+    std::uint32_t sample = 0;
 };
 
 // Host calls the plug-in made, counted.
@@ -143,6 +151,9 @@ class PluginHost {
     [[nodiscard]] std::vector<NotePortInfo> note_ports(bool is_input) const;
     [[nodiscard]] std::optional<std::uint32_t> latency() const;  // needs active
     [[nodiscard]] std::optional<std::uint32_t> tail() const;     // needs active
+    // A reading the plug-in publishes for its editor, through our readings extension
+    // (framework/readings_extension.h); none without the extension or the name.
+    [[nodiscard]] std::optional<double> reading(std::string_view name) const;
 
     // Parameter by decimal CLAP id, name or module path, in that order. [main-thread]
     [[nodiscard]] std::optional<ParamInfo> find_param(std::string_view id_or_name) const;
@@ -157,17 +168,42 @@ class PluginHost {
     // stop_processing then deactivate. [main-thread]
     void deactivate();
     [[nodiscard]] bool active() const noexcept { return stage_ == Stage::Active; }
+    // Between start_processing and stop_processing. [audio-thread]
+    [[nodiscard]] bool processing() const noexcept { return processing_; }
     [[nodiscard]] double sample_rate() const noexcept { return sample_rate_; }
     [[nodiscard]] std::uint32_t max_frames() const noexcept { return max_frames_; }
 
-    // One block on the audio thread, with a playing 120 BPM transport. inputs/outputs hold one
-    // buffer per port, in port order. Changes and notes are each sorted by their offset in this
-    // block; the plug-in gets them merged in time order. [main-thread & active]
+    // One block on the audio thread, with the transport below. inputs/outputs hold one buffer per
+    // port, in port order. Changes, notes and MIDI are each sorted by their offset in this block;
+    // the plug-in gets them merged in time order. [main-thread & active & no stream running]
     std::expected<clap::clap_process_status, std::string> process(std::span<clap::clap_audio_buffer> inputs,
                                                                   std::span<clap::clap_audio_buffer> outputs,
                                                                   std::uint32_t frames,
                                                                   std::span<const ParamChange> changes,
-                                                                  std::span<const NoteChange> notes = {});
+                                                                  std::span<const NoteChange> notes = {},
+                                                                  std::span<const MidiChange> midi = {});
+    // The same, from the audio thread itself: a stream's block. Allocates only to say what
+    // failed. [audio-thread & processing]
+    std::expected<clap::clap_process_status, std::string> process_here(
+        std::span<clap::clap_audio_buffer> inputs, std::span<clap::clap_audio_buffer> outputs,
+        std::uint32_t frames, std::span<const ParamChange> changes, std::span<const NoteChange> notes = {},
+        std::span<const MidiChange> midi = {});
+    // Calls `block` on the audio thread, block after block while the plug-in is processing, until
+    // stop_stream; each call returns when it wants the next. The plug-in's other audio-thread
+    // calls (a restart's, a flush's) go between two blocks. [main-thread]
+    void start_stream(std::function<AudioThread::Clock::time_point()> block);
+    void stop_stream() { audio_thread_.stop_stream(); }
+
+    // The transport each block reports, from the next block on: its tempo (BPM) and whether it
+    // plays. While it plays the song position moves on with the blocks; stopped, it stays where
+    // it is. A fresh host plays at 120 BPM. [thread-safe]
+    void set_transport(double tempo, bool playing) noexcept {
+        tempo_ = tempo;
+        playing_ = playing;
+    }
+    // Samples of song the transport has moved on since activation. [audio-thread, or main-thread
+    // while no stream runs]
+    [[nodiscard]] std::int64_t song_position() const noexcept { return song_position_; }
     // Sends parameter changes outside processing through params.flush. [main-thread]
     std::expected<void, std::string> flush(std::span<const ParamChange> changes);
     // Runs job on the audio thread between plug-in calls, for tests that watch that thread.
@@ -230,6 +266,10 @@ class PluginHost {
     double sample_rate_ = 0;
     std::uint32_t max_frames_ = 0;
     std::int64_t steady_time_ = 0;
+    bool processing_ = false;         // audio thread only
+    std::int64_t song_position_ = 0;  // samples; audio thread only
+    std::atomic<double> tempo_{120.0};
+    std::atomic<bool> playing_{true};
     InputEvents in_events_;
     OutputEvents out_events_;
 

@@ -6,46 +6,18 @@
 #include <cmath>
 #include <vector>
 
+#include "host/port_buffers.h"
+
 namespace testhost {
-namespace {
-
-// One port's channel storage and the clap_audio_buffer pointing into it.
-struct PortBuffers {
-    std::vector<std::vector<float>> channels;
-    std::vector<float*> pointers;
-
-    PortBuffers(std::uint32_t channel_count, std::uint32_t frames)
-        : channels(channel_count, std::vector<float>(frames, 0.0f)) {
-        for (auto& c : channels) pointers.push_back(c.data());
-    }
-    clap::clap_audio_buffer buffer() {
-        return {pointers.data(), nullptr, static_cast<std::uint32_t>(channels.size()), 0, 0};
-    }
-};
-
-std::size_t main_port(const std::vector<AudioPortInfo>& ports) {
-    for (std::size_t i = 0; i < ports.size(); ++i)
-        if ((ports[i].flags & clap::AUDIO_PORT_IS_MAIN) != 0) return i;
-    return 0;
-}
-
-}  // namespace
 
 std::expected<Audio, std::string> render(PluginHost& host, const Audio& input, std::uint64_t frames,
                                          std::span<const ParamChange> changes,
                                          std::span<const NoteChange> notes) {
     if (!host.active()) return std::unexpected("render needs an active plug-in");
-    const auto in_ports = host.audio_ports(true);
-    const auto out_ports = host.audio_ports(false);
-    if (out_ports.empty()) return std::unexpected("the plug-in has no audio output port");
     const std::uint32_t block = host.max_frames();
-
-    std::vector<PortBuffers> in_storage, out_storage;
-    for (const auto& p : in_ports) in_storage.emplace_back(p.channel_count, block);
-    for (const auto& p : out_ports) out_storage.emplace_back(p.channel_count, block);
-    std::vector<clap::clap_audio_buffer> ins, outs;
-    for (auto& s : in_storage) ins.push_back(s.buffer());
-    for (auto& s : out_storage) outs.push_back(s.buffer());
+    HostBuffers buffers{host, block};
+    auto& [in_ports, out_ports, in_storage, out_storage, ins, outs] = buffers;
+    if (out_ports.empty()) return std::unexpected("the plug-in has no audio output port");
     const std::size_t main_in = main_port(in_ports), main_out = main_port(out_ports);
 
     std::vector<ParamChange> sorted{changes.begin(), changes.end()};

@@ -8,53 +8,33 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <vector>
+
+// Index
+// - [SECTION] The vocal take
+// - [SECTION] Signals
 
 namespace testhost {
 namespace {
 
 constexpr float LEVEL = 0.5f;  // -6 dBFS: room for a plug-in's gain before clipping
+constexpr std::uint32_t NOISE_SEED = 0x9E3779B9u;
 
 // xorshift32: small, fast, and the same sequence on every machine.
+float noise_next(std::uint32_t& state) noexcept {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state) / 4294967295.0f * 2.0f - 1.0f;
+}
+
 struct Noise {
-    std::uint32_t state = 0x9E3779B9u;
-    float next() noexcept {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float>(state) / 4294967295.0f * 2.0f - 1.0f;
-    }
+    std::uint32_t state = NOISE_SEED;
+    float next() noexcept { return noise_next(state); }
 };
 
 }  // namespace
-
-std::expected<Audio, std::string> signal_generate(std::string_view spec, double rate,
-                                                  std::size_t channel_count, std::size_t frames) {
-    if (spec == "voice") return vocal_take(rate, channel_count, frames).audio;
-    Audio audio = audio_silence(rate, channel_count, frames);
-    if (spec == "silence") return audio;
-    if (spec == "noise") {
-        Noise noise;
-        for (std::size_t i = 0; i < frames; ++i)
-            for (auto& c : audio.channels) c[i] = LEVEL * noise.next();
-        return audio;
-    }
-    if (spec.starts_with("sine:")) {
-        const auto text = spec.substr(5);
-        double hz = 0;
-        const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), hz);
-        if (ec != std::errc{} || p != text.data() + text.size() || !(hz > 0) || hz >= rate / 2)
-            return std::unexpected(
-                fmt::format("signal \"{}\": expected sine:<hz> with 0 < hz < {}", spec, rate / 2));
-        for (std::size_t i = 0; i < frames; ++i) {
-            const auto v = static_cast<float>(
-                LEVEL * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
-            for (auto& c : audio.channels) c[i] = v;
-        }
-        return audio;
-    }
-    return std::unexpected(fmt::format("signal \"{}\": expected silence, noise, sine:<hz> or voice", spec));
-}
 
 // [SECTION] The vocal take
 
@@ -214,9 +194,13 @@ double sounding_rms(const std::vector<double>& x) {
     return n == 0 ? 1.0 : std::sqrt(sum / static_cast<double>(n));
 }
 
-}  // namespace
+// One phrase at its level: the samples and, per sample, 1 inside a sung vowel.
+struct VoicePhrase {
+    std::vector<float> samples;
+    std::vector<std::uint8_t> voiced;
+};
 
-VocalTake vocal_take(double rate, std::size_t channel_count, std::size_t frames) {
+VoicePhrase voice_phrase(double rate) {
     const Phrase p = sing_phrase(rate);
     const double rv = sounding_rms(p.vowels), rs = sounding_rms(p.s), rb = sounding_rms(p.breath);
     std::vector<double> mono(p.vowels.size());
@@ -228,15 +212,143 @@ VocalTake vocal_take(double rate, std::size_t channel_count, std::size_t frames)
     // Level set on the whole phrase, so a take of whole phrases is at the stated RMS.
     const double gain =
         std::pow(10.0, VOCAL_TAKE_RMS_DBFS / 20.0) / std::sqrt(power / static_cast<double>(mono.size()));
+    VoicePhrase out{std::vector<float>(mono.size()), p.voiced};
+    for (std::size_t i = 0; i < mono.size(); ++i) out.samples[i] = static_cast<float>(gain * mono[i]);
+    return out;
+}
 
+}  // namespace
+
+VocalTake vocal_take(double rate, std::size_t channel_count, std::size_t frames) {
+    const VoicePhrase p = voice_phrase(rate);
     VocalTake take{audio_silence(rate, channel_count, frames), std::vector<std::uint8_t>(frames, 0)};
     for (std::size_t i = 0; i < frames; ++i) {
-        const std::size_t k = i % mono.size();
-        const auto v = static_cast<float>(gain * mono[k]);
-        for (auto& c : take.audio.channels) c[i] = v;
+        const std::size_t k = i % p.samples.size();
+        for (auto& c : take.audio.channels) c[i] = p.samples[k];
         take.voiced[i] = p.voiced[k];
     }
     return take;
+}
+
+// [SECTION] Signals
+
+namespace {
+
+std::optional<double> parse_double(std::string_view text) {
+    double v = 0;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || p != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+// "A3", "F#", "Bb2": MIDI note number; octave 4 (C4 = 60) when none is given.
+std::optional<int> parse_note_name(std::string_view text) {
+    constexpr std::array<int, 7> SEMITONES{9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    if (text.empty() || text[0] < 'A' || text[0] > 'G') return std::nullopt;
+    int note = SEMITONES[static_cast<std::size_t>(text[0] - 'A')];
+    text.remove_prefix(1);
+    if (!text.empty() && (text[0] == '#' || text[0] == 'b')) {
+        note += text[0] == '#' ? 1 : -1;
+        text.remove_prefix(1);
+    }
+    int octave = 4;
+    if (!text.empty()) {
+        const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), octave);
+        if (ec != std::errc{} || p != text.data() + text.size() || octave < 0 || octave > 8)
+            return std::nullopt;
+    }
+    return 12 * (octave + 1) + note;
+}
+
+double note_hz(int note) {
+    return 440.0 * std::exp2((note - 69) / 12.0);
+}
+
+}  // namespace
+
+std::expected<SignalSource, std::string> SignalSource::make(std::string_view spec, double rate) {
+    SignalSource s;
+    s.rate_ = rate;
+    if (spec == "silence") return s;
+    if (spec == "noise") {
+        s.kind_ = Kind::Noise;
+        s.noise_state_ = NOISE_SEED;
+        return s;
+    }
+    if (spec == "voice") {
+        s.kind_ = Kind::Voice;
+        s.phrase_ = voice_phrase(rate).samples;
+        return s;
+    }
+    if (spec.starts_with("sine:")) {
+        const auto hz = parse_double(spec.substr(5));
+        if (!hz || !(*hz > 0) || *hz >= rate / 2)
+            return std::unexpected(
+                fmt::format("signal \"{}\": expected sine:<hz> with 0 < hz < {}", spec, rate / 2));
+        s.kind_ = Kind::Tones;
+        s.tones_hz_ = {*hz};
+        return s;
+    }
+    if (spec.starts_with("chord:")) {
+        const auto rest = spec.substr(6);
+        const auto colon = rest.find(':');
+        const auto root = parse_note_name(rest.substr(0, colon));
+        const auto quality = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        if (!root || (quality != "maj" && quality != "min"))
+            return std::unexpected(fmt::format(
+                "signal \"{}\": expected chord:<root>:<maj|min> with a root such as C4, F#3 or Bb", spec));
+        const int third = quality == "maj" ? 4 : 3;
+        for (const int interval : {0, third, 7}) s.tones_hz_.push_back(note_hz(*root + interval));
+        if (s.tones_hz_.back() >= rate / 2)
+            return std::unexpected(fmt::format("signal \"{}\": the chord lies above {} Hz", spec, rate / 2));
+        s.kind_ = Kind::Tones;
+        return s;
+    }
+    return std::unexpected(fmt::format(
+        "signal \"{}\": expected silence, noise, sine:<hz>, chord:<root>:<maj|min> or voice", spec));
+}
+
+void SignalSource::fill(std::span<const std::span<float>> channels) noexcept {
+    if (channels.empty()) return;
+    const std::size_t frames = channels[0].size();
+    const std::span<float> first = channels[0];
+    switch (kind_) {
+        case Kind::Silence:
+            std::ranges::fill(first, 0.0f);
+            break;
+        case Kind::Noise:
+            // A value per channel and frame, in that order: the channels are not the same noise.
+            for (std::size_t i = 0; i < frames; ++i)
+                for (const auto& c : channels) c[i] = LEVEL * noise_next(noise_state_);
+            break;
+        case Kind::Tones: {
+            // Each tone's share of the level: a chord's peaks stay where one sine's are.
+            const double level = LEVEL / static_cast<double>(tones_hz_.size());
+            for (std::size_t i = 0; i < frames; ++i) {
+                const auto n = static_cast<double>(position_ + i);
+                double v = 0.0;
+                for (const double hz : tones_hz_) v += std::sin(2.0 * std::numbers::pi * hz * n / rate_);
+                first[i] = static_cast<float>(level * v);
+            }
+            break;
+        }
+        case Kind::Voice:
+            for (std::size_t i = 0; i < frames; ++i) first[i] = phrase_[(position_ + i) % phrase_.size()];
+            break;
+    }
+    if (kind_ != Kind::Noise)
+        for (const auto& c : channels.subspan(1)) std::ranges::copy(first, c.begin());
+    position_ += frames;
+}
+
+std::expected<Audio, std::string> signal_generate(std::string_view spec, double rate,
+                                                  std::size_t channel_count, std::size_t frames) {
+    auto source = SignalSource::make(spec, rate);
+    if (!source) return std::unexpected(source.error());
+    Audio audio = audio_silence(rate, channel_count, frames);
+    const std::vector<std::span<float>> channels(audio.channels.begin(), audio.channels.end());
+    source->fill(channels);
+    return audio;
 }
 
 }  // namespace testhost

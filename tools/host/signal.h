@@ -1,10 +1,13 @@
 #pragma once
-// Generated test signals: "silence", "noise" (white, fixed seed, so renders repeat exactly)
-// and "sine:<hz>", each at half of full scale, and "voice", the vocal take below.
+// Generated test signals: "silence", "noise" (white, fixed seed, so renders repeat exactly),
+// "sine:<hz>" and "chord:<root>:<maj|min>" (a triad of sines on a root note such as "A3", "F#",
+// "Bb2"; octave 4 when none is given), each peaking at half of full scale, and "voice", the vocal
+// take below.
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +16,30 @@
 
 namespace testhost {
 
+// One signal as a stream: each fill continues where the last ended, so a signal made block by
+// block is sample for sample the one `signal_generate` makes at once.
+class SignalSource {
+  public:
+    // The error names the spec and what was expected. Allocates (the voice makes its phrase).
+    static std::expected<SignalSource, std::string> make(std::string_view spec, double rate);
+
+    // The next frames into every channel (all of one length): the same in each, but for noise,
+    // which draws a value per channel and frame. Never allocates.
+    void fill(std::span<const std::span<float>> channels) noexcept;
+
+  private:
+    enum class Kind : std::uint8_t { Silence, Noise, Tones, Voice };
+    SignalSource() = default;
+
+    Kind kind_ = Kind::Silence;
+    double rate_ = 0.0;
+    std::uint64_t position_ = 0;     // samples made so far
+    std::uint32_t noise_state_ = 0;  // xorshift32
+    std::vector<double> tones_hz_;   // sine: one, chord: three
+    std::vector<float> phrase_;      // voice: one phrase, repeated
+};
+
+// `frames` samples of the signal in each channel, as one fill of a fresh source makes them.
 std::expected<Audio, std::string> signal_generate(std::string_view spec, double rate,
                                                   std::size_t channel_count, std::size_t frames);
 
