@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "keld/editor/frame/editor_fonts.h"
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_fonts.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/palette.h"
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
-#include "keld/editor/toolkit/palette.h"
 #include "keld/editor/toolkit/pickers.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 #include "support/null_editor_host.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_fonts.h"
+#include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/frame/editor_frame.h"
 #include "support/null_editor_host.h"
 

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <string>
 
-#include "keld/editor/frame/editor_fonts.h"
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_fonts.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/frame/pitch_strip.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 #include "support/null_editor_host.h"
 
 namespace {

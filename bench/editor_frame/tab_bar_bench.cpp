@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "full_view_frames.h"
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/frame/tab_bar_layout.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 
 namespace {
 

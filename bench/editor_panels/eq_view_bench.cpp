@@ -7,12 +7,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "keld/editor/frame/editor_fonts.h"
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_fonts.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/panels/eq_node_view.h"
-#include "keld/editor/toolkit/param_change.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 #include "support/null_editor_host.h"
 
 namespace {

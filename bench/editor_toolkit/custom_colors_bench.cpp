@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <string>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/toolkit/color_wheel.h"
 #include "keld/editor/toolkit/custom_colors_apply.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 
 namespace {
 

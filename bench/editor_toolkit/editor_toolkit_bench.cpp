@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/fit_painters.h"
-#include "keld/editor/toolkit/param_change.h"
-#include "keld/editor/toolkit/undo_history.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/fit_painters.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/params/keld_params.h"
+#include "keld/presets/params_init.h"
 
 namespace {
 

@@ -11,13 +11,15 @@
 #include <memory>
 #include <vector>
 
-#include "keld/editor/frame/editor_fonts.h"
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_fonts.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/text_fit.h"
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/toolkit/knob.h"
-#include "keld/editor/toolkit/text_fit.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "framework/flush_to_zero.h"
 #include "keld/engine/chain_process.h"
 #include "keld/engine/loudness_meter.h"
-#include "keld/stages/take_recorder.h"
-#include "keld/stages/voice_analyzer.h"
+#include "keld/stages/analysis/voice_analyzer.h"
+#include "keld/stages/take/take_recorder.h"
 
 namespace {
 

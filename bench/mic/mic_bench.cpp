@@ -11,7 +11,7 @@
 #include <chrono>
 #include <vector>
 
-#include "keld/stages/mic_modeler.h"
+#include "keld/stages/mic/mic_modeler.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "keld/params/keld_params.h"
+#include "keld/presets/params_init.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "keld/plugin/keld_plugin.h"
+#include "keld/presets/params_init.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "framework/flush_to_zero.h"
 #include "keld/engine/chain_engine.h"
-#include "keld/stages/rack.h"
+#include "keld/stages/rack/rack.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "keld/params/keld_params.h"
 #include "keld/plugin/settings_snapshot.h"
 #include "keld/plugin/snapshot_source.h"
-#include "keld/stages/reverb_block.h"
-#include "keld/stages/space.h"
+#include "keld/stages/space/reverb_block.h"
+#include "keld/stages/space/space.h"
 
 namespace {
 

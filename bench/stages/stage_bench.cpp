@@ -16,10 +16,10 @@
 #include "keld/params/keld_params.h"
 #include "keld/plugin/settings_snapshot.h"
 #include "keld/plugin/snapshot_source.h"
-#include "keld/stages/cleanup.h"
-#include "keld/stages/dynamics.h"
-#include "keld/stages/equaliser.h"
-#include "keld/stages/restoration.h"
+#include "keld/stages/dynamics/dynamics.h"
+#include "keld/stages/eq/equaliser.h"
+#include "keld/stages/repair/cleanup.h"
+#include "keld/stages/repair/restoration.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "keld/engine/settings.h"
 #include "keld/params/keld_params.h"
 #include "keld/plugin/settings_snapshot.h"
 #include "keld/plugin/snapshot_source.h"
+#include "keld/records/settings.h"
 
 namespace bench {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "framework/flush_to_zero.h"
-#include "keld/engine/oversampling.h"
+#include "keld/dsp/oversampling.h"
 #include "keld/params/keld_params.h"
 #include "keld/plugin/settings_snapshot.h"
 #include "keld/plugin/snapshot_source.h"
-#include "keld/stages/fx.h"
-#include "keld/stages/imager.h"
-#include "keld/stages/tone.h"
+#include "keld/stages/tone/fx.h"
+#include "keld/stages/tone/imager.h"
+#include "keld/stages/tone/tone.h"
 
 namespace {
 

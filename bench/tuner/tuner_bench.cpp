@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "keld/stages/scale_notes.h"
-#include "keld/stages/tuner.h"
+#include "keld/stages/tuner/scale_notes.h"
+#include "keld/stages/tuner/tuner.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds ZT KELD's microphone table (src/keld/stages/mic_models_table.cpp) from data/mics/.
+"""Builds ZT KELD's microphone table (src/keld/records/mic_models_table.cpp) from data/mics/.
 
 Inputs:
   models.tsv      the 939 rows in table order: brand, model (row numbers are stored in presets
@@ -28,7 +28,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 DATA = ROOT / "data" / "mics"
-TABLE = ROOT / "src" / "keld" / "stages" / "mic_models_table.cpp"
+TABLE = ROOT / "src" / "keld" / "records" / "mic_models_table.cpp"
 ROWS = 939
 GRID = [20, 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000, 1250, 1600,
         2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000]
@@ -130,7 +130,7 @@ def build():
 
     lines = ["// Written by scripts/mics/derive_table.py from data/mics/: edit those, then run the script.",
              "// Responses are class curves and specifications unknown until measurements are added.",
-             "", "#include <limits>", "", '#include "keld/stages/mic_models.h"', "", "namespace keld {", "",
+             "", "#include <limits>", "", '#include "keld/records/mic_models.h"', "", "namespace keld {", "",
              "// Literal lengths keep the constant evaluation short enough for every compiler.",
              "using namespace std::string_view_literals;", "", "namespace {", "",
              "constexpr float UNKNOWN = std::numeric_limits<float>::quiet_NaN();",

@@ -1421,7 +1421,7 @@ def style_chain(group):
 # [SECTION] The bank in stored order
 
 def read_rename_order():
-    text = (REPO / "src/keld/presets/preset_rename.cpp").read_text()
+    text = (REPO / "src/keld/state/preset_rename.cpp").read_text()
     return [m.group(2) for m in re.finditer(r'\{"([^"]*)", "([^"]*)"\}', text)]
 
 

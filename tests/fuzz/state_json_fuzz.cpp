@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
-#include "keld/state/ab_state_json.h"
-#include "keld/state/chain_records_json.h"
-#include "keld/state/copy_opt_json.h"
-#include "keld/state/json_codec.h"
-#include "keld/state/mod_config_json.h"
+#include "keld/records/ab_state_json.h"
+#include "keld/records/chain_records_json.h"
+#include "keld/records/copy_opt_json.h"
+#include "keld/records/json_codec.h"
+#include "keld/records/mod_config_json.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keld/state/editor_window_state.h"
+#include "keld/records/editor_window_state.h"
 #include "keld/state/state_migration.h"
 #include "keld/state/state_record.h"
 
@@ -27,7 +27,7 @@ constexpr std::string_view SAVED_VERSION = "0.57.0";
 }
 
 keld::KeldParams& instance() {
-    static const auto params = keld::keld_params_default(false);
+    static const auto params = keld::keld_params_new(keld::KeldParamsInit{}, false);
     return *params;
 }
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "keld/stages/reference_vocal.h"
-#include "keld/stages/wav_reader.h"
+#include "keld/assistant/reference_vocal.h"
+#include "keld/assistant/wav_reader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "keld/engine/instruction_set.h"
+#include "keld/dsp/instruction_set.h"
 
 namespace test {
 

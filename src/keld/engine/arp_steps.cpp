@@ -5,8 +5,8 @@
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
-#include "keld/engine/section_order.h"
-#include "keld/stages/os_path.h"
+#include "keld/records/section_order.h"
+#include "keld/stages/tone/os_path.h"
 
 namespace keld {
 namespace {

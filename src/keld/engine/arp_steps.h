@@ -7,10 +7,10 @@
 #include <memory>
 #include <span>
 
-#include "keld/engine/delay_ring.h"
+#include "keld/dsp/delay_ring.h"
 #include "keld/engine/lanes.h"
 #include "keld/engine/sample_record.h"
-#include "keld/stages/arpeggiator.h"
+#include "keld/stages/arp/arpeggiator.h"
 
 namespace keld {
 

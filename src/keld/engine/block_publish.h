@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "keld/engine/chain_engine.h"
-#include "keld/engine/settings.h"
+#include "keld/records/settings.h"
 
 namespace keld {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "keld/engine/float_convert.h"
+#include "keld/dsp/float_convert.h"
 #include "keld/engine/quality_mode.h"
 
 namespace keld {

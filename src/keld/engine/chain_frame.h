@@ -16,6 +16,11 @@
 #include <optional>
 #include <span>
 
+#include "keld/dsp/float_convert.h"
+#include "keld/dsp/span_mix.h"
+#include "keld/dsp/span_peak.h"
+#include "keld/dsp/stereo_spreader.h"
+#include "keld/dsp/vec4.h"
 #include "keld/engine/arp_steps.h"
 #include "keld/engine/block_publish.h"
 #include "keld/engine/chain_engine.h"
@@ -23,18 +28,13 @@
 #include "keld/engine/chain_process.h"
 #include "keld/engine/copy_mix.h"
 #include "keld/engine/engine_buffers.h"
-#include "keld/engine/float_convert.h"
 #include "keld/engine/input_stage.h"
 #include "keld/engine/quality_mode.h"
 #include "keld/engine/sample_record.h"
 #include "keld/engine/section_copies.h"
 #include "keld/engine/section_dispatch.h"
 #include "keld/engine/segments.h"
-#include "keld/engine/span_mix.h"
-#include "keld/engine/span_peak.h"
-#include "keld/engine/stereo_spreader.h"
-#include "keld/engine/vec4.h"
-#include "keld/stages/take_store.h"
+#include "keld/stages/take/take_store.h"
 
 namespace keld {
 namespace frame {

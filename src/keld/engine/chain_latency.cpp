@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "keld/engine/chain_engine.h"
-#include "keld/engine/settings.h"
 #include "keld/engine/tune_steps.h"
-#include "keld/stages/os_path.h"
+#include "keld/records/settings.h"
+#include "keld/stages/tone/os_path.h"
 
 namespace keld {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "keld/engine/section_order.h"
+#include "keld/records/section_order.h"
 
 namespace keld {
 

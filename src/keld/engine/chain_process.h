@@ -5,7 +5,7 @@
 #include <span>
 
 #include "keld/engine/chain_engine.h"
-#include "keld/engine/settings.h"
+#include "keld/records/settings.h"
 
 namespace keld {
 

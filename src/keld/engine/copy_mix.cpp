@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "keld/engine/gain.h"
+#include "keld/dsp/gain.h"
 
 namespace keld {
 namespace {

@@ -3,8 +3,8 @@
 // level, channel choice, a gate that follows a level or the sung note, level matching, trim and
 // polarity. One sample at a time.
 
-#include "keld/engine/copy_opt.h"
-#include "keld/engine/stereo_sample.h"
+#include "keld/dsp/stereo_sample.h"
+#include "keld/records/copy_opt.h"
 
 namespace keld {
 

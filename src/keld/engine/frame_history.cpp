@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "keld/engine/dsp_constants.h"
-#include "keld/engine/float_convert.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/dsp/dsp_constants.h"
+#include "keld/dsp/float_convert.h"
+#include "keld/stages/take/take_recorder.h"
 
 namespace keld {
 namespace {

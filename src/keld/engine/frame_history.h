@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-#include "keld/engine/pitch_history.h"
+#include "keld/stages/tuner/pitch_history.h"
 
 namespace keld {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "keld/engine/gain.h"
+#include "keld/dsp/gain.h"
+#include "keld/dsp/span_peak.h"
+#include "keld/dsp/vec4.h"
 #include "keld/engine/meters.h"
-#include "keld/engine/span_peak.h"
-#include "keld/engine/vec4.h"
 
 namespace keld {
 namespace {

@@ -6,10 +6,10 @@
 #include <optional>
 #include <span>
 
+#include "keld/dsp/stereo_sample.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_process.h"
-#include "keld/engine/settings.h"
-#include "keld/engine/stereo_sample.h"
+#include "keld/records/settings.h"
 
 namespace keld {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "keld/engine/float_convert.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/dsp/float_convert.h"
+#include "keld/stages/take/take_recorder.h"
 
 namespace keld {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "keld/stages/voice_analyzer.h"
+#include "keld/stages/analysis/voice_analyzer.h"
 
 namespace keld {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "keld/engine/float_convert.h"
+#include "keld/dsp/float_convert.h"
 
 namespace keld {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "keld/engine/biquad.h"
+#include "keld/dsp/biquad.h"
 
 namespace keld {
 

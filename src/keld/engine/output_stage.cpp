@@ -17,13 +17,13 @@
 
 #include <xmmintrin.h>
 
+#include "keld/dsp/delay_ring.h"
+#include "keld/dsp/dsp_constants.h"
+#include "keld/dsp/gain.h"
+#include "keld/dsp/span_peak.h"
+#include "keld/dsp/vec4.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
-#include "keld/engine/delay_ring.h"
-#include "keld/engine/dsp_constants.h"
-#include "keld/engine/gain.h"
-#include "keld/engine/span_peak.h"
-#include "keld/engine/vec4.h"
 
 namespace keld {
 namespace {

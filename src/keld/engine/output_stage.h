@@ -17,12 +17,12 @@
 #include <span>
 #include <vector>
 
-#include "keld/engine/biquad.h"
+#include "keld/dsp/biquad.h"
+#include "keld/dsp/oversampling.h"
+#include "keld/dsp/stereo_sample.h"
 #include "keld/engine/lanes.h"
-#include "keld/engine/oversampling.h"
-#include "keld/engine/settings.h"
-#include "keld/engine/stereo_sample.h"
-#include "keld/stages/output_limiter.h"
+#include "keld/records/settings.h"
+#include "keld/stages/dynamics/output_limiter.h"
 
 namespace keld {
 

@@ -7,7 +7,7 @@
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/output_stage.h"
-#include "keld/stages/delay.h"
+#include "keld/stages/space/delay.h"
 
 namespace keld {
 

@@ -8,9 +8,9 @@
 #include <limits>
 #include <span>
 
+#include "keld/dsp/stereo_sample.h"
 #include "keld/engine/lanes.h"
-#include "keld/engine/settings.h"
-#include "keld/engine/stereo_sample.h"
+#include "keld/records/settings.h"
 
 namespace keld {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "keld/dsp/span_peak.h"
 #include "keld/engine/arp_steps.h"
 #include "keld/engine/rack_steps.h"
 #include "keld/engine/space_steps.h"
-#include "keld/engine/span_peak.h"
 #include "keld/engine/tone_fx_imager_steps.h"
 #include "keld/engine/tune_steps.h"
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <type_traits>
 
-#include "keld/engine/stereo_spreader.h"
-#include "keld/stages/reverb_block.h"
+#include "keld/dsp/stereo_spreader.h"
+#include "keld/stages/space/reverb_block.h"
 
 namespace keld {
 namespace {

@@ -6,13 +6,13 @@
 #include <limits>
 #include <memory>
 
+#include "keld/dsp/float_convert.h"
+#include "keld/dsp/gain.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
-#include "keld/engine/float_convert.h"
-#include "keld/engine/gain.h"
 #include "keld/engine/quality_mode.h"
-#include "keld/stages/harmony_run.h"
-#include "keld/stages/tuner_run.h"
+#include "keld/stages/tuner/harmony_run.h"
+#include "keld/stages/tuner/tuner_run.h"
 
 namespace keld {
 namespace {

@@ -9,12 +9,12 @@
 #include <optional>
 #include <span>
 
-#include "keld/engine/biquad.h"
-#include "keld/engine/delay_ring.h"
+#include "keld/dsp/biquad.h"
+#include "keld/dsp/delay_ring.h"
 #include "keld/engine/lanes.h"
 #include "keld/engine/sample_record.h"
-#include "keld/stages/harmony.h"
-#include "keld/stages/tuner.h"
+#include "keld/stages/tuner/harmony.h"
+#include "keld/stages/tuner/tuner.h"
 
 namespace keld {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "keld/engine/gain.h"
+#include "keld/dsp/gain.h"
 #include "keld/modulation/mod_shapes.h"
 
 namespace keld {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
-#include "keld/modulation/mod_config.h"
-#include "keld/modulation/mod_sources.h"
+#include "keld/records/mod_config.h"
+#include "keld/records/mod_sources.h"
 
 namespace keld {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "keld/modulation/mod_config.h"
+#include "keld/records/mod_config.h"
 
 namespace keld {
 

@@ -14,8 +14,8 @@
 
 #include "framework/param_list.h"
 #include "framework/persisted.h"
-#include "keld/modulation/mod_config.h"
-#include "keld/modulation/mod_sources.h"
+#include "keld/records/mod_config.h"
+#include "keld/records/mod_sources.h"
 
 namespace keld {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-#include "keld/modulation/mod_sources.h"
+#include "keld/records/mod_sources.h"
 
 namespace keld {
 

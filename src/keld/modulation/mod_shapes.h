@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "keld/modulation/mod_config.h"
+#include "keld/records/mod_config.h"
 
 namespace keld {
 

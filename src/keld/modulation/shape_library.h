@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "keld/modulation/mod_config.h"
+#include "keld/records/mod_config.h"
 
 namespace keld {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "keld/modulation/macro_def.h"
+#include "keld/records/macro_def.h"
 
 namespace keld {
 

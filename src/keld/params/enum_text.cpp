@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "keld/params/tempo_divisions.h"
+#include "keld/records/tempo_divisions.h"
 
 namespace keld {
 

@@ -3,8 +3,6 @@
 #include <string_view>
 #include <utility>
 
-#include "keld/stages/my_mic.h"
-
 namespace keld {
 
 namespace {
@@ -62,14 +60,9 @@ KeldParams::KeldParams(const KeldParamsInit& init)
       notes(make_elements<NOTE_COUNT>(note_new)),
       fields(init.persisted) {}
 
-KeldParamsInit load_keld_params_init() {
-    return {load_my_mic(), load_persisted_init()};
-}
-
-std::shared_ptr<KeldParams> keld_params_default(bool skip_copies) {
-    // The saved microphone is read before any parameter is built: it sets defaults.
-    auto params = std::make_shared<KeldParams>(load_keld_params_init());
-    if (!skip_copies) params->section_copies = build_section_copies();
+std::shared_ptr<KeldParams> keld_params_new(const KeldParamsInit& init, bool skip_copies) {
+    auto params = std::make_shared<KeldParams>(init);
+    if (!skip_copies) params->section_copies = build_section_copies(init);
     return params;
 }
 

@@ -48,12 +48,9 @@ struct KeldParams {
     PersistedFields fields;
 };
 
-// The saved microphone and the theme settings. Reads the user's files. [main-thread]
-KeldParamsInit load_keld_params_init();
-
-// A new parameter set from the user's files; with `skip_copies` false it also builds the four
-// section copies. Each copy re-reads the files, as a set of its own. Allocates. [main-thread]
-std::shared_ptr<KeldParams> keld_params_default(bool skip_copies);
+// A new parameter set over `init` (the user's saved microphone and theme); with `skip_copies`
+// false it also builds the four section copies over the same init. Allocates. [main-thread]
+std::shared_ptr<KeldParams> keld_params_new(const KeldParamsInit& init, bool skip_copies);
 
 // The host parameters in host order. Pure: a new list on every call, pointing into `params`,
 // which must outlive it. Allocates. [any thread]

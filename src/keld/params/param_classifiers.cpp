@@ -4,11 +4,27 @@
 #include <array>
 #include <span>
 
-#include "keld/presets/factory_preset.h"
-
 namespace keld {
 
 namespace {
+
+struct SectionCode {
+    std::string_view code, title;
+};
+constexpr std::array<SectionCode, 12> SECTION_CODES{{
+    {"cl", "CLEANUP"},
+    {"eq", "EQ"},
+    {"dy", "DYNAMICS"},
+    {"hm", "HARMONY"},
+    {"to", "TONE"},
+    {"fx", "FX"},
+    {"rk", "RACK"},
+    {"db", "DOUBLER"},
+    {"dl", "DELAY"},
+    {"rv", "REVERB"},
+    {"im", "IMAGER"},
+    {"ar", "KELD ARP"},
+}};
 
 using Ids = std::span<const std::string_view>;
 
@@ -137,6 +153,13 @@ bool all_digits(std::string_view text) noexcept {
 }
 
 }  // namespace
+
+std::optional<std::string_view> section_title(std::string_view id) noexcept {
+    if (id.size() != 4 || !(id.starts_with("pn") || id.starts_with("wd"))) return std::nullopt;
+    const auto it = std::ranges::find(SECTION_CODES, id.substr(2), &SectionCode::code);
+    if (it == SECTION_CODES.end()) return std::nullopt;
+    return it->title;
+}
 
 std::string_view param_section(std::string_view id) noexcept {
     if (id.starts_with("arp")) return "KELD ARP";

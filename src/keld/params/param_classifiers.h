@@ -3,9 +3,14 @@
 // snapshots and morphs leave alone. They look at the id text only (bytes, case-sensitive), so
 // they also answer for ids that name no parameter. All pure. [thread-safe]
 
+#include <optional>
 #include <string_view>
 
 namespace keld {
+
+// The section title of a per-section pan or width id ("pn" or "wd" and a two-letter section
+// code, exactly four characters): "pnrv" is "REVERB", "wdar" is "KELD ARP"; nothing otherwise.
+[[nodiscard]] std::optional<std::string_view> section_title(std::string_view id) noexcept;
 
 // Section title of an id: "CLEANUP", "EQ", "DYNAMICS", "TUNE", "HARMONY", "TONE", "FX", "RACK",
 // "DOUBLER", "DELAY", "REVERB", "IMAGER", "OUTPUT", "KELD ARP", or "OTHER" when none. A nested id

@@ -5,9 +5,9 @@
 //   MsSyncEntry   [parameter id, i32 division]
 // [thread-safe]
 
-#include "keld/params/tempo_divisions.h"
-#include "keld/presets/user_settings.h"
-#include "keld/state/json_codec.h"
+#include "keld/records/custom_theme.h"
+#include "keld/records/json_codec.h"
+#include "keld/records/tempo_divisions.h"
 
 namespace keld {
 

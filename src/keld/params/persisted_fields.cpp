@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <span>
 
-#include "keld/engine/section_order.h"
 #include "keld/params/default_macros.h"
 #include "keld/params/persisted_codecs.h"
-#include "keld/state/ab_state_json.h"
-#include "keld/state/chain_records_json.h"
-#include "keld/state/copy_opt_json.h"
-#include "keld/state/mod_config_json.h"
-#include "keld/state/profile_json.h"
-#include "keld/state/section_copy_lists.h"
+#include "keld/records/ab_state_json.h"
+#include "keld/records/chain_records_json.h"
+#include "keld/records/copy_opt_json.h"
+#include "keld/records/mod_config_json.h"
+#include "keld/records/profile_json.h"
+#include "keld/records/section_copy_lists.h"
+#include "keld/records/section_order.h"
 
 namespace keld {
 
@@ -111,10 +111,6 @@ std::vector<ArpStep> default_arp_grid() {
                            .tie = false,
                            .glide = false};
     return steps;
-}
-
-PersistedInit load_persisted_init() {
-    return {load_theme_index_setting(), load_custom_theme_setting()};
 }
 
 // [SECTION] The fields

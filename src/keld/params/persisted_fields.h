@@ -20,17 +20,17 @@
 #include <vector>
 
 #include "framework/persisted.h"
-#include "keld/engine/stage_settings.h"
-#include "keld/modulation/macro_def.h"
-#include "keld/modulation/mod_config.h"
-#include "keld/params/tempo_divisions.h"
-#include "keld/presets/user_settings.h"
-#include "keld/stages/voice_profile.h"
-#include "keld/state/ab_state.h"
-#include "keld/state/chain_side.h"
-#include "keld/state/editor_window_state.h"
-#include "keld/state/pad_config.h"
-#include "keld/state/param_snapshot.h"
+#include "keld/records/ab_state.h"
+#include "keld/records/chain_side.h"
+#include "keld/records/custom_theme.h"
+#include "keld/records/editor_window_state.h"
+#include "keld/records/macro_def.h"
+#include "keld/records/mod_config.h"
+#include "keld/records/pad_config.h"
+#include "keld/records/param_snapshot.h"
+#include "keld/records/stage_settings.h"
+#include "keld/records/tempo_divisions.h"
+#include "keld/records/voice_profile.h"
 
 namespace keld {
 
@@ -74,9 +74,6 @@ struct PersistedInit {
     std::uint64_t theme = 0;
     std::optional<CustomTheme> custom_theme;
 };
-
-// The theme index and custom theme from settings.json. Reads the file. [main-thread]
-PersistedInit load_persisted_init();
 
 // [SECTION] The fields, in declaration order (the order the state record writes them).
 

@@ -9,13 +9,13 @@
 
 namespace keld {
 
-SectionCopies build_section_copies() {
+SectionCopies build_section_copies(const KeldParamsInit& init) {
     SectionCopies result;
     result.copies.reserve(SECTION_COPY_COUNT);
     result.entries.reserve(SECTION_COPY_COUNT * COPY_PARAM_COUNT);
     for (std::size_t k = 0; k < SECTION_COPY_COUNT; ++k) {
         const std::size_t number = FIRST_COPY_NUMBER + k;
-        auto copy = keld_params_default(true);
+        auto copy = keld_params_new(init, true);
         for (auto& entry : param_map(*copy)) {
             const std::string_view section = param_section(entry.id);
             if (std::ranges::find(COPYABLE_SECTIONS, section) == COPYABLE_SECTIONS.end()) continue;

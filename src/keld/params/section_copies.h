@@ -13,6 +13,7 @@
 namespace keld {
 
 struct KeldParams;
+struct KeldParamsInit;
 
 inline constexpr std::size_t SECTION_COPY_COUNT = 4;
 inline constexpr std::size_t COPY_PARAM_COUNT = 362;  // exposed parameters per copy
@@ -31,9 +32,9 @@ struct SectionCopies {
     fw::ParamList entries;  // the exposed parameters, copy 2's first; pointing into `copies`
 };
 
-// Four copies, each built with `keld_params_default(true)`, their exposed parameters renamed in
-// place. Allocates; reads the saved microphone and the settings file once per copy. [main-thread]
-SectionCopies build_section_copies();
+// Four copies, each built with `keld_params_new(init, true)`, their exposed parameters renamed
+// in place. Allocates. [main-thread]
+SectionCopies build_section_copies(const KeldParamsInit& init);
 
 // Appends `copies.entries` to `out`, each group g as "Section Copies/g" ("Section Copies" when g
 // is empty). Allocates. [any thread]

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/param.h"
-#include "keld/stages/mic_models.h"
+#include "keld/records/mic_models.h"
 
 namespace keld {
 

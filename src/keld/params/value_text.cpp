@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "framework/number_text.h"
-#include "keld/params/tempo_divisions.h"
-#include "keld/stages/mic_models.h"
+#include "keld/records/mic_models.h"
+#include "keld/records/tempo_divisions.h"
 #include "platform/text.h"
 
 namespace keld {

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/dsp/span_mix.h"
 #include "keld/engine/engine_buffers.h"
 #include "keld/engine/loudness_meter.h"
 #include "keld/engine/quality_mode.h"
-#include "keld/engine/span_mix.h"
 #include "keld/modulation/mod_engine.h"
 #include "keld/plugin/keld_plugin.h"
 #include "keld/plugin/midi_input.h"

@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "keld/engine/chain_engine.h"
-#include "keld/engine/settings.h"
-#include "keld/params/tempo_divisions.h"
 #include "keld/plugin/copy_tables.h"
 #include "keld/plugin/snapshot_source.h"
+#include "keld/records/settings.h"
+#include "keld/records/tempo_divisions.h"
 
 namespace keld {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "keld/engine/chain_engine.h"
-#include "keld/engine/copy_opt.h"
 #include "keld/engine/section_copies.h"
 #include "keld/plugin/snapshot_fields.h"
+#include "keld/records/copy_opt.h"
 
 namespace keld {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "keld/engine/section_order.h"
+#include "keld/records/section_order.h"
 
 namespace keld {
 

@@ -11,6 +11,7 @@
 #include "keld/plugin/midi_input.h"
 #include "keld/plugin/quality_latency.h"
 #include "keld/plugin/settings_snapshot.h"
+#include "keld/presets/params_init.h"
 #include "platform/thread.h"
 
 namespace keld {

@@ -19,7 +19,6 @@
 #include "framework/plugin.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_process.h"
-#include "keld/engine/settings.h"
 #include "keld/modulation/mod_engine.h"
 #include "keld/modulation/mod_routes.h"
 #include "keld/params/keld_params.h"
@@ -34,6 +33,7 @@
 #include "keld/plugin/shared_readings.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/plugin/snapshot_source.h"
+#include "keld/records/settings.h"
 #include "keld/state/state_record.h"
 
 namespace keld {

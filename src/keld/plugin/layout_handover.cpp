@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "keld/engine/section_order.h"
+#include "keld/records/section_order.h"
 
 namespace keld {
 

@@ -16,7 +16,7 @@
 #include "framework/handover.h"
 #include "keld/params/persisted_fields.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/state/chain_side.h"
+#include "keld/records/chain_side.h"
 
 namespace keld {
 

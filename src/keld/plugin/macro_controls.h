@@ -15,10 +15,10 @@
 
 #include "framework/param_list.h"
 #include "framework/persisted.h"
-#include "keld/modulation/macro_def.h"
 #include "keld/params/persisted_fields.h"
 #include "keld/plugin/midi_input.h"
 #include "keld/plugin/param_index.h"
+#include "keld/records/macro_def.h"
 
 namespace keld {
 

@@ -9,9 +9,9 @@
 
 #include "framework/param.h"
 #include "framework/param_list.h"
-#include "keld/engine/stage_settings.h"
 #include "keld/modulation/midi_cc.h"
 #include "keld/plugin/shared_state.h"
+#include "keld/records/stage_settings.h"
 
 namespace keld {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "keld/stages/scale_notes.h"
+#include "keld/stages/tuner/scale_notes.h"
 
 namespace keld {
 

@@ -2,8 +2,8 @@
 // The tuner's note map from the key, the scale and, for the custom scale, the twelve Note
 // parameters.
 
-#include "keld/engine/stage_settings.h"
 #include "keld/plugin/param_handles.h"
+#include "keld/records/stage_settings.h"
 
 namespace keld {
 

@@ -16,7 +16,7 @@
 
 #include "framework/param.h"
 #include "framework/param_list.h"
-#include "keld/engine/float_convert.h"
+#include "keld/dsp/float_convert.h"
 #include "keld/plugin/field_walk.h"
 
 namespace keld {

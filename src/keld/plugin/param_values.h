@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "framework/param_list.h"
-#include "keld/modulation/macro_def.h"
-#include "keld/modulation/mod_config.h"
-#include "keld/state/chain_side.h"
-#include "keld/state/param_snapshot.h"
+#include "keld/records/chain_side.h"
+#include "keld/records/macro_def.h"
+#include "keld/records/mod_config.h"
+#include "keld/records/param_snapshot.h"
 
 namespace keld {
 

@@ -8,7 +8,7 @@
 
 #include "framework/plugin.h"
 #include "keld/engine/chain_engine.h"
-#include "keld/engine/settings.h"
+#include "keld/records/settings.h"
 
 namespace keld {
 

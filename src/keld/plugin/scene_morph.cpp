@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "keld/engine/section_order.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/plugin/morph_motion.h"
+#include "keld/records/section_order.h"
 
 namespace keld {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "keld/engine/settings.h"
+#include "keld/records/settings.h"
 
 namespace keld {
 

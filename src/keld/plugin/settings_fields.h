@@ -20,8 +20,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "keld/engine/settings.h"
 #include "keld/params/persisted_fields.h"
+#include "keld/records/settings.h"
 
 namespace keld {
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "keld/engine/gain.h"
+#include "keld/dsp/gain.h"
 #include "keld/plugin/field_walk.h"
 #include "keld/plugin/note_map.h"
 

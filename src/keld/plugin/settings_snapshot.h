@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "keld/engine/settings.h"
 #include "keld/plugin/snapshot_source.h"
+#include "keld/records/settings.h"
 
 namespace keld {
 

@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "framework/rw_lock.h"
-#include "keld/engine/pitch_history.h"
-#include "keld/engine/section_order.h"
-#include "keld/modulation/mod_config.h"
-#include "keld/modulation/mod_sources.h"
 #include "keld/plugin/byte_mutex.h"
-#include "keld/stages/take_recorder.h"
-#include "keld/state/param_snapshot.h"
+#include "keld/records/mod_config.h"
+#include "keld/records/mod_sources.h"
+#include "keld/records/param_snapshot.h"
+#include "keld/records/section_order.h"
+#include "keld/stages/take/take_recorder.h"
+#include "keld/stages/tuner/pitch_history.h"
 
 namespace keld {
 

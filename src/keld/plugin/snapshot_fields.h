@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/persisted.h"
-#include "keld/engine/stage_settings.h"
-#include "keld/state/chain_side.h"
-#include "keld/state/pad_config.h"
+#include "keld/records/chain_side.h"
+#include "keld/records/pad_config.h"
+#include "keld/records/stage_settings.h"
 
 namespace keld {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "keld/params/keld_params.h"
-#include "keld/params/tempo_divisions.h"
+#include "keld/records/tempo_divisions.h"
 
 namespace keld {
 

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "framework/param_list.h"
-#include "keld/engine/copy_opt.h"
-#include "keld/engine/section_order.h"
-#include "keld/engine/stage_settings.h"
 #include "keld/params/persisted_fields.h"
 #include "keld/plugin/param_handles.h"
 #include "keld/plugin/snapshot_fields.h"
+#include "keld/records/copy_opt.h"
+#include "keld/records/section_order.h"
+#include "keld/records/stage_settings.h"
 
 namespace keld {
 

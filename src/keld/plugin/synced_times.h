@@ -8,10 +8,10 @@
 #include <span>
 #include <string_view>
 
-#include "keld/engine/section_order.h"
-#include "keld/engine/settings.h"
-#include "keld/params/tempo_divisions.h"
 #include "keld/plugin/snapshot_source.h"
+#include "keld/records/section_order.h"
+#include "keld/records/settings.h"
+#include "keld/records/tempo_divisions.h"
 
 namespace keld {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "keld/engine/copy_opt.h"
-#include "keld/engine/section_order.h"
-#include "keld/state/chain_side.h"
+#include "keld/records/chain_side.h"
+#include "keld/records/copy_opt.h"
+#include "keld/records/section_order.h"
 
 namespace keld {
 

@@ -54,8 +54,4 @@ extern const std::array<FactoryPreset, FACTORY_PRESET_COUNT> FACTORY_PRESETS;
 // its current name; no trimming, no partial match. Nothing for an empty or unknown name.
 [[nodiscard]] const FactoryPreset* find_factory_preset(std::string_view name) noexcept;
 
-// The section title of a per-section pan or width id ("pn" or "wd" and a two-letter section
-// code, exactly four characters): "pnrv" is "REVERB", "wdar" is "KELD ARP"; nothing otherwise.
-[[nodiscard]] std::optional<std::string_view> section_title(std::string_view id) noexcept;
-
 }  // namespace keld

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "keld/presets/factory_preset.h"
-#include "keld/presets/preset_rename.h"
+#include "keld/state/preset_rename.h"
 #include "platform/text.h"
 
 namespace keld {
@@ -11,24 +11,6 @@ namespace {
 constexpr std::array<std::string_view, 9> CATEGORY_ORDER{
     "HQ",         "Signature Styles", "Moods",  "Hooks & Ad-libs", "Creative", "Synth & Vintage",
     "Modulation", "Movie FX",         "Utility"};
-
-struct SectionCode {
-    std::string_view code, title;
-};
-constexpr std::array<SectionCode, 12> SECTION_CODES{{
-    {"cl", "CLEANUP"},
-    {"eq", "EQ"},
-    {"dy", "DYNAMICS"},
-    {"hm", "HARMONY"},
-    {"to", "TONE"},
-    {"fx", "FX"},
-    {"rk", "RACK"},
-    {"db", "DOUBLER"},
-    {"dl", "DELAY"},
-    {"rv", "REVERB"},
-    {"im", "IMAGER"},
-    {"ar", "KELD ARP"},
-}};
 
 }  // namespace
 
@@ -68,13 +50,6 @@ const FactoryPreset* find_factory_preset(std::string_view name) noexcept {
         return platform::ascii_iequals(p.name, wanted);
     });
     return it == FACTORY_PRESETS.end() ? nullptr : &*it;
-}
-
-std::optional<std::string_view> section_title(std::string_view id) noexcept {
-    if (id.size() != 4 || !(id.starts_with("pn") || id.starts_with("wd"))) return std::nullopt;
-    const auto it = std::ranges::find(SECTION_CODES, id.substr(2), &SectionCode::code);
-    if (it == SECTION_CODES.end()) return std::nullopt;
-    return it->title;
 }
 
 }  // namespace keld

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "keld/presets/preset_rename.h"
+#include "keld/state/preset_rename.h"
 
 namespace keld {
 

@@ -15,7 +15,7 @@
 #include <numbers>
 
 #include "keld/presets/factory_bank_data.h"
-#include "keld/stages/voice_placement.h"
+#include "keld/stages/space/voice_placement.h"
 
 namespace keld {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "keld/presets/preset_list_order.h"
 #include "keld/presets/user_settings.h"
-#include "keld/state/json_codec.h"
-#include "keld/state/mod_config_json.h"
+#include "keld/records/json_codec.h"
+#include "keld/records/mod_config_json.h"
 #include "keld/state/state_migration.h"
 #include "platform/atomic_file.h"
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keld/modulation/mod_config.h"
+#include "keld/records/mod_config.h"
 
 namespace keld {
 

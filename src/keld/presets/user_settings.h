@@ -15,6 +15,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "keld/records/custom_theme.h"
+
 namespace keld {
 
 // <APPDATA, else HOME + "/.config", else ".">/Quillmoor/ZT KELD. Creates nothing. [thread-safe]
@@ -23,25 +25,6 @@ std::filesystem::path user_data_dir();
 std::filesystem::path settings_path();
 // user_data_dir() / "themes.json", the user's saved custom themes. [thread-safe]
 std::filesystem::path themes_path();
-
-// A user-made colour theme: its name and colour slots, each [r, g, b], normally 19 of them.
-struct CustomTheme {
-    std::string name;
-    std::vector<std::array<std::uint8_t, 3>> slots;
-    bool operator==(const CustomTheme&) const = default;
-};
-
-// Theme index of the custom theme; 0..12 are the built-in themes.
-inline constexpr std::uint64_t CUSTOM_THEME_INDEX = UINT64_MAX;
-inline constexpr std::uint64_t LAST_BUILTIN_THEME = 12;
-
-// A CustomTheme from its JSON value: an object with "name" (string) and "slots" (other members
-// skipped), or the array [name, slots]; every slot exactly three integers 0..255. [thread-safe]
-std::expected<CustomTheme, std::string> custom_theme_from_json(const nlohmann::json& value);
-
-// The JSON value of a CustomTheme: {"name", "slots"}, in that order (a sorted map writes it so
-// too). [thread-safe]
-nlohmann::json custom_theme_to_json(const CustomTheme& theme);
 
 // The settings object a file's text holds; none when it does not parse or is not an object.
 // [thread-safe]

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "keld/state/json_codec.h"
+#include "keld/records/json_codec.h"
 
 namespace keld {
 

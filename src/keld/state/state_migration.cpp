@@ -18,9 +18,9 @@
 
 #include <fmt/format.h>
 
-#include "keld/presets/preset_rename.h"
-#include "keld/state/chain_records_json.h"
-#include "keld/state/json_codec.h"
+#include "keld/records/chain_records_json.h"
+#include "keld/records/json_codec.h"
+#include "keld/state/preset_rename.h"
 
 namespace keld {
 

@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "keld/state/json_node.h"
-#include "keld/state/param_snapshot.h"
+#include "keld/records/json_node.h"
+#include "keld/records/param_snapshot.h"
 #include "keld/state/plugin_state.h"
 
 namespace keld {

@@ -13,6 +13,7 @@
 #include "keld/assistant/sound_request.h"
 #include "keld/params/keld_params.h"
 #include "keld/presets/factory_preset.h"
+#include "keld/presets/params_init.h"
 
 namespace keld {
 namespace {

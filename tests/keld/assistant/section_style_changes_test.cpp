@@ -12,6 +12,7 @@
 #include "keld/assistant/scene_recipes_table.h"
 #include "keld/params/keld_params.h"
 #include "keld/presets/factory_preset.h"
+#include "keld/presets/params_init.h"
 
 namespace keld {
 namespace {

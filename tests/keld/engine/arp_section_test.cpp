@@ -13,7 +13,7 @@
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
-#include "keld/stages/scale_notes.h"
+#include "keld/stages/tuner/scale_notes.h"
 #include "support/alloc_counter.h"
 #include "support/signal_measures.h"
 

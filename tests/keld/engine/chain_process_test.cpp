@@ -9,12 +9,12 @@
 #include <limits>
 #include <vector>
 
+#include "keld/dsp/gain.h"
 #include "keld/engine/chain_frame.h"
-#include "keld/engine/gain.h"
 #include "keld/engine/input_stage.h"
 #include "keld/engine/section_copies.h"
 #include "keld/engine/segments.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/stages/take/take_recorder.h"
 #include "support/alloc_counter.h"
 
 namespace keld {

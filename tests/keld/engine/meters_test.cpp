@@ -14,7 +14,7 @@
 #include "keld/engine/chain_process.h"
 #include "keld/engine/frame_history.h"
 #include "keld/engine/loudness_meter.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/stages/take/take_recorder.h"
 
 namespace keld {
 namespace {

@@ -11,12 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include "keld/dsp/gain.h"
 #include "keld/engine/chain_frame.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
-#include "keld/engine/gain.h"
 #include "keld/engine/live_analysis.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/stages/take/take_recorder.h"
 #include "support/signal_measures.h"
 
 namespace keld {

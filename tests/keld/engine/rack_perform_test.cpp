@@ -12,7 +12,7 @@
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_process.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/stages/take/take_recorder.h"
 #include "support/alloc_counter.h"
 
 namespace keld {

@@ -15,8 +15,8 @@
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
-#include "keld/stages/scale_notes.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/stages/take/take_recorder.h"
+#include "keld/stages/tuner/scale_notes.h"
 #include "support/alloc_counter.h"
 #include "support/signal_measures.h"
 

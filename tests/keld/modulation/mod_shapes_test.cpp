@@ -7,8 +7,8 @@
 #include <string>
 
 #include "keld/modulation/mod_plot.h"
-#include "keld/modulation/mod_sources.h"
 #include "keld/modulation/shape_library.h"
+#include "keld/records/mod_sources.h"
 
 namespace keld {
 namespace {

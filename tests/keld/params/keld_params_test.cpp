@@ -38,8 +38,8 @@ std::size_t position_of(const fw::ParamList& map, std::string_view id) {
 class ParamMap : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        full_ = keld_params_default(false);
-        bare_ = keld_params_default(true);
+        full_ = keld_params_new(KeldParamsInit{}, false);
+        bare_ = keld_params_new(KeldParamsInit{}, true);
     }
     static void TearDownTestSuite() {
         full_.reset();
@@ -196,7 +196,7 @@ TEST(KeldParamsDefault, BuildsOnASmallStack) {
     constexpr std::size_t SMALL_STACK_BYTES = 512 * 1024;
     std::shared_ptr<KeldParams> built;
     auto thread = platform::NamedThread::start("params-test", SMALL_STACK_BYTES,
-                                               [&] { built = keld_params_default(false); });
+                                               [&] { built = keld_params_new(KeldParamsInit{}, false); });
     ASSERT_TRUE(thread.has_value());
     thread->join();
     ASSERT_TRUE(built);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "keld/params/tempo_divisions.h"
+#include "keld/records/tempo_divisions.h"
 
 namespace keld {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "keld/stages/my_mic.h"
+#include "keld/presets/my_mic.h"
 
 namespace keld {
 namespace {

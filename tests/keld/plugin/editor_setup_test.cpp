@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "keld/plugin/editor_setup.h"
+#include "keld/presets/params_init.h"
 
 namespace keld {
 namespace {

@@ -15,7 +15,7 @@
 #include "keld/modulation/mod_engine.h"
 #include "keld/plugin/midi_state.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/stages/take/take_recorder.h"
 
 namespace keld::test_midi {
 

@@ -9,6 +9,7 @@
 #include "keld/modulation/mod_routes.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/plugin/keld_plugin.h"
+#include "keld/presets/params_init.h"
 #include "platform/thread.h"
 
 namespace keld {

@@ -1,4 +1,4 @@
-#include "keld/stages/scale_notes.h"
+#include "keld/stages/tuner/scale_notes.h"
 
 #include <gtest/gtest.h>
 #include <array>

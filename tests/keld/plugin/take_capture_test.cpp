@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "keld/engine/chain_process.h"
-#include "keld/engine/take_render.h"
+#include "keld/pitchedit/take_render.h"
 #include "keld/plugin/descriptor.h"
 #include "keld/plugin/keld_plugin.h"
-#include "keld/stages/take_store.h"
+#include "keld/stages/take/take_store.h"
 
 namespace keld {
 namespace {

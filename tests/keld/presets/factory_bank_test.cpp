@@ -13,8 +13,9 @@
 #include "keld/params/keld_params.h"
 #include "keld/presets/factory_bank_data.h"
 #include "keld/presets/factory_preset.h"
-#include "keld/presets/preset_rename.h"
+#include "keld/presets/params_init.h"
 #include "keld/presets/preset_value.h"
+#include "keld/state/preset_rename.h"
 #include "platform/text.h"
 
 namespace keld {

@@ -5,8 +5,9 @@
 #include <string>
 #include <thread>
 
+#include "keld/params/param_classifiers.h"
 #include "keld/presets/factory_preset.h"
-#include "keld/presets/preset_rename.h"
+#include "keld/state/preset_rename.h"
 #include "platform/text.h"
 
 namespace keld {

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "keld/stages/arpeggiator.h"
-#include "keld/stages/scale_notes.h"
+#include "keld/stages/arp/arpeggiator.h"
+#include "keld/stages/tuner/scale_notes.h"
 #include "support/alloc_counter.h"
 #include "support/signal_measures.h"
 

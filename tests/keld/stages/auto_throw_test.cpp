@@ -1,4 +1,4 @@
-#include "keld/stages/auto_throw.h"
+#include "keld/stages/space/auto_throw.h"
 
 #include <gtest/gtest.h>
 

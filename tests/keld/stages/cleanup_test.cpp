@@ -1,4 +1,4 @@
-#include "keld/stages/cleanup.h"
+#include "keld/stages/repair/cleanup.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "keld/params/tempo_divisions.h"
-#include "keld/stages/delay.h"
+#include "keld/records/tempo_divisions.h"
+#include "keld/stages/space/delay.h"
 
 namespace keld {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "keld/stages/doubler.h"
+#include "keld/stages/space/doubler.h"
 #include "stage_signals.h"
 
 namespace keld {

@@ -1,4 +1,4 @@
-#include "keld/stages/dynamics.h"
+#include "keld/stages/dynamics/dynamics.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

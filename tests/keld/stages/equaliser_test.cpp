@@ -1,4 +1,4 @@
-#include "keld/stages/equaliser.h"
+#include "keld/stages/eq/equaliser.h"
 
 #include <gtest/gtest.h>
 

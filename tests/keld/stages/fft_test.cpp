@@ -1,4 +1,4 @@
-#include "keld/stages/fft.h"
+#include "keld/dsp/fft.h"
 
 #include <gtest/gtest.h>
 

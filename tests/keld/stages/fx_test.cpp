@@ -1,4 +1,4 @@
-#include "keld/stages/fx.h"
+#include "keld/stages/tone/fx.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "keld/stages/grain_reads.h"
+#include "keld/stages/tuner/grain_reads.h"
 #include "support/kernel_builds.h"
 
 namespace keld {

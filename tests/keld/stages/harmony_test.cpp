@@ -9,8 +9,8 @@
 #include <numbers>
 #include <vector>
 
-#include "keld/stages/harmony.h"
-#include "keld/stages/scale_notes.h"
+#include "keld/stages/tuner/harmony.h"
+#include "keld/stages/tuner/scale_notes.h"
 
 namespace keld {
 namespace {

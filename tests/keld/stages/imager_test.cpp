@@ -1,4 +1,4 @@
-#include "keld/stages/imager.h"
+#include "keld/stages/tone/imager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "keld/engine/dsp_constants.h"
+#include "keld/dsp/dsp_constants.h"
 #include "stage_signals.h"
 
 namespace keld {

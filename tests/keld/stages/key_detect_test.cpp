@@ -1,4 +1,4 @@
-#include "keld/stages/key_detect.h"
+#include "keld/stages/analysis/key_detect.h"
 
 #include <gtest/gtest.h>
 

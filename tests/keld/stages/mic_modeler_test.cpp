@@ -1,10 +1,10 @@
-#include "keld/stages/mic_modeler.h"
+#include "keld/stages/mic/mic_modeler.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "keld/stages/mic_tips.h"
+#include "keld/stages/mic/mic_tips.h"
 #include "support/alloc_counter.h"
 #include "test_signals.h"
 

@@ -1,4 +1,4 @@
-#include "keld/stages/mic_models.h"
+#include "keld/records/mic_models.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "keld/stages/mic_curves.h"
+#include "keld/stages/mic/mic_curves.h"
 
 namespace keld {
 namespace {

@@ -1,4 +1,4 @@
-#include "keld/stages/output_limiter.h"
+#include "keld/stages/dynamics/output_limiter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "keld/engine/gain.h"
+#include "keld/dsp/gain.h"
 #include "test_signals.h"
 
 namespace keld {

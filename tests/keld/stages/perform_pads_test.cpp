@@ -1,4 +1,4 @@
-#include "keld/stages/perform_pads.h"
+#include "keld/stages/rack/perform_pads.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "keld/stages/rack_text.h"
+#include "keld/stages/rack/rack_text.h"
 #include "support/alloc_counter.h"
 
 namespace keld {

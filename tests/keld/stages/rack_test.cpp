@@ -1,4 +1,4 @@
-#include "keld/stages/rack.h"
+#include "keld/stages/rack/rack.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "keld/stages/rack_catalogue.h"
-#include "keld/stages/rack_divisions.h"
-#include "keld/stages/rack_text.h"
+#include "keld/stages/rack/rack_catalogue.h"
+#include "keld/stages/rack/rack_divisions.h"
+#include "keld/stages/rack/rack_text.h"
 #include "support/alloc_counter.h"
 #include "support/signal_measures.h"
 

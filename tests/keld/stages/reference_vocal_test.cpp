@@ -1,4 +1,4 @@
-#include "keld/stages/reference_vocal.h"
+#include "keld/assistant/reference_vocal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "keld/stages/restoration.h"
+#include "keld/stages/repair/restoration.h"
 
 #include <gtest/gtest.h>
 

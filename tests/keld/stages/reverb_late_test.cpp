@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "keld/stages/reverb_late.h"
+#include "keld/stages/space/reverb_late.h"
 #include "stage_signals.h"
 #include "support/kernel_builds.h"
 

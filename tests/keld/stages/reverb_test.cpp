@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "keld/stages/reverb_block.h"
+#include "keld/stages/space/reverb_block.h"
 #include "stage_signals.h"
 #include "support/kernel_builds.h"
 

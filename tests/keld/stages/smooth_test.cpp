@@ -1,4 +1,4 @@
-#include "keld/stages/smooth.h"
+#include "keld/stages/dynamics/smooth.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "keld/engine/settings.h"
+#include "keld/records/settings.h"
 
 namespace keld::test_signals {
 

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "keld/stages/take_store.h"
-#include "keld/stages/take_timing.h"
+#include "keld/pitchedit/take_timing.h"
+#include "keld/stages/take/take_store.h"
 #include "support/alloc_counter.h"
 
 namespace keld {

@@ -1,4 +1,4 @@
-#include "keld/stages/tone.h"
+#include "keld/stages/tone/tone.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include <span>
 #include <vector>
 
-#include "keld/stages/scale_notes.h"
-#include "keld/stages/tuner.h"
-#include "keld/stages/tuner_run.h"
+#include "keld/stages/tuner/scale_notes.h"
+#include "keld/stages/tuner/tuner.h"
+#include "keld/stages/tuner/tuner_run.h"
 #include "support/alloc_counter.h"
 #include "support/kernel_builds.h"
 #include "support/signal_measures.h"

@@ -1,4 +1,4 @@
-#include "keld/stages/voice_analyzer.h"
+#include "keld/stages/analysis/voice_analyzer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "keld/stages/voice_placement.h"
+#include "keld/stages/space/voice_placement.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "keld/stages/voice_room.h"
+#include "keld/stages/space/voice_room.h"
 
 namespace keld {
 namespace {

@@ -1,4 +1,4 @@
-#include "keld/stages/wav_reader.h"
+#include "keld/assistant/wav_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@ constexpr std::string_view SAVED_VERSION = "0.57.0";
 
 class StatePlugin final : public fw::Plugin {
   public:
-    StatePlugin() : params_(keld_params_default(false)) {}
+    StatePlugin() : params_(keld_params_new(KeldParamsInit{}, false)) {}
 
     std::span<const fw::AudioPortConfig> audio_port_configs() const noexcept override {
         static const std::array CONFIGS{fw::AudioPortConfig{.main_input = {"", 2}, .main_output = {"", 2}}};

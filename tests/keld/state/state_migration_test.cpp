@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "keld/presets/preset_rename.h"
-#include "keld/state/json_codec.h"
+#include "keld/records/json_codec.h"
+#include "keld/state/preset_rename.h"
 
 namespace keld {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "keld/presets/preset_rename.h"
-#include "keld/state/json_codec.h"
-#include "keld/state/json_read.h"
+#include "keld/records/json_codec.h"
+#include "keld/records/json_read.h"
+#include "keld/state/preset_rename.h"
 #include "keld/state/state_migration.h"
 
 namespace keld {
@@ -61,8 +61,8 @@ std::vector<std::uint8_t> stream_of(std::string_view text) {
 class StateRecord : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        fresh_ = keld_params_default(false);
-        edited_ = keld_params_default(false);
+        fresh_ = keld_params_new(KeldParamsInit{}, false);
+        edited_ = keld_params_new(KeldParamsInit{}, false);
         edit(*edited_, 7);
     }
     static void TearDownTestSuite() {
@@ -120,7 +120,7 @@ TEST_F(StateRecord, NewInstanceStoresEveryFloatAtItsDefaultExactly) {
 TEST_F(StateRecord, SaveLoadSaveIsByteIdentical) {
     for (KeldParams* source : {fresh_.get(), edited_.get()}) {
         const std::vector<std::uint8_t> saved = state_save(*source, SAVED_VERSION);
-        auto target = keld_params_default(false);
+        auto target = keld_params_new(KeldParamsInit{}, false);
         edit(*target, 99);  // every value differs before the load
         ASSERT_TRUE(state_load(*target, saved).has_value());
         const std::vector<std::uint8_t> again = state_save(*target, SAVED_VERSION);
@@ -169,7 +169,7 @@ TEST_F(StateRecord, RefusedStreamsChangeNothing) {
 }
 
 TEST(StateRecordFields, EachFieldAndParameterIsAppliedOnItsOwnTerms) {
-    auto params = keld_params_default(false);
+    auto params = keld_params_new(KeldParamsInit{}, false);
     *params->fields.midi_takeover.write() = 1;
     *params->fields.harm_anchor.write() = 7;
     *params->section_copies.copies.at(0)->fields.preset_name.write() = "Copy";
@@ -203,7 +203,7 @@ TEST(StateRecordFields, EachFieldAndParameterIsAppliedOnItsOwnTerms) {
 }
 
 TEST(StateRecordFields, OlderRecordsAreMigratedBeforeTheyApply) {
-    auto params = keld_params_default(true);
+    auto params = keld_params_new(KeldParamsInit{}, true);
     const PresetRename& row = PRESET_RENAMES.back();
     const std::string name_text = json_write_text(fmt::format("{}", row.legacy_name));
     struct Case {
@@ -232,8 +232,8 @@ TEST(StateRecordFields, OlderRecordsAreMigratedBeforeTheyApply) {
 // The audio thread reads parameters and try-reads fields while the main thread loads a state;
 // run under ThreadSanitizer to show the hand-over has no data race.
 TEST(StateRecordThreads, LoadWhileTheAudioThreadReads) {
-    auto params = keld_params_default(true);
-    auto other = keld_params_default(true);
+    auto params = keld_params_new(KeldParamsInit{}, true);
+    auto other = keld_params_new(KeldParamsInit{}, true);
     edit(*other, 3);
     const std::vector<std::uint8_t> a = state_save(*params, SAVED_VERSION),
                                     b = state_save(*other, SAVED_VERSION);

@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/fit_painters.h"
+#include "keld/editor/core/palette.h"
 #include "keld/editor/toolkit/buttons.h"
-#include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/fit_painters.h"
-#include "keld/editor/toolkit/palette.h"
 #include "keld/params/section_copies.h"
 
 namespace keld {

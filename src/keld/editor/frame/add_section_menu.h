@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "keld/state/chain_side.h"
+#include "keld/records/chain_side.h"
 
 namespace keld {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "keld/editor/frame/bulk_values.h"
-#include "keld/editor/frame/section_tabs.h"
+#include "keld/editor/core/bulk_values.h"
+#include "keld/editor/core/section_tabs.h"
 #include "keld/params/section_copies.h"
 
 namespace keld {

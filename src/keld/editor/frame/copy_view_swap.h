@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 
 namespace keld {
 

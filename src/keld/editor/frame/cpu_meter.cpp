@@ -4,8 +4,8 @@
 
 #include <imgui.h>
 
+#include "keld/editor/core/editor_state.h"
 #include "keld/editor/frame/cpu_meter_bars.h"
-#include "keld/editor/frame/editor_state.h"
 
 namespace keld {
 namespace {

@@ -3,7 +3,7 @@
 // per group of sections. Drawing it asks the audio side to measure (`cpu_probe`).
 // [editor-thread], inside an ImGui window.
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/editor/core/palette.h"
 #include "keld/editor/frame/editor_style.h"
 #include "keld/editor/frame/main_frame.h"
 #include "keld/editor/panels/hold_bits.h"
-#include "keld/editor/toolkit/palette.h"
 
 namespace keld {
 

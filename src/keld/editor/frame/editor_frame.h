@@ -6,10 +6,10 @@
 #include <chrono>
 #include <string_view>
 
-#include "keld/editor/frame/editor_fonts.h"
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/param_ref.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/editor_fonts.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_ref.h"
 
 namespace keld {
 

@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-#include "keld/editor/frame/chain_order_edit.h"
+#include "keld/editor/core/chain_order_edit.h"
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/plugin/descriptor.h"
 #include "update/open_link.h"
 

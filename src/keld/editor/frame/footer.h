@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 
 namespace keld {
 

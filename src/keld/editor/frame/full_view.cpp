@@ -1,8 +1,8 @@
 #include "keld/editor/frame/full_view.h"
 
+#include "keld/editor/core/page_key.h"
 #include "keld/editor/frame/copy_view_swap.h"
 #include "keld/editor/frame/header_layout.h"
-#include "keld/editor/frame/page_key.h"
 #include "keld/editor/frame/page_model.h"
 #include "keld/editor/frame/pitch_strip.h"
 #include "keld/editor/frame/scene_bar.h"

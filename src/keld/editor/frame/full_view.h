@@ -3,7 +3,7 @@
 // and page bar, QUICK / FULL, section tabs, then the open section or the QUICK view), each drawn
 // under its page key. [editor-thread, inside the main frame's window]
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 
 namespace keld {
 

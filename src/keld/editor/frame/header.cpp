@@ -7,11 +7,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/editor/core/param_change.h"
 #include "keld/editor/frame/tracking_button.h"
 #include "keld/editor/presets/step_preset.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
-#include "keld/editor/toolkit/param_change.h"
 #include "keld/presets/factory_preset.h"
 
 // Index

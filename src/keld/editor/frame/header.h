@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 #include "keld/editor/frame/header_layout.h"
 
 namespace keld {

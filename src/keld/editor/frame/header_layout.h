@@ -3,7 +3,7 @@
 // and its controls, the INPUT and OUTPUT columns, the middle area with the full view's rows, and
 // the footer line. Plain arithmetic, no drawing. [thread-safe]
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

@@ -3,11 +3,12 @@
 #include <imgui.h>
 
 #include "framework/editor_shell.h"
-#include "keld/editor/frame/editor_fonts.h"
+#include "keld/editor/core/editor_fonts.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_ref.h"
 #include "keld/editor/frame/editor_frame.h"
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/param_ref.h"
-#include "keld/state/editor_window_state.h"
+#include "keld/editor/frame/new_editor_state.h"
+#include "keld/records/editor_window_state.h"
 
 namespace keld {
 

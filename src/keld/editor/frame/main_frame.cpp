@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "keld/editor/core/palette.h"
+#include "keld/editor/core/text_fit.h"
 #include "keld/editor/frame/footer.h"
 #include "keld/editor/frame/full_view.h"
 #include "keld/editor/frame/header.h"
@@ -14,8 +16,6 @@
 #include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/toolkit/button_learn_popup.h"
 #include "keld/editor/toolkit/learnable.h"
-#include "keld/editor/toolkit/palette.h"
-#include "keld/editor/toolkit/text_fit.h"
 
 namespace keld {
 

@@ -4,8 +4,8 @@
 // the header, the middle area (a page or the full view), the services that follow the pages, the
 // footer line and the overlays.
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/editor_state.h"
 
 namespace keld {
 

@@ -2,7 +2,7 @@
 // What the main frame draws on top of everything after the footer: the floating questions and
 // guides that belong to no page. [editor-thread, inside the main frame's window]
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 
 namespace keld {
 

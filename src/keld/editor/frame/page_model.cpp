@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 
 namespace keld {
 

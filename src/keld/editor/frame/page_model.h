@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 #include "keld/modulation/graph_selection.h"
 
 namespace keld {

@@ -13,9 +13,9 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/frame/pitch_strip_model.h"
-#include "keld/editor/frame/pitch_strip_range.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/pitch_strip_model.h"
+#include "keld/editor/core/pitch_strip_range.h"
 #include "keld/editor/frame/tempo_button.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"

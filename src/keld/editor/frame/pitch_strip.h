@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

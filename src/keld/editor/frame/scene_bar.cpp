@@ -6,11 +6,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/frame/scene_bar_actions.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/fit_painters.h"
+#include "keld/editor/core/palette.h"
+#include "keld/editor/core/scene_bar_actions.h"
 #include "keld/editor/toolkit/buttons.h"
-#include "keld/editor/toolkit/fit_painters.h"
-#include "keld/editor/toolkit/palette.h"
 
 namespace keld {
 

@@ -8,12 +8,12 @@
 #include <fmt/format.h>
 
 #include "framework/unicode.h"
-#include "keld/editor/frame/bulk_values.h"
-#include "keld/editor/frame/section_copy_labels.h"
-#include "keld/editor/frame/section_tabs.h"
+#include "keld/editor/core/bulk_values.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/section_copy_labels.h"
+#include "keld/editor/core/section_tabs.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/frame/tab_bar.h"
-#include "keld/editor/toolkit/param_change.h"
-#include "keld/editor/toolkit/undo_history.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/params/section_copies.h"
 

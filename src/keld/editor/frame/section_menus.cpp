@@ -7,11 +7,11 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "keld/editor/frame/bulk_values.h"
-#include "keld/editor/frame/section_copy_labels.h"
-#include "keld/editor/panels/held_notes.h"
-#include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/palette.h"
+#include "keld/editor/core/bulk_values.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/held_notes.h"
+#include "keld/editor/core/palette.h"
+#include "keld/editor/core/section_copy_labels.h"
 
 namespace keld {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/engine/copy_opt.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/records/copy_opt.h"
 
 namespace keld {
 

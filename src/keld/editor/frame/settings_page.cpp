@@ -10,14 +10,14 @@
 
 #include <fmt/format.h>
 
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/fit_painters.h"
+#include "keld/editor/core/palette.h"
 #include "keld/editor/frame/cpu_meter.h"
-#include "keld/editor/frame/editor_state.h"
 #include "keld/editor/presets/chain_buttons.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/custom_colors_page.h"
-#include "keld/editor/toolkit/fit_painters.h"
 #include "keld/editor/toolkit/learnable.h"
-#include "keld/editor/toolkit/palette.h"
 #include "keld/presets/user_settings.h"
 
 namespace keld {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

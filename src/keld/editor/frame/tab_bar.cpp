@@ -15,19 +15,19 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
+#include "keld/editor/core/bulk_values.h"
+#include "keld/editor/core/chain_order_edit.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/section_copy_labels.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/frame/add_section_menu.h"
-#include "keld/editor/frame/bulk_values.h"
-#include "keld/editor/frame/chain_order_edit.h"
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/frame/section_copy_labels.h"
 #include "keld/editor/frame/section_menu_requests.h"
 #include "keld/editor/frame/section_menus.h"
 #include "keld/editor/frame/tab_bar_layout.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
-#include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/safe_button.h"
-#include "keld/editor/toolkit/undo_history.h"
 #include "keld/params/section_copies.h"
 #include "platform/input_queue.h"
 

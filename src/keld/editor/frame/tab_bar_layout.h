@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "keld/editor/frame/section_tabs.h"
-#include "keld/engine/copy_opt.h"
-#include "keld/state/chain_side.h"
+#include "keld/editor/core/section_tabs.h"
+#include "keld/records/chain_side.h"
+#include "keld/records/copy_opt.h"
 
 namespace keld {
 

@@ -6,12 +6,12 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/frame/tempo_actions.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/palette.h"
+#include "keld/editor/core/tempo_actions.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
 #include "keld/editor/toolkit/learnable.h"
-#include "keld/editor/toolkit/palette.h"
 
 namespace keld {
 namespace {

@@ -4,7 +4,7 @@
 // tempo_actions.h; nothing here records an undo step except the value box.
 // [editor-thread], inside an ImGui window.
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

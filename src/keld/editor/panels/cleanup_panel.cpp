@@ -10,11 +10,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
 #include "keld/editor/panels/learn_noise.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/knob.h"
-#include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/pickers.h"
 
 namespace keld {

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "keld/editor/core/control_response.h"
 #include "keld/editor/panels/section_knob_rows.h"
-#include "keld/editor/toolkit/control_response.h"
 
 namespace keld {
 

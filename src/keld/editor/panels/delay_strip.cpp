@@ -8,13 +8,13 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
 #include "keld/editor/panels/delay_strip_grid.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/child_area.h"
 #include "keld/editor/toolkit/drag_controls.h"
 #include "keld/editor/toolkit/knob.h"
-#include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/pickers.h"
 
 // Index

@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/eq_view_math.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/panels/eq_band_panel.h"
-#include "keld/editor/panels/eq_view_math.h"
 #include "keld/editor/toolkit/buttons.h"
-#include "keld/editor/toolkit/param_change.h"
-#include "keld/editor/toolkit/undo_history.h"
 
 // Index
 // - [SECTION] Helpers

@@ -4,7 +4,7 @@
 // the band buttons under it and the band panel's frame to the right.
 // [editor-thread], inside an ImGui window.
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
 #include "keld/editor/panels/listening_aids.h"
 #include "keld/editor/toolkit/knob.h"
-#include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/sync_knob.h"
 
 namespace keld {

@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/buttons.h"
-#include "keld/editor/toolkit/param_change.h"
-#include "keld/editor/toolkit/undo_history.h"
 
 namespace keld {
 

@@ -5,12 +5,12 @@
 
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/panels/meter_levels.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/meter_levels.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/knob.h"
-#include "keld/editor/toolkit/param_change.h"
-#include "keld/editor/toolkit/undo_history.h"
 
 namespace keld {
 

@@ -3,7 +3,7 @@
 // AUTO GAIN button. The panels place them; `now` is the editor's input clock in seconds.
 // [editor-thread], inside an ImGui window.
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "keld/editor/core/control_response.h"
 #include "keld/editor/panels/hold_bits.h"
-#include "keld/editor/toolkit/control_response.h"
 
 namespace keld {
 

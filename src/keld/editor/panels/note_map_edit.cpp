@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/param_change.h"
-#include "keld/editor/toolkit/undo_history.h"
-#include "keld/stages/scale_notes.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
+#include "keld/stages/tuner/scale_notes.h"
 
 namespace keld {
 

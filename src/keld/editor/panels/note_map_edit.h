@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "keld/engine/stage_settings.h"
+#include "keld/records/stage_settings.h"
 
 namespace keld {
 

@@ -9,12 +9,12 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/panels/held_notes.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/fit_painters.h"
+#include "keld/editor/core/held_notes.h"
+#include "keld/editor/core/palette.h"
 #include "keld/editor/panels/note_map_edit.h"
 #include "keld/editor/toolkit/buttons.h"
-#include "keld/editor/toolkit/fit_painters.h"
-#include "keld/editor/toolkit/palette.h"
 
 namespace keld {
 

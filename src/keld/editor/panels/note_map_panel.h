@@ -4,7 +4,7 @@
 // all notes, back to key + scale and clearing bypass. A key click makes the map the custom scale.
 // [editor-thread], inside an ImGui window.
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

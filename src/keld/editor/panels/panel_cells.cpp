@@ -4,12 +4,12 @@
 
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/palette.h"
+#include "keld/editor/core/param_change.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
 #include "keld/editor/toolkit/knob.h"
-#include "keld/editor/toolkit/palette.h"
-#include "keld/editor/toolkit/param_change.h"
 
 namespace keld {
 

@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/fit_painters.h"
+#include "keld/editor/core/palette.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/drag_controls.h"
-#include "keld/editor/toolkit/fit_painters.h"
 #include "keld/editor/toolkit/help_texts.h"
-#include "keld/editor/toolkit/palette.h"
-#include "keld/editor/toolkit/undo_history.h"
 #include "keld/editor/toolkit/value_entry.h"
 
 namespace keld {

@@ -6,7 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 #include "keld/editor/panels/cleanup_panel.h"
 #include "keld/editor/panels/eq_node_view.h"
 #include "keld/editor/panels/imager_panel.h"

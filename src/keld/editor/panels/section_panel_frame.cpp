@@ -7,16 +7,16 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "keld/editor/frame/chain_order_edit.h"
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/frame/section_copy_labels.h"
+#include "keld/editor/core/chain_order_edit.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/section_copy_labels.h"
+#include "keld/editor/core/section_panel_frame_versions.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/panels/section_dry_wet.h"
 #include "keld/editor/panels/section_panel_body.h"
-#include "keld/editor/panels/section_panel_frame_versions.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
-#include "keld/editor/toolkit/param_change.h"
-#include "keld/editor/toolkit/undo_history.h"
 
 namespace keld {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "keld/editor/frame/section_tabs.h"
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/section_tabs.h"
 
 namespace keld {
 

@@ -1,6 +1,6 @@
 #include "keld/editor/panels/throw_actions.h"
 
-#include "keld/editor/frame/tempo_actions.h"
+#include "keld/editor/core/tempo_actions.h"
 
 #include <algorithm>
 #include <array>

@@ -11,15 +11,15 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/panels/duck_sources.h"
 #include "keld/editor/panels/throw_actions.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/child_area.h"
 #include "keld/editor/toolkit/drag_controls.h"
-#include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/pickers.h"
-#include "keld/editor/toolkit/undo_history.h"
 
 // Index
 // - [SECTION] Helpers

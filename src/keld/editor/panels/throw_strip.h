@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

@@ -1,9 +1,9 @@
 #include "keld/editor/presets/chain_buttons.h"
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/palette.h"
 #include "keld/editor/presets/chain_question.h"
 #include "keld/editor/toolkit/buttons.h"
-#include "keld/editor/toolkit/palette.h"
 
 namespace keld {
 

@@ -3,7 +3,7 @@
 // question button and the "PRESETS:" button of CHAIN PRESETS. Each reads the answer from its file
 // every frame it is drawn. [editor-thread]
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

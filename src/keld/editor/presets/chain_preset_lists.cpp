@@ -6,8 +6,8 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "keld/editor/core/palette.h"
 #include "keld/editor/toolkit/buttons.h"
-#include "keld/editor/toolkit/palette.h"
 #include "keld/editor/toolkit/scroll_area.h"
 
 namespace keld {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "keld/editor/core/control_response.h"
 #include "keld/editor/presets/chain_question.h"
-#include "keld/editor/toolkit/control_response.h"
 
 namespace keld {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/scroll_area.h"
-#include "keld/editor/toolkit/undo_history.h"
 
 namespace keld {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
+#include "keld/editor/core/control_response.h"
 #include "keld/editor/presets/history_steps.h"
-#include "keld/editor/toolkit/control_response.h"
 
 namespace keld {
 

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
 
 namespace keld {
 namespace {

@@ -9,12 +9,12 @@
 #include <fmt/format.h>
 
 #include "keld/assistant/section_style_changes.h"
-#include "keld/editor/frame/bulk_values.h"
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/frame/scene_bar_actions.h"
+#include "keld/editor/core/bulk_values.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/scene_bar_actions.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/presets/chain_question.h"
-#include "keld/editor/toolkit/param_change.h"
-#include "keld/editor/toolkit/undo_history.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_value.h"

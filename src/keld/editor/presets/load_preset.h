@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "keld/modulation/mod_config.h"
+#include "keld/records/mod_config.h"
 
 namespace keld {
 

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/fit_painters.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/fit_painters.h"
+#include "keld/editor/core/palette.h"
 #include "keld/editor/toolkit/learnable.h"
-#include "keld/editor/toolkit/palette.h"
 
 namespace keld {
 

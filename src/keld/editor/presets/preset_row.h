@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_lists.h"

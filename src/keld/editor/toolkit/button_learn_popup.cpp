@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/panels/held_notes.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/held_notes.h"
 #include "keld/editor/toolkit/menu_rows.h"
 #include "keld/plugin/shared_state.h"
 

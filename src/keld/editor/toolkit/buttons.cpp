@@ -10,11 +10,11 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/editor/toolkit/learnable.h"
-#include "keld/editor/toolkit/param_change.h"
-#include "keld/editor/toolkit/undo_history.h"
 
 namespace keld {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "keld/editor/toolkit/custom_colors_edit.h"
-#include "keld/editor/toolkit/palette.h"
-#include "keld/editor/toolkit/theme_derive.h"
+#include "keld/editor/core/custom_colors_edit.h"
+#include "keld/editor/core/palette.h"
+#include "keld/editor/core/theme_derive.h"
 
 namespace keld {
 

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/theme_files.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/theme_files.h"
 
 namespace keld {
 

@@ -20,11 +20,11 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/custom_colors_edit.h"
+#include "keld/editor/core/editor_state.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/color_wheel.h"
 #include "keld/editor/toolkit/custom_colors_apply.h"
-#include "keld/editor/toolkit/custom_colors_edit.h"
 #include "keld/editor/toolkit/theme_start_list.h"
 
 namespace keld {

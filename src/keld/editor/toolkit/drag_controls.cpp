@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/help_texts.h"
-#include "keld/editor/toolkit/param_change.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/time_sync_control.h"
-#include "keld/editor/toolkit/undo_history.h"
 #include "keld/editor/toolkit/value_entry.h"
 
 namespace keld {

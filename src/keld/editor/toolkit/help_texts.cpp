@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 #include "keld/params/keld_params.h"
 
 namespace keld {

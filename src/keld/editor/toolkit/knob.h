@@ -17,8 +17,8 @@
 
 #include <imgui.h>
 
-#include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/palette.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/palette.h"
 
 namespace keld {
 

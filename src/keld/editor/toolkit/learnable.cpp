@@ -5,8 +5,8 @@
 #include <imgui_internal.h>
 
 #include "framework/unicode.h"
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/frame/page_key.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/page_key.h"
 
 namespace keld {
 

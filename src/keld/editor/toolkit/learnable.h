@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

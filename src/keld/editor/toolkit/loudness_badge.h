@@ -7,8 +7,8 @@
 #include <chrono>
 #include <string>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/editor_state.h"
 
 namespace keld {
 

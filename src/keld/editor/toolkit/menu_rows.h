@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/palette.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/palette.h"
 
 namespace keld {
 

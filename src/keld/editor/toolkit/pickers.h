@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/palette.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/palette.h"
 
 namespace keld {
 

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 #include "keld/editor/toolkit/buttons.h"
 
 namespace keld {

@@ -4,7 +4,7 @@
 // and records no undo step: it only flips the SAFE cell the audio thread reads at every block.
 // [editor-thread], inside an ImGui window.
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

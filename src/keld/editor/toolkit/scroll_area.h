@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
 
 namespace keld {
 

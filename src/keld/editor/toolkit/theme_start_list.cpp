@@ -4,7 +4,7 @@
 
 #include <imgui.h>
 
-#include "keld/editor/toolkit/palette.h"
+#include "keld/editor/core/palette.h"
 
 namespace keld {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 #include "keld/params/keld_params.h"
 #include "keld/plugin/shared_state.h"
 

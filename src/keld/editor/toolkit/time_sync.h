@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "keld/editor/toolkit/param_ref.h"
-#include "keld/params/tempo_divisions.h"
+#include "keld/editor/core/param_ref.h"
 #include "keld/plugin/synced_times.h"
+#include "keld/records/tempo_divisions.h"
 
 namespace keld {
 

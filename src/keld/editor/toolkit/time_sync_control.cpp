@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/time_sync.h"
-#include "keld/editor/toolkit/undo_history.h"
 #include "keld/plugin/synced_times.h"
 
 namespace keld {

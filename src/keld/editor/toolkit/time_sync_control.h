@@ -8,8 +8,8 @@
 
 #include <cstddef>
 
-#include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/palette.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/palette.h"
 
 namespace keld {
 

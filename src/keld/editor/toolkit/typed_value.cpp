@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "keld/engine/float_convert.h"
+#include "keld/dsp/float_convert.h"
 
 namespace keld {
 namespace {

@@ -6,10 +6,10 @@
 #include <array>
 #include <utility>
 
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/typed_value.h"
-#include "keld/editor/toolkit/undo_history.h"
 
 namespace keld {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/text_fit.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/text_fit.h"
 
 namespace keld {
 

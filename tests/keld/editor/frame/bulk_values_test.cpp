@@ -1,4 +1,4 @@
-#include "keld/editor/frame/bulk_values.h"
+#include "keld/editor/core/bulk_values.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../toolkit/editor_fixture.h"
-#include "keld/stages/voice_placement.h"
+#include "keld/stages/space/voice_placement.h"
 
 namespace keld {
 namespace {

@@ -1,4 +1,4 @@
-#include "keld/editor/frame/chain_order_edit.h"
+#include "keld/editor/core/chain_order_edit.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../toolkit/ui_fixture.h"
-#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/core/param_change.h"
 #include "keld/plugin/shared_state.h"
 
 namespace keld {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "../toolkit/editor_fixture.h"
-#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/core/param_change.h"
 
 namespace keld {
 namespace {

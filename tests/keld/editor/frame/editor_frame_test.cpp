@@ -11,9 +11,10 @@
 #include <string>
 
 #include "frame_fixture.h"
-#include "keld/editor/frame/editor_fonts.h"
+#include "keld/editor/core/editor_fonts.h"
+#include "keld/editor/core/palette.h"
 #include "keld/editor/frame/editor_style.h"
-#include "keld/editor/toolkit/palette.h"
+#include "keld/presets/params_init.h"
 
 namespace keld::test_frame {
 namespace {

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 #include "platform/atomic_file.h"
 #include "ui_fixture.h"
 #include "update/update_cache.h"

@@ -1,7 +1,9 @@
 #include "frame_fixture.h"
 
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 
 namespace keld::test_frame {
 

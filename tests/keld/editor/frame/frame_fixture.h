@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "framework/plugin.h"
-#include "keld/editor/frame/editor_fonts.h"
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/param_ref.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/editor_fonts.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_ref.h"
 #include "support/null_editor_host.h"
 
 namespace keld::test_frame {

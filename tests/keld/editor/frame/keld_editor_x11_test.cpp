@@ -11,7 +11,8 @@
 #include "host/plugin_host.h"
 #include "keld/editor/frame/keld_editor.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 
 // Last: Xlib's macros (None, Bool) would clash with the headers above.
 #include <X11/Xatom.h>

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "keld/editor/frame/page_key.h"
+#include "keld/editor/core/page_key.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {

@@ -1,4 +1,4 @@
-#include "keld/editor/frame/page_key.h"
+#include "keld/editor/core/page_key.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "keld/editor/frame/pitch_strip_model.h"
+#include "keld/editor/core/pitch_strip_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "keld/editor/frame/pitch_strip_range.h"
+#include "keld/editor/core/pitch_strip_range.h"
 
 namespace keld {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "controls_fixture.h"
-#include "keld/editor/frame/pitch_strip_model.h"
+#include "keld/editor/core/pitch_strip_model.h"
 #include "keld/plugin/link_registry.h"
 
 namespace keld::test_editor {

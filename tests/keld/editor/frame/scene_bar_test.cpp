@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "controls_fixture.h"
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/frame/scene_bar_actions.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/scene_bar_actions.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_value.h"
 

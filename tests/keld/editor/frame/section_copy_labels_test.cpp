@@ -1,4 +1,4 @@
-#include "keld/editor/frame/section_copy_labels.h"
+#include "keld/editor/core/section_copy_labels.h"
 
 #include <gtest/gtest.h>
 

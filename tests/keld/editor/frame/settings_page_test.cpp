@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/palette.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/palette.h"
 #include "keld/presets/user_settings.h"
 
 namespace keld::test_editor {

@@ -11,10 +11,10 @@
 #include <imgui_internal.h>
 
 #include "controls_fixture.h"
-#include "keld/editor/frame/chain_order_edit.h"
+#include "keld/editor/core/chain_order_edit.h"
+#include "keld/editor/core/param_change.h"
 #include "keld/editor/frame/tab_bar_layout.h"
 #include "keld/editor/toolkit/learnable.h"
-#include "keld/editor/toolkit/param_change.h"
 
 namespace keld::test_editor {
 namespace {

@@ -1,4 +1,4 @@
-#include "keld/editor/frame/tempo_actions.h"
+#include "keld/editor/core/tempo_actions.h"
 
 #include <gtest/gtest.h>
 

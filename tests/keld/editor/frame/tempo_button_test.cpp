@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
-#include "keld/editor/frame/tempo_actions.h"
+#include "keld/editor/core/tempo_actions.h"
 
 namespace keld::test_editor {
 namespace {

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "controls_fixture.h"
-#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/core/param_change.h"
 
 namespace keld::test_editor {
 namespace {

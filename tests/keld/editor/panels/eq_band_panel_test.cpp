@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "keld/editor/core/eq_view_math.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/panels/eq_band_panel.h"
 #include "keld/editor/panels/eq_node_view.h"
-#include "keld/editor/panels/eq_view_math.h"
-#include "keld/editor/toolkit/undo_history.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "keld/editor/core/eq_view_math.h"
 #include "keld/editor/panels/eq_node_view.h"
-#include "keld/editor/panels/eq_view_math.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "keld/editor/panels/eq_view_math.h"
+#include "keld/editor/core/eq_view_math.h"
 
 namespace keld::test_editor {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "keld/editor/core/meter_levels.h"
 #include "keld/editor/panels/level_meters.h"
-#include "keld/editor/panels/meter_levels.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {

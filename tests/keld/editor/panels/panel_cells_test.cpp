@@ -3,7 +3,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "keld/editor/panels/held_notes.h"
+#include "keld/editor/core/held_notes.h"
 #include "keld/editor/panels/panel_cells.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "editor_fixture.h"
+#include "keld/editor/core/section_panel_frame_versions.h"
 #include "keld/editor/frame/copy_view_swap.h"
-#include "keld/editor/panels/section_panel_frame_versions.h"
 
 namespace keld::test_editor {
 namespace {

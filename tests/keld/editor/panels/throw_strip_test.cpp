@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/panels/throw_strip.h"
-#include "keld/editor/toolkit/undo_history.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
 #include "keld/presets/chain_on_preset.h"
 
 namespace keld::test_editor {

@@ -5,9 +5,9 @@
 #include <imgui_internal.h>
 
 #include "controls_fixture.h"
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
 #include "keld/editor/presets/preset_row.h"
-#include "keld/editor/toolkit/param_change.h"
 #include "keld/presets/chain_on_preset.h"
 
 namespace keld::test_editor {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "editor_fixture.h"
-#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/core/param_change.h"
 
 namespace keld::test_editor {
 namespace {

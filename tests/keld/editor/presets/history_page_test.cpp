@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
-#include "keld/editor/toolkit/undo_history.h"
+#include "keld/editor/core/undo_history.h"
 
 namespace keld::test_editor {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
-#include "keld/editor/toolkit/param_change.h"
-#include "keld/editor/toolkit/undo_history.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
 
 namespace keld::test_editor {
 namespace {

@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "editor_fixture.h"
-#include "keld/editor/frame/scene_bar_actions.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/scene_bar_actions.h"
 #include "keld/editor/presets/step_preset.h"
-#include "keld/editor/toolkit/param_change.h"
 #include "keld/presets/chain_on_preset.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_value.h"

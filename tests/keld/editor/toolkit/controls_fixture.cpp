@@ -1,6 +1,6 @@
 #include "controls_fixture.h"
 
-#include "keld/editor/toolkit/fit_painters.h"
+#include "keld/editor/core/fit_painters.h"
 
 namespace keld::test_editor {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "editor_fixture.h"
-#include "keld/editor/frame/editor_fonts.h"
-#include "keld/editor/toolkit/control_response.h"
-#include "keld/editor/toolkit/palette.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/editor_fonts.h"
+#include "keld/editor/core/palette.h"
 
 namespace keld::test_editor {
 

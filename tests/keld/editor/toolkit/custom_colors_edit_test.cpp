@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "editor_fixture.h"
+#include "keld/editor/core/custom_colors_edit.h"
+#include "keld/editor/core/theme_files.h"
 #include "keld/editor/toolkit/custom_colors_apply.h"
-#include "keld/editor/toolkit/custom_colors_edit.h"
-#include "keld/editor/toolkit/theme_files.h"
 
 namespace keld::test_editor {
 namespace {

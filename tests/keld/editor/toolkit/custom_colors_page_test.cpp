@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "keld/editor/core/theme_files.h"
 #include "keld/editor/toolkit/color_wheel.h"
 #include "keld/editor/toolkit/custom_colors_page.h"
-#include "keld/editor/toolkit/theme_files.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/plugin.h"
-#include "keld/editor/frame/editor_state.h"
-#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
 #include "support/temp_user_folders.h"
 
 namespace keld::test_editor {

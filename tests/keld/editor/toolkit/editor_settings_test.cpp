@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "keld/editor/frame/editor_state.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/frame/new_editor_state.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/stages/take_recorder.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
 #include "platform/atomic_file.h"
 #include "support/temp_user_folders.h"
 

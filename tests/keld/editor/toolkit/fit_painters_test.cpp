@@ -1,4 +1,4 @@
-#include "keld/editor/toolkit/fit_painters.h"
+#include "keld/editor/core/fit_painters.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "keld/stages/rack_catalogue.h"
-#include "keld/stages/rack_tables.h"
+#include "keld/stages/rack/rack_catalogue.h"
+#include "keld/stages/rack/rack_tables.h"
+#include "keld/stages/rack/rack_text.h"
 
 namespace keld {
 namespace {

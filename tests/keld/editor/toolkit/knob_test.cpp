@@ -11,7 +11,7 @@
 #include <imgui_internal.h>
 
 #include "controls_fixture.h"
-#include "keld/editor/toolkit/text_fit.h"
+#include "keld/editor/core/text_fit.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/value_entry.h"
 #include "keld/plugin/editor_setup.h"

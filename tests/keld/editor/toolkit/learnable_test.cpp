@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "controls_fixture.h"
-#include "keld/editor/frame/page_key.h"
+#include "keld/editor/core/page_key.h"
 #include "keld/editor/toolkit/buttons.h"
 
 namespace keld::test_editor {

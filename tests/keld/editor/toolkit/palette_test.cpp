@@ -1,8 +1,8 @@
-#include "keld/editor/toolkit/palette.h"
+#include "keld/editor/core/palette.h"
 
 #include <gtest/gtest.h>
 
-#include "keld/editor/toolkit/theme_derive.h"
+#include "keld/editor/core/theme_derive.h"
 #include "support/alloc_counter.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "keld/editor/toolkit/param_change.h"
+#include "keld/editor/core/param_change.h"
 
 #include <gtest/gtest.h>
 

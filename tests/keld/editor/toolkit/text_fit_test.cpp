@@ -1,4 +1,4 @@
-#include "keld/editor/toolkit/text_fit.h"
+#include "keld/editor/core/text_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "keld/editor/toolkit/theme_files.h"
+#include "keld/editor/core/theme_files.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <imgui.h>
 
 #include "editor_fixture.h"
-#include "keld/editor/frame/editor_fonts.h"
-#include "keld/editor/toolkit/control_response.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/editor_fonts.h"
 
 namespace keld::test_editor {
 

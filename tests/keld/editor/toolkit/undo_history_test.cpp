@@ -1,4 +1,4 @@
-#include "keld/editor/toolkit/undo_history.h"
+#include "keld/editor/core/undo_history.h"
 
 #include <gtest/gtest.h>
 

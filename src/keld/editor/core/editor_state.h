@@ -1,0 +1,255 @@
+#pragma once
+// The editor's memory for one plug-in instance: everything the editor keeps between frames and
+// between openings of the window. Built when the framework asks the plug-in for its editor,
+// owned by the editor object for the life of the instance; closing the window keeps it. Used on
+// the editor window's thread only, by exclusive reference for one call at a time.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "keld/editor/core/control_requests.h"
+#include "keld/editor/core/control_response.h"
+#include "keld/editor/core/custom_colors_edit.h"
+#include "keld/editor/core/eq_view_math.h"
+#include "keld/editor/core/learnable_request.h"
+#include "keld/editor/core/meter_levels.h"
+#include "keld/editor/core/param_ref.h"
+#include "keld/editor/core/pitch_strip_model.h"
+#include "keld/editor/core/pitch_strip_range.h"
+#include "keld/editor/core/section_panel_frame_versions.h"
+#include "keld/editor/core/undo_history.h"
+#include "keld/modulation/graph_selection.h"
+#include "keld/params/keld_params.h"
+#include "keld/plugin/shared_state.h"
+#include "keld/presets/chain_on_preset.h"
+#include "keld/presets/user_presets.h"
+#include "keld/records/copy_opt.h"
+#include "update/update_check.h"
+
+namespace keld {
+
+// A section copy: its copy section index 0..6 (EQ, DYNAMICS, TONE, FX, RACK, DELAY, REVERB) and
+// its slot 0..3 (copy number slot + 2).
+struct CopyView {
+    std::uint8_t section = 0;
+    std::uint8_t slot = 0;
+    bool operator==(const CopyView&) const = default;
+};
+
+// One line of the assistant's chat log; panels post the outcome of one-shot actions (toasts) as
+// assistant lines.
+struct AssistLine {
+    bool from_user = false;
+    std::string text;
+    bool operator==(const AssistLine&) const = default;
+};
+inline constexpr std::string_view ASSIST_WELCOME =
+    "Hey! Pick a style from the presets, or tell me what to change \u2014 \"darker\", \"more autotune\", "
+    "\"sound like Toronto R&B\", \"key of F# minor\".";
+
+// The TUNE tab, where the editor opens and where the failure guard returns.
+inline constexpr std::uint8_t TUNE_TAB = 3;
+
+// The one type-a-value box of the editor: the text being typed (none while no box is open), the
+// id of the control that opened it, and whether it has been shown once (its first frame gives
+// it the keyboard focus).
+struct ValueEntry {
+    std::optional<std::string> text;
+    std::uint64_t owner = 0;
+    bool focused = false;
+};
+
+// A control the MIDI MAP overlay can link: its rectangle (clipped to what is shown) and the
+// parameter's position in the editor's parameter list, or a button's learn id (0x1000000 up).
+struct MidiMapTarget {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    std::uint32_t param_index = 0;
+    bool operator==(const MidiMapTarget&) const = default;
+};
+inline constexpr std::size_t MIDI_MAP_TARGETS_MAX = 768;
+
+struct EditorState {
+    using Clock = std::chrono::steady_clock;
+
+    // [SECTION] Shared references and parameter access
+    // The parameter set controls read; while a section copy is drawn, the copy's set.
+    std::shared_ptr<KeldParams> params;
+    std::shared_ptr<SharedState> shared;
+    // The instance's own parameter set, which `params` returns to after a copy is drawn.
+    std::shared_ptr<KeldParams> instance_params;
+    std::string copy_prefix;  // "x2_" .. "x5_" while a copy is drawn
+
+    // [SECTION] Section view
+    std::uint8_t selected_tab = TUNE_TAB;  // tab order, 0..13
+    std::optional<CopyView> copy_view;
+    std::optional<std::uint8_t> drawing_copy;  // slot, only while a copy's panel is drawn
+    bool copy_frozen = false;
+    std::uint8_t dynamics_page = 0;
+    // A / B versions per section instance, by copy prefix and title ("EQ", "x2_EQ").
+    std::map<std::string, SectionVersions, std::less<>> section_versions;
+
+    // [SECTION] Hint
+    // The footer's hint line: emptied at the start of every frame, set by what is hovered.
+    std::string hint;
+    // The failure guard's message and the input-clock time (s) until which it is shown again
+    // after the per-frame reset; 0 when none.
+    std::string failure_hint;
+    double failure_hint_until = 0.0;
+
+    // [SECTION] Assistant
+    std::deque<AssistLine> assist_log{AssistLine{false, std::string{ASSIST_WELCOME}}};
+
+    // [SECTION] Pitch strip and compact assistant: the tuner readings of the last drawn frames
+    // (at most 300, oldest first), the request being typed, the log's length at its last
+    // automatic scroll and the log's scroll offset (points, 0..overflow after a frame)
+    std::deque<PitchSample> pitch_history;
+    PitchRangeState pitch_range;  // the graph's window of notes
+    std::string assist_input;
+    std::size_t assist_log_seen = 0;
+    float assist_log_scroll = 0.0f;
+
+    // [SECTION] Pages
+    bool custom_colors_open = false;
+    std::optional<CustomColorsEdit> custom_colors;  // the CUSTOM COLORS page's record
+
+    // [SECTION] Settings read at start
+    bool ui_eco = false;
+    float font_scale = 1.0f;    // 0.85 .. 1.2
+    std::uint8_t out_view = 1;  // the MIXER page's output view, 0..4
+    bool pad_latch = false;     // the PERFORM page's pad LATCH mode
+
+    // [SECTION] Frame bookkeeping
+    std::uint64_t frame_count = 0;
+    Clock::time_point last_activity = Clock::now();
+    // The persisted theme value applied last; the largest value until the first frame.
+    std::uint64_t applied_theme = std::numeric_limits<std::uint64_t>::max();
+    float applied_font_scale = 1.0f;
+    // The latest repaint a control asked for this frame (the frame paces at most this long).
+    std::optional<std::chrono::milliseconds> repaint_within;
+    // A newer version than this one, not dismissed: asked once when the state is built, cleared
+    // by the footer's HIDE.
+    std::optional<update::PendingUpdate> update_notice;
+    // Written every frame by the main frame; the tour and the MIC MODELER window read them.
+    ControlRect header_rect, input_rect, output_rect;
+    ControlRect pitch_rect, scene_bar_rect, tab_bar_rect, tab_strip_rect, section_rect;
+    // The level-match badge's start: set by a preset load, cleared by the badge.
+    std::optional<Clock::time_point> level_match_time;
+
+    // [SECTION] Timed captures, in the toolkit's input clock (s); 0 when none runs
+    double learn_noise_until = 0.0;
+    double key_detect_until = 0.0;
+
+    // [SECTION] Parameter access and undo (toolkit)
+    EditorParamList param_list;  // every host parameter in host order, copies included
+    EditLog edit_log;            // open while a preset load's changes are recorded
+    UndoHistory history;
+
+    // [SECTION] Left by hovered and right-clicked controls (toolkit)
+    std::optional<HoverHelp> hover_help;
+    std::optional<HoverHelp> hover_help_prev;  // what was hovered during the previous frame
+    std::optional<ContextMenuRequest> context_menu_request;
+
+    // [SECTION] Value entry (toolkit)
+    ValueEntry value_entry;
+
+    // [SECTION] MIDI MAP: on while its overlay is shown; the controls drawn this frame that it
+    // can link (emptied at the start of every frame)
+    bool midi_map_on = false;
+    std::vector<MidiMapTarget> midi_map_targets;
+
+    // [SECTION] MIDI learn of buttons: names by learn id ("<name> (button)"), the pending learn
+    // request, and the shared fired counters as last seen (none before the first frame)
+    std::unordered_map<std::uint32_t, std::string> learnable_controls;
+    std::optional<LearnRequest> learn_request;
+    std::optional<std::array<std::uint32_t, MIDI_SLOT_COUNT>> midi_fired_seen;
+
+    // [SECTION] Tab bar
+    bool tab_clicked = false;  // the tab bar reports a click this frame
+    float tab_scroll = 0.0f;
+    std::optional<std::uint8_t> section_drag;  // SectionId of a dragged section tab
+    std::optional<std::size_t> copy_drag;      // index of a dragged copy tab
+    // The name field of each copy's menu (copy section index x 4 + slot) as last edited; none
+    // until the menu first shows it.
+    std::array<std::optional<std::string>, COPY_SLOTS * COPY_COUNT> copy_name_texts;
+
+    // [SECTION] Pages and windows: at most one full-size page is drawn, the first open one in
+    // the page order; the rest of the middle area is the full view
+    bool settings_open = false;
+    bool presets_open = false;
+    bool assist_open = false;
+    bool history_open = false;
+    bool mixer_open = false;
+    bool macros_open = false;
+    bool modulation_open = false;
+    bool perform_open = false;
+    bool match_open = false;
+    GraphSelection modulation_target;                  // what MODULATION's graph editor shows
+    std::optional<GraphSelection> modulation_request;  // served at the end of the frame
+    std::uint8_t modulation_view = 0;                  // 0 SOURCES, 1 ROUTINGS, 2 PRESETS, 3 GRAPH EDITOR
+    std::size_t graph_selected_point = 0;
+    bool quick_view = false;       // the QUICK view replaces the section area
+    bool back_to_perform = false;  // a section was opened from the PERFORM page
+    bool mic_modeler_open = false;
+    std::optional<std::uint8_t> tour;  // the guided tour's current step
+    bool tour_full = false;            // the full tour, not the short one
+    bool tour_checked = false;         // the tour-at-start check has run
+
+    // [SECTION] Voice analysis: LISTEN & DIAGNOSE running; live analysis requested; the shared
+    // analysis change count seen when it last stopped
+    bool diagnose_running = false;
+    std::uint8_t live_analysis = 0;
+    std::uint64_t analysis_seen = 0;
+
+    // [SECTION] User presets and the chain question
+    std::vector<UserPreset> user_presets;         // sorted by preset_list_order; read when the state is built
+    std::optional<ChainQuestion> chain_question;  // KEEP YOUR CHAIN? while pending
+    bool chain_question_never = false;            // its "Don't ask me again" tick
+    std::vector<double> tap_times;                // TAP presses (s, input clock), oldest first
+
+    // [SECTION] Meters and AUTO GAIN: holds of input left, right, output left, right; the end of
+    // the auto-gain measurement in the input clock (s), 0 while none runs
+    std::array<PeakHold, 4> peak_holds{};
+    double auto_gain_end = 0.0;
+
+    // [SECTION] Ducking: the input-clock time (s) a sidechain value above 0.0001 was last seen
+    double last_beat_seen = -std::numeric_limits<double>::infinity();
+
+    // [SECTION] EQ view: the smoothed spectrum of the voice (dB per bin), the band the panel
+    // shows, the resonance finder's switch and the match-EQ captures (dB, bands 2 to 11)
+    EqSpectrum eq_spectrum_db = eq_spectrum_start();
+    std::uint8_t eq_selected_band = 0;
+    bool show_resonances = false;
+    std::optional<std::vector<float>> match_ref_bands;
+    std::optional<std::vector<float>> match_vocal_bands;
+
+    // [SECTION] DELAY tab: the grid dragged taps snap to, a row of DELAY_GRIDS
+    std::uint8_t tap_grid = 0;
+
+    // [SECTION] Listening aids: the HOLD = BYPASS bits whose button was drawn this frame
+    std::uint8_t holds_drawn = 0;
+
+    // [SECTION] CLEANUP: the Learn Noise capture's summed input level (linear) and frame count
+    float learn_noise_sum = 0.0f;
+    std::uint64_t learn_noise_count = 0;
+    // CLEANUP ACTIVITY: per drawn frame of the tab, the gate detector level (dB), the gate's
+    // openness (0..1) and the leveler gain (dB); at most 240, oldest first.
+    std::deque<std::array<float, 3>> cleanup_history;
+};
+
+// Asks for the next frame within `delay` at the latest. [editor-thread]
+inline void request_repaint(EditorState& state, std::chrono::milliseconds delay) noexcept {
+    if (!state.repaint_within || delay < *state.repaint_within) state.repaint_within = delay;
+}
+
+}  // namespace keld

@@ -1,0 +1,152 @@
+#include "keld/editor/core/pitch_strip_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "keld/editor/core/editor_state.h"
+#include "keld/plugin/link_registry.h"
+
+namespace keld {
+namespace {
+
+constexpr std::array<std::string_view, 12> NOTE_NAMES{"C",  "C#", "D",  "D#", "E",  "F",
+                                                      "F#", "G",  "G#", "A",  "A#", "B"};
+constexpr Rgba LOW_CONFIDENCE_RED{220, 70, 70, 255};
+constexpr long BACKING_ROLE = 2;  // "busrole"
+constexpr float HIGH_CONFIDENCE = 0.7f;
+constexpr float MID_CONFIDENCE = 0.4f;
+// Half the graph's height either side of its middle, less a margin.
+constexpr float TRACE_SPAN = 0.45f;
+// Values this far beyond the shown half-span still draw (pinned to the edge).
+constexpr float TRACE_OVERSHOOT = 0.5f;
+
+bool drawable_pitch(float v) noexcept {
+    return std::isfinite(v) && v > PITCH_DRAW_LOW && v < PITCH_DRAW_HIGH;
+}
+
+}  // namespace
+
+void push_pitch_sample(std::deque<PitchSample>& history, const PitchSample& sample) {
+    history.push_back(sample);
+    while (history.size() > PITCH_HISTORY_LENGTH) history.pop_front();
+}
+
+std::string note_readout(bool voiced, float input, float tuned) {
+    if (!voiced || !(input > 0.0f) || !std::isfinite(tuned)) return "--";
+    // Far beyond MIDI's range the text would be nonsense anyway; the clamp keeps the cast defined.
+    const auto n = static_cast<long>(std::lround(std::clamp(tuned, -1000.0f, 1000.0f)));
+    const long pitch_class = ((n % 12) + 12) % 12;
+    const long octave = static_cast<long>(std::floor(static_cast<double>(n) / 12.0)) - 1;
+    return fmt::format("{}{}", NOTE_NAMES[static_cast<std::size_t>(pitch_class)], octave);
+}
+
+std::string strip_key_text(const EditorState& state, bool following_lead) {
+    const auto text_of = [&](std::string_view id, std::optional<float> plain) -> std::string {
+        const auto p = state.param_list.find(id);
+        if (!p) return {};
+        const float n = plain ? static_cast<float>(p->param->plain_to_normalized(*plain))
+                              : p->param->unmodulated_normalized();
+        return p->param->normalized_to_text(n);
+    };
+    const auto role = state.param_list.find("busrole");
+    const auto follow_key = state.param_list.find("buskey");
+    const bool backing = role && std::lround(role->param->unmodulated_plain()) == BACKING_ROLE;
+    if (backing && follow_key && follow_key->param->unmodulated_plain() >= 0.5f && following_lead) {
+        const LeadState lead =
+            link_registry_read_lead(link_registry_slots(), std::nullopt, link_registry_now());
+        if (lead.found)
+            return fmt::format("{} {} \u00B7 LEAD", NOTE_NAMES[lead.key % 12],
+                               text_of("scale", static_cast<float>(lead.scale)));
+    }
+    return fmt::format("{} {}", text_of("key", std::nullopt), text_of("scale", std::nullopt));
+}
+
+float cents_off(bool voiced, float input, float tuned) noexcept {
+    const float cents = (input - tuned) * 100.0f;
+    if (!voiced || std::isnan(cents)) return 0.0f;
+    return std::clamp(cents, -CENTS_LIMIT, CENTS_LIMIT);
+}
+
+std::string cents_readout(bool voiced, float cents) {
+    if (!voiced) return "waiting for voice";
+    // lround of -0.4 is 0: written "+0", never "-0".
+    return fmt::format("input {:+d} cents", static_cast<int>(std::lround(cents)));
+}
+
+Rgba confidence_color(const Theme& theme, float confidence) noexcept {
+    const float c = std::isnan(confidence) ? 0.0f : std::clamp(confidence, 0.0f, 1.0f);
+    if (c > HIGH_CONFIDENCE) return theme[ACCENT_1];
+    if (c > MID_CONFIDENCE) return theme[HIGHLIGHT];
+    return LOW_CONFIDENCE_RED;
+}
+
+std::vector<std::vector<TracePoint>> pitch_trace_pieces(std::span<const float> values, const TraceBox& box,
+                                                        std::size_t count, float centre, float half) {
+    std::vector<std::vector<TracePoint>> pieces;
+    if (!(half > 0.0f) || !std::isfinite(centre)) return pieces;
+    const float width = box.x1 - box.x0, height = box.y1 - box.y0;
+    const float middle = (box.y0 + box.y1) * 0.5f;
+    const auto slots = static_cast<float>(PITCH_HISTORY_LENGTH);
+    std::vector<TracePoint> piece;
+    float previous = 0.0f;
+    const auto finish = [&] {
+        if (piece.size() >= 2) pieces.push_back(std::move(piece));
+        piece.clear();
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const float v = values[i];
+        if (!drawable_pitch(v) || std::abs(v - centre) > half + TRACE_OVERSHOOT) {
+            finish();
+            continue;
+        }
+        if (!piece.empty() && std::abs(v - previous) > PITCH_TRACE_JUMP) finish();
+        const float x = box.x0 + width * (static_cast<float>(i) + slots - static_cast<float>(count)) / slots;
+        const float y = middle - TRACE_SPAN * height * std::clamp((v - centre) / half, -1.0f, 1.0f);
+        piece.push_back({x, y});
+        previous = v;
+    }
+    finish();
+    return pieces;
+}
+
+std::size_t chips_that_fit(float left, float right) noexcept {
+    std::size_t shown = 0;
+    float x = left;
+    for (const std::string_view chip : ASSIST_CHIPS) {
+        const float w = chip_width(chip);
+        if (x + w > right) break;
+        ++shown;
+        x += w + CHIP_GAP;
+    }
+    return shown;
+}
+
+std::vector<float> log_line_offsets(std::span<const float> heights) {
+    std::vector<float> offsets;
+    offsets.reserve(heights.size());
+    float top = 0.0f;
+    for (const float h : heights) {
+        offsets.push_back(top);
+        top += h + LOG_LINE_GAP;
+    }
+    return offsets;
+}
+
+void follow_new_log_lines(EditorState& state, std::span<const float> offsets) {
+    const std::deque<AssistLine>& log = state.assist_log;
+    if (log.size() == state.assist_log_seen) return;
+    state.assist_log_seen = log.size();
+    std::size_t target = log.empty() ? 0 : log.size() - 1;
+    for (std::size_t k = log.size(); k-- > 0;)
+        if (log[k].from_user) {
+            target = k;
+            break;
+        }
+    state.assist_log_scroll = target < offsets.size() ? offsets[target] : 0.0f;
+}
+
+}  // namespace keld

@@ -1,0 +1,408 @@
+#include "keld/stages/dynamics/compressor.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "keld/dsp/dsp_constants.h"
+#include "keld/dsp/fast_math.h"
+#include "keld/dsp/gain.h"
+#include "keld/dsp/vec4.h"
+
+namespace keld {
+namespace {
+
+constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+
+[[gnu::always_inline]] inline float level_db(float x) noexcept {
+    return fast_amp_to_db(std::max(std::fabs(x), 1e-9f));
+}
+
+// time_constant_coeff of `ms`, 0 for a time of 0 or less; recomputed only when `ms` changed.
+float time_coef(CachedCoef& c, float ms, float rate) noexcept {
+    if (!(ms == c.ms)) {
+        c.ms = ms;
+        c.coef = ms > 0.0f ? time_constant_coeff(ms * 0.001f, rate) : 0.0f;
+    }
+    return c.coef;
+}
+
+float corner_coef(float freq, float rate) noexcept {
+    return std::exp(-TWO_PI_F * std::min(std::max(freq, 1.0f), 0.49f * rate) / rate);
+}
+
+// Attack, release and knee a kind works with, from the user's.
+struct KindTimes {
+    float attack, release, knee;
+};
+
+KindTimes kind_times(std::uint64_t kind, const CompParams& p) noexcept {
+    const float a = p.attack, r = p.release, k = p.knee;
+    switch (kind) {
+        case COMP_FET:
+            return {0.4f * a, 0.7f * r, k / 3.0f};
+        case COMP_OPTO:
+            return {std::max(a, 8.0f), r, 2.0f * k};  // release scaled per sample
+        case COMP_CLEAN:
+            return {a, r, 2.0f * k};
+        case COMP_VARI_MU:
+            return {1.5f * std::max(a, 10.0f), 1.6f * r, 3.0f * k};
+        case COMP_GLUE:
+            return {std::max(a, 0.1f), r, 2.0f * k / 3.0f};
+        case COMP_PEAK:
+            return {std::clamp(a, 0.02f, 0.3f), 0.5f * r, k / 12.0f};
+        case COMP_FEEDBACK:
+            return {std::max(a, 2.0f), 1.2f * r, 4.0f * k / 3.0f};
+        case COMP_DIODE:
+            return {std::max(a, 1.5f), r, 5.0f * k / 3.0f};
+        case COMP_UPWARD:
+            return {std::max(a, 5.0f), std::max(r, 40.0f), k};
+        default:
+            return {a, r, k};
+    }
+}
+
+// The harmonic term of the coloured kinds; 0 for the clean ones.
+float colour_term(std::uint64_t kind, float y, float g) noexcept {
+    switch (kind) {
+        case COMP_FET: {
+            const float b = 1.15f + 0.02f * g;
+            return std::tanh(b * y) / std::tanh(b) - y;
+        }
+        case COMP_VARI_MU: {
+            const float b = std::min(0.025f + 0.006f * g, 0.12f);
+            const float t = std::tanh(b);
+            return (std::tanh(b + y) - t) / (1.0f - t * t) - y;
+        }
+        case COMP_GLUE:
+            return std::tanh(1.05f * y) / 1.05f - y;
+        case COMP_DIODE: {
+            const float b = std::min(0.06f + 0.012f * g, 0.3f);
+            return 0.15f * b * y * y + std::tanh((1.0f + b) * y) / (1.0f + b) - y;
+        }
+        default:
+            return 0.0f;
+    }
+}
+
+bool coloured(std::uint64_t kind) noexcept {
+    return kind == COMP_FET || kind == COMP_VARI_MU || kind == COMP_DIODE || kind == COMP_GLUE;
+}
+
+}  // namespace
+
+Compressor compressor_new(float rate) noexcept {
+    Compressor c;
+    c.rate = rate;
+    c.colour_coef = std::exp(-TWO_PI_F * std::min(10.0f, 0.49f * rate) / rate);
+    c.attack.ms = c.release.ms = c.slow_release.ms = c.rms.ms = NAN_F;
+    return c;
+}
+
+CompDesign compressor_design(Compressor& c, const CompParams& p, std::uint64_t kind) noexcept {
+    if (kind > COMP_UPWARD) kind = COMP_VCA;
+    const float rate = c.rate;
+    const KindTimes t = kind_times(kind, p);
+    CompDesign d;
+    d.kind = kind;
+    d.attack = time_coef(c.attack, t.attack, rate);
+    if (kind == COMP_OPTO) {
+        d.opto_release_ms = t.release;
+    } else {
+        d.release = time_coef(c.release, t.release, rate);
+    }
+    if (kind == COMP_CLEAN || kind == COMP_GLUE)
+        d.slow_release = time_coef(c.slow_release, 5.0f * t.release, rate);
+    d.threshold = p.threshold;
+    d.slope = 1.0f - 1.0f / std::max(p.ratio, 1.0f);
+    if (kind == COMP_FEEDBACK) d.slope = std::min(d.slope / std::max(1.0f - d.slope, 0.05f), 20.0f);
+    const float knee = std::clamp(t.knee, 0.01f, 36.0f);
+    d.half_knee = knee / 2.0f;
+    d.twice_knee = 2.0f * knee;
+    d.makeup_db = p.makeup;
+    d.makeup_gain = db_to_gain(p.makeup);
+    return d;
+}
+
+namespace {
+
+// What the detector of a kind hears from x: the input, high-passed when `sc_hpf` is above 1 Hz.
+// Advances the side-chain filter.
+[[gnu::always_inline]] inline float detector_input(Compressor& c, float x, float sc_hpf) noexcept {
+    if (!(sc_hpf > 1.0f)) return x;
+    if (std::fabs(sc_hpf - c.sc_freq) > 0.5f) {
+        c.sc_freq = sc_hpf;
+        c.hp_coef = corner_coef(sc_hpf, c.rate);
+    }
+    c.hp_state = c.hp_coef * c.hp_state + (1.0f - c.hp_coef) * x;
+    return x - c.hp_state;
+}
+
+// "Clean" detects the mean square over 8 ms.
+void clean_rms_coef(Compressor& c) noexcept {
+    if (!(c.rms.ms == 8.0f)) {
+        c.rms.ms = 8.0f;
+        c.rms.coef = time_constant_step(0.008f, c.rate);
+    }
+}
+
+float mean_square_step(Compressor& c, float det) noexcept {
+    c.mean_square += (det * det - c.mean_square) * c.rms.coef;
+    return std::max(c.mean_square, 1e-12f);
+}
+
+// The detector's level in dB of a sample, and the state it advances; "Feedback" reads its last
+// output instead, in gain_step.
+template <std::uint64_t kind>
+[[gnu::always_inline]] inline float detector_level(Compressor& c, float x, float sc_hpf) noexcept {
+    const float det = detector_input(c, x, sc_hpf);
+    if (kind == COMP_CLEAN) {
+        clean_rms_coef(c);
+        return fast_power_to_db(mean_square_step(c, det)) + 3.0f;
+    }
+    return kind == COMP_FEEDBACK ? 0.0f : level_db(det);
+}
+
+// The most samples whose detector levels one pass takes, and the levels of one pass: whole
+// vectors, the tail's padding lanes never read.
+constexpr std::size_t LEVEL_SLICE = 256;
+constexpr std::size_t VEC = 4;
+using SliceLevels = std::array<float, LEVEL_SLICE + VEC>;
+
+// detector_level over `x` (at most LEVEL_SLICE) into `level`, bit for bit: the filters that feed
+// one sample into the next run first, then the magnitudes and logarithms four samples side by side.
+template <std::uint64_t kind>
+void detector_levels(Compressor& c, std::span<const float> x, float sc_hpf, SliceLevels& level) noexcept {
+    constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffff;  // all but the sign
+    if (kind == COMP_FEEDBACK) {
+        for (const float v : x) detector_input(c, v, sc_hpf);
+        return;
+    }
+    const std::size_t n = x.size();
+    // What the logarithms read: the filtered detector in `level`, or else the input itself.
+    const float* from = level.data();
+    if (kind == COMP_CLEAN) {
+        clean_rms_coef(c);
+        for (std::size_t k = 0; k < n; ++k) level[k] = mean_square_step(c, detector_input(c, x[k], sc_hpf));
+    } else if (sc_hpf > 1.0f) {
+        for (std::size_t k = 0; k < n; ++k) level[k] = detector_input(c, x[k], sc_hpf);
+    } else {
+        from = x.data();
+    }
+    const std::size_t whole = n - n % VEC;
+    if (whole < n) {  // the last, partial vector is read from `level`, padded with 1
+        std::copy(from + whole, from + n, level.begin() + static_cast<std::ptrdiff_t>(whole));
+        std::fill(level.begin() + static_cast<std::ptrdiff_t>(n),
+                  level.begin() + static_cast<std::ptrdiff_t>(whole + VEC), 1.0f);
+    }
+    for (std::size_t k = 0; k < n; k += VEC) {
+        Vec4 v;
+        std::memcpy(&v, (k < whole ? from : level.data()) + k, sizeof v);
+        if (kind == COMP_CLEAN) {
+            v = fast_power_to_db(v) + 3.0f;
+        } else {
+            v = std::bit_cast<Vec4>(std::bit_cast<Bits4>(v) & MAGNITUDE_BITS);
+            v = fast_amp_to_db(v < 1e-9f ? 1e-9f : v);  // std::max's choice, a NaN included
+        }
+        std::memcpy(level.data() + k, &v, sizeof v);
+    }
+}
+
+// One sample from its detector level: envelope, gain computer, makeup and colour.
+template <std::uint64_t kind>
+[[gnu::always_inline]] inline float gain_step(Compressor& c, float x, float level,
+                                              const CompDesign& d) noexcept {
+    const float rate = c.rate;
+    if (kind == COMP_FEEDBACK) level = level_db(c.prev_out);
+
+    const float a = d.attack;
+    float r = d.release;
+    if (kind == COMP_OPTO) {
+        c.opto_avg += (c.gain_reduction - c.opto_avg) * 2.0f / rate;
+        r = time_coef(c.release, d.opto_release_ms * (1.0f + c.opto_avg / 6.0f), rate);
+    }
+    c.env = level + (c.env - level) * (level > c.env ? a : r);
+    float e = c.env;
+    if (kind == COMP_CLEAN || kind == COMP_GLUE) {
+        c.slow_env = level + (c.slow_env - level) * (level > c.slow_env ? a : d.slow_release);
+        e = std::max(e, c.slow_env - 3.0f);
+    }
+
+    const float T = d.threshold, M = d.makeup_db;
+    float u = d.slope;
+    if (kind == COMP_VARI_MU) u *= std::min(0.35f + 0.65f * std::clamp((e - T) / 12.0f, 0.0f, 1.0f), 1.0f);
+
+    if (kind == COMP_UPWARD) {
+        const float lift =
+            std::min(std::max(T - e, 0.0f) * u, 12.0f) * std::clamp((e + 60.0f) / 10.0f, 0.0f, 1.0f);
+        c.gain_reduction = lift;
+        return lift + M == 0.0f ? x : x * db_to_gain(lift + M);
+    }
+
+    // Below the knee the gain computer gives 0: no conversion back to a gain.
+    const float o = e - T;
+    float g = 0.0f;
+    if (o >= d.half_knee) {
+        g = u * o;
+    } else if (o > -d.half_knee) {
+        g = u * (o + d.half_knee) * (o + d.half_knee) / d.twice_knee;
+    }
+    c.gain_reduction = g;
+    float y = g != 0.0f ? x * db_to_gain(-g) : x;
+    if (kind == COMP_FEEDBACK) c.prev_out = y;
+    if (M != 0.0f) y *= d.makeup_gain;
+    if (coloured(kind)) {
+        const float h = colour_term(kind, y, g);
+        c.colour_state = c.colour_coef * c.colour_state + (1.0f - c.colour_coef) * h;
+        // The slow part of the harmonic term is a level shift, not colour: it is taken out.
+        y += (kind == COMP_GLUE ? 0.5f : 1.0f) * (h - c.colour_state);
+    }
+    return y;
+}
+
+// One sample for a kind known at compile time, so that a run's loop carries no branch on it.
+template <std::uint64_t kind>
+float run_kind(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept {
+    return gain_step<kind>(c, x, detector_level<kind>(c, x, sc_hpf), d);
+}
+
+// The detector levels of a slice come first, then the envelope and gain sample by sample in a
+// copy of the state that nothing else sees, so that it stays in registers. After a reset the
+// levels of the rest of the slice are taken again from the new state.
+template <std::uint64_t kind>
+void run_kind_span(Compressor& c, std::span<const float> in, std::span<float> out, const CompDesign& design,
+                   float sc_hpf, float& gr_peak) noexcept {
+    const CompDesign d = design;  // a copy the state's stores cannot alias
+    float peak = gr_peak;
+    SliceLevels level;
+    for (std::size_t from = 0; from < in.size();) {
+        const std::size_t n = std::min(LEVEL_SLICE, in.size() - from);
+        detector_levels<kind>(c, in.subspan(from, n), sc_hpf, level);
+        Compressor st = c;
+        std::size_t k = 0;
+        while (k < n) {
+            const float y = gain_step<kind>(st, in[from + k], level[k], d);
+            const bool reset = !std::isfinite(y);
+            if (reset) st = compressor_new(st.rate);
+            peak = std::max(peak, st.gain_reduction);
+            out[from + k] = y;
+            ++k;
+            if (reset) break;
+        }
+        c = st;
+        from += k;
+    }
+    gr_peak = peak;
+}
+
+// Calls `f` with the kind as a compile-time constant.
+template <class F>
+decltype(auto) with_kind(std::uint64_t kind, F&& f) noexcept {
+    switch (kind) {
+        case COMP_FET:
+            return f(std::integral_constant<std::uint64_t, COMP_FET>{});
+        case COMP_OPTO:
+            return f(std::integral_constant<std::uint64_t, COMP_OPTO>{});
+        case COMP_CLEAN:
+            return f(std::integral_constant<std::uint64_t, COMP_CLEAN>{});
+        case COMP_VARI_MU:
+            return f(std::integral_constant<std::uint64_t, COMP_VARI_MU>{});
+        case COMP_GLUE:
+            return f(std::integral_constant<std::uint64_t, COMP_GLUE>{});
+        case COMP_PEAK:
+            return f(std::integral_constant<std::uint64_t, COMP_PEAK>{});
+        case COMP_FEEDBACK:
+            return f(std::integral_constant<std::uint64_t, COMP_FEEDBACK>{});
+        case COMP_DIODE:
+            return f(std::integral_constant<std::uint64_t, COMP_DIODE>{});
+        case COMP_UPWARD:
+            return f(std::integral_constant<std::uint64_t, COMP_UPWARD>{});
+        default:
+            return f(std::integral_constant<std::uint64_t, COMP_VCA>{});
+    }
+}
+
+}  // namespace
+
+float compressor_run(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept {
+    return with_kind(d.kind, [&](auto kind) { return run_kind<decltype(kind)::value>(c, x, d, sc_hpf); });
+}
+
+void compressor_run_span(Compressor& c, std::span<const float> in, std::span<float> out, const CompDesign& d,
+                         float sc_hpf, float& gr_peak) noexcept {
+    with_kind(d.kind,
+              [&](auto kind) { run_kind_span<decltype(kind)::value>(c, in, out, d, sc_hpf, gr_peak); });
+}
+
+float compressor_process(Compressor& c, float x, const CompParams& p, std::uint64_t kind,
+                         float sc_hpf) noexcept {
+    return compressor_run(c, x, compressor_design(c, p, kind), sc_hpf);
+}
+
+Multiband multiband_new(float rate) noexcept {
+    Multiband m;
+    m.rate = rate;
+    for (MbBandState& b : m.band) b.attack.ms = b.release.ms = NAN_F;
+    return m;
+}
+
+float multiband_process(Multiband& m, float x, const std::array<MbBand, 3>& bands, float xlo, float xhi,
+                        float attack_ms, float release_ms, float upward, float depth) noexcept {
+    if (xlo != m.xlo || xhi != m.xhi) {
+        m.c_lo = corner_coef(xlo, m.rate);
+        m.c_hi = corner_coef(xhi, m.rate);
+        m.xlo = xlo;
+        m.xhi = xhi;
+    }
+    auto& s = m.split;
+    s[0] = m.c_lo * s[0] + (1.0f - m.c_lo) * x;
+    s[1] = m.c_lo * s[1] + (1.0f - m.c_lo) * s[0];
+    const float rest = x - s[1];
+    s[2] = m.c_hi * s[2] + (1.0f - m.c_hi) * rest;
+    s[3] = m.c_hi * s[3] + (1.0f - m.c_hi) * s[2];
+    // Complementary: the three bands sum to x exactly, up to rounding.
+    std::array<float, 3> part{s[1], s[3], rest - s[3]};
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        MbBandState& st = m.band[i];
+        const MbBand& b = bands[i];
+        const float level = level_db(part[i]);
+        const float a = time_coef(st.attack, attack_ms, m.rate);
+        const float r = time_coef(st.release, release_ms, m.rate);
+        st.env = level + (st.env - level) * (level > st.env ? a : r);
+        const float u = 1.0f - 1.0f / std::max(b.ratio, 1.0f);
+        const float o = st.env - b.thresh;
+        float cut = 0.0f;
+        if (o >= 3.0f) {
+            cut = u * o;
+        } else if (o > -3.0f) {
+            cut = u * (o + 3.0f) * (o + 3.0f) / 12.0f;  // a fixed 6 dB knee
+        }
+        float lift = 0.0f;
+        if (upward > 0.001f) {
+            const float t = b.thresh - 6.0f - st.env;
+            if (t > 0.0f)
+                lift = std::min(0.75f * t, 24.0f) * upward * std::clamp((st.env + 80.0f) / 20.0f, 0.0f, 1.0f);
+        }
+        const float n = (cut - lift) * depth;
+        m.net_db[i] = n;
+        const float db = b.gain - n;
+        if (db != 0.0f) part[i] *= db_to_gain(db);
+    }
+    switch (m.solo) {
+        case 1:
+            return part[0];
+        case 2:
+            return part[1];
+        case 3:
+            return part[2];
+        default:
+            return part[0] + part[1] + part[2];
+    }
+}
+
+}  // namespace keld

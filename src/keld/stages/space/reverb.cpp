@@ -1,0 +1,223 @@
+#include "keld/stages/space/reverb.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <span>
+
+#include "keld/dsp/float_convert.h"
+#include "keld/dsp/gain.h"
+#include "keld/stages/space/reverb_block.h"
+
+namespace keld {
+namespace {
+
+constexpr float ON_FLOOR = 0.001f;
+constexpr float SECTION_FLOOR = 0.0001f;
+constexpr float DELAY_SEND = 0.3f;
+constexpr float DUCK_DB = 24.0f;       // at a duck amount of 1 and a duck level of 1
+constexpr float FROZEN_LEVEL = 0.4f;   // x `rev_sec`: a frozen tail never plays softer
+constexpr float BLEND_STEP = 0.0005f;  // per sample, about 2000 samples
+constexpr float SINGING = 0.006f;      // voice follower above it suspends the freeze
+constexpr float BEAT_ON = 0.12f, BEAT_REARM = 0.05f;
+constexpr float CAPTURE_S = 0.15f, BEAT_CAPTURE_S = 0.07f;
+// Samples whose freeze steps and wet pairs wait on the stack between the passes (about 1.5 KiB).
+constexpr std::size_t SLICE = 64;
+
+void design_tone(ReverbTone& t, float rate, float lc, float hc) noexcept {
+    if (lc == t.lc && hc == t.hc) return;  // a NaN is never the same
+    t.low_l.a = t.low_r.a = one_pole_coeff(rate, lc, 1.0f);
+    t.high_l.a = t.high_r.a = one_pole_coeff(rate, hc, 1.0f);
+    t.lc = lc;
+    t.hc = hc;
+}
+
+[[gnu::always_inline]] inline StereoSample tone_tick(ReverbTone& t, StereoSample y) noexcept {
+    return {one_pole_process(t.high_l, y.left - one_pole_process(t.low_l, y.left)),
+            one_pole_process(t.high_r, y.right - one_pole_process(t.low_r, y.right))};
+}
+
+void clear_tone(ReverbTone& t) noexcept {
+    t.low_l.y = t.high_l.y = t.low_r.y = t.high_r.y = 0.0f;
+}
+
+float follow(float env, float x, float rise, float fall) noexcept {
+    return env + (x - env) * (x > env ? rise : fall);
+}
+
+struct FreezeStep {
+    bool frozen = false;
+    bool feed = false;
+};
+
+FreezeStep freeze_step(ReverbFreeze& f, const Settings& s, float rate, float x, float sidechain) noexcept {
+    f.voice_env = follow(f.voice_env, std::fabs(x), 0.02f, 0.0004f);
+    f.beat_env = follow(f.beat_env, std::fabs(sidechain), 0.3f, 0.002f);
+    FreezeStep step;
+    float target = 0.0f;
+    if (!s.freeze) {
+        f.latch = false;
+    } else {
+        const bool singing = s.freeze_vocal && f.voice_env > SINGING;
+        if (!singing && !f.latch) f.capture = saturating_cast<std::uint64_t>(std::floor(CAPTURE_S * rate));
+        bool beat = false;
+        if (s.freeze_beat) {
+            if (f.armed && f.beat_env > BEAT_ON) {
+                // A beat captures again, even while singing.
+                f.armed = false;
+                f.latch = true;
+                f.capture = saturating_cast<std::uint64_t>(std::floor(BEAT_CAPTURE_S * rate));
+                beat = true;
+            } else if (f.beat_env < BEAT_REARM) {
+                f.armed = true;
+            }
+        }
+        if (!beat) f.latch = !singing;
+        if (beat || !singing) {
+            step.frozen = true;
+            step.feed = f.capture != 0;
+            target = 1.0f;
+        }
+    }
+    if (f.capture > 0) --f.capture;
+    f.blend += (target - f.blend) * BLEND_STEP;
+    return step;
+}
+
+// Gain of one tank's output: ducked, and while frozen raised towards its floor.
+[[gnu::always_inline]] inline float level_of(float level, float duck, float duck_level, float section,
+                                             float blend) noexcept {
+    if (duck * duck_level != 0.0f) level *= db_to_gain(-DUCK_DB * duck * duck_level);
+    return level + (std::max(FROZEN_LEVEL * section, level) - level) * blend;
+}
+
+StereoSample widened(StereoSample y, float width, float level) noexcept {
+    const float m = (y.left + y.right) * 0.5f;
+    const float side = (y.left - y.right) * 0.5f * width;
+    return {(m + side) * level, (m - side) * level};
+}
+
+}  // namespace
+
+ReverbSection reverb_new(float rate) {
+    ReverbSection r{
+        .main = reverb_tank_new(rate),
+        .layers = {reverb_tank_new(rate), reverb_tank_new(rate)},
+        .rate = rate,
+    };
+    reverb_reset(r);
+    return r;
+}
+
+void reverb_reset(ReverbSection& r) noexcept {
+    reverb_tank_clear(r.main);
+    for (ReverbTank& t : r.layers) reverb_tank_clear(t);
+    clear_tone(r.tone);
+    for (ReverbTone& t : r.layer_tone) clear_tone(t);
+    r.freeze = {};
+}
+
+ReverbRun reverb_run(ReverbSection& r, const Settings& s) noexcept {
+    reverb_type_select(r.main, s.rev_kind);
+    ReverbRun run;
+    run.on = s.rev_on && s.rev_mix > ON_FLOOR && s.rev_sec > SECTION_FLOOR;
+    if (!run.on) return run;
+    design_tone(r.tone, r.rate, s.rev_lc, s.rev_hc);
+    run.main = reverb_tank_run(r.main, s.rev_size, s.rev_damp, s.rev_pre, s.shimmer, s.rev_reverse);
+    for (std::size_t k = 0; k < r.layers.size(); ++k) {
+        const RevLayer& layer = s.rev_layers[k];
+        run.layer_on[k] = layer.on && layer.level > ON_FLOOR;
+        if (!run.layer_on[k]) continue;
+        ReverbTank& tank = r.layers[k];
+        design_tone(r.layer_tone[k], r.rate, layer.lc, layer.hc);
+        reverb_type_select(tank, layer.kind);
+        run.layers[k] =
+            reverb_tank_run(tank, layer.size, layer.damp, layer.pre_ms, layer.shimmer, layer.reverse);
+        run.layers_on = true;
+    }
+    return run;
+}
+
+void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std::span<const ReverbInput> in,
+                  std::span<StereoSample> out, float& peak, float& duck_depth_db) noexcept {
+    assert(out.size() == in.size());
+    if (!run.on) {
+        std::ranges::fill(out, StereoSample{});
+        return;
+    }
+    for (std::size_t first = 0; first < in.size(); first += SLICE) {
+        const std::size_t n = std::min(SLICE, in.size() - first);
+        const std::span<const ReverbInput> from = in.subspan(first, n);
+        const std::span<StereoSample> to = out.subspan(first, n);
+        alignas(16) std::array<float, SLICE> xr, blend;
+        std::array<FreezeStep, SLICE> fz;
+        // The freeze state in a local: its followers stay in registers, not stored back each sample.
+        ReverbFreeze freeze = r.freeze;
+        for (std::size_t i = 0; i < n; ++i) {
+            xr[i] = from[i].x + DELAY_SEND * from[i].delay_send;
+            // A non-finite sample would hold the freeze follower for good.
+            fz[i] = freeze_step(freeze, s, r.rate, std::isfinite(from[i].x) ? from[i].x : 0.0f,
+                                from[i].sidechain);
+            blend[i] = freeze.blend;
+        }
+        r.freeze = freeze;
+        // One tank over the slice, in runs that share the freeze flags, then through its tone,
+        // width and level into `to`, set by the first tank and added to by the others.
+        const auto tank = [&](ReverbTank& t, const ReverbTankRun& tank_run, ReverbTone& tone, float width,
+                              float level, float duck, bool first_tank) {
+            std::array<StereoSample, SLICE> wet;
+            for (std::size_t a = 0, b = 0; a < n; a = b) {
+                while (b < n && fz[b].frozen == fz[a].frozen && fz[b].feed == fz[a].feed) ++b;
+                t.feed_while_frozen = fz[a].feed;
+                reverb_tank_block(t, tank_run, std::span(xr).subspan(a, b - a), fz[a].frozen,
+                                  std::span(wet).subspan(a, b - a));
+            }
+            // The filters in a local: their states stay in registers, not stored back each sample.
+            ReverbTone tn = tone;
+            for (std::size_t i = 0; i < n; ++i) {
+                const float gain = level_of(level, duck, from[i].duck_level, s.rev_sec, blend[i]);
+                const StereoSample w = widened(tone_tick(tn, wet[i]), width, gain);
+                if (first_tank) {
+                    to[i] = w;
+                } else {
+                    to[i].left += w.left;
+                    to[i].right += w.right;
+                }
+            }
+            tone = tn;
+        };
+        tank(r.main, run.main, r.tone, s.rev_width, s.rev_mix * s.rev_sec, s.rev_duck, true);
+        for (std::size_t k = 0; run.layers_on && k < r.layers.size(); ++k) {
+            if (!run.layer_on[k]) continue;
+            const RevLayer& layer = s.rev_layers[k];
+            // The layer's duck applies whatever its amount: 0 leaves the level as it is.
+            tank(r.layers[k], run.layers[k], r.layer_tone[k], layer.width,
+                 layer.level * s.rev_mix * s.rev_sec, layer.duck, false);
+        }
+        // Held in locals: through the references each sample would wait on the last one's store.
+        float pk = peak, duck_db = duck_depth_db;
+        for (std::size_t i = 0; i < n; ++i)
+            pk = std::max({pk, std::fabs(to[i].left), std::fabs(to[i].right)});
+        if (s.rev_duck > ON_FLOOR) {
+            for (std::size_t i = 0; i < n; ++i)
+                duck_db = std::max(duck_db, DUCK_DB * s.rev_duck * from[i].duck_level);
+        }
+        peak = pk;
+        duck_depth_db = duck_db;
+    }
+}
+
+StereoSample reverb_sample(ReverbSection& r, const Settings& s, const ReverbRun& run, const ReverbInput& in,
+                           float& peak, float& duck_depth_db) noexcept {
+    StereoSample out;
+    reverb_block(r, s, run, std::span(&in, 1), std::span(&out, 1), peak, duck_depth_db);
+    return out;
+}
+
+StereoSample reverb_tick(ReverbSection& r, const Settings& s, const ReverbInput& in, float& peak,
+                         float& duck_depth_db) noexcept {
+    return reverb_sample(r, s, reverb_run(r, s), in, peak, duck_depth_db);
+}
+
+}  // namespace keld

@@ -1,0 +1,247 @@
+#include "keld/stages/tone/tone.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "keld/dsp/dsp_constants.h"
+
+namespace keld {
+namespace {
+
+constexpr float DRIVE_FLOOR = 0.001f;
+constexpr float EXCITER_FLOOR = 0.001f;
+constexpr float TILT_FLOOR = 0.01f;
+constexpr float EXCITER_FREQ_STEP = 1.0f;  // Hz of change before the corner is moved
+constexpr float EXCITER_GAIN = 1.5f;
+constexpr float DC_HZ = 10.0f;
+constexpr float WARMTH_HZ = 180.0f;
+constexpr float PRESENCE_HZ = 3800.0f;
+constexpr float PRESENCE_Q = 0.8f;
+constexpr float AIR_HZ = 11000.0f;
+constexpr float TILT_LOW_HZ = 900.0f;
+constexpr float TILT_HIGH_HZ = 1100.0f;
+constexpr std::size_t RING_SAMPLES = 32;     // holds the longest path delay, 24 samples
+constexpr float TANH_QUARTER = 0.24491866f;  // tanh 0.25: the tube curve rests at 0
+
+bool real_kind(std::uint64_t k) noexcept {
+    return k < SAT_KIND_COUNT && k != SAT_KIND_OFF;
+}
+
+// The exciter's curve on the band above `exc_freq`: soft-clipped harmonics minus half the band.
+float exciter_curve(float v) noexcept {
+    return 0.5f * std::tanh(6.0f * v) - 0.5f * v;
+}
+
+// Every carried sample and filter state; designs and the block's constants stay.
+void clear_state(Tone& t) noexcept {
+    t.activity = {};
+    t.exciter_lp.y = 0.0f;
+    delay_ring_clear(t.dry);
+    delay_ring_clear(t.side);
+    t.dc.y = 0.0f;
+    for (Biquad* f : {&t.eq.warmth, &t.eq.presence, &t.eq.air, &t.eq.tilt_low, &t.eq.tilt_high})
+        f->s1 = f->s2 = 0.0f;
+}
+
+// A non-finite result: a NaN kept by a filter or ring would silence the section for good.
+void start_clean(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os) noexcept {
+    for (Oversampler& o : os) o = oversampler_new();
+    clear_state(t);
+}
+
+// The saturated sample through the exciter's share, the EQ and the tilt, blended with the dry path.
+[[gnu::always_inline]] inline float sweeten(const ToneBlock& b, ToneEq& eq, float sat, float exc,
+                                            float dry) noexcept {
+    if (!b.shaper.on) return sat;
+    float y = sat + exc * b.exciter * EXCITER_GAIN;
+    y = biquad_process(eq.warmth, y);
+    y = biquad_process(eq.presence, y);
+    y = biquad_process(eq.air, y);
+    if (b.tilt_on) y = biquad_process(eq.tilt_high, biquad_process(eq.tilt_low, y));
+    return dry + (y - dry) * b.mix;
+}
+
+}  // namespace
+
+float shape_saturation(float x, float drive, std::uint64_t kind) noexcept {
+    if (kind >= SAT_KIND_COUNT || !(drive > DRIVE_FLOOR)) return x;
+    const float c = 14.0f * drive + 1.0f;
+    const float d = x * c;
+    const float e = std::fabs(d);
+    const float f = std::clamp(d, -1.5f, 1.5f);
+    const float w = std::min(drive, 1.0f);
+    const float post = 0.8f * drive + 1.0f;
+    float s = 0.0f;
+    switch (kind) {
+        case 1:  // Tape
+            s = d / std::max(std::sqrt(e + 1.0f), 1.0f) / (0.25f * e + 1.0f);
+            break;
+        case 2:  // Tube
+            s = (0.1f * drive + 1.0f) * (std::tanh(d + 0.25f) - TANH_QUARTER);
+            break;
+        case 3:  // Transistor
+            s = f - f * f * f / 6.75f;
+            break;
+        case 4:  // Console
+            s = d / std::sqrt(0.35f * d * d + 1.0f);
+            break;
+        case 6:  // Diode
+            s = d >= 0.0f ? std::tanh(d) : std::tanh(1.6f * d) / 1.6f;
+            break;
+        case 7:  // Overdrive
+            s = std::atan(1.5f * d) * (2.0f / PI_F) / 0.955f;
+            break;
+        case 8:  // Fuzz
+            s = (1.0f - std::exp(-3.0f * e)) * std::copysign(1.0f, d) / 3.0f;
+            break;
+        case 9:  // Triode
+            s = std::tanh(f - 0.3f * f * f);
+            break;
+        case 10:  // Hard Clip
+            s = std::clamp(d, -0.6f, 0.6f);
+            break;
+        case 11: {  // Desk
+            const float l = std::clamp(d, -1.6f, 1.6f);
+            s = l - 0.12f * l * l - 0.08f * l * l * l;
+            break;
+        }
+        default: {  // 0 Warm, and 5: asymmetric, with the offset at rest taken out
+            const float bias = 0.12f * drive;
+            s = std::tanh(d + bias) - std::tanh(bias);
+            break;
+        }
+    }
+    return x * (1.0f - w) + w * post * s / c;
+}
+
+float tone_blend(const ToneShaper& p, float u) noexcept {
+    if (!p.on) return u;
+    const bool a_real = real_kind(p.kind_a);
+    const bool b_real = real_kind(p.kind_b);
+    if (!a_real) return b_real ? shape_saturation(u, p.drive, p.kind_b) : u;
+    if (!b_real || p.kind_a == p.kind_b) return shape_saturation(u, p.drive, p.kind_a);
+    const float h = std::clamp(p.blend, 0.0f, 1.0f);
+    if (h <= 0.001f) return shape_saturation(u, p.drive, p.kind_b);
+    if (h >= 0.999f) return shape_saturation(u, p.drive, p.kind_a);
+    return h * shape_saturation(u, p.drive, p.kind_a) + (1.0f - h) * shape_saturation(u, p.drive, p.kind_b);
+}
+
+Tone tone_new(float rate, std::uint64_t oversampling_latency) {
+    Tone t;
+    t.rate = rate;
+    t.oversampling_latency = oversampling_latency;
+    t.dry = delay_ring_new(RING_SAMPLES);
+    t.side = delay_ring_new(RING_SAMPLES);
+    t.dc.a = one_pole_coeff(rate, DC_HZ);
+    return t;
+}
+
+void tone_reset(Tone& t) noexcept {
+    clear_state(t);
+    t.designed = false;
+}
+
+void tone_prepare(Tone& t, const Settings& s) noexcept {
+    ToneBlock& b = t.block;
+    b.shaper = {
+        .on = s.tone_on, .drive = s.drive, .kind_a = s.sat_kind, .kind_b = s.sat_kind2, .blend = s.sat_blend};
+    const bool a_real = real_kind(s.sat_kind);
+    b.exciter_on = s.exciter > EXCITER_FLOOR && s.tone_on;
+    bool drive_on = s.drive > DRIVE_FLOOR;
+    bool b_usable = s.sat_kind2 < SAT_KIND_COUNT && drive_on;
+    if (b.exciter_on) drive_on = b_usable = true;
+    if (!s.tone_on) drive_on = b_usable = false;
+    b.work = s.tone_on && ((a_real && drive_on) || (!a_real && b_usable) || b.exciter_on);
+    b.exciter = s.exciter;
+    b.mix = s.tone_mix;
+    b.tilt_on = std::fabs(s.tilt) > TILT_FLOOR;
+    b.path = os_path(t.oversampling_latency, s.os_tone, s.oversample);
+    b.latency = os_path_latency(b.path, t.oversampling_latency);
+
+    if (!t.designed || std::fabs(s.exc_freq - t.exciter_freq) > EXCITER_FREQ_STEP) {
+        t.exciter_lp.a = one_pole_coeff(t.rate, s.exc_freq, 1.0f);
+        t.exciter_freq = s.exc_freq;
+    }
+    if (!t.designed || s.low_db != t.low_db || s.presence_db != t.presence_db || s.air_db != t.air_db) {
+        t.eq.warmth.c = low_shelf_coeffs(t.rate, WARMTH_HZ, s.low_db);
+        const Band bell{.on = true,
+                        .kind = BAND_BELL,
+                        .freq = std::min(0.45f * t.rate, PRESENCE_HZ),
+                        .gain = s.presence_db,
+                        .q = PRESENCE_Q};
+        t.eq.presence.c = design_biquad(t.rate, bell);
+        t.eq.air.c = high_shelf_coeffs(t.rate, AIR_HZ, s.air_db);
+        t.low_db = s.low_db;
+        t.presence_db = s.presence_db;
+        t.air_db = s.air_db;
+    }
+    if (!t.designed || std::fabs(s.tilt - t.tilt) > TILT_FLOOR) {
+        t.eq.tilt_low.c = low_shelf_coeffs(t.rate, TILT_LOW_HZ, -0.5f * s.tilt);
+        t.eq.tilt_high.c = high_shelf_coeffs(t.rate, TILT_HIGH_HZ, 0.5f * s.tilt);
+        t.tilt = s.tilt;
+    }
+    t.designed = true;
+}
+
+float tone_tick(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, float x) noexcept {
+    const ToneBlock& b = t.block;
+    delay_ring_push(t.dry, x);
+    const float dry = b.latency == 0 ? x : delay_ring_at(t.dry, b.latency + 1);
+
+    const float ramp = activity_step(t.activity, b.work && std::fabs(x) >= ACTIVITY_SILENCE);
+    float sat = dry;
+    float exc = 0.0f;
+    if (t.activity.running) {
+        const float shaped = os_path_run(b.path, os[TONE_OS_SAT], os[TONE_OS_SAT_INNER], x,
+                                         [&](float u) { return tone_blend(b.shaper, u); });
+        sat = dry + (shaped - dry) * ramp;
+        if (b.exciter_on) {
+            const float band = x - one_pole_process(t.exciter_lp, x);
+            exc = os_path_run(b.path, os[TONE_OS_EXCITER], os[TONE_OS_EXCITER_INNER], band, exciter_curve) *
+                  ramp;
+        }
+        float delta = sat - dry;
+        delta -= one_pole_process(t.dc, delta);
+        sat = dry + delta;
+    }
+
+    const float out = sweeten(b, t.eq, sat, exc, dry);
+    if (!std::isfinite(out)) {
+        start_clean(t, os);
+        return 0.0f;
+    }
+    return out;
+}
+
+void tone_run(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<float> mid,
+              std::span<float> side, std::span<float> dry) noexcept {
+    if (t.block.work || t.activity.running) {
+        for (std::size_t k = 0; k < mid.size(); ++k) {
+            side[k] = tone_side(t, side[k]);
+            mid[k] = tone_tick(t, os, mid[k]);
+            dry[k] = tone_dry(t);
+        }
+        return;
+    }
+    // At rest for the whole run (nothing starts it while the block has no work): the dry path
+    // through the EQ alone, the block's values and the filters in locals that stay in registers.
+    const ToneBlock b = t.block;
+    ToneEq eq = t.eq;
+    for (std::size_t k = 0; k < mid.size(); ++k) {
+        side[k] = tone_side(t, side[k]);
+        const float x = mid[k];
+        delay_ring_push(t.dry, x);
+        const float d = b.latency == 0 ? x : delay_ring_at(t.dry, b.latency + 1);
+        mid[k] = sweeten(b, eq, d, 0.0f, d);
+        dry[k] = d;
+        if (!std::isfinite(mid[k])) {
+            start_clean(t, os);
+            eq = t.eq;
+            mid[k] = 0.0f;
+            dry[k] = tone_dry(t);
+        }
+    }
+    t.eq = eq;
+}
+
+}  // namespace keld

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "keld/dsp/delay_ring.h"
+#include "keld/dsp/long_delay.h"
+#include "keld/dsp/pitch_shift.h"
+
+namespace keld {
+namespace {
+
+TEST(DelayRing, LengthIsAPowerOfTwoOfAtLeast16) {
+    EXPECT_EQ(ring_length(0), 16u);
+    EXPECT_EQ(ring_length(16), 16u);
+    EXPECT_EQ(ring_length(17), 32u);
+    EXPECT_EQ(ring_length(1448), 2048u);
+    const DelayRing r = delay_ring_new(100);
+    EXPECT_EQ(r.buffer.size(), 128u);
+    EXPECT_EQ(r.mask, 127u);
+}
+
+TEST(DelayReadCubic, WholeDelaysAreExactAndShortOnesReadTheNewest) {
+    DelayRing r = delay_ring_new(16);
+    for (int i = 1; i <= 40; ++i) delay_ring_push(r, static_cast<float>(i) * 1.5f - 3.0f);
+    const auto pushed = [](int k) { return static_cast<float>(41 - k) * 1.5f - 3.0f; };  // k pushes back
+    for (int d = 1; d <= 12; ++d) EXPECT_EQ(delay_read_cubic(r, static_cast<float>(d)), pushed(d)) << d;
+    EXPECT_EQ(delay_read_cubic(r, 0.3f), pushed(1));
+    EXPECT_EQ(delay_read_cubic(r, 500.0f), pushed(12));  // clamped to length - 4 = 12
+    // A linear ramp is reproduced exactly between samples by the cubic.
+    EXPECT_NEAR(delay_read_cubic(r, 4.25f), pushed(4) - 0.25f * 1.5f, 1e-5f);
+    // A NaN delay reads inside the ring instead of indexing out of it.
+    EXPECT_TRUE(std::isnan(delay_read_cubic(r, std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(PitchShift, RatioOneIsAFixedDelayOfHalfAWindow) {
+    PitchShiftLine line = pitch_shift_line_new(40, 10.0f);
+    std::vector<float> out;
+    for (int n = 0; n < 30; ++n) out.push_back(pitch_shift_tick(line, n == 0 ? 1.0f : 0.0f, 1.0f));
+    EXPECT_EQ(line.phase, 0.0f);
+    // Phase 0 weighs tap 1 by sin^2(0) = 0 and tap 2 (phase 0.5, delay 1 + 5) by 1.
+    for (int n = 0; n < 30; ++n) EXPECT_NEAR(out[n], n == 6 ? 1.0f : 0.0f, 1e-6f) << n;
+}
+
+TEST(PitchShift, OctaveUpDoublesTheFrequency) {
+    constexpr float rate = 48000.0f;
+    PitchShiftLine line = pitch_shift_line_new(static_cast<std::size_t>(0.09f * rate) + 8, 0.045f * rate);
+    // Count zero crossings of a shifted 200 Hz sine over one second.
+    int crossings = 0;
+    float last = 0.0f;
+    for (int n = 0; n < 48000; ++n) {
+        const float y = pitch_shift_tick(line, std::sin(6.2831855f * 200.0f * n / rate), 2.0f);
+        if (n > 4800 && (last < 0.0f) != (y < 0.0f)) ++crossings;
+        last = y;
+    }
+    EXPECT_NEAR(crossings / 0.9, 800.0, 40.0);
+}
+
+struct Echoes {
+    std::vector<float> left, right;
+};
+
+Echoes run_delay(bool pingpong, float feedback, float time_s, int n) {
+    constexpr float rate = 48000.0f;
+    LongDelay d = long_delay_new(rate);
+    long_delay_set_block(d, 20000.0f, 0.0f);
+    d.damp_l.a = d.damp_r.a = 0.0f;  // no damping, so echoes keep their shape
+    Echoes e;
+    for (int i = 0; i < n; ++i) {
+        const auto y = mod_filter_tick(
+            d, LongDelayInput{
+                   .x = i == 0 ? 1.0f : 0.0f, .time_s = time_s, .feedback = feedback, .pingpong = pingpong});
+        e.left.push_back(y.left);
+        e.right.push_back(y.right);
+    }
+    return e;
+}
+
+TEST(ModFilterTick, FirstCallJumpsToTheDelayAndFeedbackZeroGivesOneEcho) {
+    const Echoes e = run_delay(false, 0.0f, 0.01f, 1500);  // 480 samples
+    EXPECT_NEAR(e.left[480], 1.0f, 1e-5f);
+    EXPECT_NEAR(e.right[480], 1.0f, 1e-5f);
+    float later = 0.0f;
+    for (int i = 500; i < 1500; ++i) later = std::max(later, std::fabs(e.left[i]) + std::fabs(e.right[i]));
+    EXPECT_EQ(later, 0.0f);
+}
+
+TEST(ModFilterTick, PingPongAlternatesSides) {
+    const Echoes e = run_delay(true, 0.7f, 0.01f, 1500);
+    EXPECT_NEAR(e.left[480], 1.0f, 1e-5f);
+    EXPECT_EQ(e.right[480], 0.0f);
+    // The second echo is the first one through the 250 Hz high-pass, so look at its peak.
+    auto peak = [](const std::vector<float>& v, int from) {
+        float p = 0.0f;
+        for (int i = from; i < from + 40; ++i) p = std::max(p, std::fabs(v[i]));
+        return p;
+    };
+    EXPECT_GT(peak(e.right, 958), 0.5f);
+    EXPECT_EQ(peak(e.left, 958), 0.0f);
+    EXPECT_GT(peak(e.left, 1438), 0.3f);
+}
+
+}  // namespace
+}  // namespace keld

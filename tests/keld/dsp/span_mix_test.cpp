@@ -1,0 +1,83 @@
+#include "keld/dsp/span_mix.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace keld {
+namespace {
+
+TEST(SpanMix, GivesWhatTheOneAtATimeLoopGivesInPlaceEitherWay) {
+    // Lengths around the four mixed side by side; the output over the dry or over the wet samples.
+    for (std::size_t n = 0; n <= 11; ++n) {
+        std::vector<float> dry(n), wet(n), want(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            dry[k] = 0.3f * std::sin(0.7f * static_cast<float>(k));
+            wet[k] = -0.9f * std::cos(1.3f * static_cast<float>(k));
+            want[k] = dry[k] + (wet[k] - dry[k]) * 0.37f;
+        }
+        for (const bool over_dry : {true, false}) {
+            SCOPED_TRACE(testing::Message() << n << " samples, over the " << (over_dry ? "dry" : "wet"));
+            std::vector<float> d = dry, w = wet;
+            span_mix(d, w, over_dry ? std::span<float>(d) : std::span<float>(w), 0.37f);
+            for (std::size_t k = 0; k < n; ++k)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>((over_dry ? d : w)[k]),
+                          std::bit_cast<std::uint32_t>(want[k]))
+                    << k;
+        }
+    }
+}
+
+TEST(SpanFinite, FindsAnInfinityOrNaNInAnyPosition) {
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+    for (std::size_t n = 0; n <= 11; ++n) {
+        std::vector<float> x(n, -std::numeric_limits<float>::max());
+        EXPECT_TRUE(span_finite(x)) << n;
+        for (std::size_t at = 0; at < n; ++at) {
+            for (const float bad : {INF, -INF, NAN_F}) {
+                SCOPED_TRACE(testing::Message() << n << " samples, " << bad << " at " << at);
+                std::vector<float> y = x;
+                y[at] = bad;
+                EXPECT_FALSE(span_finite(y));
+            }
+        }
+    }
+}
+
+TEST(SpanSilenceNonFinite, ZeroesJustTheInfinitiesAndNaNs) {
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+    // Finite extremes (largest, smallest subnormal, negative zero) stay as they are.
+    const std::vector<float> source{0.5f,
+                                    INF,
+                                    -0.0f,
+                                    std::numeric_limits<float>::denorm_min(),
+                                    NAN_F,
+                                    -INF,
+                                    -std::numeric_limits<float>::max(),
+                                    1e-30f,
+                                    -NAN_F,
+                                    3.0f,
+                                    INF};
+    for (std::size_t n = 0; n <= source.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << n << " samples");
+        std::vector<float> x(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n)), want = x;
+        bool want_found = false;
+        for (float& v : want) {
+            if (std::isfinite(v)) continue;
+            v = 0.0f;
+            want_found = true;
+        }
+        EXPECT_EQ(span_silence_non_finite(x), want_found);
+        for (std::size_t k = 0; k < n; ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x[k]), std::bit_cast<std::uint32_t>(want[k])) << k;
+    }
+}
+
+}  // namespace
+}  // namespace keld
