@@ -100,14 +100,12 @@ void KeldPlugin::change_scene(const MidiParamWriter& w) noexcept {
 
 void KeldPlugin::take_pending_recall(const MidiParamWriter& w) noexcept {
     PendingRecall& pending = shared_->pending_recall;
-    {
-        const ByteLock lock(pending.mutex, ByteLock::Wait::Try);
-        if (!lock || !pending.snapshot || pending.spent) return;
-        // Swaps only: the previous recall goes back to the poster, who frees it.
-        pending.spent.swap(recall_taken_);
-        recall_taken_.swap(pending.snapshot);
-    }
-    recall_scene(scene_rt_, *recall_taken_, plain(entry_.sglide), sample_rate_, param_ids_, w);
+    fw::HandoverBox<ParamSnapshot>* box = pending.take_posted();
+    if (box == nullptr) return;
+    // Swaps only: the previous recall goes back to the poster, who frees it.
+    recall_taken_.swap(box->value);
+    pending.give_back(box);
+    recall_scene(scene_rt_, recall_taken_, plain(entry_.sglide), sample_rate_, param_ids_, w);
 }
 
 void KeldPlugin::run_morph(std::uint32_t n, double tempo, std::optional<double> position,

@@ -226,7 +226,7 @@ class KeldPlugin : public fw::Plugin {
     SceneRuntime scene_rt_;
     // A scene change whose layout swap found its fields busy: (left, entered), retried each block.
     std::optional<std::pair<std::int32_t, std::int32_t>> scene_chain_pending_;
-    std::optional<ParamSnapshot> recall_taken_;  // the last posted recall, moved out of the slot
+    ParamSnapshot recall_taken_;  // the last posted recall, swapped out of the slot
     LayoutHandover layout_handover_;
     FollowState follow_state_;
     std::array<std::optional<std::size_t>, FOLLOW_VALUE_COUNT> follow_indices_{};

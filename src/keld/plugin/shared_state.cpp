@@ -22,16 +22,6 @@ void shared_state_reset_midi_map(SharedState& shared) noexcept {
     shared.learn_target.store(NO_TARGET, std::memory_order_relaxed);
 }
 
-bool post_scene_recall(PendingRecall& slot, ParamSnapshot snapshot) {
-    std::optional<ParamSnapshot> untaken, spent;  // freed here, after the mutex is let go
-    const ByteLock lock(slot.mutex, ByteLock::Wait::Block);
-    if (!lock) return false;
-    untaken.swap(slot.snapshot);
-    spent.swap(slot.spent);
-    slot.snapshot.emplace(std::move(snapshot));
-    return true;
-}
-
 std::shared_ptr<SharedState> shared_state_new(
     std::unique_ptr<TakeRecorder> take,
     std::array<std::shared_ptr<PitchHistory>, COPY_SLOT_COUNT> histories) {

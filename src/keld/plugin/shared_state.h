@@ -6,13 +6,12 @@
 // Every cell is written by one side at a time and read by the others without a lock, so every
 // cell is an atomic, used relaxed unless its line names an order; readers accept a value of the
 // previous block or a half-updated array. Read-modify-write is used only where a line says
-// exchange, increment or compare-and-exchange. Two slots have a lock: `take_holder` (read-write
-// lock; the audio thread only tries to read) and `pending_recall` (byte mutex; the audio thread
-// only tries).
+// exchange, increment or compare-and-exchange. One slot has a lock, `take_holder` (read-write
+// lock; the audio thread only tries to read); `pending_recall` is a hand-over, which never waits.
 //
 // Index
 // - [SECTION] Sizes
-// - [SECTION] Locked slots
+// - [SECTION] Slots larger than a cell
 // - [SECTION] SharedState
 
 #include <array>
@@ -22,8 +21,8 @@
 #include <optional>
 #include <vector>
 
+#include "framework/handover.h"
 #include "framework/rw_lock.h"
-#include "keld/plugin/byte_mutex.h"
 #include "keld/records/mod_config.h"
 #include "keld/records/mod_sources.h"
 #include "keld/records/param_snapshot.h"
@@ -47,7 +46,7 @@ inline constexpr std::int32_t NO_TARGET = -1;
 // MIDI map targets from here on are editor action codes, below it parameter indices.
 inline constexpr std::int32_t MIDI_ACTION_BASE = 1 << 24;
 
-// [SECTION] Locked slots
+// [SECTION] Slots larger than a cell
 
 // The audio of a rendered take, interleaved stereo, as the take render hands it over.
 using RenderedAudio = std::vector<float>;
@@ -58,14 +57,10 @@ struct TakeHolder {
     std::shared_ptr<const RenderedAudio> take;  // none until a take is rendered
 };
 
-// The editor's scene buttons post a snapshot (through `post_scene_recall`); the audio thread tries
-// the mutex once per block and takes the snapshot out, handing back the one it took before in
-// `spent`, so that the posting thread frees it and the audio thread never does.
-struct PendingRecall {
-    ByteMutex mutex;
-    std::optional<ParamSnapshot> snapshot;
-    std::optional<ParamSnapshot> spent;  // the audio thread takes no new snapshot while this holds one
-};
+// The editor's scene buttons post a snapshot to recall; once per block the audio thread takes the
+// latest post and swaps it with the one it took before, which goes back for the next post to free,
+// so the audio thread never frees one.
+using PendingRecall = fw::Handover<ParamSnapshot>;
 
 // [SECTION] SharedState
 
@@ -212,11 +207,6 @@ std::shared_ptr<SharedState> shared_state_new(
 // [thread-safe; tolerates the audio thread writing]
 float copy_history_value(const SharedState& shared, std::size_t copy, std::size_t index,
                          std::uint64_t age) noexcept;
-
-// Posts `snapshot` for the audio thread to recall, in place of one not yet taken, and frees the
-// recall the audio thread handed back. False when the slot's mutex is broken. Allocates, frees,
-// waits for the mutex. [editor, main-thread]
-bool post_scene_recall(PendingRecall& slot, ParamSnapshot snapshot);
 
 // Every MIDI map slot unmapped with range 0..1 and mode 0, and no learn pending. [main-thread]
 void shared_state_reset_midi_map(SharedState& shared) noexcept;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "keld/plugin/byte_mutex.h"
 #include "keld/plugin/editor_setup.h"
 #include "keld/plugin/keld_plugin.h"
 #include "support/alloc_counter.h"
@@ -123,13 +122,13 @@ TEST(OwnMoves, PostedRecallGlidesAndAnEditorSceneChangeRecallsNothing) {
     EXPECT_EQ((*e.plugin->params().fields.scenes.read())[0]->at(0).value, 0.1f);
 
     PendingRecall& slot = e.plugin->shared()->pending_recall;
-    ASSERT_TRUE(post_scene_recall(slot, ParamSnapshot{{"rev", 0.9f}}));
+    slot.post(ParamSnapshot{{"rev", 0.9f}});
     {
         test::AllocationCounter allocations;
         e.block();
         EXPECT_EQ(allocations.count() + allocations.frees(), 0u) << "taking a recall";
     }
-    EXPECT_FALSE(slot.snapshot) << "taken out of the slot";
+    EXPECT_EQ(slot.held(), 1u) << "taken out of the slot";
     const float early = e.param("rev").unmodulated_normalized();
     EXPECT_GT(early, 0.5f);
     EXPECT_LT(early, 0.9f);
@@ -141,7 +140,7 @@ TEST(OwnMoves, PostedRecallGlidesAndAnEditorSceneChangeRecallsNothing) {
     EXPECT_EQ(e.param("rev").unmodulated_normalized(), 0.9f);
 
     // A second recall hands the first back to the poster: the audio thread frees nothing.
-    ASSERT_TRUE(post_scene_recall(slot, ParamSnapshot{{"rev", 0.2f}, {"dly", 0.3f}}));
+    slot.post(ParamSnapshot{{"rev", 0.2f}, {"dly", 0.3f}});
     e.set("sglide", 0);
     {
         test::AllocationCounter allocations;
@@ -149,10 +148,12 @@ TEST(OwnMoves, PostedRecallGlidesAndAnEditorSceneChangeRecallsNothing) {
         EXPECT_EQ(allocations.count() + allocations.frees(), 0u) << "taking the next recall";
     }
     EXPECT_NEAR(e.param("rev").unmodulated_normalized(), 0.2f, 1e-6);
-    ASSERT_TRUE(slot.spent);
-    EXPECT_EQ(slot.spent->at(0).value, 0.9f) << "the first recall waits for the poster";
-    ASSERT_TRUE(post_scene_recall(slot, ParamSnapshot{{"rev", 0.4f}}));
-    EXPECT_FALSE(slot.spent) << "freed by the poster";
+    {
+        // The first recall came back in its box and waits for the poster, who frees both.
+        test::AllocationCounter allocations;
+        slot.post(ParamSnapshot{{"rev", 0.4f}});
+        EXPECT_EQ(allocations.frees(), 2u) << "freed by the poster";
+    }
     e.block();
     EXPECT_NEAR(e.param("rev").unmodulated_normalized(), 0.4f, 1e-6);
 }

@@ -1,9 +1,7 @@
-// The shared block at construction, the MIDI map reset, the byte mutex of the recall slot and
-// the take recorder's initial buffers.
+// The shared block at construction, the MIDI map reset and the take recorder's initial buffers.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 #include <thread>
 
 #include "keld/plugin/shared_state.h"
@@ -49,7 +47,7 @@ TEST(SharedState, InitialValuesThatAreNotZero) {
     EXPECT_EQ(shared->arp_step.load(), 0);
     EXPECT_EQ(shared->solo_mask.load(), 0u);
     for (const auto& b : shared->chain_order) EXPECT_EQ(b.load(), 0);
-    EXPECT_FALSE(shared->pending_recall.snapshot.has_value());
+    EXPECT_EQ(shared->pending_recall.held(), 0u);
     EXPECT_EQ(shared->take_holder.take, nullptr);
     ASSERT_NE(shared->take, nullptr);
     for (const auto& h : shared->pitch_histories) {
@@ -117,50 +115,6 @@ TEST(TakeRecorder, APageIsMadeOnceAndZeroed) {
     EXPECT_EQ(made, 1);
     EXPECT_EQ(page[0].load(), 0.0f);
     EXPECT_EQ(page[TAKE_PAGE_FLOATS - 1].load(), 0.0f);
-}
-
-TEST(ByteMutex, AudioSideTryNeverTakesAHeldOrBrokenMutex) {
-    ByteMutex m;
-    {
-        const ByteLock editor(m, ByteLock::Wait::Block);
-        ASSERT_TRUE(editor);
-        const ByteLock audio(m, ByteLock::Wait::Try);
-        EXPECT_FALSE(audio);
-    }
-    {
-        const ByteLock audio(m, ByteLock::Wait::Try);
-        EXPECT_TRUE(audio);
-    }
-    // A holder that fails while holding breaks it for good.
-    EXPECT_THROW(
-        {
-            const ByteLock failing(m, ByteLock::Wait::Block);
-            throw std::runtime_error("editor failed");
-        },
-        std::runtime_error);
-    EXPECT_TRUE(m.broken());
-    EXPECT_FALSE(ByteLock(m, ByteLock::Wait::Try));
-    EXPECT_FALSE(ByteLock(m, ByteLock::Wait::Block));
-}
-
-TEST(ByteMutex, BlockingLockWaitsForTheHolder) {
-    PendingRecall slot;
-    std::atomic<bool> released{false};
-    ASSERT_TRUE(slot.mutex.try_lock());
-    std::thread holder([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        slot.snapshot = ParamSnapshot{{"rsz", 0.5f}};
-        released = true;
-        slot.mutex.unlock();
-    });
-    {
-        const ByteLock editor(slot.mutex, ByteLock::Wait::Block);
-        ASSERT_TRUE(editor);
-        EXPECT_TRUE(released.load());
-        ASSERT_TRUE(slot.snapshot.has_value());
-        EXPECT_EQ(slot.snapshot->front().id, "rsz");
-    }
-    holder.join();
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ void scene_click(EditorState& state, HostSetter& setter, std::size_t n) {
     gesture_plain(state, setter, "scene", static_cast<float>(n));
     if (!target) return;
     if (plain_of(state, "sglide", 0.0f) >= SCENE_GLIDE_MIN_MS)
-        post_scene_recall(state.shared->pending_recall, std::move(*target));
+        state.shared->pending_recall.post(std::move(*target));
     else
         queue_param_values(state, setter, *target);
 }

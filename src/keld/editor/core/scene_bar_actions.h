@@ -5,8 +5,8 @@
 //
 // Shared data: the "scenes" field is locked alone, once per operation, for one copy or one
 // store; a broken lock reads as no stored scene and is not written. The scene-switch request
-// (`scene_mark`) is a plain store the audio thread exchanges; a glide goes through
-// `pending_recall`, whose mutex the audio thread only tries. No Dear ImGui here.
+// (`scene_mark`) is a plain store the audio thread exchanges; a glide is posted to
+// `pending_recall`, a hand-over that never waits. No Dear ImGui here.
 // [editor-thread] for everything below.
 
 #include <array>

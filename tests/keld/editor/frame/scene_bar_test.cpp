@@ -36,10 +36,13 @@ class SceneBar : public ControlsFixture, public ::testing::Test {
         const auto scenes = fields().scenes.read();
         return n < scenes->size() ? (*scenes)[n] : std::nullopt;
     }
+    // The recall posted since the last call, taken as the audio thread takes it.
     std::optional<ParamSnapshot> pending() {
-        std::optional<ParamSnapshot> taken;
-        const ByteLock lock(state_->shared->pending_recall.mutex, ByteLock::Wait::Block);
-        taken.swap(state_->shared->pending_recall.snapshot);
+        PendingRecall& slot = state_->shared->pending_recall;
+        fw::HandoverBox<ParamSnapshot>* box = slot.take_posted();
+        if (box == nullptr) return std::nullopt;
+        std::optional<ParamSnapshot> taken(std::move(box->value));
+        slot.give_back(box);
         return taken;
     }
 };
