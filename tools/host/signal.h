@@ -20,7 +20,7 @@ namespace testhost {
 // block is sample for sample the one `signal_generate` makes at once.
 class SignalSource {
   public:
-    // The error names the spec and what was expected. Allocates (the voice makes its phrase).
+    // The error names the signal text and what was expected. Allocates (the voice makes its phrase).
     static std::expected<SignalSource, std::string> make(std::string_view spec, double rate);
 
     // The next frames into every channel (all of one length): the same in each, but for noise,
