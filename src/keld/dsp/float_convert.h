@@ -1,7 +1,8 @@
 #pragma once
-// Float-to-integer conversion that is defined for every input: a plain cast of a NaN or of a value
-// outside the target's range is undefined behaviour.
+// Conversions defined for every input: float to integer (a plain cast of a NaN or of a value
+// outside the target's range is undefined behaviour) and a value into [0, 1].
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <limits>
@@ -18,6 +19,12 @@ constexpr Int saturating_cast(Float x) noexcept {
     if (x <= lo) return std::numeric_limits<Int>::min();
     if (x >= hi) return std::numeric_limits<Int>::max();
     return static_cast<Int>(x);
+}
+
+// `v` clamped to [0, 1], NaN as 0: a knob position, mix or share that must stay in range.
+// [thread-safe]
+inline float clamp01(float v) noexcept {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
 }  // namespace keld

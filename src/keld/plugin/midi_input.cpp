@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "keld/dsp/float_convert.h"
+
 namespace keld {
 
 namespace {
@@ -80,10 +82,6 @@ MidiIn decode(const fw::Event& e) noexcept {
 std::uint8_t data_byte(float v) noexcept {
     if (!(v > 0.0f)) return 0;
     return static_cast<std::uint8_t>(std::min(std::round(v * MIDI_DATA_SCALE), MIDI_DATA_SCALE));
-}
-
-float clamp01(float v) noexcept {
-    return std::clamp(v, 0.0f, 1.0f);
 }
 
 // [SECTION] Map and learn

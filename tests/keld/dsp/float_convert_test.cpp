@@ -22,5 +22,16 @@ TEST(SaturatingCast, TruncatesClampsAndMapsNanToZero) {
     EXPECT_EQ(saturating_cast<std::int64_t>(-1e30), std::numeric_limits<std::int64_t>::min());
 }
 
+TEST(Clamp01, KeepsTheUnitRangeAndMapsNanToZero) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(clamp01(0.3f), 0.3f);
+    EXPECT_EQ(clamp01(-0.5f), 0.0f);
+    EXPECT_EQ(clamp01(1.5f), 1.0f);
+    EXPECT_EQ(clamp01(nan), 0.0f);
+    EXPECT_EQ(clamp01(inf), 1.0f);
+    EXPECT_EQ(clamp01(-inf), 0.0f);
+}
+
 }  // namespace
 }  // namespace keld

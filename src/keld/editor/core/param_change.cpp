@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "keld/dsp/float_convert.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/params/section_copies.h"
@@ -20,17 +21,13 @@ constexpr std::array<std::string_view, COPY_SLOTS> COPY_SECTION_TITLES{"EQ",   "
                                                                        "RACK", "DELAY",    "REVERB"};
 constexpr std::size_t HARM_VOICES = 7;
 
-float clamp_normalized(float value) noexcept {
-    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
-}
-
 // The set that owns the chain order and the other whole-instance fields; the drawn set otherwise.
 KeldParams& instance_of(const EditorState& state) {
     return state.instance_params ? *state.instance_params : *state.params;
 }
 
 void send(HostSetter& setter, const ParamRef& param, float value) {
-    const float v = clamp_normalized(value);
+    const float v = clamp01(value);
     if (EditLog& log = setter.log(); log.is_open()) log.entries->push_back({param, v});
     setter.begin_set(param);
     setter.set_normalized(param, v);
@@ -73,7 +70,7 @@ void apply_param_values(EditorState& state, HostSetter& setter, std::span<const 
     const auto& entries = state.param_list.entries;
     if (const auto at = state.param_list.position("scene"); at && *at < values.size()) {
         // The value the parameter is about to be set to, as a scene number (halves away from zero).
-        const auto scene = static_cast<std::int32_t>(std::round(clamp_normalized(values[*at]) * 3.0f));
+        const auto scene = static_cast<std::int32_t>(std::round(clamp01(values[*at]) * 3.0f));
         const auto now = static_cast<std::int32_t>(std::lround(entries[*at].ref.param->unmodulated_plain()));
         if (scene != now)
             state.shared->scene_mark.store(static_cast<std::uint32_t>(scene + 1), std::memory_order_relaxed);
@@ -158,7 +155,7 @@ float preset_base_value(const EditorState& state, const ParamRef& param) {
     }
     if (!stored) return param.param->default_plain();
     // Mapped through the range and snapped to the step (halves away from zero), within the range.
-    return param.param->normalized_to_plain(clamp_normalized(*stored));
+    return param.param->normalized_to_plain(clamp01(*stored));
 }
 
 }  // namespace keld

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "keld/dsp/float_convert.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/plugin/link_registry.h"
 
@@ -78,7 +79,7 @@ std::string cents_readout(bool voiced, float cents) {
 }
 
 Rgba confidence_color(const Theme& theme, float confidence) noexcept {
-    const float c = std::isnan(confidence) ? 0.0f : std::clamp(confidence, 0.0f, 1.0f);
+    const float c = clamp01(confidence);
     if (c > HIGH_CONFIDENCE) return theme[ACCENT_1];
     if (c > MID_CONFIDENCE) return theme[HIGHLIGHT];
     return LOW_CONFIDENCE_RED;

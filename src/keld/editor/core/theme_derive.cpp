@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "keld/dsp/float_convert.h"
+
 namespace keld {
 
 namespace {
@@ -35,9 +37,6 @@ float linear_to_gamma(float x) noexcept {
 
 float fract(float x) noexcept {
     return x - std::floor(x);
-}
-float clamp01(float x) noexcept {
-    return std::clamp(x, 0.0f, 1.0f);
 }
 
 Rgb rgb_of(Rgba c) noexcept {

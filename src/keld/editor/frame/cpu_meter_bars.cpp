@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/dsp/float_convert.h"
+
 namespace keld {
 
 float cpu_meter_scale(std::span<const float> shares) noexcept {
@@ -14,7 +16,7 @@ float cpu_meter_scale(std::span<const float> shares) noexcept {
 
 float cpu_bar_fill(float share, float scale) noexcept {
     const float fill = share / scale;
-    return std::isnan(fill) ? 0.0f : std::clamp(fill, 0.0f, 1.0f);
+    return clamp01(fill);
 }
 
 }  // namespace keld

@@ -19,6 +19,7 @@
 #include "keld/editor/frame/tempo_button.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
+#include "keld/dsp/float_convert.h"
 
 namespace keld {
 namespace {
@@ -176,7 +177,7 @@ void draw_tuner(const Ui& ui, HostSetter& setter, EditorState& state, const Cont
     painter_fit_text(painter, p.x + 168, p.y + 67, {2, 1}, "CONF", {FontFamily::Proportional, 8.5f},
                      theme[TEXT_DIM]);
     dl.AddRectFilled(v2(p.x + 172, p.y + 64), v2(p.x + 290, p.y + 70), im_color(theme[METER_TRACK]), 3.0f);
-    const float c = std::isnan(t.confidence) ? 0.0f : std::clamp(t.confidence, 0.0f, 1.0f);
+    const float c = clamp01(t.confidence);
     if (c > 0.0f)
         dl.AddRectFilled(v2(p.x + 172, p.y + 64), v2(p.x + 172 + 118 * c, p.y + 70),
                          im_color(confidence_color(theme, c)), 3.0f);

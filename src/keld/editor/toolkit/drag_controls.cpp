@@ -14,6 +14,7 @@
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/time_sync_control.h"
 #include "keld/editor/toolkit/value_entry.h"
+#include "keld/dsp/float_convert.h"
 
 namespace keld {
 
@@ -49,10 +50,6 @@ constexpr float OFF_BAR_OPACITY = 0.6f;
 
 ImVec2 v2(float x, float y) noexcept {
     return {x, y};
-}
-
-float clamp01(float v) noexcept {
-    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
 // The common drag sequence: undo step and begin at the start, the accumulator moved and set on

@@ -16,6 +16,7 @@
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/value_entry.h"
+#include "keld/dsp/float_convert.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/plugin/synced_times.h"
 
@@ -53,10 +54,6 @@ constexpr std::string_view SWITCH_HINT =
 constexpr std::string_view DIVISION_GESTURES =
     " · drag to change note value · double-click knob = 1/16 · double-click number = type (1/8D, 1/4T or ms) "
     "· click SYNC for ms";
-
-float clamp01(float v) noexcept {
-    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-}
 
 float angle(float p) noexcept {
     return ARC_START + p * ARC_SWEEP;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
 #include "keld/stages/rack/rack_divisions.h"
 #include "keld/stages/rack/rack_text.h"
@@ -219,7 +220,7 @@ StereoSample perform_pads_tick(PerformState& p, const PadInput& in, StereoSample
         const bool runs = rack_slot_settled(p.pads[k], kind) || rack_slot_follow(p.pads[k], kind, false);
         if (!runs || level < AWAKE) continue;
         const StereoSample y = run_slot(p.pads[k], fx.a, fx.b, fx.c, in.tempo, in.position, x);
-        blend(x, y, (std::isnan(fx.mix) ? 0.0f : std::clamp(fx.mix, 0.0f, 1.0f)) * level);
+        blend(x, y, clamp01(fx.mix) * level);
     }
     return x;
 }
@@ -237,7 +238,7 @@ std::string pad_param_text(std::uint64_t effect, std::uint64_t knob, float value
         return rack_param_text(effect - FIRST_RACK_PAD_EFFECT + 1, knob, value);
     if (knob == 0 && (effect == PAD_THROW || effect == PAD_STUTTER))
         return std::string(NOTE_DIVISION[division_beats(value).index].name);
-    const float v = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    const float v = clamp01(value);
     return fmt::format("{:.0f}%", v * 100.0f);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/dsp/float_convert.h"
 #include "keld/stages/rack/rack_fx.h"
 #include "keld/stages/rack/rack_tables.h"
 
@@ -303,15 +304,13 @@ void rack_update(RackState& r, const std::array<SlotSettings, RACK_SLOTS>& slots
 
 StereoSample rack_process(RackSlotState& s, StereoSample in, const SlotSettings& p, float tempo,
                           double position, float sidechain) noexcept {
-    const auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
-    // A NaN knob reads as 0: clamp would pass it on into every design.
-    const auto knob = [&](float v) { return std::isnan(v) ? 0.0f : unit(v); };
-    const rack_fx::Knobs k{.a = knob(p.a),
-                           .b = knob(p.b),
-                           .c = knob(p.c),
-                           .d = knob(p.d),
-                           .e = knob(p.e),
-                           .f = knob(p.f),
+    // A NaN knob reads as 0 (clamp01): std::clamp would pass it on into every design.
+    const rack_fx::Knobs k{.a = clamp01(p.a),
+                           .b = clamp01(p.b),
+                           .c = clamp01(p.c),
+                           .d = clamp01(p.d),
+                           .e = clamp01(p.e),
+                           .f = clamp01(p.f),
                            .dly_ms = std::isfinite(p.dly_ms) ? p.dly_ms : 0.0f};
     const float bpm = std::isnan(tempo) ? 120.0f : std::clamp(tempo, 30.0f, 300.0f);
     const rack_fx::Clock t{
@@ -327,7 +326,7 @@ StereoSample rack_process(RackSlotState& s, StereoSample in, const SlotSettings&
         rack_slot_rebuild(s, s.kind);
         wet = {0.0f, 0.0f};
     }
-    const float m = std::isnan(p.mix) ? 0.0f : unit(p.mix);
+    const float m = clamp01(p.mix);
     return {in.left + (wet.left - in.left) * m, in.right + (wet.right - in.right) * m};
 }
 

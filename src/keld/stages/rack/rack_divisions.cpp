@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/dsp/float_convert.h"
+
 namespace keld {
 
 std::size_t nearest_division(std::span<const DivisionRow> table, float value) noexcept {
-    const float v = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    const float v = clamp01(value);
     std::size_t best = 0;
     float best_distance = std::fabs(table[0].position - v);
     for (std::size_t i = 1; i < table.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keld/dsp/float_convert.h"
 #include "keld/stages/rack/rack_catalogue.h"
 #include "keld/stages/rack/rack_divisions.h"
 #include "keld/stages/rack/rack_tables.h"
@@ -127,7 +128,7 @@ std::string format_hz(float hz) {
 }
 
 std::string rack_param_text(std::uint64_t kind, std::uint64_t slot, float value) {
-    const float v = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    const float v = clamp01(value);
     if (kind > 32 || slot > 5) return percent(v);
     if (slot >= 3 && GENERIC_PARAM_CLASS[kind][slot - 3] != GenericParamClass::NONE)
         return generic_text(GENERIC_PARAM_CLASS[kind][slot - 3], v, knob_bipolar(v));
