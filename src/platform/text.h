@@ -1,6 +1,6 @@
 #pragma once
-// Small text checks shared by the platform layer, the framework and the products: UTF-8
-// validity and ASCII case folding. Pure functions. [thread-safe]
+// Small text helpers shared by the platform layer, the framework and the products: UTF-8
+// validity, ASCII case folding, trimming and replacing. Pure functions. [thread-safe]
 
 #include <cstddef>
 #include <string>
@@ -24,5 +24,17 @@ namespace platform {
 
 // Equal once ASCII letters are folded; other bytes must match exactly.
 [[nodiscard]] bool ascii_iequals(std::string_view a, std::string_view b) noexcept;
+
+// The text without ASCII white space (space, \t, \n, \v, \f, \r) at either end.
+[[nodiscard]] constexpr std::string_view trim_ascii_space(std::string_view text) noexcept {
+    constexpr std::string_view SPACE = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(SPACE);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(SPACE) - first + 1);
+}
+
+// Every `from` in `text` replaced by `to`, left to right; a replacement is not searched again.
+// `from` must not be empty. Allocates.
+void replace_all(std::string& text, std::string_view from, std::string_view to);
 
 }  // namespace platform

@@ -6,18 +6,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/text.h"
+
 namespace platform {
 
 namespace {
 
 constexpr std::string_view XFT_DPI = "Xft.dpi:";
 constexpr std::uint32_t MAX_DPI = 4800;  // beyond any screen: a larger value is a broken setting
-
-std::string_view trim(std::string_view s) noexcept {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 }  // namespace
 
@@ -27,7 +23,7 @@ std::optional<std::uint32_t> parse_xft_dpi(std::string_view resources) noexcept 
         std::string_view line = resources.substr(0, end);
         resources = end == std::string_view::npos ? std::string_view{} : resources.substr(end + 1);
         if (!line.starts_with(XFT_DPI)) continue;
-        const std::string_view value = trim(line.substr(XFT_DPI.size()));
+        const std::string_view value = trim_ascii_space(line.substr(XFT_DPI.size()));
         double dpi = 0.0;
         const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), dpi);
         if (ec != std::errc{} || ptr != value.data() + value.size() || !(dpi >= 1.0) || dpi > MAX_DPI)

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/text.h"
+
 namespace update {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    constexpr std::string_view SPACE = " \t\r\n\v\f";
-    const auto first = s.find_first_not_of(SPACE);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(SPACE) - first + 1);
-}
-
 std::uint32_t piece_number(std::string_view piece) {
-    piece = trim(piece);
+    piece = platform::trim_ascii_space(piece);
     if (piece.starts_with('+')) piece.remove_prefix(1);
     std::uint32_t value = 0;
     const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -66,6 +67,32 @@ TEST(Text, AsciiFoldingLeavesOtherBytesAlone) {
     EXPECT_FALSE(platform::ascii_iequals("\xC3\x89", "\xC3\xA9"));  // É and é differ outside ASCII
     EXPECT_FALSE(platform::ascii_iequals("@", "`"));                // neighbours of the letters
     EXPECT_FALSE(platform::ascii_iequals("[", "{"));
+}
+
+TEST(Text, TrimTakesAsciiSpaceFromBothEndsOnly) {
+    EXPECT_EQ(platform::trim_ascii_space(" \t\r\n\v\f 96 dpi\r\n"), "96 dpi");
+    EXPECT_EQ(platform::trim_ascii_space(" \t "), "");
+    EXPECT_EQ(platform::trim_ascii_space(""), "");
+    EXPECT_EQ(platform::trim_ascii_space("\xC2\xA0x\xC2\xA0"),
+              "\xC2\xA0x\xC2\xA0");  // no-break space is not ASCII
+}
+
+TEST(Text, ReplaceAllReplacesLeftToRightWithoutRescanning) {
+    struct Case {
+        std::string_view text, from, to, want;
+    };
+    constexpr std::array cases{
+        Case{"a, b, c", ", ", " | ", "a | b | c"},
+        Case{"aaa", "aa", "b", "ba"},
+        Case{"ab", "b", "bb", "abb"},
+        Case{"none", "x", "y", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        std::string text(c.text);
+        platform::replace_all(text, c.from, c.to);
+        EXPECT_EQ(text, c.want);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "framework/unicode.h"
 #include "keld/assistant/request_text.h"
 #include "keld/assistant/sound_request.h"
+#include "platform/text.h"
 
 // Index
 // [SECTION] Tables
@@ -246,11 +247,6 @@ std::string lower_trimmed(std::string_view text) {
     return std::string(fw::trim_white_space(fw::lower_full(text)));
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 // A letter or digit right before `at` / at `at`.
 bool alnum_before(std::string_view text, std::size_t at) {
     return at > 0 && fw::is_letter_or_digit(fw::utf8_last(text.substr(0, at)).code);
@@ -349,8 +345,8 @@ std::optional<ParamRequest> delay_division(std::string_view s) {
     for (const std::string_view fraction : {"1/32", "1/16", "1/8", "1/4", "1/2"}) {
         for (const Mark& mark : MARKS) {
             const std::string joined = std::string(fraction) + std::string(mark.suffix);
-            replace_all(d, std::string(fraction) + " " + std::string(mark.word), joined);
-            replace_all(d, std::string(mark.word) + " " + std::string(fraction), joined);
+            platform::replace_all(d, std::string(fraction) + " " + std::string(mark.word), joined);
+            platform::replace_all(d, std::string(mark.word) + " " + std::string(fraction), joined);
         }
     }
     const auto row = std::ranges::find_if(DELAY_DIVISION_WORDS,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/unicode.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -74,18 +75,6 @@ std::string_view trim_chars(std::string_view text, std::string_view marks, bool 
     }
     const std::size_t last = text.find_last_not_of(marks);
     return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
-}
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    std::size_t pos = 0;
-    for (std::size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-        out.append(text, pos, hit - pos);
-        out.append(to);
-    }
-    if (pos == 0) return;
-    out.append(text, pos);
-    text = std::move(out);
 }
 
 }  // namespace
@@ -172,7 +161,7 @@ std::string normalize_request(std::string_view request) {
 std::vector<std::string> split_clauses(std::string_view request) {
     if (request.size() > MAX_REQUEST_BYTES) return {fw::utf8_valid(request)};
     std::string text = " " + fw::lower_full(request) + " ";
-    for (const std::string_view separator : CLAUSE_SEPARATORS) replace_all(text, separator, " | ");
+    for (const std::string_view separator : CLAUSE_SEPARATORS) platform::replace_all(text, separator, " | ");
     std::vector<std::string> clauses;
     std::string_view rest = text;
     while (true) {

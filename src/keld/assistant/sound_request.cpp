@@ -208,11 +208,6 @@ bool contains_any(std::string_view text, std::span<const std::string_view> words
                                [&](std::string_view w) { return text.find(w) != std::string_view::npos; });
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 // [SECTION] Key and scale
 
 std::vector<std::string_view> split_white_space(std::string_view text) {
@@ -243,10 +238,10 @@ bool starts_with_number(std::string_view word) {
 
 std::optional<KeyScale> parse_key_scale(std::string_view text) {
     std::string s(text);
-    replace_all(s, " sharp", "#");
-    replace_all(s, " flat", "b");
-    replace_all(s, "\u266F", "#");
-    replace_all(s, "\u266D", "b");
+    platform::replace_all(s, " sharp", "#");
+    platform::replace_all(s, " flat", "b");
+    platform::replace_all(s, "\u266F", "#");
+    platform::replace_all(s, "\u266D", "b");
     const std::vector<std::string_view> words = split_white_space(s);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view v = trim_punctuation(words[i]);
@@ -389,7 +384,7 @@ std::optional<std::string_view> find_style_preset(std::string_view t, const Phra
     if (!gate) return std::nullopt;
     for (const FactoryPreset& preset : FACTORY_PRESETS) {
         std::string name = platform::ascii_lower(preset.name);
-        replace_all(name, " style", "");
+        platform::replace_all(name, " style", "");
         if (name.size() >= 4 && words.contains(name)) return preset.name;
     }
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "keld/editor/core/theme_files.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -28,10 +29,6 @@ void base_from_slots(CustomColorsEdit& edit) noexcept {
 
 float wrap_hue(float h) noexcept {
     return h - std::floor(h);
-}
-
-bool is_blank(char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 int hex_digit(char c) noexcept {
@@ -146,7 +143,7 @@ std::string hex_code(Rgb color) {
 }
 
 std::optional<Rgb> parse_hex_code(std::string_view text) noexcept {
-    text = trim_blanks(text);
+    text = platform::trim_ascii_space(text);
     while (!text.empty() && text.front() == '#') text.remove_prefix(1);
     // Six bytes, as a standard unsigned parse of exactly that field would accept them: an
     // optional "+" then digits only; no "-", "0x" or blanks inside.
@@ -183,7 +180,7 @@ bool hex_text_typed(CustomColorsEdit& edit) noexcept {
 // [SECTION] Saved looks
 
 std::string save_look(CustomColorsEdit& edit) {
-    std::string name{trim_blanks(edit.name)};
+    std::string name{platform::trim_ascii_space(edit.name)};
     if (name.empty()) name = fmt::format("My Theme {}", edit.saved.size() + 1);
     const auto slots = look_slots(edit);
     std::erase_if(edit.saved, [&](const CustomTheme& t) { return t.name == name; });
@@ -209,16 +206,10 @@ bool delete_saved_look(CustomColorsEdit& edit, std::size_t index) noexcept {
 }
 
 CustomTheme applied_custom_theme(const CustomColorsEdit& edit) {
-    std::string_view name = trim_blanks(edit.name);
+    std::string_view name = platform::trim_ascii_space(edit.name);
     if (name.empty()) name = CUSTOM_PALETTE_NAME;
     const auto slots = look_slots(edit);
     return CustomTheme{std::string{name}, {slots.begin(), slots.end()}};
-}
-
-std::string_view trim_blanks(std::string_view text) noexcept {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 }  // namespace keld

@@ -128,7 +128,4 @@ bool delete_saved_look(CustomColorsEdit& edit, std::size_t index) noexcept;
 // look's slots.
 [[nodiscard]] CustomTheme applied_custom_theme(const CustomColorsEdit& edit);
 
-// Text without the blanks at both ends (space, tab, line ends). [thread-safe]
-[[nodiscard]] std::string_view trim_blanks(std::string_view text) noexcept;
-
 }  // namespace keld

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
+#include "keld/dsp/float_convert.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/text_fit.h"
@@ -16,9 +17,9 @@
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/value_entry.h"
-#include "keld/dsp/float_convert.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/plugin/synced_times.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -67,13 +68,7 @@ std::string upper_ascii(std::string_view text) {
 }
 
 std::string lower_trimmed(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    std::string out(text.substr(first, text.find_last_not_of(space) - first + 1));
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
+    return platform::ascii_lower(platform::trim_ascii_space(text));
 }
 
 // The geometry of one knob.

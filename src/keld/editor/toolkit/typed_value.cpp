@@ -8,21 +8,13 @@
 #include <string>
 
 #include "keld/dsp/float_convert.h"
+#include "platform/text.h"
 
 namespace keld {
 namespace {
 
-bool is_space(char c) noexcept {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 bool is_digit(char c) noexcept {
     return c >= '0' && c <= '9';
-}
-
-std::string_view trim(std::string_view s) noexcept {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 // A decimal number: optional sign, digits, optional point and digits, with at least one digit
@@ -64,7 +56,7 @@ std::string_view extract_number_text(std::string_view text) noexcept {
 }
 
 std::optional<float> parse_typed_value(const fw::Param& param, std::string_view text) {
-    const std::string_view t = trim(text);
+    const std::string_view t = platform::trim_ascii_space(text);
     if (t.empty()) return std::nullopt;
     std::string l{t};
     for (char& c : l)
@@ -85,7 +77,7 @@ std::optional<float> parse_typed_value(const fw::Param& param, std::string_view 
     double plain = *number;
     const std::string_view lv = l;
     if (const auto at = lv.find(n);
-        at != std::string_view::npos && trim(lv.substr(at + n.size())).starts_with('k'))
+        at != std::string_view::npos && platform::trim_ascii_space(lv.substr(at + n.size())).starts_with('k'))
         plain *= 1000.0;
     if (lv.starts_with('l')) plain = -std::abs(plain);
 

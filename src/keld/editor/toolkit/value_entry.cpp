@@ -10,6 +10,7 @@
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/typed_value.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -20,13 +21,6 @@ constexpr float ENTRY_ROUNDING = 4.0f;
 constexpr float ENTRY_OUTLINE = 1.5f;
 constexpr float ENTRY_TEXT_INSET = 4.0f;
 constexpr std::size_t VALUE_ENTRY_MAX_BYTES = 255;
-
-std::string_view trimmed(std::string_view s) noexcept {
-    constexpr std::string_view space = " \t\r\n\v\f";
-    const auto first = s.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(space) - first + 1);
-}
 
 // A single-line edit of `text` over the box, in the given font; returns whether it holds the
 // keyboard focus after this frame.
@@ -70,7 +64,7 @@ bool text_edit(const Ui& ui, std::uint64_t id, const ControlRect& box, const Fit
 
 void open_value_entry(EditorState& state, std::uint64_t id, const ParamRef& param) {
     const std::string text = value_text(param, param.param->unmodulated_normalized(), false);
-    state.value_entry = ValueEntry{std::string{trimmed(text)}, id, false};
+    state.value_entry = ValueEntry{std::string{platform::trim_ascii_space(text)}, id, false};
 }
 
 ValueEntryOutcome value_entry_box(const Ui& ui, EditorState& state, std::uint64_t id, const ControlRect& rect,
