@@ -9,7 +9,9 @@
 //
 // No Dear ImGui here: the palette is plain data, tested without a window.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,6 +82,10 @@ inline constexpr std::string_view CUSTOM_PALETTE_NAME = "Custom";
 // The colour's red, green and blue with alpha `alpha` (a colour "at alpha n"). [thread-safe]
 [[nodiscard]] constexpr Rgba with_alpha(Rgba color, std::uint8_t alpha) noexcept {
     return {color.r, color.g, color.b, alpha};
+}
+// The colour with its alpha scaled by `f`, rounded and kept in 0..255. [thread-safe]
+[[nodiscard]] inline Rgba fade(Rgba color, float f) noexcept {
+    return with_alpha(color, static_cast<std::uint8_t>(std::clamp(std::lround(color.a * f), 0L, 255L)));
 }
 // Straight alpha from a premultiplied colour; a fully transparent colour stays black. [thread-safe]
 [[nodiscard]] Rgba from_premultiplied(Rgba premultiplied) noexcept;

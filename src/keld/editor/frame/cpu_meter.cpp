@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/cpu_meter_bars.h"
 
 namespace keld {
@@ -12,10 +13,6 @@ namespace {
 
 constexpr float BAR_GAP = 6.0f;
 constexpr float BAR_ROUNDING = 4.0f;
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "keld/editor/core/param_change.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/tracking_button.h"
 #include "keld/editor/presets/step_preset.h"
 #include "keld/editor/toolkit/buttons.h"
@@ -25,10 +26,6 @@ namespace keld {
 namespace {
 
 using std::chrono::milliseconds;
-
-ImVec2 v2(float x, float y) noexcept {
-    return ImVec2(x, y);
-}
 
 }  // namespace
 

@@ -13,13 +13,14 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "keld/dsp/float_convert.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/pitch_strip_model.h"
 #include "keld/editor/core/pitch_strip_range.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/tempo_button.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
-#include "keld/dsp/float_convert.h"
 
 namespace keld {
 namespace {
@@ -43,10 +44,6 @@ constexpr float MAX_FRAME_STEP_S = 0.1f;
 // The graph's window: at least 3 semitones either side, at most 14, 1.5 of room.
 constexpr float VIEW_MIN_HALF = 3.0f, VIEW_MAX_HALF = 14.0f, VIEW_PAD = 1.5f;
 constexpr float CARD_HELP_START = 13.0f, CARD_HELP_MIN = 9.5f, CARD_HELP_STEP = 0.5f;
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
 
 // All four channels times `f`, rounded and held to 0..255 (a slot "x 0.7").
 Rgba shaded(Rgba c, float f) noexcept {

@@ -13,6 +13,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/fit_painters.h"
 #include "keld/editor/core/palette.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/cpu_meter.h"
 #include "keld/editor/presets/chain_buttons.h"
 #include "keld/editor/toolkit/buttons.h"
@@ -41,10 +42,6 @@ constexpr std::string_view TOUR_HINT = "QUICK (1 minute) or FULL (every tab and 
 
 PersistedFields& fields_of(const EditorState& state) {
     return (state.instance_params ? *state.instance_params : *state.params).fields;
-}
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
 }
 
 // One built-in theme's tile, painted only from `t`'s own slots.

@@ -21,6 +21,7 @@
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/section_copy_labels.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/add_section_menu.h"
 #include "keld/editor/frame/section_menu_requests.h"
 #include "keld/editor/frame/section_menus.h"
@@ -70,10 +71,6 @@ constexpr std::string_view ADD_HINT =
     "and presets. It starts at the end of the chain; drag its tab to put it anywhere. Right-click a copy's "
     "tab "
     "for Delete / Reset.";
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
 
 KeldParams& instance_of(const EditorState& state) {
     return state.instance_params ? *state.instance_params : *state.params;

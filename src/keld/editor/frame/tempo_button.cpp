@@ -9,6 +9,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/tempo_actions.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
 #include "keld/editor/toolkit/learnable.h"
@@ -41,10 +42,6 @@ struct FactorButton {
 };
 constexpr std::array FACTOR_BUTTONS{FactorButton{"\u00BD\u00D7", "Halve", 0.5f},
                                     FactorButton{"2\u00D7", "Double", 2.0f}};
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
 
 // The accent of the button and the popup: Highlight while the own tempo is in use.
 Rgba tempo_accent(const Theme& theme, bool own) noexcept {

@@ -12,6 +12,7 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/learn_noise.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/knob.h"
@@ -168,10 +169,6 @@ struct LegendRow {
 constexpr std::array LEGEND{LegendRow{ACCENT_3, "level the gate hears"}, LegendRow{ACCENT_2, "leveler gain"},
                             LegendRow{ACCENT_1, "gate (top = open)"},
                             LegendRow{HIGHLIGHT, "threshold (closes 4 dB under)"}};
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
 
 void traces(ImDrawList& dl, const EditorState& state, const CleanupGraph& g, const Theme& theme) {
     const std::size_t n = state.cleanup_history.size();

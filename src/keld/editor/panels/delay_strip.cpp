@@ -10,6 +10,7 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/delay_strip_grid.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/child_area.h"
@@ -57,10 +58,6 @@ constexpr std::array<std::string_view, 3> TAP_VALUE_IDS{"plev", "ppan", "pcut"};
 constexpr std::array<std::string_view, 3> TAP_HEADERS{"LEVEL", "PAN", "TONE"};
 
 // [SECTION] Helpers
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
 
 ControlRect take(float w, float h) {
     const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -11,6 +11,7 @@
 #include "keld/editor/core/eq_view_math.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/eq_band_panel.h"
 #include "keld/editor/toolkit/buttons.h"
 
@@ -48,10 +49,6 @@ struct View {
     float bin_width;
     bool eq_on;
 };
-
-ImVec2 v2(float x, float y) {
-    return ImVec2(x, y);
-}
 
 std::optional<ParamRef> band_param(const EditorState& state, std::string_view id, std::size_t band) {
     return find_param(state, fmt::format("{}_{}", id, band + 1));

@@ -13,6 +13,7 @@
 #include "keld/editor/core/section_copy_labels.h"
 #include "keld/editor/core/section_panel_frame_versions.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/section_dry_wet.h"
 #include "keld/editor/panels/section_panel_body.h"
 #include "keld/editor/toolkit/buttons.h"
@@ -66,10 +67,6 @@ constexpr std::uint8_t SOLO_RING_ALPHA = 120;
 
 ControlRect rect_at(float x, float y, float w, float h) noexcept {
     return {x, y, x + w, y + h};
-}
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
 }
 
 bool is_on(const std::optional<ParamRef>& param) {

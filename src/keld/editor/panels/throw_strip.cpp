@@ -14,6 +14,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/duck_sources.h"
 #include "keld/editor/panels/throw_actions.h"
 #include "keld/editor/toolkit/buttons.h"
@@ -72,10 +73,6 @@ constexpr std::array PHRASE_ROWS{
 constexpr std::array<std::string_view, 3> AUTO_PHRASES{"an echo", "a big wash", "an echo and a wash"};
 
 // [SECTION] Helpers
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
 
 // w x h points at the layout's cursor.
 ControlRect take(float w, float h) {

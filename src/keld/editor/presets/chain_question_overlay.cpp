@@ -10,6 +10,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/fit_painters.h"
 #include "keld/editor/core/palette.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
 
 namespace keld {
@@ -23,10 +24,6 @@ constexpr float GAP = 12.0f;
 constexpr float TICK_SIZE = 16.0f, TICK_ROW_HEIGHT = 20.0f;
 constexpr float BUTTON_HEIGHT = 30.0f, BUTTON_GAP = 8.0f;
 constexpr float PANEL_RADIUS = 10.0f, PANEL_OUTLINE = 1.5f;
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
 
 // The tick and its label; a click anywhere on the row flips it.
 void never_tick(const Ui& ui, const ControlRect& row, bool& never) {

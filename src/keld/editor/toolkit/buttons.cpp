@@ -11,8 +11,10 @@
 #include <imgui_internal.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/palette.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/editor/toolkit/learnable.h"
 
@@ -30,14 +32,6 @@ constexpr float CAPTION_OPACITY = 0.9f;
 // The power symbol's gap at the top, either side of straight up (radians).
 constexpr float POWER_GAP = 0.7f;
 constexpr int POWER_ARC_POINTS = 10;
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
-
-Rgba fade(Rgba c, float f) noexcept {
-    return with_alpha(c, static_cast<std::uint8_t>(std::clamp(std::lround(c.a * f), 0L, 255L)));
-}
 
 // Paints an already fitted text in the editor's fonts (ImGui's current font before they exist).
 void paint_text(const Painter& painter, float x, float y, std::string_view text, const FitFont& font,

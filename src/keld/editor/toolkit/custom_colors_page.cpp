@@ -22,6 +22,7 @@
 
 #include "keld/editor/core/custom_colors_edit.h"
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/color_wheel.h"
 #include "keld/editor/toolkit/custom_colors_apply.h"
@@ -41,10 +42,6 @@ FitFont sans(float points) noexcept {
 }
 
 // [SECTION] Shared painting
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
 
 void fill_rect(ImDrawList* draw, const ControlRect& r, Rgba color, float rounding) {
     draw->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(color), rounding);

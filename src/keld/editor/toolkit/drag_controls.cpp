@@ -7,14 +7,16 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
+#include "keld/dsp/float_convert.h"
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/palette.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/time_sync_control.h"
 #include "keld/editor/toolkit/value_entry.h"
-#include "keld/dsp/float_convert.h"
 
 namespace keld {
 
@@ -48,10 +50,6 @@ constexpr std::uint8_t FADER_FILL_ALPHA = 170;
 constexpr std::uint8_t THUMB_SHADOW_ALPHA = 120;
 constexpr float OFF_BAR_OPACITY = 0.6f;
 
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
-
 // The common drag sequence: undo step and begin at the start, the accumulator moved and set on
 // every dragged frame, end at the stop.
 void drag_gesture(HostSetter& setter, EditorState& state, const ParamRef& param, const ControlResponse& r,
@@ -80,10 +78,6 @@ void wheel_gesture(HostSetter& setter, const ParamRef& param, const ControlRespo
 
 // Straight-alpha form of "every channel times f" on a premultiplied painter: the same colour,
 // f times as opaque.
-Rgba fade(Rgba c, float f) noexcept {
-    return with_alpha(c, static_cast<std::uint8_t>(std::clamp(std::lround(c.a * f), 0L, 255L)));
-}
-
 void stroke_inside(ImDrawList& dl, const ControlRect& r, Rgba color, float rounding) {
     dl.AddRect(v2(r.x0 + 0.5f, r.y0 + 0.5f), v2(r.x1 - 0.5f, r.y1 - 0.5f), im_color(color), rounding, 0,
                1.0f);

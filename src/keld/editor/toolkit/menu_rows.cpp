@@ -5,6 +5,8 @@
 
 #include <imgui_internal.h>
 
+#include "keld/editor/core/palette.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/plugin/shared_state.h"
 
 namespace keld {
@@ -18,14 +20,6 @@ constexpr std::uint8_t SEPARATOR_ALPHA = 160;
 constexpr float DISABLED_OPACITY = 0.7f;
 // Hovering another row this far left of the right edge closes the sub-menu.
 constexpr float SUBMENU_KEEP_ZONE = 50.0f;
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
-
-Rgba fade(Rgba c, float f) noexcept {
-    return with_alpha(c, static_cast<std::uint8_t>(std::clamp(std::lround(c.a * f), 0L, 255L)));
-}
 
 struct RowState {
     ControlResponse response;

@@ -9,6 +9,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/help_texts.h"
 
@@ -30,10 +31,6 @@ constexpr float GRID_SCREEN_MARGIN = 4.0f;
 constexpr float GRID_ROUNDING = 10.0f;
 constexpr float GRID_SHADOW_DROP = 6.0f;
 constexpr std::uint8_t GRID_SHADOW_ALPHA = 140;
-
-ImVec2 v2(float x, float y) noexcept {
-    return {x, y};
-}
 
 void stroke_inside(ImDrawList& dl, const ControlRect& r, Rgba color, float rounding) {
     dl.AddRect(v2(r.x0 + 0.5f, r.y0 + 0.5f), v2(r.x1 - 0.5f, r.y1 - 0.5f), im_color(color), rounding, 0,
