@@ -247,6 +247,11 @@ struct EditorState {
     std::deque<std::array<float, 3>> cleanup_history;
 };
 
+// The instance's own persisted fields, also while a section copy's set is drawn. [editor-thread]
+[[nodiscard]] inline PersistedFields& instance_fields(const EditorState& state) noexcept {
+    return (state.instance_params ? *state.instance_params : *state.params).fields;
+}
+
 // Asks for the next frame within `delay` at the latest. [editor-thread]
 inline void request_repaint(EditorState& state, std::chrono::milliseconds delay) noexcept {
     if (!state.repaint_within || delay < *state.repaint_within) state.repaint_within = delay;

@@ -66,6 +66,11 @@ void set_param_normalized(HostSetter& setter, const ParamRef& param, float value
     send(setter, param, value);
 }
 
+void set_param_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain) {
+    if (const auto param = find_param(state, id))
+        send(setter, *param, static_cast<float>(param->param->plain_to_normalized(plain)));
+}
+
 void apply_param_values(EditorState& state, HostSetter& setter, std::span<const float> values) {
     const auto& entries = state.param_list.entries;
     if (const auto at = state.param_list.position("scene"); at && *at < values.size()) {

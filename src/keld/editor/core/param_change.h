@@ -34,6 +34,9 @@ inline constexpr std::size_t ORDER_VALUE_COUNT = ORDER_LENGTH;  // 13
 // One complete gesture: the value clamped to 0..1 (NaN as 0), logged while the log is open, then
 // begin, set, end.
 void set_param_normalized(HostSetter& setter, const ParamRef& param, float value);
+// One complete gesture setting the parameter `id` names (as find_param finds it) to a plain value
+// through the parameter's own mapping; nothing for an unknown id.
+void set_param_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain);
 
 // Bulk write, no undo step and no lock test (callers do those): posts a scene switch when the
 // "scene" value names another scene, sets the first min(n, size) parameters in host order, and
