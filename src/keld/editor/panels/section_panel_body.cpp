@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/panels/arp_panel.h"
 #include "keld/editor/panels/cleanup_panel.h"
 #include "keld/editor/panels/eq_node_view.h"
 #include "keld/editor/panels/imager_panel.h"
@@ -74,6 +75,9 @@ void dispatch(const Ui& ui, HostSetter& setter, EditorState& state) {
             break;
         case 11:
             imager_width_panel(ui, setter, state, remaining_area());
+            break;
+        case 12:
+            arp_panel(ui, setter, state, remaining_area());
             break;
         default:
             // The other sections' bodies are drawn by their own panels.

@@ -20,6 +20,7 @@
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/child_area.h"
 #include "keld/editor/toolkit/drag_controls.h"
+#include "keld/editor/toolkit/param_menu.h"
 #include "keld/editor/toolkit/pickers.h"
 
 // Index
@@ -140,6 +141,7 @@ void throw_button(const Ui& ui, HostSetter& setter, EditorState& state) {
     const auto thr = find_param(state, "throw");
     if (!thr) return;
     if (state.midi_map_on) add_map_target(state, rect, *thr);
+    note_touched_param(state, *thr, rect);
 
     const bool on = is_on(thr);
     const Theme theme = current_palette();

@@ -12,6 +12,7 @@
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/help_texts.h"
+#include "keld/editor/toolkit/param_menu.h"
 
 namespace keld {
 
@@ -49,28 +50,11 @@ void label_text(const Ui& ui, std::string_view text, float points, ThemeSlot slo
         painter_fit_text(painter, p.x, p.y, {0, 0}, text, font, current_palette()[slot]);
 }
 
-// The parameter's position in the editor's list: its host index when the entry there is it.
-std::optional<std::uint64_t> list_position(const EditorState& state, const ParamRef& param) {
-    const auto& entries = state.param_list.entries;
-    if (param.index < entries.size() && entries[param.index].ref == param) return param.index;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].ref == param) return i;
-    return std::nullopt;
-}
-
-void request_context_menu(EditorState& state, const ParamRef& param) {
-    const auto position = list_position(state, param);
-    if (!position) return;
-    const ImVec2 pointer = ImGui::IsMousePosValid() ? ImGui::GetIO().MousePos : v2(0, 0);
-    state.context_menu_request =
-        ContextMenuRequest{*position, pointer.x, pointer.y, state.frame_count, false};
-}
-
 // One arrow of the arrow picker: a right-click asks for the menu, a click steps to `next`.
 void arrow_step(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& param,
                 std::string_view caption, std::int32_t next, ArrowPick& result) {
     const ControlResponse r = small_text_button(ui, caption);
-    if (r.secondary_clicked || r.long_touched) request_context_menu(state, param);
+    if (r.secondary_clicked || r.long_touched) request_param_menu(state, param);
     if (!r.clicked) return;
     push_undo_step(state);
     set_param_normalized(setter, param,

@@ -1,0 +1,20 @@
+#pragma once
+// Asking for a parameter's context menu (the menu the frame shows for the target left in
+// `context_menu_request`): from a control's own right-click, or from a right-click anywhere in a
+// control's rectangle that the control itself did not take. [editor-thread], inside an ImGui frame.
+
+#include "keld/editor/core/control_response.h"
+
+namespace keld {
+
+struct EditorState;
+
+// Makes `param` the menu's target now: its place in the editor's parameter list, the pointer
+// ((0, 0) without one) and the frame number. Nothing for a parameter the list lacks.
+void request_param_menu(EditorState& state, const ParamRef& param);
+
+// The same when the secondary button was clicked this frame with the pointer inside `rect` and
+// over the current window (not covered by another window or a popup).
+void note_touched_param(EditorState& state, const ParamRef& param, const ControlRect& rect);
+
+}  // namespace keld
