@@ -57,7 +57,7 @@ struct QuickTarget {
 };
 
 struct QuickRow {
-    std::string_view control, name;
+    std::string_view control, name, subtitle;  // the QUICK view shows the name and the subtitle
     std::array<std::string_view, 3> switches;  // switched on when the control goes up; "" unused
     std::array<QuickTarget, 4> targets;        // id "" unused
 };
@@ -65,28 +65,36 @@ struct QuickRow {
 inline constexpr std::array QUICK_CONTROLS{
     QuickRow{.control = "qk1",
              .name = "TUNE",
+             .subtitle = "amount + speed",
              .switches = {"t_on"},
              .targets = {QuickTarget{"amt", 0, 100}, QuickTarget{"speed", 20, 100}}},
     QuickRow{.control = "qk2",
              .name = "CLEAN",
+             .subtitle = "de-ess, breath, pops, clicks",
              .switches = {"c_on", "ds_on"},
              .targets = {QuickTarget{"deess", 0, 60}, QuickTarget{"breath", 0, 60},
                          QuickTarget{"plos", 0, 70}, QuickTarget{"declick", 0, 60}}},
     QuickRow{.control = "qk3",
              .name = "SPACE",
+             .subtitle = "reverb + echo",
              .switches = {"s_on", "rev_on", "dly_on"},
              .targets = {QuickTarget{"rev", 0, 40}, QuickTarget{"rsize", 30, 85}, QuickTarget{"dly", 0, 30}}},
     QuickRow{.control = "qk4",
              .name = "WIDTH",
+             .subtitle = "spread + width",
              .switches = {"i_on"},
              .targets = {QuickTarget{"spread", 0, 50}, QuickTarget{"wmid", 100, 180},
                          QuickTarget{"whigh", 100, 200}}},
     QuickRow{.control = "qk5",
              .name = "STACK",
+             .subtitle = "doubles + harmonies",
              .switches = {"dbl_on", "h_on"},
              .targets = {QuickTarget{"dbl", 0, 60}, QuickTarget{"hmix", 0, 70}}},
-    QuickRow{
-        .control = "qk6", .name = "ARP", .switches = {"arp_on"}, .targets = {QuickTarget{"arpmix", 0, 80}}},
+    QuickRow{.control = "qk6",
+             .name = "ARP",
+             .subtitle = "arp level",
+             .switches = {"arp_on"},
+             .targets = {QuickTarget{"arpmix", 0, 80}}},
 };
 static_assert(QUICK_CONTROLS.size() == QUICK_COUNT);
 

@@ -198,8 +198,9 @@ struct EditorState {
     std::optional<GraphSelection> modulation_request;  // served at the end of the frame
     std::uint8_t modulation_view = 0;                  // 0 SOURCES, 1 ROUTINGS, 2 PRESETS, 3 GRAPH EDITOR
     std::size_t graph_selected_point = 0;
-    bool quick_view = false;       // the QUICK view replaces the section area
-    bool back_to_perform = false;  // a section was opened from the PERFORM page
+    bool quick_view = false;          // the QUICK view replaces the section area
+    std::uint8_t hook_countdown = 0;  // frames until BUILD HOOK stores the HOOK scene; 0 idle
+    bool back_to_perform = false;     // a section was opened from the PERFORM page
     bool mic_modeler_open = false;
     std::optional<std::uint8_t> tour;  // the guided tour's current step
     bool tour_full = false;            // the full tour, not the short one

@@ -83,6 +83,10 @@ void restore_extra(EditorState& state, const UndoExtra& extra) {
         if (auto writer = fields.section_copies.write()) *writer = extra.section_copies;
         if (auto writer = fields.section_copies_at.write()) *writer = extra.section_copies_at;
     }
+    if (extra.scenes) {
+        if (auto writer = fields.scenes.write()) *writer = *extra.scenes;
+        state.hook_countdown = 0;
+    }
     if (state.copy_view) {
         const SectionCopy shown{state.copy_view->section, state.copy_view->slot};
         if (std::ranges::find(extra.section_copies, shown) == extra.section_copies.end())

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "keld/params/persisted_fields.h"
 #include "keld/records/chain_side.h"
 #include "keld/records/mod_config.h"
 
@@ -19,8 +21,9 @@ class HostSetter;
 
 inline constexpr std::size_t UNDO_STEP_LIMIT = 50;
 
-// The non-parameter part of a step: copies of six persisted fields. Equal when every field is
-// equal (floats as numbers, so a NaN is never equal; texts byte by byte).
+// The non-parameter part of a step: copies of six persisted fields, and the scenes of a step whose
+// action rewrote them (BUILD HOOK; none otherwise). Equal when every field is equal (floats as
+// numbers, so a NaN is never equal; texts byte by byte).
 struct UndoExtra {
     ModConfig mod_cfg;
     std::vector<SectionCopy> section_copies;
@@ -28,6 +31,7 @@ struct UndoExtra {
     std::vector<SectionCopyOpt> section_copies_opts;
     std::vector<SectionCopyName> section_copies_names;
     std::vector<SectionOpt> section_opts;
+    std::optional<SceneSet> scenes;
     bool operator==(const UndoExtra&) const = default;
 };
 
@@ -51,7 +55,8 @@ void push_undo_step(EditorState& state);
 
 // Jumps to step `target` (beyond the newest counts as the newest). Before the first jump the live
 // state is stored as a step so it can be returned to; reaching that step again removes it and
-// ends browsing. Restores the parameters, the chain order, a scene switch and the changed fields;
+// ends browsing. Restores the parameters, the chain order, a scene switch and the changed fields
+// (a step's kept scenes too, which also stops a pending HOOK store);
 // a shown section copy the restored step lacks gives way to the main section. [editor-thread]
 void undo_redo(EditorState& state, HostSetter& setter, std::size_t target);
 

@@ -8,7 +8,9 @@
 #include "keld/editor/frame/scene_bar.h"
 #include "keld/editor/frame/settings_page.h"
 #include "keld/editor/frame/tab_bar.h"
+#include "keld/editor/panels/quick_view.h"
 #include "keld/editor/panels/section_panel_frame.h"
+#include "keld/editor/perform/quick_actions.h"
 #include "keld/editor/presets/history_page.h"
 #include "keld/editor/toolkit/custom_colors_page.h"
 
@@ -48,9 +50,15 @@ void draw_full_view(const Ui& ui, HostSetter& setter, EditorState& state, const 
     set_page_key(ui, FULL_VIEW_PAGE_KEY);
     pitch_view(ui, setter, state, view.pitch);
     scene_page_bar(ui, setter, state, view.scene_bar);
+    quick_view_toggle(ui, state, view.quick_toggle);
     // Picking a tab leaves the QUICK view.
     if (draw_tab_bar(ui, setter, state, view.tab_bar)) state.quick_view = false;
-    draw_open_section(ui, setter, state, view.section);
+    if (state.quick_view) {
+        set_page_key(ui, QUICK_VIEW_PAGE_KEY);
+        quick_view(ui, setter, state, view.section);
+    } else {
+        draw_open_section(ui, setter, state, view.section);
+    }
 }
 
 // PERFORM keeps the section tabs above the page: picking one leaves PERFORM for that section in
@@ -88,6 +96,8 @@ void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, 
 void draw_middle_area(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& middle) {
     // The audio side measures the CPU shares while an editor frame asks for them.
     state.shared->cpu_probe.store(1, std::memory_order_relaxed);
+    // BUILD HOOK's store counts drawn frames, whatever page is shown.
+    store_hook_scene_when_due(state);
     if (const std::optional<Page> page = resolve_pages(state))
         draw_page(ui, setter, state, *page, middle);
     else

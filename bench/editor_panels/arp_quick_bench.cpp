@@ -1,0 +1,90 @@
+// One frame of the KELD ARP tab (the section frame with the arp panel, 32 steps shown, the arp
+// playing with three notes) and one of the QUICK view, headless: NewFrame, the body, Render, in
+// the editor's own fonts. What the GPU painter does afterwards is not counted. The budget is
+// 2 ms of CPU for each.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include "keld/editor/core/editor_fonts.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/frame/new_editor_state.h"
+#include "keld/editor/panels/quick_view.h"
+#include "keld/editor/panels/section_panel_frame.h"
+#include "keld/plugin/shared_state.h"
+#include "keld/presets/params_init.h"
+#include "keld/stages/take/take_recorder.h"
+#include "support/null_editor_host.h"
+
+namespace {
+
+constexpr std::uint8_t ARP_TAB = 12;
+
+template <class Body>
+void run_frames(benchmark::State& bench, keld::EditorState& state, Body&& body) {
+    bench::NullEditorHost host;
+    keld::HostSetter setter{host, state.edit_log};
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1240, 954);
+    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state.font_scale, 1.0f);
+    const keld::Ui ui{fonts};
+    std::int64_t step = 0;
+    for (auto _ : bench) {
+        state.shared->arp_step.store(step++);
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
+        // The full view's section area in a 1240 x 954 window.
+        body(ui, setter, keld::ControlRect{144, 326, 1032, 920});
+        ImGui::End();
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+    ImGui::DestroyContext(context);
+}
+
+std::unique_ptr<keld::EditorState> bench_state() {
+    return keld::new_editor_state(
+        keld::keld_params_default(false),
+        keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
+}
+
+void set_plain(keld::EditorState& state, std::string_view id, float plain) {
+    if (const auto ref = keld::find_param(state, id))
+        ref->param->set_normalized(static_cast<float>(ref->param->plain_to_normalized(plain)));
+}
+
+void BM_ArpPanelFrame(benchmark::State& bench) {
+    auto state = bench_state();
+    state->selected_tab = ARP_TAB;
+    set_plain(*state, "arp_on", 1.0f);
+    set_plain(*state, "arpfree", 1.0f);
+    set_plain(*state, "arpsn", 32.0f);
+    keld::SharedState& shared = *state->shared;
+    shared.arp_note_count.store(3);
+    for (std::size_t i = 0; i < 3; ++i) shared.arp_notes[i].store(60.0f + 4.0f * static_cast<float>(i));
+    shared.arp_levels[0].store(0.7f);
+    shared.arp_levels[1].store(1.0f);
+    shared.arp_levels[2].store(0.2f);
+    run_frames(bench, *state,
+               [&](const keld::Ui& ui, keld::HostSetter& setter, const keld::ControlRect& area) {
+                   keld::section_panel_frame(ui, setter, *state, area);
+               });
+}
+BENCHMARK(BM_ArpPanelFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_QuickViewFrame(benchmark::State& bench) {
+    auto state = bench_state();
+    state->quick_view = true;
+    run_frames(bench, *state,
+               [&](const keld::Ui& ui, keld::HostSetter& setter, const keld::ControlRect& area) {
+                   keld::quick_view(ui, setter, *state, area);
+               });
+}
+BENCHMARK(BM_QuickViewFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
