@@ -78,5 +78,20 @@ TEST_F(ArpPanel, AGridClickIsOneWriteAndOneUndoStepAndAStillFrameNone) {
     EXPECT_EQ(state_->history.steps.size(), steps + 1);
 }
 
+// The status line and the latency note need more than 580 points; the GUARD value only shows
+// for the Adaptive direction ("Wanderer" has as many letters, so only GUARD adds shapes).
+TEST_F(ArpPanel, StatusLineNeedsTheWidthAndGuardTheAdaptiveDirection) {
+    const auto painted = [&](float width) {
+        return frame(-10, -10, false, [&] { arp_panel(ui_, *setter_, *state_, {0, 0, width, 700}); });
+    };
+    EXPECT_GT(painted(581) - painted(580), 200);
+
+    const auto painted_dir = [&](float dir) {
+        set_plain("arpdir", dir);
+        return frame(-10, -10, false, [&] { arp_panel(ui_, *setter_, *state_, AREA); });
+    };
+    EXPECT_GT(painted_dir(13), painted_dir(12));
+}
+
 }  // namespace
 }  // namespace keld::test_editor
