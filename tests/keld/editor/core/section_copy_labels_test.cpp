@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "../toolkit/editor_fixture.h"
+#include "editor_fixture.h"
 #include "keld/params/param_classifiers.h"
 
 namespace keld {

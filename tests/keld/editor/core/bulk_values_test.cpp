@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../toolkit/editor_fixture.h"
+#include "editor_fixture.h"
 #include "keld/stages/space/voice_placement.h"
 
 namespace keld {

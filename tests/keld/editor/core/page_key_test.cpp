@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "../toolkit/ui_fixture.h"
+#include "ui_fixture.h"
 
 namespace keld {
 namespace {

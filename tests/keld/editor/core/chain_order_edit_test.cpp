@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../toolkit/ui_fixture.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/plugin/shared_state.h"
+#include "ui_fixture.h"
 
 namespace keld {
 namespace {
