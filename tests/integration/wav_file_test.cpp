@@ -9,14 +9,21 @@
 #include <vector>
 
 #include "host/wav_file.h"
+#include "support/temp_user_folders.h"
 
 namespace {
 
 using namespace testhost;
 
-std::filesystem::path temp_file(const std::string& name) {
-    return std::filesystem::path(::testing::TempDir()) / name;
-}
+// Each test writes in a folder of its own, removed when it ends: two runs at once never share a
+// file, and nothing is left behind.
+class WavFile : public ::testing::Test {
+  protected:
+    std::filesystem::path temp_file(const std::string& name) const { return folders_.root() / name; }
+
+  private:
+    test::TempUserFolders folders_{"zt_wav_file"};
+};
 
 void write_bytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary)
@@ -59,7 +66,7 @@ std::vector<std::uint8_t> wav(std::uint16_t format, std::uint16_t channels, std:
     return b;
 }
 
-TEST(WavFile, FloatRoundTripIsExact) {
+TEST_F(WavFile, FloatRoundTripIsExact) {
     Audio a{48000, {{0.0f, 0.5f, -1.0f, 1e-30f, 3.0f}, {1.0f, -0.25f, 0.125f, 0.0f, -3.0f}}};
     const auto file = temp_file("round_trip.wav");
     ASSERT_TRUE(wav_write(file, a));
@@ -69,7 +76,7 @@ TEST(WavFile, FloatRoundTripIsExact) {
     EXPECT_EQ(b->channels, a.channels);
 }
 
-TEST(WavFile, ReadsPcmScaledToFullScale) {
+TEST_F(WavFile, ReadsPcmScaledToFullScale) {
     struct Case {
         const char* name;
         std::uint16_t bits;
@@ -98,7 +105,7 @@ TEST(WavFile, ReadsPcmScaledToFullScale) {
     }
 }
 
-TEST(WavFile, RefusesMalformedFilesWithAReason) {
+TEST_F(WavFile, RefusesMalformedFilesWithAReason) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
