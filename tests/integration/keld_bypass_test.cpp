@@ -63,7 +63,9 @@ TEST(KeldBypass, ImpulseComesOutExactlyTheReportedLatencyLater) {
                 const auto& y = out->channels[c];
                 EXPECT_NEAR(y[at + *latency], 0.5f, 1e-4f) << "channel " << c;
                 for (std::size_t i = 0; i < frames; ++i)
-                    if (i != at + *latency) ASSERT_NEAR(y[i], 0.0f, 1e-4f) << "channel " << c << " at " << i;
+                    if (i != at + *latency) {
+                        ASSERT_NEAR(y[i], 0.0f, 1e-4f) << "channel " << c << " at " << i;
+                    }
             }
             host.deactivate();
         }

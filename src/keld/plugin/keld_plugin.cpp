@@ -29,8 +29,8 @@ std::shared_ptr<KeldParams> build_params() {
 }  // namespace
 
 KeldPlugin::KeldPlugin(EditorMaker editor_maker)
-    : editor_maker_(editor_maker),
-      params_(build_params()),
+    : params_(build_params()),
+      editor_maker_(editor_maker),
       shared_(shared_state_new(take_recorder_new(), build_pitch_histories())) {
     param_list_ = param_map(*params_);
 }

@@ -308,7 +308,9 @@ TEST(IntentRules, EveryIdIsAParameterAndEveryValueFitsIt) {
     for (const std::string_view id : {"dlydiv", "key", "scale"}) EXPECT_TRUE(by_id.contains(id)) << id;
     // Every division a word names has its own step (an unknown name would read as "1/4").
     for (const DelayDivisionWord& row : DELAY_DIVISION_WORDS)
-        if (row.division != "1/4") EXPECT_NE(division_index(row.division), division_index("?")) << row.word;
+        if (row.division != "1/4") {
+            EXPECT_NE(division_index(row.division), division_index("?")) << row.word;
+        }
 }
 
 TEST(IntentRules, EveryStyleAliasNamesAFactoryPreset) {

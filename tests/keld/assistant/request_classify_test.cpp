@@ -254,12 +254,18 @@ TEST(RequestClassify, TheAssistantsOwnExamples) {
         SCOPED_TRACE(std::string(c.clause));
         const AssistCommand command = classify_request(c.clause);
         ASSERT_EQ(command.index(), c.want);
-        if (const auto* sound = std::get_if<command::SoundChange>(&command))
+        if (const auto* sound = std::get_if<command::SoundChange>(&command)) {
             EXPECT_TRUE(sound->change.reply.starts_with(c.detail)) << sound->change.reply;
-        if (const auto* set = std::get_if<command::SetParam>(&command)) EXPECT_EQ(set->request.id, c.detail);
-        if (const auto* on = std::get_if<command::Switch>(&command)) EXPECT_EQ(on->id, c.detail);
-        if (const auto* explain = std::get_if<command::ExplainControl>(&command))
+        }
+        if (const auto* set = std::get_if<command::SetParam>(&command)) {
+            EXPECT_EQ(set->request.id, c.detail);
+        }
+        if (const auto* on = std::get_if<command::Switch>(&command)) {
+            EXPECT_EQ(on->id, c.detail);
+        }
+        if (const auto* explain = std::get_if<command::ExplainControl>(&command)) {
             EXPECT_EQ(explain->control, c.detail);
+        }
     }
 }
 
@@ -273,10 +279,12 @@ TEST(RequestClassify, AnyBytesAndOverlongClauses) {
 
     for (const std::string_view bad : {"\xFF\xFE", "what is \xC3(", "darker \xED\xA0\x80", "\xF0\x9F"}) {
         const AssistCommand command = classify_request(bad);
-        if (const auto* sound = std::get_if<command::SoundChange>(&command))
+        if (const auto* sound = std::get_if<command::SoundChange>(&command)) {
             EXPECT_TRUE(platform::is_valid_utf8(sound->change.reply));
-        if (const auto* explain = std::get_if<command::ExplainControl>(&command))
+        }
+        if (const auto* explain = std::get_if<command::ExplainControl>(&command)) {
             EXPECT_TRUE(platform::is_valid_utf8(explain->control));
+        }
     }
 }
 
@@ -296,14 +304,16 @@ TEST(RequestClassify, RandomBytesGiveValidTexts) {
         for (const std::string& clause : split_clauses(request)) {
             EXPECT_TRUE(platform::is_valid_utf8(clause));
             const AssistCommand command = classify_request(clause);
-            if (const auto* sound = std::get_if<command::SoundChange>(&command))
+            if (const auto* sound = std::get_if<command::SoundChange>(&command)) {
                 EXPECT_TRUE(platform::is_valid_utf8(sound->change.reply));
+            }
             if (const auto* explain = std::get_if<command::ExplainControl>(&command)) {
                 EXPECT_TRUE(platform::is_valid_utf8(explain->control));
                 EXPECT_FALSE(explain->control.empty());
             }
-            if (const auto* set = std::get_if<command::SetParam>(&command))
+            if (const auto* set = std::get_if<command::SetParam>(&command)) {
                 EXPECT_TRUE(std::isfinite(set->request.value));
+            }
         }
     }
 }

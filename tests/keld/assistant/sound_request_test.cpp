@@ -11,11 +11,6 @@
 namespace keld {
 namespace {
 
-float change_value(const SoundChange& s, std::string_view id) {
-    const auto it = std::ranges::find(s.changes, id, &ParamChange::id);
-    return it == s.changes.end() ? -999.0f : it->value;
-}
-
 TEST(SoundRequest, FixedRepliesAreByteExact) {
     EXPECT_EQ(EMPTY_REQUEST_REPLY,
               "Tell me what you want \xE2\x80\x94 e.g. \"darker\", \"more autotune\", \"sound like Atlanta "
@@ -156,7 +151,9 @@ TEST(SoundRequest, KeyAndScale) {
         ASSERT_TRUE(k);
         EXPECT_EQ(k->key, c.key);
         EXPECT_EQ(k->scale.has_value(), c.scale >= 0);
-        if (k->scale && c.scale >= 0) EXPECT_EQ(*k->scale, c.scale);
+        if (k->scale && c.scale >= 0) {
+            EXPECT_EQ(*k->scale, c.scale);
+        }
     }
     const SoundChange s = parse_sound_request("key of F# minor");
     EXPECT_EQ(s.reply, "Done \xE2\x80\x94 set the key.");

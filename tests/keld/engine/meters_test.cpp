@@ -297,7 +297,9 @@ TEST(LoudnessMeter, RunsStopAtBlockEndsAndMatchPushes) {
             loudness_meter_run(run, std::span(l).subspan(at, n), std::span(r).subspan(at, n));
         ASSERT_GT(took, 0u);
         at += took;
-        if (took < n) EXPECT_EQ(at % run.block_len, 0u) << "stopped at a block's end";
+        if (took < n) {
+            EXPECT_EQ(at % run.block_len, 0u) << "stopped at a block's end";
+        }
     }
     EXPECT_EQ(run.sum, one.sum);
     EXPECT_EQ(run.count, one.count);

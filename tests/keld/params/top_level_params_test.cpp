@@ -217,7 +217,9 @@ TEST(TopLevelParams, ValueTextsWithTheirUnits) {
         // Typing back what the host shows must not move the value elsewhere. (A bool reads only
         // "on" and "true" as on.)
         if (p.kind() == fw::ParamKind::Bool) continue;
-        if (const auto typed = p.text_to_plain(c.want)) EXPECT_EQ(p.plain_to_text(*typed), c.want);
+        if (const auto typed = p.text_to_plain(c.want)) {
+            EXPECT_EQ(p.plain_to_text(*typed), c.want);
+        }
     }
 }
 

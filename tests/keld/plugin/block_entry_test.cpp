@@ -481,7 +481,9 @@ TEST(BlockEntry, TunerReadingsReachTheSharedState) {
     EXPECT_GT(sh.pitch_confidence.load(), 0.5f);
     EXPECT_GT(sh.pitch_classes[9].load(), 10.0f);
     for (std::size_t k = 0; k < 12; ++k)
-        if (k != 9) EXPECT_LT(sh.pitch_classes[k].load(), 0.05f * sh.pitch_classes[9].load()) << k;
+        if (k != 9) {
+            EXPECT_LT(sh.pitch_classes[k].load(), 0.05f * sh.pitch_classes[9].load()) << k;
+        }
     const float studio_ms = 1673.0f * 1000.0f / RATE;
     EXPECT_GT(sh.tuner_delay.load(), 0.9f * studio_ms);
     EXPECT_LT(sh.tuner_delay.load(), studio_ms);

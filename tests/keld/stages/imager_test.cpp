@@ -142,7 +142,9 @@ TEST(Imager, CorrelationMeter) {
             rig.tick({x, c.right_sign * x});
         }
         EXPECT_NEAR(rig.meters.correlation, c.want, 1e-4f);
-        if (c.right_sign == 0.0f) EXPECT_EQ(rig.meters.band_widths, (std::array<float, 3>{}));
+        if (c.right_sign == 0.0f) {
+            EXPECT_EQ(rig.meters.band_widths, (std::array<float, 3>{}));
+        }
     }
 }
 

@@ -118,7 +118,9 @@ TEST(PerformPads, EveryEffectIsHeardAndFadesAwayWithoutAllocating) {
         EXPECT_GT(play(p, pads, 24000), 0.01f);
         pads.on[6] = false;
         play(p, pads, 48000);
-        if (effect != PAD_THROW && effect != PAD_WASH) EXPECT_LT(play(p, pads, 4800, 2), 1e-5f);
+        if (effect != PAD_THROW && effect != PAD_WASH) {
+            EXPECT_LT(play(p, pads, 4800, 2), 1e-5f);
+        }
         EXPECT_EQ(counter.count(), 0u);
     }
 }

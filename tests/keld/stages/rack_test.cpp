@@ -162,7 +162,9 @@ TEST(Rack, IdleSlotsAndZeroMixesPassTheInputExactly) {
             ASSERT_EQ(y.left, x.left);
             ASSERT_EQ(y.right, x.right);
         }
-        if (c.slot.mix != 0.0f && c.rack_mix != 0.0f) EXPECT_EQ(rack.activity[2], 0.0f);
+        if (c.slot.mix != 0.0f && c.rack_mix != 0.0f) {
+            EXPECT_EQ(rack.activity[2], 0.0f);
+        }
         // The transport still moves: 4800 samples at 120 BPM are 0.2 beats.
         EXPECT_NEAR(rack.position, 8.2, 1e-9);
     }
@@ -291,7 +293,9 @@ TEST(Rack, KindChangesNeverAllocateOrFreeOnTheAudioThread) {
     rack_serve(rack);
     rack_update(rack, slots, 120.0, false, 0.0);
     for (std::size_t i = 0; i < RACK_SLOTS; ++i) {
-        if (slots[i].kind == 2 || slots[i].kind == 0) EXPECT_TRUE(holds_nothing(rack.slots[i])) << i;
+        if (slots[i].kind == 2 || slots[i].kind == 0) {
+            EXPECT_TRUE(holds_nothing(rack.slots[i])) << i;
+        }
         if (slots[i].kind == 31) {
             EXPECT_TRUE(rack.slots[i].ring_l.buffer.empty());
             EXPECT_FALSE(rack.slots[i].work[0].empty());
@@ -351,7 +355,9 @@ TEST(RackEffects, FreqShifterMovesEveryComponentByTheShift) {
         }
         const auto tail = std::span(out).subspan(out.size() / 2);  // settled
         EXPECT_NEAR(test::amplitude_at(tail, c.want_hz, RATE), 0.5, 0.02);
-        if (c.mirror_hz > 0.0f) EXPECT_LT(test::amplitude_at(tail, c.mirror_hz, RATE), 0.01);
+        if (c.mirror_hz > 0.0f) {
+            EXPECT_LT(test::amplitude_at(tail, c.mirror_hz, RATE), 0.01);
+        }
     }
 }
 

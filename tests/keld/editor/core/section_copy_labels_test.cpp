@@ -37,7 +37,9 @@ TEST_F(CopyLabels, StoredNameUnlessBlankAndColourOneToEight) {
         const CopyDisplayName got = copy_display_name(*state_, c.section, c.slot);
         EXPECT_EQ(got.name, c.name);
         EXPECT_EQ(got.coloured, c.coloured);
-        if (c.coloured) EXPECT_EQ(got.colour, c.colour);
+        if (c.coloured) {
+            EXPECT_EQ(got.colour, c.colour);
+        }
     }
 }
 
@@ -88,7 +90,9 @@ TEST_F(CopyLabels, RemapCarriesOneSectionsValuesBetweenSets) {
         SCOPED_TRACE(std::string(c.id) + " from '" + std::string(c.from) + "'");
         const auto got = remap(c.from, c.section, c.to, c.id);
         ASSERT_EQ(got.has_value(), c.want_id.has_value());
-        if (got) EXPECT_EQ(got->id, *c.want_id);
+        if (got) {
+            EXPECT_EQ(got->id, *c.want_id);
+        }
     }
     EXPECT_FLOAT_EQ(remap("x2_", 0, "", "x2_eqmix")->value, 0.75f);
 

@@ -407,7 +407,9 @@ TEST(RackHelp, KnobTextsFollowTheCatalogue) {
                     break;
             }
             if (cls != GenericParamClass::NONE) ++phrase_effects[static_cast<std::size_t>(cls)];
-            if (effect.knobs[knob].name == "Output") EXPECT_EQ(text, OUTPUT_PHRASE);
+            if (effect.knobs[knob].name == "Output") {
+                EXPECT_EQ(text, OUTPUT_PHRASE);
+            }
         }
     }
     EXPECT_EQ(phrase_effects, (std::array{13, 16, 6}));  // tone, width, output

@@ -115,8 +115,8 @@ class Knob : public ControlsFixture, public ::testing::Test {
 };
 
 TEST_F(Knob, SizeAndArcSegments) {
-    for (const auto [scale, w, h] : {std::tuple{0.5f, 65.6f, 52.0f}, std::tuple{1.0f, 82.0f, 104.0f},
-                                     std::tuple{1.55f, 127.1f, 161.2f}}) {
+    for (const auto& [scale, w, h] : {std::tuple{0.5f, 65.6f, 52.0f}, std::tuple{1.0f, 82.0f, 104.0f},
+                                      std::tuple{1.55f, 127.1f, 161.2f}}) {
         SCOPED_TRACE(scale);
         ImVec2 size;
         frame({.x = AWAY, .y = AWAY}, [&] {
@@ -203,8 +203,8 @@ TEST_F(Knob, AnIntegerKnobMovesInWholeSteps) {
 
 TEST_F(Knob, WheelAboveATenthIsOneGestureWithoutStep) {
     const ParamRef p = param("mac1");
-    for (const auto [points, change] : {std::pair{10.0f, 0.015f}, std::pair{-10.0f, -0.015f},
-                                        std::pair{0.1f, 0.0f}, std::pair{0.05f, 0.0f}}) {
+    for (const auto& [points, change] : {std::pair{10.0f, 0.015f}, std::pair{-10.0f, -0.015f},
+                                         std::pair{0.1f, 0.0f}, std::pair{0.05f, 0.0f}}) {
         SCOPED_TRACE(points);
         set("mac1", 0.5f);
         frame({.x = FACE_X, .y = FACE_Y}, knob_of(p));
@@ -358,7 +358,7 @@ TEST_F(Knob, NoteValuesFollowTheWheelWithItsRemainderAndTheDrag) {
     sync("rel", 10);
     hover(FACE_X, FACE_Y, body);
     // 40 points: one division, 0.2 kept; 24 more points make 0.92, 8 more cross the next.
-    for (const auto [points, want] : {std::pair{40.0f, 11}, std::pair{24.0f, 11}, std::pair{8.0f, 12}}) {
+    for (const auto& [points, want] : {std::pair{40.0f, 11}, std::pair{24.0f, 11}, std::pair{8.0f, 12}}) {
         frame({.x = FACE_X, .y = FACE_Y, .wheel_notches = points / 40.0f}, body);
         EXPECT_EQ(division("rel"), want) << points;
     }
