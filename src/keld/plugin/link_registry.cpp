@@ -80,6 +80,14 @@ bool link_slot_live(const LinkSlot& slot, std::uint64_t now) noexcept {
     return age < LINK_LIVE_MS;
 }
 
+std::vector<LiveLink> link_registry_live_list(const LinkSlots& slots, std::uint64_t now) {
+    std::vector<LiveLink> live;
+    for (const LinkSlot& s : slots)
+        if (link_slot_live(s, now))
+            live.push_back(LiveLink{s.number.load(relaxed), s.role.load(relaxed), s.level.load(relaxed)});
+    return live;
+}
+
 void link_registry_publish(LinkSlots& slots, std::size_t index, const LinkPublish& r,
                            std::uint64_t now) noexcept {
     if (index >= slots.size()) return;

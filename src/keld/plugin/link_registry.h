@@ -95,6 +95,16 @@ void link_registry_publish(LinkSlots& slots, std::size_t index, const LinkPublis
                                                                             PeerList& peers,
                                                                             std::optional<std::size_t> own,
                                                                             std::uint64_t now);
+// A live slot as the vocal bus lists it: its number, role byte and voice level (linear).
+struct LiveLink {
+    std::uint8_t number = 0;
+    std::uint8_t role = 0;
+    float level = 0.0f;
+    bool operator==(const LiveLink&) const = default;
+};
+// Every live slot, the caller's own included, in slot order. Allocates. [editor-thread]
+[[nodiscard]] std::vector<LiveLink> link_registry_live_list(const LinkSlots& slots, std::uint64_t now);
+
 // Replaces the list stored under `key`. Allocates; takes the peer list's mutex. [main-thread, editor]
 void link_registry_remove(PeerList& peers, std::uint64_t key, std::vector<std::uint64_t> list);
 

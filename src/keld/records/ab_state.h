@@ -34,6 +34,7 @@ struct AbExtra {
     std::uint8_t harm_anchor = 0;
     std::vector<std::tuple<float, float>> morph_path;  // x, y
     std::uint32_t place_off = 0;
+    bool operator==(const AbExtra&) const = default;
 };
 
 struct AbState {

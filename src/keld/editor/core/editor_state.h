@@ -218,6 +218,12 @@ struct EditorState {
     bool chain_question_never = false;            // its "Don't ask me again" tick
     std::vector<double> tap_times;                // TAP presses (s, input clock), oldest first
 
+    // [SECTION] A / B compare: the merge popup (shown, and the blend direction 2 or 3 it shows) and
+    // the amount each blend direction (A blend, B blend) plays at next, 0.5 .. 1.0
+    bool ab_merge_open = false;
+    std::uint64_t ab_merge_direction = 2;
+    std::array<float, 2> ab_blend_amounts{0.5f, 0.5f};
+
     // [SECTION] Meters and AUTO GAIN: holds of input left, right, output left, right; the end of
     // the auto-gain measurement in the input clock (s), 0 while none runs
     std::array<PeakHold, 4> peak_holds{};

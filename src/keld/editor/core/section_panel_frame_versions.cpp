@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/level_match.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/params/param_classifiers.h"
@@ -15,19 +16,6 @@ namespace keld {
 namespace {
 
 constexpr std::array<std::string_view, 4> COPY_PREFIXES{"x2_", "x3_", "x4_", "x5_"};
-// Below this the loudness estimate is silence: no reference is taken from it.
-constexpr float LOUDNESS_FLOOR = 1e-8f;
-
-// LEVEL MATCH on: the switch is heard at the loudness held from before it.
-void hold_level_match(EditorState& state) {
-    const auto lmatch = state.param_list.find("lmatch");
-    if (!lmatch || lmatch->param->unmodulated_plain() <= 0.5f) return;
-    state.level_match_time = EditorState::Clock::now();
-    SharedState& shared = *state.shared;
-    const float estimate = shared.loudness_now.load(std::memory_order_relaxed);
-    if (shared.level_match.load(std::memory_order_relaxed) <= 0.0f && estimate > LOUDNESS_FLOOR)
-        shared.level_match.store(estimate, std::memory_order_relaxed);
-}
 
 }  // namespace
 
@@ -55,7 +43,7 @@ void switch_section_version(EditorState& state, HostSetter& setter, std::string_
     const auto found = state.section_versions.find(key);
     if (found != state.section_versions.end() ? found->second.current == version : version == 0) return;
 
-    hold_level_match(state);
+    mark_level_match_change(state);
     std::vector<std::pair<std::string, float>> snapshot;
     for (const EditorParam& entry : state.param_list.entries)
         if (section_param_filter(state.copy_prefix, section, entry.id))

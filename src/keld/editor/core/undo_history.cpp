@@ -87,6 +87,16 @@ void restore_extra(EditorState& state, const UndoExtra& extra) {
         if (auto writer = fields.scenes.write()) *writer = *extra.scenes;
         state.hook_countdown = 0;
     }
+    if (extra.ab_slot) {
+        // Copied before the lock, swapped in under it: what the slot held is freed after it.
+        ParamSnapshot values = extra.ab_slot->values;
+        std::optional<AbExtra> slot_extra = extra.ab_slot->extra;
+        if (auto slots = fields.ab_slots.write()) {
+            const bool a = extra.ab_slot->slot == 0;
+            (a ? slots->a : slots->b).swap(values);
+            (a ? slots->xa : slots->xb).swap(slot_extra);
+        }
+    }
     if (state.copy_view) {
         const SectionCopy shown{state.copy_view->section, state.copy_view->slot};
         if (std::ranges::find(extra.section_copies, shown) == extra.section_copies.end())

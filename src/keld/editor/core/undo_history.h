@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "keld/params/persisted_fields.h"
+#include "keld/records/ab_state.h"
 #include "keld/records/chain_side.h"
 #include "keld/records/mod_config.h"
 
@@ -21,9 +22,17 @@ class HostSetter;
 
 inline constexpr std::size_t UNDO_STEP_LIMIT = 50;
 
-// The non-parameter part of a step: copies of six persisted fields, and the scenes of a step whose
-// action rewrote them (BUILD HOOK; none otherwise). Equal when every field is equal (floats as
-// numbers, so a NaN is never equal; texts byte by byte).
+// What an A / B slot held before a merge replaced it: slot 0 (A) or 1 (B), its values and extras.
+struct AbSlotKeep {
+    std::uint64_t slot = 0;
+    ParamSnapshot values;
+    std::optional<AbExtra> extra;
+    bool operator==(const AbSlotKeep&) const = default;
+};
+
+// The non-parameter part of a step: copies of six persisted fields, the scenes of a step whose
+// action rewrote them (BUILD HOOK) and the A / B slot a merge replaced (none otherwise). Equal when every
+// field is equal (floats as numbers, so a NaN is never equal; texts byte by byte).
 struct UndoExtra {
     ModConfig mod_cfg;
     std::vector<SectionCopy> section_copies;
@@ -32,6 +41,7 @@ struct UndoExtra {
     std::vector<SectionCopyName> section_copies_names;
     std::vector<SectionOpt> section_opts;
     std::optional<SceneSet> scenes;
+    std::optional<AbSlotKeep> ab_slot;
     bool operator==(const UndoExtra&) const = default;
 };
 

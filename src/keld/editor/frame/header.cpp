@@ -10,6 +10,7 @@
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/tracking_button.h"
+#include "keld/editor/panels/ab_compare_panel.h"
 #include "keld/editor/presets/step_preset.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
@@ -274,6 +275,8 @@ void draw_header(const Ui& ui, HostSetter& setter, EditorState& state, const Con
     tracking_button(ui, setter, state, layout.tracking);
     draw_preset_box(ui, setter, state, layout);
     draw_right_controls(ui, setter, state, layout);
+    // Last: its merge popup lies over the controls below the header.
+    ab_compare_panel(ui, setter, state, layout.ab_block);
 }
 
 }  // namespace keld

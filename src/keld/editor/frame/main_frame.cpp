@@ -14,6 +14,8 @@
 #include "keld/editor/frame/overlays.h"
 #include "keld/editor/frame/page_model.h"
 #include "keld/editor/panels/hold_bits.h"
+#include "keld/editor/panels/input_panel.h"
+#include "keld/editor/panels/output_panel.h"
 #include "keld/editor/toolkit/button_learn_popup.h"
 #include "keld/editor/toolkit/learnable.h"
 
@@ -75,6 +77,10 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     state.header_rect = layout.head.header;
     state.input_rect = layout.input;
     state.output_rect = layout.output;
+    set_fit_area(fit, layout.input);
+    input_panel(ui, setter, state, layout.input);
+    set_fit_area(fit, layout.output);
+    output_panel(ui, setter, state, layout.output);
     set_fit_area(fit, layout.middle);
     draw_middle_area(ui, setter, state, layout.middle);
     if (!state.match_open && !state.diagnose_running && state.live_analysis != 0) stop_live_analysis(state);

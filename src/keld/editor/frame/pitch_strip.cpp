@@ -19,6 +19,7 @@
 #include "keld/editor/core/pitch_strip_range.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/tempo_button.h"
+#include "keld/editor/panels/vocal_bus.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
 
@@ -161,6 +162,7 @@ void draw_tuner(const Ui& ui, HostSetter& setter, EditorState& state, const Cont
     draw_fit_text_owned(painter, p.x + 300, p.y + 6, {2, 1}, strip_key_text(state, t.following),
                         {FontFamily::Monospace, 11.0f}, theme[ACCENT_2], 64.0f);
     tempo_button(ui, setter, state, {p.x + 44, p.y - 2, p.x + 162, p.y + 14});
+    vocal_bus_menu(ui, setter, state, {p.x + 166, p.y - 2, p.x + 232, p.y + 14});
 
     draw_glow_text(painter, p.x + 6, p.y + 38, {0, 1}, note_readout(t.voiced, t.input, t.tuned),
                    {FontFamily::Monospace, 40.0f}, theme[switch_on(state, "t_on") ? ACCENT_2 : TEXT_DIM]);

@@ -15,6 +15,7 @@
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/cpu_meter.h"
+#include "keld/editor/panels/settings_panel.h"
 #include "keld/editor/presets/chain_buttons.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/custom_colors_page.h"
@@ -116,7 +117,7 @@ void take_the_tour(EditorState& state) {
         state.*page = false;
 }
 
-void settings_page(const Ui& ui, HostSetter&, EditorState& state, const ControlRect& m) {
+void settings_page(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& m) {
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
     draw_raised_panel(painter, m, theme[PANELS], PAGE_RADIUS);
@@ -134,6 +135,7 @@ void settings_page(const Ui& ui, HostSetter&, EditorState& state, const ControlR
     if (button_at(ui, {m.x1 - 100, m.y0 + 10, m.x1 - 14, m.y0 + 38}, "CLOSE", false, theme[ACCENT_1]).clicked)
         state.settings_open = false;
     chain_question_button(ui, state, {m.x1 - 338, m.y0 + 44, m.x1 - 172, m.y0 + 66});
+    settings_panel(ui, setter, state, {m.x0 + MARGIN, m.y0 + 52, m.x1 - MARGIN, m.y0 + 132});
     cpu_meter(ui, state, {m.x0 + MARGIN, m.y1 - 150, m.x1 - MARGIN, m.y1 - 14});
 
     std::optional<std::uint64_t> chosen;

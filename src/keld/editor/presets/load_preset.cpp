@@ -11,6 +11,7 @@
 #include "keld/assistant/section_style_changes.h"
 #include "keld/editor/core/bulk_values.h"
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/level_match.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/scene_bar_actions.h"
 #include "keld/editor/core/undo_history.h"
@@ -23,22 +24,8 @@ namespace keld {
 
 namespace {
 
-constexpr float LEVEL_MATCH_FLOOR = 1e-8f;  // quieter than this is no level to match against
-
 PersistedFields& fields_of(const EditorState& state) {
     return (state.instance_params ? *state.instance_params : *state.params).fields;
-}
-
-// With LEVEL MATCH on, the level before the first load becomes the reference the bypass
-// compares against, and the badge shows the offset from now.
-void level_match_bookkeeping(EditorState& state) {
-    const auto lmatch = state.param_list.find("lmatch");
-    if (!lmatch || lmatch->param->unmodulated_plain() < 0.5f) return;
-    SharedState& shared = *state.shared;
-    const float now = shared.loudness_now.load(std::memory_order_relaxed);
-    if (!(shared.level_match.load(std::memory_order_relaxed) > 0.0f) && now > LEVEL_MATCH_FLOOR)
-        shared.level_match.store(now, std::memory_order_relaxed);
-    state.level_match_time = EditorState::Clock::now();
 }
 
 // What the load set becomes the preset base: the values "back to preset" returns to. The load is
@@ -132,7 +119,7 @@ void apply_preset_modulation(EditorState& state, std::optional<ModConfig> config
 }
 
 void load_factory_preset(EditorState& state, HostSetter& setter, const FactoryPreset& preset) {
-    level_match_bookkeeping(state);
+    mark_level_match_change(state);
     apply_preset_values(state, setter, preset.name,
                         [&](std::string_view id) { return preset_value(preset, id); });
     // The factory bank carries no modulation of its own yet: a factory load clears the user's.
@@ -159,7 +146,7 @@ void load_preset_by_name(EditorState& state, HostSetter& setter, std::string_vie
     const auto it = std::ranges::find(state.user_presets, name, &UserPreset::name);
     if (it == state.user_presets.end()) return;
     const UserPreset& preset = *it;
-    level_match_bookkeeping(state);
+    mark_level_match_change(state);
     apply_preset_values(state, setter, preset.name, [&](std::string_view id) -> std::optional<float> {
         const auto v = preset.values.find(std::string(id));
         return v != preset.values.end() ? std::optional(v->second) : std::nullopt;
