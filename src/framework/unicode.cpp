@@ -1,12 +1,52 @@
 #include "framework/unicode.h"
 
-#include <unicode/casemap.h>
-#include <unicode/uchar.h>
+#include <algorithm>
 
+#include "framework/unicode_tables.h"
 #include "platform/text.h"
 
 namespace fw {
 namespace {
+
+constexpr char32_t CAPITAL_SIGMA = U'\u03A3';
+constexpr char32_t SMALL_SIGMA = U'\u03C3';
+constexpr char32_t FINAL_SIGMA = U'\u03C2';
+
+bool in_ranges(std::span<const unicode_tables::CodeRange> ranges, char32_t code) noexcept {
+    const auto after = std::ranges::upper_bound(ranges, code, {}, &unicode_tables::CodeRange::first);
+    return after != ranges.begin() && code <= std::prev(after)->last;
+}
+
+bool is_case_ignorable(char32_t code) noexcept {
+    // ASCII's case-ignorable characters: apostrophe, full stop, colon, circumflex, grave accent.
+    if (code < 0x80) return code == '\'' || code == '.' || code == ':' || code == '^' || code == '`';
+    return in_ranges(unicode_tables::case_ignorable, code);
+}
+
+bool is_cased(char32_t code) noexcept {
+    if (code < 0x80) return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+    return in_ranges(unicode_tables::cased, code);
+}
+
+// Whether the first cased-or-other character met walking from `text` (skipping case-ignorable
+// ones, forwards or backwards) is cased: the two halves of the final-sigma rule.
+bool cased_after(std::string_view text) noexcept {
+    while (!text.empty()) {
+        const Utf8Char c = utf8_first(text);
+        if (!is_case_ignorable(c.code)) return is_cased(c.code);
+        text.remove_prefix(c.bytes);
+    }
+    return false;
+}
+
+bool cased_before(std::string_view text) noexcept {
+    while (!text.empty()) {
+        const Utf8Char c = utf8_last(text);
+        if (!is_case_ignorable(c.code)) return is_cased(c.code);
+        text.remove_suffix(c.bytes);
+    }
+    return false;
+}
 
 char32_t decode_valid(std::string_view seq) noexcept {
     const auto byte = [&](std::size_t i) {
@@ -82,33 +122,42 @@ std::string utf8_valid(std::string_view text) {
 
 std::string lower_full(std::string_view text) {
     const std::string valid = utf8_valid(text);
-    if (valid.empty()) return valid;
-    // Preflight for the length (lower-casing may grow a text), then map. The root locale is "":
-    // no Turkish or Lithuanian special rules.
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = icu::CaseMap::utf8ToLower("", 0, valid.data(), static_cast<int32_t>(valid.size()),
-                                                     nullptr, 0, nullptr, status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return valid;
-    std::string out(static_cast<std::size_t>(length), '\0');
-    status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToLower("", 0, valid.data(), static_cast<int32_t>(valid.size()), out.data(), length,
-                              nullptr, status);
-    if (U_FAILURE(status)) return valid;
+    std::string out;
+    out.reserve(valid.size());
+    for (std::size_t at = 0; at < valid.size();) {
+        const Utf8Char c = utf8_first(std::string_view(valid).substr(at));
+        if (c.code < 0x80) {
+            out += static_cast<char>(c.code >= 'A' && c.code <= 'Z' ? c.code + ('a' - 'A') : c.code);
+        } else if (c.code == CAPITAL_SIGMA) {
+            // A capital sigma that ends a word becomes the final form.
+            const std::string_view before = std::string_view(valid).substr(0, at);
+            const std::string_view after = std::string_view(valid).substr(at + c.bytes);
+            utf8_append(out, cased_before(before) && !cased_after(after) ? FINAL_SIGMA : SMALL_SIGMA);
+        } else {
+            const auto& table = unicode_tables::lower;
+            const auto found =
+                std::ranges::lower_bound(table, c.code, {}, &unicode_tables::LowerMapping::code);
+            if (found == table.end() || found->code != c.code) {
+                out.append(valid, at, c.bytes);
+            } else {
+                for (const char32_t m : found->lower)
+                    if (m != 0) utf8_append(out, m);
+            }
+        }
+        at += c.bytes;
+    }
     return out;
 }
 
 bool is_letter_or_digit(char32_t code) noexcept {
     if (code < 0x80)
         return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9');
-    const auto c = static_cast<UChar32>(code);
-    if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
-    const int8_t type = u_charType(c);
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+    return in_ranges(unicode_tables::letter_or_digit, code);
 }
 
 bool is_white_space(char32_t code) noexcept {
     if (code < 0x80) return code == ' ' || (code >= 0x09 && code <= 0x0D);
-    return u_hasBinaryProperty(static_cast<UChar32>(code), UCHAR_WHITE_SPACE);
+    return in_ranges(unicode_tables::white_space, code);
 }
 
 std::string_view trim_white_space(std::string_view text) noexcept {

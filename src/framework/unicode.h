@@ -1,7 +1,7 @@
 #pragma once
 // Unicode for text that people type: reading characters out of any bytes, full lower-casing and
 // the character classes that word tests need. The one place for these in all code; case mapping
-// and the property tables come from ICU. Pure functions. [thread-safe]
+// and the classes read tables generated from ICU (unicode_tables.h). Pure functions. [thread-safe]
 //
 // Any bytes are accepted: a byte that does not start a valid UTF-8 sequence reads as U+FFFD,
 // one byte at a time, and every text these functions return is valid UTF-8.
