@@ -80,6 +80,20 @@ ControlResponse allocate_response(float w, float h, Sense sense) {
                             ControlRect{bb.Min.x, bb.Min.y, bb.Max.x, bb.Max.y}, sense);
 }
 
+ControlRect take_rect(float w, float h) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(w, h));
+    return {at.x, at.y, at.x + w, at.y + h};
+}
+
+void same_row(float space) {
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + space);
+}
+
+void column_space(float points) {
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points);
+}
+
 ImGuiID area_id() {
     return ImGui::GetCurrentWindow()->IDStack.back();
 }

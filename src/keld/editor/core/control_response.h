@@ -64,6 +64,13 @@ ControlResponse control_response(ImGuiID id, const ControlRect& rect, Sense sens
 // Allocates w x h points at the layout's cursor and makes its response under the automatic id of
 // that space. [editor-thread]
 ControlResponse allocate_response(float w, float h, Sense sense);
+// Allocates w x h points at the layout's cursor as an item without an id and returns where.
+// [editor-thread]
+ControlRect take_rect(float w, float h);
+// The next item on the current row, `space` points beyond the item spacing. [editor-thread]
+void same_row(float space = 0.0f);
+// `points` of space before the next item of a column. [editor-thread]
+void column_space(float points);
 
 // Ids: the current area's id (the top of the window's id stack), and an id combined with a text
 // or a number.

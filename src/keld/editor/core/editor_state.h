@@ -243,6 +243,17 @@ struct EditorState {
     // [SECTION] DELAY tab: the grid dragged taps snap to, a row of DELAY_GRIDS
     std::uint8_t tap_grid = 0;
 
+    // [SECTION] RACK: the page of slots shown (0: 1-3, 1: 4-6), a slot drag and the effect picker
+    // (slot indexes 0..5)
+    std::uint8_t rack_page = 0;
+    bool rack_dragging = false;
+    std::uint8_t rack_drag_from = 0;
+    bool rack_picker_open = false;
+    std::uint8_t rack_picker_slot = 0;
+
+    // [SECTION] REVERB: the extra layer whose controls are shown, 0 LAYER B, any other LAYER C
+    std::uint8_t reverb_layer = 0;
+
     // [SECTION] Listening aids: the HOLD = BYPASS bits whose button was drawn this frame
     std::uint8_t holds_drawn = 0;
 

@@ -88,15 +88,6 @@ void knob_cells(const Ui& ui, HostSetter& setter, EditorState& state, std::span<
     }
 }
 
-// Space before the next item of a row (on top of the spacing after the last item).
-void row_space(float points) {
-    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + points);
-}
-
-void column_space(float points) {
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points);
-}
-
 constexpr std::array RUMBLE_KNOBS{KnobCell{"hpf", "Low Cut"}, KnobCell{"plos", "Plosive"},
                                   KnobCell{"declick", "De-Click"}};
 constexpr std::array LEVELER_KNOBS{KnobCell{"lev", "Leveler"}, KnobCell{"levt", "Target"}};
@@ -125,7 +116,7 @@ void rumble_row(const Ui& ui, HostSetter& setter, EditorState& state, const Body
     knob_cells(ui, setter, state, RUMBLE_KNOBS, accents.a1, first);
     ImGui::SameLine();
     dehum_picker_column(ui, setter, state);
-    row_space(8);
+    same_row(8);
     knob_cells(ui, setter, state, LEVELER_KNOBS, accents.a2, first);
 }
 
@@ -134,7 +125,7 @@ void noise_gate_row(const Ui& ui, HostSetter& setter, EditorState& state, const 
     knob_cells(ui, setter, state, GATE_KNOBS, accents.a3, first);
     ImGui::SameLine();
     learn_noise_column(ui, setter, state);
-    row_space(8);
+    same_row(8);
     knob_cells(ui, setter, state, BREATH_KNOBS, accents.a2, first);
 }
 

@@ -59,17 +59,11 @@ constexpr std::array<std::string_view, 3> TAP_HEADERS{"LEVEL", "PAN", "TONE"};
 
 // [SECTION] Helpers
 
-ControlRect take(float w, float h) {
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(v2(w, h));
-    return {at.x, at.y, at.x + w, at.y + h};
-}
-
 // A caption laid out as an item of its own.
 void text_item(const Ui& ui, std::string_view text, const FitFont& font) {
     const Painter painter = ui_painter(ui);
     const TextSize size = painter.measure.measure(text, font);
-    const ControlRect r = take(size.w, size.h);
+    const ControlRect r = take_rect(size.w, size.h);
     painter_fit_text(painter, r.x0, r.y0, {0, 0}, text, font, current_palette()[TEXT_DIM]);
 }
 
@@ -104,7 +98,7 @@ void delay_strip(const Ui& ui, HostSetter& setter, EditorState& state) {
     tap_grid_picker(ui, state.hint, state.tap_grid);
     ImGui::EndGroup();
     ImGui::SameLine(0.0f, SPACING + GAP);
-    const ControlRect bar = take(2.0f, 70.0f);
+    const ControlRect bar = take_rect(2.0f, 70.0f);
     ImGui::GetWindowDrawList()->AddRectFilled(v2(bar.x0, bar.y0), v2(bar.x1, bar.y1),
                                               im_color(current_palette()[EDGES]));
     ImGui::SameLine(0.0f, SPACING + GAP);
@@ -146,7 +140,7 @@ void tap_grid_picker(const Ui& ui, std::string& hint, std::uint8_t& tap_grid) {
     const ImGuiID open_key = combine_id(area_id(), "tapgrid");
     const bool was_open = memory.GetBool(open_key, false);
     bool open = was_open;
-    const ControlRect rect = take(GRID_W, GRID_H);
+    const ControlRect rect = take_rect(GRID_W, GRID_H);
     const ControlResponse r = dropdown_button(ui, rect, delay_grid_at(tap_grid).name, open);
     if (r.hovered) hint = GRID_HINT;
     if (r.clicked) open = !open;
@@ -222,7 +216,7 @@ void tap_settings_header(const Ui& ui) {
     const Painter painter = ui_painter(ui);
     for (std::size_t i = 0; i < TAP_HEADERS.size(); ++i) {
         if (i > 0) ImGui::SameLine();
-        const ControlRect cell = take(TAP_VALUE_W, HEADER_H);
+        const ControlRect cell = take_rect(TAP_VALUE_W, HEADER_H);
         painter_fit_text(painter, cell.cx(), cell.cy(), {1, 1}, TAP_HEADERS[i], HEADER_FONT,
                          current_palette()[TEXT_DIM]);
     }

@@ -18,6 +18,7 @@ namespace {
 
 // Dist Type B's value for "no second type" (also its default).
 constexpr std::int32_t DIST_TYPE_B_NONE = 11;
+constexpr float DIST_TYPE_TOP = 14.0f, DIST_TYPE_FIELD = 78.0f;
 constexpr float BLEND_QUIET_PERCENT = 1.0f;
 
 enum class Accent : std::uint8_t { A1, A2, A3 };
@@ -51,11 +52,6 @@ constexpr float MODULATION_GROUP_GAP = 12.0f;
 
 Rgba accent_of(const BodyAccents& accents, Accent a) noexcept {
     return a == Accent::A1 ? accents.a1 : a == Accent::A2 ? accents.a2 : accents.a3;
-}
-
-// Space before the next item of a top-down column (on top of the spacing after the last item).
-void column_space(float points) {
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points);
 }
 
 // A horizontal row from the layout's cursor. Centred, each item sits at top + (row height - its
@@ -140,20 +136,23 @@ void tune_knob_row(const Ui& ui, HostSetter& setter, EditorState& state, const B
 
 // [SECTION] FX
 
-void type_a_column(const Ui& ui, HostSetter& setter, EditorState& state) {
+void type_a_column(const Ui& ui, HostSetter& setter, EditorState& state, std::string_view type_a, float top,
+                   float field_width) {
     ImGui::BeginGroup();
-    column_space(14);
-    if (const auto type_a = find_param(state, "disttype"))
-        arrow_picker(ui, setter, state, *type_a, "Type A", 78);
+    column_space(top);
+    if (const auto param = find_param(state, type_a))
+        arrow_picker(ui, setter, state, *param, "Type A", field_width);
     ImGui::EndGroup();
 }
 
-void type_b_column(const Ui& ui, HostSetter& setter, EditorState& state) {
+void type_b_column(const Ui& ui, HostSetter& setter, EditorState& state, std::string_view type_b,
+                   std::int32_t none_value, std::string_view blend, float top, float field_width) {
     ImGui::BeginGroup();
-    column_space(14);
-    const auto type_b = find_param(state, "disttype2");
-    const auto blend = find_param(state, "distbl");
-    if (type_b && blend) type_b_picker(ui, setter, state, *type_b, DIST_TYPE_B_NONE, *blend, "Type B", 78);
+    column_space(top);
+    const auto type_b_param = find_param(state, type_b);
+    const auto blend_param = find_param(state, blend);
+    if (type_b_param && blend_param)
+        type_b_picker(ui, setter, state, *type_b_param, none_value, *blend_param, "Type B", field_width);
     ImGui::EndGroup();
 }
 
@@ -161,8 +160,11 @@ void fx_drive_row(const Ui& ui, HostSetter& setter, EditorState& state, const Bo
     Row row("fx_drive_row", knob_size(1.0f).y, true);
     knob_item(row, ui, setter, state, {"dist", "Distortion", Accent::A2}, accents);
     knob_item(row, ui, setter, state, {"distdrv", "Drive", Accent::A2}, accents);
-    row.item("type_a", [&] { type_a_column(ui, setter, state); });
-    row.item("type_b", [&] { type_b_column(ui, setter, state); });
+    row.item("type_a", [&] { type_a_column(ui, setter, state, "disttype", DIST_TYPE_TOP, DIST_TYPE_FIELD); });
+    row.item("type_b", [&] {
+        type_b_column(ui, setter, state, "disttype2", DIST_TYPE_B_NONE, "distbl", DIST_TYPE_TOP,
+                      DIST_TYPE_FIELD);
+    });
     knob_item(row, ui, setter, state, {"distbl", "Blend A \u2194 B", Accent::A3}, accents);
     knob_item(row, ui, setter, state, {"disttone", "Tone", Accent::A2}, accents);
     row.space(16);

@@ -1,8 +1,8 @@
 #pragma once
 // The knob rows of the TUNE and FX bodies and the pickers they hold: key and scale, the two
 // distortion types (a second type chosen while BLEND is at 0 % moves BLEND to 50 % so both are
-// heard). Each row is laid out from the layout's cursor and claims its height.
-// [editor-thread], inside an ImGui window.
+// heard; the TONE drawer uses the same columns). Each row is laid out from the layout's cursor and claims its
+// height. [editor-thread], inside an ImGui window.
 
 #include <cstdint>
 #include <string_view>
@@ -27,10 +27,13 @@ void key_scale_column(const Ui& ui, HostSetter& setter, EditorState& state);
 // centred on the row's height.
 void tune_knob_row(const Ui& ui, HostSetter& setter, EditorState& state, const BodyAccents& accents);
 
-// The Type A picker of the distortion under 14 points of space.
-void type_a_column(const Ui& ui, HostSetter& setter, EditorState& state);
-// The Type B picker of the distortion under 14 points of space.
-void type_b_column(const Ui& ui, HostSetter& setter, EditorState& state);
+// A column: `top` points of space, then the arrow picker of `type_a` labelled "Type A".
+void type_a_column(const Ui& ui, HostSetter& setter, EditorState& state, std::string_view type_a, float top,
+                   float field_width);
+// A column: `top` points of space, then `type_b_picker` of `type_b` labelled "Type B", with
+// `none_value` for no second type and `blend` as its blend.
+void type_b_column(const Ui& ui, HostSetter& setter, EditorState& state, std::string_view type_b,
+                   std::int32_t none_value, std::string_view blend, float top, float field_width);
 // Distortion, Drive, Type A, Type B, Blend A <-> B, Tone, then Lo-Fi, centred on the row's height.
 void fx_drive_row(const Ui& ui, HostSetter& setter, EditorState& state, const BodyAccents& accents);
 // Ensemble, chorus and phaser, each rate a tempo-sync knob cell, aligned to the top.

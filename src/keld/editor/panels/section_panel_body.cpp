@@ -9,10 +9,14 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/panels/arp_panel.h"
 #include "keld/editor/panels/cleanup_panel.h"
+#include "keld/editor/panels/delay_taps_timeline.h"
 #include "keld/editor/panels/eq_node_view.h"
 #include "keld/editor/panels/imager_panel.h"
 #include "keld/editor/panels/note_map_panel.h"
+#include "keld/editor/panels/rack_panel.h"
+#include "keld/editor/panels/reverb_drawer.h"
 #include "keld/editor/panels/section_knob_rows.h"
+#include "keld/editor/panels/tone_drawer.h"
 #include "keld/editor/toolkit/buttons.h"
 
 namespace keld {
@@ -69,9 +73,21 @@ void dispatch(const Ui& ui, HostSetter& setter, EditorState& state) {
             ImGui::SetCursorPosY(ImGui::GetCursorPosY() + TUNE_NOTE_MAP_GAP);
             note_map_panel(ui, setter, state);
             break;
+        case 5:
+            tone_drawer(ui, setter, state);
+            break;
         case 6:
             fx_drive_row(ui, setter, state, accents);
             fx_modulation_row(ui, setter, state, accents);
+            break;
+        case 7:
+            rack_panel(ui, setter, state, remaining_area());
+            break;
+        case 9:
+            delay_taps_timeline(ui, setter, state, remaining_area());
+            break;
+        case 10:
+            reverb_layers_drawer(ui, setter, state);
             break;
         case 11:
             imager_width_panel(ui, setter, state, remaining_area());

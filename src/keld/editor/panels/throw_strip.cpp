@@ -75,13 +75,6 @@ constexpr std::array<std::string_view, 3> AUTO_PHRASES{"an echo", "a big wash", 
 
 // [SECTION] Helpers
 
-// w x h points at the layout's cursor.
-ControlRect take(float w, float h) {
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(v2(w, h));
-    return {at.x, at.y, at.x + w, at.y + h};
-}
-
 void next_item() {
     ImGui::SameLine();
 }
@@ -89,7 +82,7 @@ void next_item() {
 // A caption laid out as a row item, centred on the row's height.
 void row_label(const Ui& ui, std::string_view text) {
     const Painter painter = ui_painter(ui);
-    const ControlRect r = take(painter.measure.measure(text, LABEL_FONT).w, ROW_HEIGHT);
+    const ControlRect r = take_rect(painter.measure.measure(text, LABEL_FONT).w, ROW_HEIGHT);
     painter_fit_text(painter, r.x0, r.cy(), {0, 1}, text, LABEL_FONT, current_palette()[TEXT_DIM]);
 }
 
@@ -135,7 +128,7 @@ void add_map_target(EditorState& state, const ControlRect& rect, const ParamRef&
 // "throw" is written only when the button is pressed (1) and when it is let go (0): in between
 // the host's automation of the switch is left alone instead of being overwritten every frame.
 void throw_button(const Ui& ui, HostSetter& setter, EditorState& state) {
-    const ControlRect rect = take(84.0f, ROW_HEIGHT);
+    const ControlRect rect = take_rect(84.0f, ROW_HEIGHT);
     const ImGuiID id = combine_id(area_id(), "throwbtn");
     const ControlResponse r = control_response(id, rect, Sense::ClickAndDrag);
     const auto thr = find_param(state, "throw");
@@ -174,13 +167,13 @@ void echo_controls(const Ui& ui, HostSetter& setter, EditorState& state) {
     const auto ms = find_param(state, "echoms");
     const bool in_ms = is_on(ms);
     next_item();
-    const ControlRect mode = take(64.0f, ROW_HEIGHT);
+    const ControlRect mode = take_rect(64.0f, ROW_HEIGHT);
     if (button_at(ui, mode, in_ms ? "ECHO ms" : "ECHO SYNC", in_ms, theme[ACCENT_1]).clicked && ms)
         set_plain(setter, *ms, in_ms ? 0.0f : 1.0f);
     next_item();
     drag_value(ui, setter, state, "echot", 70.0f, ACCENT_1);
     next_item();
-    const ControlResponse tap = button_at(ui, take(54.0f, ROW_HEIGHT), "TAP", false, theme[ACCENT_1]);
+    const ControlResponse tap = button_at(ui, take_rect(54.0f, ROW_HEIGHT), "TAP", false, theme[ACCENT_1]);
     if (tap.hovered) state.hint = TAP_HINT;
     if (!tap.clicked) return;
     const auto echo_ms = echo_tap_ms(state.tap_times, ImGui::GetTime());
@@ -198,7 +191,7 @@ void throw_strip_row(const Ui& ui, HostSetter& setter, EditorState& state, const
 
 void throw_strip(const Ui& ui, HostSetter& setter, EditorState& state) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, v2(4.0f, 0.0f));
-    throw_panel(ui, setter, state, take(104.0f, ROW_HEIGHT));
+    throw_panel(ui, setter, state, take_rect(104.0f, ROW_HEIGHT));
     next_item();
     throw_button(ui, setter, state);
     ImGui::SameLine(0.0f, 4.0f + 10.0f);

@@ -78,7 +78,7 @@ ArrowPick arrow_picker(const Ui& ui, HostSetter& setter, EditorState& state, con
     const auto current = static_cast<std::int32_t>(std::lround(param.param->unmodulated_plain()));
 
     ImGui::BeginGroup();
-    label_text(ui, label, 11.0f, TEXT_DIM);
+    if (!label.empty()) label_text(ui, label, 11.0f, TEXT_DIM);  // no label: the arrows start at the top
     arrow_step(ui, setter, state, param, "◀", current <= lo ? hi : current - 1, result);
     ImGui::SameLine();
 

@@ -36,10 +36,10 @@ inline constexpr float INDEX_LIST_MAX_HEIGHT = 300.0f;
 inline constexpr float INDEX_LIST_MIN_WIDTH = 120.0f;
 inline constexpr float INDEX_ROW_HEIGHT = 22.0f;
 
-// The label over ◀, the value field (field_width x 26) and ▶ at the layout's cursor. ◀ on the
-// first value gives the last, ▶ on the last the first. A right-click on an arrow asks for the
-// parameter's context menu. A click on the field flips its list's open flag.
-// While the list is open, its grid popup (picker_grid_popup) shows under or over the field.
+// The label (none when empty) over ◀, the value field (field_width x 26) and ▶ at the layout's
+// cursor. ◀ on the first value gives the last, ▶ on the last the first. A right-click on an arrow asks for
+// the parameter's context menu. A click on the field flips its list's open flag. While the list is open, its
+// grid popup (picker_grid_popup) shows under or over the field.
 ArrowPick arrow_picker(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& param,
                        std::string_view label, float field_width, const ItemNameFn& item_name = {});
 
