@@ -1,14 +1,19 @@
 // One frame of the section frame, headless: NewFrame, the header and body of the TUNE tab (key
 // and scale, seven knobs, the NOTE MAP keyboard) or of the CLEANUP tab (ten knobs, De-Hum,
-// LEARN NOISE and the activity plot with a full 240-frame history), in the editor's own fonts,
-// Render. What the GPU painter does afterwards is not counted. The budget is 2 ms of CPU.
+// LEARN NOISE and the activity plot with a full 240-frame history), of the RACK tab (six effects,
+// the effect picker open on the Granular slot) or of the DELAY tab (both strips, the six-lane
+// timeline and the tap values), in the editor's own fonts, Render. What the GPU painter does
+// afterwards is not counted. The budget is 2 ms of CPU.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <array>
 #include <cmath>
 
 #include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/rack_actions.h"
 #include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/panels/section_panel_frame.h"
 #include "keld/plugin/shared_state.h"
@@ -18,11 +23,24 @@
 
 namespace {
 
+constexpr std::uint8_t RACK_TAB = 7;
+
+// Six effects, Granular in slot 2 with the picker open on it.
+void fill_rack(keld::EditorState& state) {
+    constexpr std::array<float, 6> KINDS{1, 31, 23, 15, 27, 8};
+    for (std::size_t s = 0; s < KINDS.size(); ++s)
+        if (const auto kind = keld::find_param(state, keld::rack_slot_id("rkk", s)))
+            kind->param->set_normalized(static_cast<float>(kind->param->plain_to_normalized(KINDS[s])));
+    state.rack_picker_open = true;
+    state.rack_picker_slot = 1;
+}
+
 void BM_SectionFrame(benchmark::State& bench) {
     auto state = keld::new_editor_state(
         keld::keld_params_default(false),
         keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
     state->selected_tab = static_cast<std::uint8_t>(bench.range(0));
+    if (state->selected_tab == RACK_TAB) fill_rack(*state);
     bench::NullEditorHost host;
     keld::HostSetter setter{host, state->edit_log};
     ImGuiContext* context = ImGui::CreateContext();
@@ -52,7 +70,7 @@ void BM_SectionFrame(benchmark::State& bench) {
     }
     ImGui::DestroyContext(context);
 }
-// TUNE (3) and CLEANUP (0).
-BENCHMARK(BM_SectionFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMicrosecond);
+// TUNE (3), CLEANUP (0), RACK (7) and DELAY (9).
+BENCHMARK(BM_SectionFrame)->Arg(3)->Arg(0)->Arg(RACK_TAB)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -241,18 +241,19 @@ void rack_knob(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t
 // Controls `first` .. `first` + 2 over `row`, spaced so that three knobs fill it.
 void rack_knob_row(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& row,
                    std::size_t s, std::uint64_t kind, std::size_t first, Rgba colour) {
+    // In a narrow card the spacing is negative: the knobs' cells overlap, their faces do not.
     const float spacing = (row.width() - KNOBS_ROW_W) / 3;
     child_area(combine_id(area_id(), fmt::format("rkrow{}_{}", s, first)), row, [&] {
-        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, v2(std::max(spacing, 0.0f), 4.0f));
-        bool placed = false;
+        float x = row.x0;
         for (std::size_t control = first; control < first + 3; ++control) {
             const std::string_view label = RACK_CATALOGUE[kind].knobs[control].name;
             if (label.empty() || label == "-") continue;
-            if (placed) ImGui::SameLine();
-            placed = true;
+            ImGui::SetCursorScreenPos(v2(x, row.y0));
+            ImGui::BeginGroup();
             rack_knob(ui, setter, state, s, kind, control, colour);
+            ImGui::EndGroup();
+            x = ImGui::GetItemRectMax().x + spacing;
         }
-        ImGui::PopStyleVar();
     });
 }
 
