@@ -103,10 +103,11 @@ TEST_F(RackPanel, MovesCarryTheTenValuesAndSwapsTradeNeighbours) {
         EXPECT_EQ(kinds(), c.want);
         EXPECT_FLOAT_EQ(plain(rack_slot_id("rkm", c.to)), mix_from) << "the mix travels with the effect";
         EXPECT_EQ(state_->history.steps.size(), steps + 1);
-        if (c.log.empty())
+        if (c.log.empty()) {
             EXPECT_EQ(state_->assist_log.size(), lines);
-        else
+        } else {
             EXPECT_EQ(last_log(), c.log);
+        }
     }
 }
 

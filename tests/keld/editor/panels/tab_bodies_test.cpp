@@ -48,8 +48,9 @@ TEST_F(TabBodies, ASecondSaturationTypeMovesASilentBlendToHalf) {
         type_b_changed(*setter_, *state_, type_b, 5, blend, c.type);
         EXPECT_NEAR(plain("satbl"), c.blend_after, 1e-4f);
         EXPECT_EQ(state_->assist_log.size(), lines + (c.line ? 1 : 0));
-        if (c.line)
+        if (c.line) {
             EXPECT_NE(state_->assist_log.back().text.find(" set: blend moved to 50%"), std::string::npos);
+        }
     }
 }
 
