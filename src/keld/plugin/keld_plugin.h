@@ -88,11 +88,12 @@ class KeldPlugin : public fw::Plugin {
                                   const Settings&, double, std::optional<double>) noexcept;
     void set_engine_runner(EngineRunner runner) noexcept { engine_runner_ = runner; }
 
-    // The host state record: parameters and persisted fields; a refused stream changes nothing.
-    std::vector<std::uint8_t> save_state() override { return state_save(*params_, KELD_VERSION); }
-    bool load_state(std::span<const std::uint8_t> bytes) override {
-        return state_load(*params_, bytes).has_value();
-    }
+    // The host state record: parameters and persisted fields, the MIDI map table mirrored into
+    // its fields first. [main-thread]
+    std::vector<std::uint8_t> save_state() override;
+    // A refused stream changes nothing; a loaded one also refills the MIDI map table from its
+    // fields, which win over links learned before. [main-thread, instance held]
+    bool load_state(std::span<const std::uint8_t> bytes) override;
     // The shared cells the editor shows (keld/plugin/shared_readings.h). [main-thread]
     std::optional<double> reading(std::string_view name) const noexcept override {
         return shared_reading(*shared_, name);
