@@ -32,7 +32,8 @@ std::shared_ptr<KeldParams> build_params() {
 KeldPlugin::KeldPlugin(EditorMaker editor_maker)
     : params_(build_params()),
       editor_maker_(editor_maker),
-      shared_(shared_state_new(take_recorder_new(), build_pitch_histories())) {
+      shared_(shared_state_new(take_recorder_new(), build_pitch_histories())),
+      update_context_(update::default_check_context(update::default_update_settings())) {
     param_list_ = param_map(*params_);
 }
 
@@ -208,6 +209,8 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
         while (macros->size() < defaults.size()) macros->push_back(defaults[macros->size()]);
     }
     layout_handover_.renew(fields, *shared_);
+    if (!update_check_)
+        update_check_ = std::make_unique<update::BackgroundCheck>(keld_update_product(), update_context_);
     return true;
 }
 
