@@ -18,7 +18,6 @@
 
 #include "framework/flush_to_zero.h"
 #include "keld/plugin/keld_plugin.h"
-#include "support/offline_update_check.h"
 
 namespace {
 
@@ -82,7 +81,6 @@ struct Instance {
 
     explicit Instance(bool typical, float rate = RATE) {
         fw::InitContext init{latency, host};
-        plugin->set_update_context(bench::offline_update_check());
         if (typical) {
             auto params = plugin->param_list();
             typical_chain(params);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "keld/plugin/keld_plugin.h"
-#include "support/offline_update_check.h"
 
 namespace {
 
@@ -51,7 +50,6 @@ void BM_Process(benchmark::State& state) {
     fw::LatencyReport latency;
     NoHost host;
     fw::InitContext init{latency, host};
-    plugin->set_update_context(bench::offline_update_check());
     plugin->initialize(keld::keld_audio_port_configs()[1], {.sample_rate = RATE, .max_block = BLOCK}, init);
     plugin->reset();
 
