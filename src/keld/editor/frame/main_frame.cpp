@@ -16,6 +16,7 @@
 #include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/panels/input_panel.h"
 #include "keld/editor/panels/output_panel.h"
+#include "keld/editor/panels/key_detect.h"
 #include "keld/editor/toolkit/button_learn_popup.h"
 #include "keld/editor/toolkit/learnable.h"
 
@@ -89,6 +90,7 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     set_fit_area(fit, layout.window);
     flush_learnable_buttons(ui, state);
     button_learn_popup(ui, state);
+    auto_key_status(setter, state, ImGui::GetTime());
     serve_modulation_request(state);
     apply_footer_action(state, draw_footer(ui, state, layout.window));
     draw_overlays(ui, state, layout.window);
