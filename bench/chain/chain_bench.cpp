@@ -18,6 +18,7 @@
 
 #include "framework/flush_to_zero.h"
 #include "keld/plugin/keld_plugin.h"
+#include "support/offline_update_check.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ struct Instance {
 
     explicit Instance(bool typical, float rate = RATE) {
         fw::InitContext init{latency, host};
+        plugin->set_update_context(bench::offline_update_check());
         if (typical) {
             auto params = plugin->param_list();
             typical_chain(params);

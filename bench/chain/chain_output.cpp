@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "keld/plugin/keld_plugin.h"
+#include "support/offline_update_check.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ float source(const Scene& scene, std::size_t i, std::mt19937& rng) {
 
 std::vector<float> run(const Scene& scene) {
     auto plugin = keld::keld_plugin_default();
+    plugin->set_update_context(bench::offline_update_check());
     fw::LatencyReport latency;
     NoHost host;
     fw::InitContext init{latency, host};

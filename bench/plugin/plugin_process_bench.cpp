@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "keld/plugin/keld_plugin.h"
+#include "support/offline_update_check.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void BM_Process(benchmark::State& state) {
     fw::LatencyReport latency;
     NoHost host;
     fw::InitContext init{latency, host};
+    plugin->set_update_context(bench::offline_update_check());
     plugin->initialize(keld::keld_audio_port_configs()[1], {.sample_rate = RATE, .max_block = BLOCK}, init);
     plugin->reset();
 

@@ -163,6 +163,7 @@ clap::clap_process_status Adapter::process(const clap::clap_process* process) no
             *output_, latency_};
         const Buffer main{{main_channels_.data(), main_count}, length};
         status = plugin_->process(main, AuxBuffers{aux_inputs_, aux_outputs_}, context);
+        output_->sort_by_time();
         send_events(process->out_events, output_->events(), start);
         output_->clear();
         start = end;

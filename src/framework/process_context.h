@@ -95,6 +95,17 @@ class EventQueue {
         return true;
     }
     void clear() noexcept { size_ = 0; }
+    // Orders the events by time, keeping the push order of equal times: CLAP's output queue takes
+    // events in sample order, and a plug-in pushes its own changes after those of the input it
+    // answers. Insertion sort: in place, and nearly linear on the nearly sorted lists blocks make.
+    void sort_by_time() noexcept {
+        for (std::size_t i = 1; i < size_; ++i) {
+            const Event e = events_[i];
+            std::size_t j = i;
+            for (; j > 0 && events_[j - 1].time > e.time; --j) events_[j] = events_[j - 1];
+            events_[j] = e;
+        }
+    }
     [[nodiscard]] std::span<const Event> events() const noexcept { return {events_.data(), size_}; }
     [[nodiscard]] std::size_t size() const noexcept { return size_; }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "framework/readings_extension.h"
 #include "support/alloc_counter.h"
@@ -102,6 +103,10 @@ class TestPlugin final : public fw::Plugin {
         }
         for (const fw::Event& e : ctx.events)
             if (e.kind == EventKind::NoteOn) ctx.output.push(e);
+        // Changes of its own, made after answering the input, as a plug-in's controls do.
+        for (const std::uint32_t time : own_move_times)
+            ctx.output.push(
+                {.time = time, .kind = EventKind::ParamValue, .param_index = 0, .value = time / 100.0});
         for (std::size_t c = 0; c < main.channel_count(); ++c)
             for (float& s : main.channel(c)) s *= 2.0f;
         ctx.latency.report(process_latency);
@@ -134,6 +139,7 @@ class TestPlugin final : public fw::Plugin {
     std::uint32_t initial_latency = 0, process_latency = 0;
     int initializes = 0, resets = 0, process_calls = 0, main_thread_calls = 0;
     bool ask_main_thread = false;
+    std::vector<std::uint32_t> own_move_times;
     int fail_at_initialize = 0, throw_at_initialize = 0;  // which call fails (1 = the first); 0: none
     float aux_in_sum = 0.0f;
     std::size_t accepted_state_size = 3, last_load_size = 0;
@@ -226,6 +232,38 @@ TEST(ClapAdapter, EventsArriveInSampleOrderAndSplitAsConfigured) {
     }
 }
 
+// The plug-in answers notes at 20 and 30 first, then pushes changes of its own at 30, 0 and 20:
+// the host receives them in sample order, equal times in the order they were pushed.
+TEST(ClapAdapter, OutputEventsLeaveInSampleOrder) {
+    Instance inst{false};
+    inst.activate();
+    inst.plugin->own_move_times = {30, 0, 20};
+    const auto n1 = test::note_event(20, clap::EVENT_NOTE_ON, 60);
+    const auto n2 = test::note_event(30, clap::EVENT_NOTE_ON, 62);
+    inst.host.input = {&n1.header, &n2.header};
+    test::StereoBlock block{64};
+    const auto process = block.process(inst.host);
+    inst.clap->process(inst.clap, &process);
+    const auto out = inst.host.out_events();
+    struct Want {
+        std::uint16_t type;
+        std::uint32_t time;
+        double value;
+    };
+    const std::array want{Want{clap::EVENT_PARAM_VALUE, 0, 0.0}, Want{clap::EVENT_NOTE_ON, 20, 0.0},
+                          Want{clap::EVENT_PARAM_VALUE, 20, 0.2}, Want{clap::EVENT_NOTE_ON, 30, 0.0},
+                          Want{clap::EVENT_PARAM_VALUE, 30, 0.3}};
+    ASSERT_EQ(out.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].type, want[i].type);
+        EXPECT_EQ(out[i].time, want[i].time);
+        if (want[i].type == clap::EVENT_PARAM_VALUE) {
+            EXPECT_DOUBLE_EQ(out[i].value, want[i].value);
+        }
+    }
+}
+
 TEST(ClapAdapter, BlocksLongerThanTheMaximumAreCut) {
     Instance inst{false};
     inst.activate(32);
@@ -243,6 +281,7 @@ TEST(ClapAdapter, SteadyStateProcessingAllocatesNothing) {
     for (const bool sample_accurate : {false, true}) {
         Instance inst{sample_accurate};
         inst.activate();
+        inst.plugin->own_move_times = {9, 0, 5};  // sorted on their way out
         const auto p1 = test::param_event(3, A_ID, 0.3);
         const auto note = test::note_event(5, clap::EVENT_NOTE_ON, 64);
         const auto transport = test::transport_event(100, 128.0);

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -14,12 +13,9 @@
 
 #include "host/plugin_host.h"
 #include "host/render.h"
-#include "platform/atomic_file.h"
-#include "support/temp_user_folders.h"
+#include "support/offline_user_folders.h"
 #include "tarn/correction_filter.h"
 #include "tarn/headphone_models.h"
-#include "update/update_cache.h"
-#include "update/update_check.h"
 
 namespace {
 
@@ -27,16 +23,6 @@ using namespace testhost;
 
 class TarnHost : public ::testing::Test {
   protected:
-    TarnHost() {
-        folders_.unset("LOCALAPPDATA");
-        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-        const update::UpdateCache fresh{static_cast<std::uint64_t>(now), "", "", ""};
-        EXPECT_TRUE(
-            platform::write_file_atomic(update::cache_path("zttarn"), update::write_update_cache(fresh)));
-    }
-
     static std::unique_ptr<PluginHost> load() {
         auto host = PluginHost::load(ZT_TARN_CLAP);
         if (!host) ADD_FAILURE() << host.error();
@@ -51,7 +37,7 @@ class TarnHost : public ::testing::Test {
         for (const auto& m : host.misbehaviour()) ADD_FAILURE() << "protocol violation: " << m;
     }
 
-    test::TempUserFolders folders_{"tarn_host"};
+    test::OfflineUserFolders folders_{"tarn_host"};
 };
 
 TEST_F(TarnHost, DeclaresTwoPortConfigurationsAndFiveParameters) {

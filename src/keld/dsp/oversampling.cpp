@@ -96,17 +96,17 @@ void mac(Lanes& acc, float tap, const float* x) noexcept {
 }
 
 // Eight decimator outputs side by side, each summing taps[k] x the k-th newest 2x sample from k = 0
-// up as one at a time would: even k read the second samples of the pairs (`second`), odd k the
-// first (`first`), both newest first.
-[[gnu::always_inline]] inline void down_lanes(const float* taps, const float* second, const float* first,
-                                              float* out) noexcept {
+// up as one at a time would: even k read the first samples of the pairs (`first`, the newest the
+// output's own), odd k the second samples of the pairs before (`second_before`), both newest first.
+[[gnu::always_inline]] inline void down_lanes(const float* taps, const float* first,
+                                              const float* second_before, float* out) noexcept {
     Lanes acc{};
 #pragma GCC unroll 16  // OS_HALF - 1
     for (std::size_t m = 0; m < OS_HALF - 1; ++m) {
-        mac(acc, taps[2 * m], second - m);
-        mac(acc, taps[2 * m + 1], first - m);
+        mac(acc, taps[2 * m], first - m);
+        mac(acc, taps[2 * m + 1], second_before - m);
     }
-    mac(acc, taps[OS_TAPS - 1], second - (OS_HALF - 1));
+    mac(acc, taps[OS_TAPS - 1], first - (OS_HALF - 1));
     std::ranges::copy(acc, out);
 }
 
@@ -155,8 +155,9 @@ void os_upsample_run(Oversampler& os, std::span<const float> v, std::span<float>
 
 void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<float> out,
                        std::span<float> work) noexcept {
-    // The pairs split into their second and first samples, each in time order after the 16 pairs
-    // before the run: tap k reads the second samples for even k, the first for odd k.
+    // The pairs split into their first and second samples, each in time order after the 16 pairs
+    // before the run: output i is taken at pair i's first sample, so tap k reads the first samples
+    // for even k and, for odd k, the second samples from pair i - 1 back.
     constexpr std::size_t PAST = OS_HALF - 1;
     const std::size_t n = out.size();
     float* second = work.data();
@@ -171,10 +172,10 @@ void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<floa
     }
     std::size_t i = 0;
     for (; i + LANES <= n; i += LANES)
-        Kernel<down_lanes>::run(os.taps.data(), second + PAST + i, first + PAST + i, &out[i]);
+        Kernel<down_lanes>::run(os.taps.data(), first + PAST + i, second + PAST + i - 1, &out[i]);
     for (; i < n; ++i)
         out[i] = fir_one<OS_TAPS>(os.taps.data(),
-                                  std::array<const float*, 2>{second + PAST + i, first + PAST + i});
+                                  std::array<const float*, 2>{first + PAST + i, second + PAST + i - 1});
     const std::size_t keep = std::min(z.size(), OS_TAPS);
     history_push<OS_TAPS>(os.down_hist, os.down_pos, z.data() + (z.size() - keep), keep, z.size());
 }

@@ -43,10 +43,12 @@ Oversampler oversampler_new() noexcept;
 // (the interpolation gain). [audio-thread]
 OsPair os_upsample(Oversampler& os, float v) noexcept;
 
-// Stores a 2x-rate sample without computing an output (the first of each pair). [audio-thread]
+// Stores a 2x-rate sample without computing an output (the second of each pair). [audio-thread]
 void os_decimator_push(Oversampler& os, float y) noexcept;
 
-// Pushes the second sample of a pair and returns the base-rate output. [audio-thread]
+// Pushes the first sample of a pair and returns the base-rate output. Decimating on the pair's
+// first sample keeps the base-rate grid: the 2x path then delays by a whole 16 samples, as the
+// interpolator and decimator (8 each) add up, not 15.5. [audio-thread]
 float os_downsample(Oversampler& os, float y) noexcept;
 
 // os_upsample over a run of inputs `v` (already doubled) into y, twice as long: y0 of input i at
@@ -56,7 +58,7 @@ float os_downsample(Oversampler& os, float y) noexcept;
 void os_upsample_run(Oversampler& os, std::span<const float> v, std::span<float> y,
                      std::span<float> work) noexcept;
 
-// os_decimator_push(z[2i]) then out[i] = os_downsample(z[2i + 1]) over a run, with the same
+// out[i] = os_downsample(z[2i]) then os_decimator_push(z[2i + 1]) over a run, with the same
 // arithmetic; z holds 2 x out.size() samples, `work` at least z.size() + OS_TAPS - 1. [audio-thread]
 void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<float> out,
                        std::span<float> work) noexcept;
@@ -65,7 +67,7 @@ void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<floa
 float os_bypass_delay(Oversampler& os, float x) noexcept;
 
 // The three ways a section runs a per-sample shaper S (identity when its shaping is off).
-// Latencies: OFF 16 samples, 2x 15.5, 4x 23.25. [audio-thread]
+// Latencies: OFF and 2x 16 samples, 4x 24. [audio-thread]
 template <class Shaper>
 float os_run_off(Oversampler& os, float x, Shaper&& shaper) noexcept {
     return os_bypass_delay(os, shaper(x));
@@ -74,15 +76,17 @@ float os_run_off(Oversampler& os, float x, Shaper&& shaper) noexcept {
 template <class Shaper>
 float os_run_2x(Oversampler& os, float x, Shaper&& shaper) noexcept {
     const OsPair y = os_upsample(os, 2.0f * x);
-    os_decimator_push(os, shaper(y.y0));
-    return os_downsample(os, shaper(y.y1));
+    const float z = os_downsample(os, shaper(y.y0));
+    os_decimator_push(os, shaper(y.y1));
+    return z;
 }
 
 template <class Shaper>
 float os_run_4x(Oversampler& outer, Oversampler& inner, float x, Shaper&& shaper) noexcept {
     const OsPair y = os_upsample(outer, 2.0f * x);
-    os_decimator_push(outer, os_run_2x(inner, y.y0, shaper));
-    return os_downsample(outer, os_run_2x(inner, y.y1, shaper));
+    const float z = os_downsample(outer, os_run_2x(inner, y.y0, shaper));
+    os_decimator_push(outer, os_run_2x(inner, y.y1, shaper));
+    return z;
 }
 
 // Per-section choice (`os_tone`, `os_fx`): 0 AUTO, 1 OFF, 2 2x, 3 4x; above 3 behaves as AUTO.

@@ -39,8 +39,8 @@ namespace keld {
 using SceneSet = std::vector<std::optional<ParamSnapshot>>;  // one slot per scene; none when empty
 using StepValue = std::tuple<std::uint32_t, float>;          // a 1/16-beat step and its value
 using StepWord = std::tuple<std::uint32_t, std::uint16_t>;   // a step and its word-effect bits
-using MidiMapping = std::tuple<std::uint8_t, std::string>;   // controller, parameter id
-// Controller, min, max, kind (2 continuous, 1 stepped, 0 switch).
+using MidiMapping = std::tuple<std::uint8_t, std::string>;   // slot, parameter id or "act:<id>:<name>"
+// Slot, min, max (normalised), encoder kind (0 absolute; 1, 2, 3 relative).
 using MidiMappingOpt = std::tuple<std::uint8_t, float, float, std::uint8_t>;
 using FrozenCopy = std::tuple<std::uint8_t, std::uint8_t, ParamSnapshot>;  // section, copy, held values
 using SectionName = std::tuple<std::string, std::string>;

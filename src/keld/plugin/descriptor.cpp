@@ -5,6 +5,10 @@
 
 namespace keld {
 
+update::Product keld_update_product() {
+    return update::Product{std::string(KELD_PRODUCT_WORD), std::string(KELD_VERSION)};
+}
+
 namespace {
 
 const fw::AudioPort VOCAL{"Vocal", 2};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/plugin.h"
+#include "update/update_settings.h"
 
 namespace keld {
 
@@ -14,6 +15,10 @@ inline constexpr std::string_view KELD_PLUGIN_ID = "com.quillmoorrecords.ztkeld"
 inline constexpr std::string_view KELD_VERSION = "0.57.0";
 // The update check's name for this product: its member of the version file and its cache file.
 inline constexpr std::string_view KELD_PRODUCT_WORD = "ztkeld";
+
+// What the update check and its notice ask about: this plug-in and its running version.
+// [thread-safe]
+[[nodiscard]] update::Product keld_update_product();
 
 // The descriptor; the framework builds its CLAP form once per process. [thread-safe]
 fw::PluginDescriptor keld_descriptor();

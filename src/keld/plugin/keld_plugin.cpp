@@ -9,6 +9,7 @@
 #include "keld/plugin/editor_setup.h"
 #include "keld/plugin/link_registry.h"
 #include "keld/plugin/midi_input.h"
+#include "keld/plugin/midi_map_mirror.h"
 #include "keld/plugin/quality_latency.h"
 #include "keld/plugin/settings_snapshot.h"
 #include "keld/presets/params_init.h"
@@ -31,7 +32,8 @@ std::shared_ptr<KeldParams> build_params() {
 KeldPlugin::KeldPlugin(EditorMaker editor_maker)
     : params_(build_params()),
       editor_maker_(editor_maker),
-      shared_(shared_state_new(take_recorder_new(), build_pitch_histories())) {
+      shared_(shared_state_new(take_recorder_new(), build_pitch_histories())),
+      update_context_(update::default_check_context(update::default_update_settings())) {
     param_list_ = param_map(*params_);
 }
 
@@ -51,6 +53,8 @@ std::unique_ptr<fw::Editor> KeldPlugin::create_editor(fw::EditorHost& host) {
     EditorWindowState& window = *fields.editor_state.state();
     window_state_set_scale(window, INITIAL_UI_SCALE);
     window_state_set_size(window, {EDITOR_WIDTH, EDITOR_HEIGHT});
+    // A link learned while no editor ran reaches the fields before they refill the table.
+    mirror_midi_map_if_changed(fields, param_list_, *shared_);
     restore_midi_map(fields, param_list_, *shared_);
     midi_.midi_pickup.fill({});
     for (std::size_t i = 0; i < MACRO_COUNT; ++i) {
@@ -60,6 +64,22 @@ std::unique_ptr<fw::Editor> KeldPlugin::create_editor(fw::EditorHost& host) {
     publish_chain_order(fields, *shared_);
     publish_time_sync(*params_, *shared_);
     return editor_maker_ != nullptr ? editor_maker_(host, params_, shared_) : nullptr;
+}
+
+// [SECTION] State
+
+std::vector<std::uint8_t> KeldPlugin::save_state() {
+    mirror_midi_map_if_changed(params_->fields, param_list_, *shared_);
+    return state_save(*params_, KELD_VERSION);
+}
+
+bool KeldPlugin::load_state(std::span<const std::uint8_t> bytes) {
+    if (!state_load(*params_, bytes)) return false;
+    // The loaded map wins over the table: the table takes it now, and counts as mirrored.
+    restore_midi_map(params_->fields, param_list_, *shared_);
+    midi_.midi_pickup.fill({});
+    shared_->midi_map_mirrored.store(midi_map_changes(*shared_), std::memory_order_release);
+    return true;
 }
 
 // [SECTION] Activation
@@ -78,7 +98,9 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
     std::stable_sort(param_ids_.begin(), param_ids_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     // What the audio thread takes from the stored state: a project loaded before activation, or
-    // into an active instance (which runs this again), is heard whole.
+    // into an active instance (which runs this again), is heard whole; links learned since the
+    // last mirror reach the fields first.
+    mirror_midi_map_if_changed(fields, param_list_, *shared_);
     restore_midi_map(fields, param_list_, *shared_);
     publish_chain_order(fields, *shared_);
     publish_time_sync(*params_, *shared_);
@@ -187,6 +209,8 @@ bool KeldPlugin::initialize(const fw::AudioLayout& layout, const fw::BufferConfi
         while (macros->size() < defaults.size()) macros->push_back(defaults[macros->size()]);
     }
     layout_handover_.renew(fields, *shared_);
+    if (!update_check_)
+        update_check_ = std::make_unique<update::BackgroundCheck>(keld_update_product(), update_context_);
     return true;
 }
 

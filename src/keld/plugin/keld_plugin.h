@@ -35,6 +35,7 @@
 #include "keld/plugin/snapshot_source.h"
 #include "keld/records/settings.h"
 #include "keld/state/state_record.h"
+#include "update/update_check.h"
 
 namespace keld {
 
@@ -69,7 +70,8 @@ class KeldPlugin : public fw::Plugin {
 
     // Rebuilds the parameter indices; restores the MIDI map, chain order, time-sync slots and
     // pitch-edit cells from the stored state; sizes the block buffers; builds the engine for the
-    // quality mode of this moment and reports its latency. Always true. Allocates. [main-thread]
+    // quality mode of this moment and reports its latency; starts the instance's daily update
+    // check the first time. Always true. Allocates. [main-thread]
     bool initialize(const fw::AudioLayout& layout, const fw::BufferConfig& config,
                     fw::InitContext& init) override;
     // The engine back to silence, in place. Allocates nothing.
@@ -87,12 +89,15 @@ class KeldPlugin : public fw::Plugin {
     using EngineRunner = void (*)(ChainEngine&, std::span<float>, std::span<float>, std::optional<Sidechain>,
                                   const Settings&, double, std::optional<double>) noexcept;
     void set_engine_runner(EngineRunner runner) noexcept { engine_runner_ = runner; }
+    // Where the daily update check asks and how; set before the first activation. [main-thread; tests]
+    void set_update_context(update::CheckContext context) { update_context_ = std::move(context); }
 
-    // The host state record: parameters and persisted fields; a refused stream changes nothing.
-    std::vector<std::uint8_t> save_state() override { return state_save(*params_, KELD_VERSION); }
-    bool load_state(std::span<const std::uint8_t> bytes) override {
-        return state_load(*params_, bytes).has_value();
-    }
+    // The host state record: parameters and persisted fields, the MIDI map table mirrored into
+    // its fields first. [main-thread]
+    std::vector<std::uint8_t> save_state() override;
+    // A refused stream changes nothing; a loaded one also refills the MIDI map table from its
+    // fields, which win over links learned before. [main-thread, instance held]
+    bool load_state(std::span<const std::uint8_t> bytes) override;
     // The shared cells the editor shows (keld/plugin/shared_readings.h). [main-thread]
     std::optional<double> reading(std::string_view name) const noexcept override {
         return shared_reading(*shared_, name);
@@ -242,6 +247,10 @@ class KeldPlugin : public fw::Plugin {
     std::uint64_t frame_watch_samples_ = 0;
     bool mono_input_ = false;
     bool offline_ = false;
+
+    update::CheckContext update_context_;
+    // Last: going away cancels a check under way and waits for its thread first.
+    std::unique_ptr<update::BackgroundCheck> update_check_;
 };
 
 // A new instance, as the framework makes it. [main-thread]

@@ -183,6 +183,9 @@ struct SharedState {
     std::atomic<float> pitch_confidence{0.0f};       // 0..1, the tuner's confidence
     // Editor: incremented after it changes a slot of the MIDI map.
     std::atomic<std::uint32_t> midi_map_generation{0};
+    // `midi_map_changes` when the table was last written into "midi-map" and "midi-map-opts", or
+    // when those fields last filled the table.
+    std::atomic<std::uint32_t> midi_map_mirrored{0};
     // Per pitch class C..B, the tuner's confidence summed over voiced hops; the key display reads it.
     AtomicArray<float, 12> pitch_classes;
     std::atomic<float> imager_correlation{1.0f};  // -1..1; 1 while the imager is off
@@ -210,5 +213,12 @@ float copy_history_value(const SharedState& shared, std::size_t copy, std::size_
 
 // Every MIDI map slot unmapped with range 0..1 and mode 0, and no learn pending. [main-thread]
 void shared_state_reset_midi_map(SharedState& shared) noexcept;
+
+// The map-changed counter: the audio thread's learns plus the editor's slot edits; it moves
+// whenever a binding, range or kind changed. [thread-safe]
+[[nodiscard]] inline std::uint32_t midi_map_changes(const SharedState& shared) noexcept {
+    return shared.learn_count.load(std::memory_order_acquire) +
+           shared.midi_map_generation.load(std::memory_order_acquire);
+}
 
 }  // namespace keld

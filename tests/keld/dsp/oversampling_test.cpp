@@ -53,12 +53,15 @@ TEST(Oversampling, OffPathDelaysExactlySixteen) {
     for (std::size_t n = 0; n < in.size(); ++n) EXPECT_EQ(out[n], n >= 16 ? in[n - 16] : 0.0f) << n;
 }
 
-TEST(Oversampling, ImpulseEnergyCentres) {
+// The paths delay by the whole samples the sections report (16 and 24), so that a path lines up
+// with a dry copy delayed by the report: decimated on the odd 2x phase they came out half a sample
+// (2x) and three quarters (4x) early.
+TEST(Oversampling, ImpulseEnergyCentresOnTheReportedLatency) {
     struct Case {
         Path path;
         double centre;
     };
-    for (const auto& c : std::array{Case{Path::X2, 15.5}, Case{Path::X4, 23.25}}) {
+    for (const auto& c : std::array{Case{Path::X2, 16.0}, Case{Path::X4, 24.0}}) {
         std::vector<float> in(128, 0.0f);
         in[0] = 1.0f;
         const auto out = run(c.path, in);
@@ -67,7 +70,7 @@ TEST(Oversampling, ImpulseEnergyCentres) {
             moment += n * double(out[n]) * out[n];
             energy += double(out[n]) * out[n];
         }
-        EXPECT_NEAR(moment / energy, c.centre, 0.05) << (c.path == Path::X2 ? "2x" : "4x");
+        EXPECT_NEAR(moment / energy, c.centre, 0.01) << (c.path == Path::X2 ? "2x" : "4x");
     }
 }
 
@@ -119,9 +122,8 @@ TEST(Oversampling, RunsMatchSampleBySampleCalls) {
                 const OsPair p = os_upsample(up_one, v[i]);
                 EXPECT_EQ(p.y0, y[2 * i]) << "run of " << n << ", sample " << i;
                 EXPECT_EQ(p.y1, y[2 * i + 1]) << "run of " << n << ", sample " << i;
-                os_decimator_push(down_one, z[2 * i]);
-                EXPECT_EQ(os_downsample(down_one, z[2 * i + 1]), out[i])
-                    << "run of " << n << ", sample " << i;
+                EXPECT_EQ(os_downsample(down_one, z[2 * i]), out[i]) << "run of " << n << ", sample " << i;
+                os_decimator_push(down_one, z[2 * i + 1]);
             }
         }
         EXPECT_EQ(up_one.up_hist, up_run.up_hist);

@@ -1,8 +1,15 @@
 // The plug-in object: construction, the editor hook, pass-through before the engine exists, the
-// link-registry release on drop, and many instances in a row.
+// link-registry release on drop, many instances in a row, and the daily update check that the
+// first activation starts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <expected>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "framework/param_list.h"
@@ -10,6 +17,9 @@
 #include "keld/plugin/keld_plugin.h"
 #include "keld/plugin/link_registry.h"
 #include "support/null_editor_host.h"
+#include "support/temp_user_folders.h"
+#include "update/update_cache.h"
+#include "update/update_check.h"
 
 namespace keld {
 namespace {
@@ -47,6 +57,49 @@ TEST(KeldPlugin, EditorHookPreparesTheSharedStateOnce) {
         EXPECT_EQ(plugin->macro_last()[i], list[*index].param->plain_value());
     }
     EXPECT_EQ(plugin->shared()->chain_order[4].load(), 12) << "the default order";
+}
+
+class QuietHost final : public fw::HostServices {
+  public:
+    bool is_main_thread() const noexcept override { return true; }
+    bool is_audio_thread() const noexcept override { return true; }
+    void log(fw::LogSeverity, std::string_view) const noexcept override {}
+};
+
+// A fresh instance in an empty user folder: its first activation asks the version file once (a
+// second activation does not ask again) and stores the answer in ZT KELD's own update cache,
+// which the editor's notice reads. The fetcher stands in for the network.
+TEST(KeldPlugin, FirstActivationRunsTheDailyUpdateCheckOnce) {
+    test::TempUserFolders folders("keld_update_check");
+    folders.unset("LOCALAPPDATA");
+    const auto fetches = std::make_shared<std::atomic<int>>(0);
+    {
+        auto plugin = keld_plugin_default();
+        plugin->set_update_context(
+            {.url = "https://updates.test/version.json",
+             .fetch = [fetches](const std::string& url, const std::atomic<bool>&) {
+                 ++*fetches;
+                 EXPECT_EQ(url, "https://updates.test/version.json");
+                 return std::expected<std::string, std::string>(
+                     R"({"ztkeld":{"version":"9.1.0","note":"Faster tuner"},"zttarn":{"version":"2.0"}})");
+             }});
+        QuietHost host;
+        fw::LatencyReport latency;
+        fw::InitContext init{latency, host};
+        for (const float rate : {48000.0f, 44100.0f})
+            ASSERT_TRUE(plugin->initialize(keld_audio_port_configs()[1],
+                                           {.sample_rate = rate, .max_block = 256}, init));
+    }  // the instance waits for its check's thread as it goes
+    EXPECT_EQ(fetches->load(), 1);
+    std::ifstream file(update::cache_path(KELD_PRODUCT_WORD));
+    ASSERT_TRUE(file) << "no update cache at " << update::cache_path(KELD_PRODUCT_WORD);
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto cache = update::read_update_cache(text.str());
+    ASSERT_TRUE(cache) << cache.error();
+    EXPECT_EQ(cache->latest, "9.1.0");
+    EXPECT_EQ(cache->note, "Faster tuner");
+    EXPECT_GT(cache->checked_at, 0u);
 }
 
 TEST(KeldPlugin, ProcessLeavesTheAudioUntouched) {

@@ -1,7 +1,7 @@
 // ZT KELD behind the CLAP adapter, driven as a host drives it: a project loaded through the state
 // extension reaches the block whole, and what the host calls on the audio thread between blocks
 // (stop and start processing, reset) and the block in which a new quality mode arrives allocate
-// nothing.
+// nothing; the plug-in's own changes reach the host in sample order.
 
 #include <gtest/gtest.h>
 
@@ -126,6 +126,41 @@ TEST(KeldThroughClap, AProjectLoadedThroughTheStateExtensionReachesTheBlockWhole
         ASSERT_NE(moved, reports.end()) << "the mapped controller's move is reported to the host";
         EXPECT_EQ(moved->time, 3u);
     }
+}
+
+// A host moves Macro 1 at the block's start while a mapped controller arrives at sample 5: the
+// macro's targets move at 0, after the controller's change was made, yet the host must receive
+// every value in sample order, and sorting them allocates nothing.
+TEST(KeldThroughClap, OwnChangesReachTheHostInSampleOrder) {
+    ClapInstance inst;
+    *inst.plugin->params().fields.midi_map.write() = {{20, "out"}};
+    *inst.plugin->params().fields.midi_takeover.write() = TAKEOVER_NONE;
+    ASSERT_TRUE(inst.clap->activate(inst.clap, 48000.0, 1, BLOCK));
+    ASSERT_TRUE(inst.clap->start_processing(inst.clap));
+    inst.block();
+    const clap::clap_id macro = inst.param_id("Macro 1");
+    const clap::clap_id out = inst.param_id("Output");
+    ASSERT_NE(macro, clap::INVALID_ID);
+    ASSERT_NE(out, clap::INVALID_ID);
+    const auto move = test::param_event(0, macro, 0.8);
+    clap::clap_event_midi cc{
+        {sizeof(clap::clap_event_midi), 5, clap::CORE_EVENT_SPACE_ID, clap::EVENT_MIDI, 0}, 0, {0xB0, 20, 0}};
+    inst.host.recorded_count = 0;
+    inst.host.input = {&move.header, &cc.header};
+    const test::AllocationCounter count;
+    inst.block();
+    EXPECT_EQ(count.count(), 0u);
+
+    const auto reports = inst.host.out_events();
+    const auto at = [&](std::uint32_t time) {
+        return std::ranges::count_if(reports, [&](const test::RecordedEvent& e) {
+            return e.type == clap::EVENT_PARAM_VALUE && e.time == time;
+        });
+    };
+    EXPECT_GT(at(0), 0) << "the macro's targets are reported";
+    EXPECT_GT(at(5), 0) << "the controller's move is reported";
+    for (std::size_t i = 1; i < reports.size(); ++i)
+        EXPECT_LE(reports[i - 1].time, reports[i].time) << "event " << i << " of " << reports.size();
 }
 
 TEST(KeldThroughClap, AudioThreadCallsBetweenBlocksAndAModeChangeAllocateNothing) {

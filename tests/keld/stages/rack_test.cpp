@@ -469,5 +469,70 @@ TEST(Rack, EveryKindStaysFiniteAndBoundedAndNeverAllocates) {
     }
 }
 
+// A sung-like tone: a band-limited pulse train (20 harmonics in cosine phase, so every period is one
+// sharp upward peak, as a voice's) at 220 Hz with a 5 Hz vibrato of 30 cents, peaking near 0.5.
+// Its mean is zero; an effect that shapes it unevenly leaves DC behind.
+std::vector<float> pulse_voice(std::size_t n) {
+    std::vector<float> v(n);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / RATE;
+        phase += 220.0 * std::exp2(0.3 / 12.0 * std::sin(2.0 * std::numbers::pi * 5.0 * t)) / RATE;
+        double x = 0.0;
+        for (int k = 1; k <= 20; ++k) x += std::cos(2.0 * std::numbers::pi * k * phase) / k;
+        v[i] = static_cast<float>(0.14 * x);
+    }
+    return v;
+}
+
+// Every effect at its default knobs (all at the centre) and with each knob at either end, the
+// others at the centre, on a sung-like tone: no DC (below -80 dBFS in the last two seconds) and
+// finite; at the defaults also a peak within +3 dB of the input's (at their ends feedback, band
+// count and voice count raise the level by design).
+TEST(Rack, EveryEffectLeavesNoDcAtItsDefaultsAndKnobExtremes) {
+    constexpr std::size_t SETTLE = 24000, MEASURE = 96000;
+    const std::vector<float> in = pulse_voice(SETTLE + MEASURE);
+    const float in_peak = std::ranges::max(in | std::views::transform([](float x) { return std::fabs(x); }));
+    for (std::uint64_t kind = 1; kind <= RACK_KINDS; ++kind) {
+        for (int setting = -1; setting < 12; ++setting) {
+            SlotSettings p = slot(kind, 0.5f);
+            std::string what = "defaults";
+            if (setting >= 0) {
+                const std::size_t knob = static_cast<std::size_t>(setting / 2);
+                const float value = setting % 2 == 0 ? 0.0f : 1.0f;
+                std::array<float*, 6> knobs{&p.a, &p.b, &p.c, &p.d, &p.e, &p.f};
+                *knobs[knob] = value;
+                what = fmt::format("{} ({}) at {}", static_cast<char>('a' + knob),
+                                   RACK_CATALOGUE[kind].knobs[knob].name, value);
+            }
+            SCOPED_TRACE(fmt::format("kind {} ({}), {}", kind, RACK_CATALOGUE[kind].name, what));
+            RackSlotState s = rack_slot_new(RATE, kind);
+            // The DC is the Hann-weighted mean: a plain mean would let the effect's low tones
+            // (a ring modulator's difference tones, a shifter's low notes) leak in.
+            double sum_l = 0.0, sum_r = 0.0, weights = 0.0;
+            float peak = 0.0f;
+            bool finite = true;
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                const StereoSample y =
+                    rack_process(s, {in[i], in[i]}, p, 120.0f, static_cast<double>(i) / 24000.0, in[i]);
+                finite = finite && std::isfinite(y.left) && std::isfinite(y.right);
+                if (i < SETTLE) continue;
+                const double w =
+                    0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i - SETTLE) / MEASURE);
+                sum_l += w * y.left;
+                sum_r += w * y.right;
+                weights += w;
+                peak = std::max({peak, std::fabs(y.left), std::fabs(y.right)});
+            }
+            ASSERT_TRUE(finite);
+            const double dc = std::max(std::fabs(sum_l), std::fabs(sum_r)) / weights;
+            EXPECT_LT(20.0 * std::log10(dc + 1e-30), -80.0);
+            if (setting < 0) {
+                EXPECT_LT(20.0f * std::log10(peak / in_peak), 3.0f);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace keld

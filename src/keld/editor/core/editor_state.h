@@ -167,6 +167,10 @@ struct EditorState {
     // can link (emptied at the start of every frame)
     bool midi_map_on = false;
     std::vector<MidiMapTarget> midi_map_targets;
+    // The map-changed counter (`midi_map_changes`) when the table was last mirrored.
+    std::uint32_t midi_map_seen = 0;
+    std::optional<std::uint8_t> midi_map_selected;     // the MAPPING BROWSER's selected slot
+    std::optional<std::uint32_t> midi_activity_first;  // the MIDI activity counter when MIDI MAP first ran
 
     // [SECTION] MIDI learn of buttons: names by learn id ("<name> (button)"), the pending learn
     // request, and the shared fired counters as last seen (none before the first frame)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "keld/editor/core/midi_map_edit.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/text_fit.h"
 #include "keld/editor/frame/footer.h"
@@ -13,6 +14,7 @@
 #include "keld/editor/frame/header_layout.h"
 #include "keld/editor/frame/overlays.h"
 #include "keld/editor/frame/page_model.h"
+#include "keld/editor/modulation/midi_map_panel.h"
 #include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/panels/input_panel.h"
 #include "keld/editor/panels/output_panel.h"
@@ -88,6 +90,9 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     // After the pages: what they left for the end of the frame, then the footer on top.
     set_fit_area(fit, layout.window);
     flush_learnable_buttons(ui, state);
+    sync_midi_map(state);
+    midi_map_panel(ui, state, layout.window,
+                   layout.head.midi_map_shown ? layout.head.midi_map : ControlRect{});
     button_learn_popup(ui, state);
     serve_modulation_request(state);
     apply_footer_action(state, draw_footer(ui, state, layout.window));

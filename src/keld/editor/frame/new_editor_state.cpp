@@ -13,10 +13,6 @@ constexpr std::size_t MIDI_MAP_TARGETS_RESERVED = 256;
 
 }  // namespace
 
-update::Product keld_update_product() {
-    return update::Product{std::string(KELD_PRODUCT_WORD), std::string(KELD_VERSION)};
-}
-
 std::unique_ptr<EditorState> new_editor_state(std::shared_ptr<KeldParams> params,
                                               std::shared_ptr<SharedState> shared) {
     auto state = std::make_unique<EditorState>();

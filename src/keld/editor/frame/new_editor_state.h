@@ -1,16 +1,14 @@
 #pragma once
-// A new editor's state over an instance, and what its update notice asks about. The editor frame
-// builds it: filling it reads the user presets and settings files.
+// A new editor's state over an instance. The editor frame builds it: filling it reads the user
+// presets and settings files and the update cache.
 
 #include <memory>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/plugin/descriptor.h"
 #include "update/update_check.h"
 
 namespace keld {
-
-// What the update notice asks about: this plug-in and its running version. [thread-safe]
-[[nodiscard]] update::Product keld_update_product();
 
 // The record with its defaults over the instance's parameter set and shared state, in this order:
 // parameter list, greeting, user presets, buffers, settings.json, the update notice. Unreadable

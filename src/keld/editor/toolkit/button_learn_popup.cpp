@@ -7,7 +7,7 @@
 #include <imgui_internal.h>
 
 #include "keld/editor/core/editor_state.h"
-#include "keld/editor/core/held_notes.h"
+#include "keld/editor/core/midi_map_edit.h"
 #include "keld/editor/toolkit/menu_rows.h"
 #include "keld/plugin/shared_state.h"
 
@@ -15,7 +15,6 @@ namespace keld {
 
 namespace {
 
-constexpr std::size_t CONTROLLER_SLOTS = 128;  // slots 0..127 controllers, then notes
 constexpr float POINTER_OFFSET = 4.0f;
 constexpr float SCREEN_MARGIN = 8.0f;
 constexpr float ROW_HEIGHT = 24.0f;
@@ -36,31 +35,18 @@ std::string upper_ascii(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::size_t> button_binding_slot(const SharedState& shared, std::uint32_t learn_id) {
-    for (std::size_t s = 0; s < MIDI_SLOT_COUNT; ++s)
-        if (static_cast<std::uint32_t>(shared.midi_target[s].load(std::memory_order_acquire)) == learn_id)
-            return s;
-    return std::nullopt;
-}
-
-std::string button_binding_text(std::size_t slot) {
-    if (slot < CONTROLLER_SLOTS) return fmt::format("CC {}", slot);
-    return "Note " +
-           midi_note_name(static_cast<std::uint8_t>(std::min<std::size_t>(slot - CONTROLLER_SLOTS, 127)));
-}
-
 void button_learn_popup(const Ui& ui, EditorState& state) {
     if (!state.learn_request) return;
     const LearnRequest& request = *state.learn_request;
     SharedState& shared = *state.shared;
     const auto learn_id = static_cast<std::int32_t>(request.learn_id);
     const bool armed = shared.learn_target.load(std::memory_order_acquire) == learn_id;
-    const std::optional<std::size_t> bound = button_binding_slot(shared, request.learn_id);
+    const std::optional<std::size_t> bound = midi_target_slot(shared, learn_id);
 
     const std::array<MenuRow, 3> rows{{
         {armed ? "Cancel MIDI Learn" : "MIDI Learn", true, LEARN_HINT},
-        {bound ? fmt::format("Clear MIDI ({})", button_binding_text(*bound)) : "Clear MIDI",
-         bound.has_value(), CLEAR_HINT},
+        {bound ? fmt::format("Clear MIDI ({})", midi_slot_name(*bound)) : "Clear MIDI", bound.has_value(),
+         CLEAR_HINT},
         {"Modulate: not for this button", false, MODULATE_HINT},
     }};
 

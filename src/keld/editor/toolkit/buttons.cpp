@@ -17,6 +17,7 @@
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/editor/toolkit/learnable.h"
+#include "keld/editor/toolkit/midi_learn_button.h"
 
 namespace keld {
 
@@ -46,9 +47,9 @@ void paint_text(const Painter& painter, float x, float y, std::string_view text,
 
 }  // namespace
 
-bool power_switch([[maybe_unused]] const Ui& ui, HostSetter& setter, EditorState& state,
-                  const ParamRef& param) {
+bool power_switch(const Ui& ui, HostSetter& setter, EditorState& state, const ParamRef& param) {
     const ControlResponse r = allocate_response(POWER_SWITCH_SIZE, POWER_SWITCH_SIZE, Sense::Click);
+    midi_learn_button(ui, state, param, r, r.rect);
     const bool on = param.param->unmodulated_plain() > 0.5f;
     if (r.clicked) {
         push_undo_step(state);

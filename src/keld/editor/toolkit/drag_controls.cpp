@@ -14,6 +14,7 @@
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/help_texts.h"
+#include "keld/editor/toolkit/midi_learn_button.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/time_sync_control.h"
 #include "keld/editor/toolkit/value_entry.h"
@@ -87,11 +88,16 @@ ControlResponse drag_value(const Ui& ui, HostSetter& setter, EditorState& state,
                            float width, Rgba accent, bool integer) {
     const ControlResponse r = allocate_response(width, DRAG_VALUE_HEIGHT, Sense::ClickAndDrag);
     // A time parameter following the tempo is the SYNC box's alone.
-    if (const auto row = time_sync_index(state, param)) {
+    const auto row = time_sync_index(state, param);
+    if (row) {
         const bool synced = integer ? int_time_sync_control(ui, state, param, accent, r.rect, r, *row)
                                     : time_sync_control(ui, state, param, accent, r.rect, r, *row);
         if (synced) return r;
     }
+    // A time parameter's right-click switches it between ms and note values: it opens no menu.
+    ControlResponse learn = r;
+    if (row) learn.secondary_clicked = learn.long_touched = false;
+    midi_learn_button(ui, state, param, learn, r.rect);
     const float k = ImGui::GetIO().KeyShift ? DRAG_VALUE_FINE_PER_POINT : DRAG_VALUE_PER_POINT;
     drag_gesture(setter, state, param, r, k * (r.dx - r.dy));
     if (r.double_clicked) open_value_entry(state, r.id, param);
@@ -141,6 +147,7 @@ void vertical_fader(const Ui& ui, HostSetter& setter, EditorState& state, const 
     const std::string name = param.param->name();
     const ControlResponse r =
         control_response(combine_id(combine_id(area_id(), "vfader"), name), rect, Sense::ClickAndDrag);
+    midi_learn_button(ui, state, param, r, rect);
     const float h = rect.height();
     // A rectangle no taller than the thumb still moves by a finite amount.
     const float travel = std::max(h - FADER_TRAVEL_INSET, 1.0f);
@@ -193,6 +200,7 @@ void pan_width_drag(const Ui& ui, HostSetter& setter, EditorState& state, const 
     const std::string name = param.param->name();
     const ControlResponse r =
         control_response(combine_id(combine_id(area_id(), "hpan"), name), rect, Sense::ClickAndDrag);
+    midi_learn_button(ui, state, param, r, rect);
     const float w = rect.width();
     const float fine = ImGui::GetIO().KeyShift ? FINE_FACTOR : 1.0f;
     drag_gesture(setter, state, param, r, r.dx / (2 * std::max(w, 1.0f)) * fine);

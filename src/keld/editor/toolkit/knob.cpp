@@ -15,6 +15,7 @@
 #include "keld/editor/core/text_fit.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/help_texts.h"
+#include "keld/editor/toolkit/midi_learn_button.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/value_entry.h"
 #include "keld/plugin/shared_state.h"
@@ -387,6 +388,7 @@ void any_knob(const Ui& ui, HostSetter& setter, EditorState& state, const ParamR
                               sr, Sense::Click);
     }
     const ControlResponse r = allocate_response(size.x, size.y, Sense::ClickAndDrag);
+    midi_learn_button(ui, state, param, r, r.rect);
     const Layout l = knob_layout(r.rect, s);
     const std::string display = param.param->name();
     const std::string_view name = caption.empty() ? std::string_view(display) : caption;

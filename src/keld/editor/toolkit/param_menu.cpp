@@ -10,10 +10,7 @@
 
 namespace keld {
 
-namespace {
-
-// The parameter's position in the editor's list: its host index when the entry there is it.
-std::optional<std::uint64_t> list_position(const EditorState& state, const ParamRef& param) {
+std::optional<std::uint64_t> param_list_position(const EditorState& state, const ParamRef& param) {
     const auto& entries = state.param_list.entries;
     if (param.index < entries.size() && entries[param.index].ref == param) return param.index;
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -21,10 +18,8 @@ std::optional<std::uint64_t> list_position(const EditorState& state, const Param
     return std::nullopt;
 }
 
-}  // namespace
-
 void request_param_menu(EditorState& state, const ParamRef& param) {
-    const auto position = list_position(state, param);
+    const auto position = param_list_position(state, param);
     if (!position) return;
     const ImVec2 pointer = ImGui::IsMousePosValid() ? ImGui::GetIO().MousePos : v2(0, 0);
     state.context_menu_request =

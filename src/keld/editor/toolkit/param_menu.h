@@ -3,11 +3,19 @@
 // `context_menu_request`): from a control's own right-click, or from a right-click anywhere in a
 // control's rectangle that the control itself did not take. [editor-thread], inside an ImGui frame.
 
+#include <cstdint>
+#include <optional>
+
 #include "keld/editor/core/control_response.h"
 
 namespace keld {
 
 struct EditorState;
+
+// The parameter's position in the editor's parameter list (its host index when the entry there
+// is it); none when the list lacks it.
+[[nodiscard]] std::optional<std::uint64_t> param_list_position(const EditorState& state,
+                                                               const ParamRef& param);
 
 // Makes `param` the menu's target now: its place in the editor's parameter list, the pointer
 // ((0, 0) without one) and the frame number. Nothing for a parameter the list lacks.

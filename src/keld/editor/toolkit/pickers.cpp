@@ -12,6 +12,7 @@
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/help_texts.h"
+#include "keld/editor/toolkit/midi_learn_button.h"
 #include "keld/editor/toolkit/param_menu.h"
 
 namespace keld {
@@ -83,6 +84,7 @@ ArrowPick arrow_picker(const Ui& ui, HostSetter& setter, EditorState& state, con
     ImGui::SameLine();
 
     const ControlResponse field = allocate_response(field_width, PICKER_FIELD_HEIGHT, Sense::Click);
+    midi_learn_button(ui, state, param, field, field.rect);
     const ImGuiID list_id = combine_id(field.id, "picker");
     ImGuiStorage& memory = toolkit_memory();
     const bool open = memory.GetBool(list_id, false);

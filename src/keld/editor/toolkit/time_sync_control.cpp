@@ -8,6 +8,7 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/toolkit/midi_learn_button.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/plugin/synced_times.h"
 
@@ -17,23 +18,18 @@ namespace {
 
 constexpr float DIVISION_PER_POINT = 0.06f;
 constexpr float LAST_DIVISION = 20.0f;
-constexpr float MIN_TARGET_SIZE = 2.0f;
 
-// Lists the control for the MIDI MAP overlay: its rectangle clipped to what is shown.
-void list_for_midi_map(EditorState& state, const ParamRef& param, const ControlRect& rect) {
-    if (!state.midi_map_on || state.midi_map_targets.size() >= MIDI_MAP_TARGETS_MAX) return;
-    const auto& entries = state.param_list.entries;
-    if (param.index >= entries.size() || !(entries[param.index].ref == param)) return;
-    const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
-    const MidiMapTarget t{std::max(rect.x0, clip.Min.x), std::max(rect.y0, clip.Min.y),
-                          std::min(rect.x1, clip.Max.x), std::min(rect.y1, clip.Max.y), param.index};
-    if (t.x1 - t.x0 > MIN_TARGET_SIZE && t.y1 - t.y0 > MIN_TARGET_SIZE) state.midi_map_targets.push_back(t);
+// The learn hook of a control this one handles whole; its right-click is the ms / sync switch,
+// not the menu.
+void learn_hook(const Ui& ui, EditorState& state, const ParamRef& param, const ControlRect& rect,
+                ControlResponse r) {
+    r.secondary_clicked = r.long_touched = false;
+    midi_learn_button(ui, state, param, r, rect);
 }
 
 bool sync_control(const Ui& ui, EditorState& state, const ParamRef& param, Rgba accent,
                   const ControlRect& rect, const ControlResponse& r, std::size_t row) {
     if (row >= TIME_SYNC_PARAMS.size()) return false;
-    list_for_midi_map(state, param, rect);
     std::int32_t d = time_sync_division(state, row);
     const float bpm = sync_tempo(*state.shared);
 
@@ -43,9 +39,11 @@ bool sync_control(const Ui& ui, EditorState& state, const ParamRef& param, Rgba 
             set_time_sync(state, row, nearest_sync_division(param.param->unmodulated_plain(), bpm));
         else
             set_time_sync(state, row, -1);
+        if (d < 0) learn_hook(ui, state, param, rect, r);
         return d < 0;
     }
     if (d < 0) return false;
+    learn_hook(ui, state, param, rect, r);
 
     ImGuiStorage& memory = toolkit_memory();
     const ImGuiID acc_key = combine_id(r.id, "acc");

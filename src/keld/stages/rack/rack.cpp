@@ -30,6 +30,16 @@ constexpr std::array<std::uint8_t, RACK_KINDS + 1> USES{
     0,     WORK,  RINGS | SHIFT,
 };
 
+// The effects that make DC: those that bend the wave by its level (saturation, quantising, a
+// level-dependent delay, gains and filters that follow the envelope), multiply it, or cut it into
+// windows (shifters, reverser, grains, the vinyl's clicks). Linear effects stay as they are: some
+// must hand back their very input (Stutter not holding, Gain at its centre); Tape Stop blocks its
+// own, only while the tape is slowed.
+constexpr std::array<bool, RACK_KINDS + 1> MAKES_DC{
+    false, false, true,  true, false, false, true,  true,  false, false, true,
+    false, true,  false, true, false, true,  true,  false, false, true,  false,
+    false, false, false, true, true,  false, false, true,  false, true,  true};
+
 std::uint8_t uses(std::uint64_t kind) noexcept {
     return kind <= RACK_KINDS ? USES[kind] : 0;
 }
@@ -321,6 +331,7 @@ StereoSample rack_process(RackSlotState& s, StereoSample in, const SlotSettings&
     s.dirty |= uses(s.kind);
     StereoSample wet = run_effect(s, k, t, in);
     post_process(s, k, wet);
+    if (s.kind <= RACK_KINDS && MAKES_DC[s.kind]) wet = rack_fx::block_dc(s, wet);
     // An effect whose memory went non-finite starts again from silence.
     if (!finite(wet)) {
         rack_slot_rebuild(s, s.kind);

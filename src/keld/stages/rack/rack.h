@@ -38,6 +38,8 @@ struct RackMemory {
     std::uint64_t count = 0;                         // bitcrush hold counter
     float gain = 0.0f;                               // sidechain gain
     std::array<OnePole, 2> lp{};                     // the effect's own one-pole pair
+    std::array<OnePole, 4> dc{};  // DC blocker of the effects that make DC: two stages, L and R each
+
     float lp_knob = -1.0f;   // knob the pair was designed for; -1 designs on the first sample
     float design_hz = 0.0f;  // corner of the last design where a frequency, not a knob, decides
     std::array<std::array<Biquad, 3>, 2> bp{};  // formant band-passes

@@ -52,6 +52,23 @@ inline void design_lp(RackMemory& m, float rate, float knob, float hz) noexcept 
     m.lp_knob = knob;
 }
 
+// A voice's wave is lopsided (sharp peaks one way), so whatever bends it, by level (saturation, a
+// bias, a level-dependent delay, a gain that follows the envelope), multiplies it or glides its
+// pitch to a stop leaves DC and sub-audio drift that would eat the headroom of everything after
+// it. Such an effect's wet pair leaves through two 10 Hz one-pole high-passes (each the sample
+// minus its low-pass: -28 dB at 2 Hz, -0.2 dB at 80 Hz), designed on the first sample.
+inline constexpr float DC_BLOCK_HZ = 10.0f;
+inline StereoSample block_dc(RackSlotState& s, StereoSample y) noexcept {
+    RackMemory& m = s.mem;
+    if (m.dc[0].a == 0.0f)
+        m.dc[0].a = m.dc[1].a = m.dc[2].a = m.dc[3].a = one_pole_coeff(s.rate, DC_BLOCK_HZ);
+    for (std::size_t stage = 0; stage < 2; ++stage) {
+        y.left -= one_pole_process(m.dc[2 * stage], y.left);
+        y.right -= one_pole_process(m.dc[2 * stage + 1], y.right);
+    }
+    return y;
+}
+
 // Pitch shifter windows: 45 ms left, 52 ms right, scaled by 2^Window up to twice.
 inline constexpr std::array<double, 2> SHIFT_WINDOW_MS{45.0, 52.0};
 inline constexpr double SHIFT_WINDOW_MAX = 2.0;

@@ -126,8 +126,9 @@ StereoSample tape_stop(RackSlotState& s, const Knobs& k, StereoSample x) noexcep
     delay_ring_push(s.ring_r, x.right);
     if (m.tape_lag == 0.0f && m.tape_fade >= 1.0f) return x;
     const float g = std::pow(m.tape_speed, 0.3f) * std::max(m.tape_fade, 0.0f);
-    return {delay_read_cubic(s.ring_l, m.tape_lag + 1.0f) * g,
-            delay_read_cubic(s.ring_r, m.tape_lag + 1.0f) * g};
+    // The glide to a stop sweeps the voice down through the sub-audio band.
+    return block_dc(s, {delay_read_cubic(s.ring_l, m.tape_lag + 1.0f) * g,
+                        delay_read_cubic(s.ring_r, m.tape_lag + 1.0f) * g});
 }
 
 StereoSample resonator(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {

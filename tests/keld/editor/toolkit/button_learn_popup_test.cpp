@@ -41,18 +41,6 @@ class ButtonLearnPopup : public ControlsFixture, public ::testing::Test {
     SharedState& shared() { return *state_->shared; }
 };
 
-TEST(ButtonBinding, ControllerOrNoteText) {
-    struct Case {
-        std::size_t slot;
-        const char* want;
-    };
-    for (const Case c : {Case{7, "CC 7"}, Case{0, "CC 0"}, Case{188, "Note C4"}, Case{128, "Note C-1"},
-                         Case{255, "Note G9"}, Case{189, "Note C#4"}}) {
-        SCOPED_TRACE(c.want);
-        EXPECT_EQ(button_binding_text(c.slot), c.want);
-    }
-}
-
 TEST_F(ButtonLearnPopup, LearnArmsThenCancelDisarmsAndEachClickCloses) {
     request();
     click(ROW_X, row_y(0));
@@ -69,7 +57,6 @@ TEST_F(ButtonLearnPopup, LearnArmsThenCancelDisarmsAndEachClickCloses) {
 TEST_F(ButtonLearnPopup, ClearUnlinksTheLowestSlot) {
     shared().midi_target[188].store(static_cast<std::int32_t>(LEARN_ID));
     shared().midi_target[200].store(static_cast<std::int32_t>(LEARN_ID));
-    EXPECT_EQ(button_binding_slot(shared(), LEARN_ID), 188u);
     const std::uint32_t generation = shared().midi_map_generation.load();
     request();
     click(ROW_X, row_y(1));

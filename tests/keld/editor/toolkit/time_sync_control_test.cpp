@@ -95,6 +95,7 @@ TEST_F(TimeSyncControl, ADragStepsThroughTheDivisionsAndStopsAtTheEnds) {
 }
 
 TEST_F(TimeSyncControl, ListedForMidiMapWhileItIsOn) {
+    set_time_sync(*state_, *time_sync_index(*state_, param("rel")), 7);  // it draws the control
     frame({.x = 600, .y = 600}, control("rel"));
     EXPECT_TRUE(state_->midi_map_targets.empty());
     state_->midi_map_on = true;
