@@ -1,16 +1,15 @@
 #include "keld/params/persisted_fields.h"
 
 #include <algorithm>
-#include <span>
 
 #include "keld/params/default_macros.h"
+#include "keld/params/persisted_caps.h"
 #include "keld/params/persisted_codecs.h"
 #include "keld/records/ab_state_json.h"
 #include "keld/records/chain_records_json.h"
 #include "keld/records/copy_opt_json.h"
 #include "keld/records/mod_config_json.h"
 #include "keld/records/profile_json.h"
-#include "keld/records/section_copy_lists.h"
 #include "keld/records/section_order.h"
 
 namespace keld {
@@ -19,27 +18,18 @@ namespace {
 
 // [SECTION] Cells
 
-// A cell stored as its type's compact JSON form.
+// A cell stored as its type's compact JSON form. Its reader keeps what the product can use of
+// the value read (persisted_caps.h).
 template <class T>
 fw::Persisted<T> json_cell(std::string key, T initial) {
+    const std::size_t entries = stored_list_cap(key);
     return fw::Persisted<T>(
         std::move(key), std::move(initial), [](const T& value) { return json_write_text(value); },
-        [](std::string_view text) -> std::expected<T, std::string> {
+        [entries](std::string_view text) -> std::expected<T, std::string> {
             auto value = json_read_text<T>(text);
             if (!value) return std::unexpected(value.error().describe());
+            keep_stored(*value, entries);
             return std::move(*value);
-        });
-}
-
-// A cell of a list whose reader keeps only what the list can use: `keep` maps the list as read.
-template <class T>
-fw::Persisted<std::vector<T>> list_cell(std::string key, std::vector<T> (*keep)(std::span<const T>)) {
-    return fw::Persisted<std::vector<T>>(
-        std::move(key), std::vector<T>{}, [](const std::vector<T>& value) { return json_write_text(value); },
-        [keep](std::string_view text) -> std::expected<std::vector<T>, std::string> {
-            auto value = json_read_text<std::vector<T>>(text);
-            if (!value) return std::unexpected(value.error().describe());
-            return keep(*value);
         });
 }
 
@@ -139,9 +129,9 @@ PersistedFields::PersistedFields(const PersistedInit& init)
       pitch_shifts(json_cell("pitch-shifts", std::vector<StepValue>{})),
       dbl_mirror(json_cell("dbl-mirror", false)),
       harm_mirror(json_cell("harm-mirror", false)),
-      section_copies(list_cell("section-copies", &section_copies_read)),
-      section_copies_at(list_cell("section-copies-at", &section_copies_at_read)),
-      section_copies_opts(list_cell("section-copies-opts", &section_copies_opts_read)),
+      section_copies(json_cell("section-copies", std::vector<SectionCopy>{})),
+      section_copies_at(json_cell("section-copies-at", std::vector<SectionCopyAt>{})),
+      section_copies_opts(json_cell("section-copies-opts", std::vector<SectionCopyOpt>{})),
       section_copies_names(json_cell("section-copies-names", std::vector<SectionCopyName>{})),
       chain_locked(json_cell("chain-locked", false)),
       section_opts(json_cell("section-opts", std::vector<SectionOpt>{})),

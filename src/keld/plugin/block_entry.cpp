@@ -17,6 +17,7 @@
 #include "keld/engine/loudness_meter.h"
 #include "keld/engine/quality_mode.h"
 #include "keld/modulation/mod_engine.h"
+#include "keld/params/persisted_caps.h"
 #include "keld/plugin/keld_plugin.h"
 #include "keld/plugin/midi_input.h"
 #include "keld/plugin/midi_output.h"
@@ -168,6 +169,9 @@ void KeldPlugin::check_quality_mode(fw::LatencyReport& latency) noexcept {
 }
 
 // [SECTION] Pitch-edit cells
+
+// A stored pitch list keeps the steps these cells hold.
+static_assert(PITCH_EDIT_STEPS == STORED_PITCH_STEPS);
 
 void KeldPlugin::refresh_pitch_cells() {
     PersistedFields& f = params_->fields;

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "keld/params/persisted_caps.h"
+
 namespace keld {
+
+// A stored state keeps no more macros or targets than these move.
+static_assert(MACRO_COUNT == STORED_MACROS && MACRO_TARGET_CAPACITY == STORED_MACRO_TARGETS);
 
 namespace {
 

@@ -4,7 +4,12 @@
 #include <atomic>
 #include <utility>
 
+#include "keld/params/persisted_caps.h"
+
 namespace keld {
+
+// A stored custom theme keeps this many slots.
+static_assert(THEME_SLOT_COUNT == STORED_THEME_SLOTS);
 
 namespace {
 
