@@ -1,6 +1,7 @@
 #include "keld/params/persisted_caps.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace keld {
 
@@ -193,9 +194,20 @@ void keep_stored(std::vector<std::uint8_t>& order, std::size_t entries) {
 }
 
 void keep_stored(std::vector<MsSyncEntry>& sync, std::size_t entries) {
-    keep_last_per_slot(sync, std::min(entries, MS_SYNC_SLOT_IDS.size()), [](const MsSyncEntry& e) {
-        return static_cast<std::size_t>(std::ranges::find(MS_SYNC_SLOT_IDS, e.id) - MS_SYNC_SLOT_IDS.begin());
-    });
+    // A later entry for an id wins: keep the last one of each id, in list order.
+    std::vector<MsSyncEntry> kept;
+    std::unordered_set<std::string> seen;
+    for (auto it = sync.rbegin(); it != sync.rend(); ++it)
+        if (seen.insert(it->id).second) kept.push_back(std::move(*it));
+    std::reverse(kept.begin(), kept.end());
+    // Past the cap only ids that follow the tempo count.
+    if (kept.size() > entries)
+        std::erase_if(kept, [](const MsSyncEntry& e) {
+            return std::ranges::find(MS_SYNC_SLOT_IDS, e.id) == MS_SYNC_SLOT_IDS.end();
+        });
+    keep_first(kept, entries);
+    for (MsSyncEntry& e : kept) keep_text(e.id, STORED_ID_BYTES);
+    sync = std::move(kept);
 }
 
 void keep_stored(std::vector<SectionName>& names, std::size_t entries) {
