@@ -428,6 +428,12 @@ void KeldPlugin::publish(double tempo) noexcept {
         if (e.pitch_class_hops[k] != 0.0f) sh.pitch_classes[k].fetch_add(e.pitch_class_hops[k], relaxed);
     }
     engine_->pitch_class_hops.fill(0.0f);
+    for (std::size_t k = 0; k < SMOOTH_REGION_COUNT; ++k) {
+        sh.smooth_centres[k].store(e.dynamics.smooth.centre[k], relaxed);
+        sh.smooth_cuts[k].store(e.dynamics.smooth.smoothed[k], relaxed);
+    }
+    for (std::size_t k = 0; k < DYN_METER_COUNT; ++k)
+        sh.deess_centres[k].store(e.dynamics.smart.centre[k], relaxed);
     sh.restore_value.store(e.restore_latency != 0 ? e.restore.gain_reading : 1.0f, relaxed);
     sh.restore_latency_ms.store(static_cast<float>(e.restore_latency) / sample_rate_ * 1000.0f, relaxed);
     publish_meters(sh, e.meters);
@@ -450,6 +456,8 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
 
     if (sh.loudness_reset.exchange(0, std::memory_order_relaxed) != 0)
         loudness_meter_restart_integrated(engine_->loudness);
+    if (sh.pitch_classes_reset.exchange(0, std::memory_order_relaxed) != 0)
+        atomic_fill(sh.pitch_classes, 0.0f);
     handle_midi_events(context.events, param_list_, midi_params_, sh, mod_inputs_, midi_, context.output);
     const MidiParamWriter own_moves{param_list_, context.output, 0};
     run_control_moves(n, own_moves);

@@ -57,6 +57,7 @@ std::shared_ptr<SharedState> shared_state_new(
     atomic_fill(shared->pitch_classes, 0.0f);
     atomic_fill(shared->smooth_centres, 0.0f);
     atomic_fill(shared->smooth_cuts, 0.0f);
+    atomic_fill(shared->deess_centres, 0.0f);
     return shared;
 }
 

@@ -188,12 +188,17 @@ struct SharedState {
     std::atomic<std::uint32_t> midi_map_mirrored{0};
     // Per pitch class C..B, the tuner's confidence summed over voiced hops; the key display reads it.
     AtomicArray<float, 12> pitch_classes;
+    // Editor sets to have `pitch_classes` cleared; the audio thread exchanges with 0 at the start of
+    // its next block and clears them there, so the clear never races its adds.
+    std::atomic<std::uint8_t> pitch_classes_reset{0};
     std::atomic<float> imager_correlation{1.0f};  // -1..1; 1 while the imager is off
     std::atomic<float> song_beats{0.0f};          // host song position of the last block
     std::atomic<float> restore_latency_ms{0.0f};  // 0 while the engine holds no restore latency
     // SMOOTH regions: centre frequency (Hz) and cut depth (dB) of each.
     AtomicArray<float, SMOOTH_REGION_COUNT> smooth_centres;
     AtomicArray<float, SMOOTH_REGION_COUNT> smooth_cuts;
+    // SMART de-esser bands: centre frequency (Hz) of each; their cuts are the recorder's `dyn_meters`.
+    AtomicArray<float, DYN_METER_COUNT> deess_centres;
     std::atomic<std::uint8_t> render_cancel{0};  // editor: stops the running take render
 };
 

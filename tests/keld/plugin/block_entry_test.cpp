@@ -487,6 +487,15 @@ TEST(BlockEntry, TunerReadingsReachTheSharedState) {
     const float studio_ms = 1673.0f * 1000.0f / RATE;
     EXPECT_GT(sh.tuner_delay.load(), 0.9f * studio_ms);
     EXPECT_LT(sh.tuner_delay.load(), studio_ms);
+
+    // The editor's clear of the key weights is taken at the start of the next block, before its adds.
+    SharedState& writable = *e.plugin->shared();
+    writable.pitch_classes_reset = 1;
+    std::fill(e.left.begin(), e.left.end(), 0.0f);
+    std::fill(e.right.begin(), e.right.end(), 0.0f);
+    e.block(64);
+    EXPECT_EQ(sh.pitch_classes_reset.load(), 0);
+    EXPECT_LT(sh.pitch_classes[9].load(), 1.0f) << "one short block adds far less than the 60 before";
 }
 
 TEST(BlockEntry, LatencyIsTheSumOfEachMode) {
@@ -597,6 +606,12 @@ TEST(BlockEntry, MetersHistoryAnalysisAndLoudnessResetReachTheSharedState) {
     EXPECT_EQ(sh.latency_samples.load(), static_cast<float>(latency_sum(*e.plugin->engine())));
     EXPECT_GT(sh.comp_gr.load(), 3.0f) << "-12 dB over a -30 dB threshold";
     EXPECT_GT(history_value(*sh.take, frame_at::COMP1_GR, 0), 3.0f);
+
+    // The SMART de-esser's band centres and the SMOOTH regions' centres, lowest first.
+    EXPECT_GE(sh.deess_centres[0].load(), 2000.0f);
+    EXPECT_GT(sh.deess_centres[7].load(), sh.deess_centres[0].load());
+    EXPECT_GT(sh.smooth_centres[0].load(), 0.0f);
+    EXPECT_GT(sh.smooth_centres[19].load(), sh.smooth_centres[0].load());
 
     // The loudness meter's click: the integrated measurement starts over, the request is taken.
     sh.loudness_reset = 1;

@@ -35,6 +35,7 @@
 #include "keld/presets/chain_on_preset.h"
 #include "keld/presets/user_presets.h"
 #include "keld/records/copy_opt.h"
+#include "keld/stages/analysis/key_detect.h"
 #include "update/update_check.h"
 
 namespace keld {
@@ -96,6 +97,12 @@ struct EditorState {
     std::optional<std::uint8_t> drawing_copy;  // slot, only while a copy's panel is drawn
     bool copy_frozen = false;
     std::uint8_t dynamics_page = 0;
+    // DYNAMICS: the frame the tab body last ran, each watched group's values as of then, and
+    // whether WRITE TO DAW AUTOMATION holds a gesture open on "rdgain"
+    std::uint64_t dynamics_last_frame = 0;
+    std::vector<std::vector<float>> dynamics_snapshot;
+    bool rider_writing = false;
+    ParamRef rider_gesture;  // the "rdgain" whose gesture is open while writing
     // A / B versions per section instance, by copy prefix and title ("EQ", "x2_EQ").
     std::map<std::string, SectionVersions, std::less<>> section_versions;
 
@@ -149,6 +156,20 @@ struct EditorState {
     // [SECTION] Timed captures, in the toolkit's input clock (s); 0 when none runs
     double learn_noise_until = 0.0;
     double key_detect_until = 0.0;
+
+    // [SECTION] DETECT KEY: the sidechain's pitch-class weights gathered while listening, and the
+    // close alternatives (at most two) offered until `key_results_until` (input clock, s)
+    Chroma key_detect_weights{};
+    double key_results_until = 0.0;
+    std::vector<KeyCandidate> key_alternatives;
+    // AUTO KEY: the next check (input clock, s), the slowly decaying weights, the key heard at the
+    // last estimate (none after a restart), how many estimates in a row heard it clearly
+    // (saturating), and the status line the main frame keeps ("" while AUTO KEY is off)
+    double auto_key_next_check = 0.0;
+    Chroma auto_key_weights{};
+    std::optional<KeyCandidate> auto_key_heard;
+    std::uint8_t auto_key_count = 0;
+    std::string auto_key_status;
 
     // [SECTION] Parameter access and undo (toolkit)
     EditorParamList param_list;  // every host parameter in host order, copies included
@@ -243,6 +264,16 @@ struct EditorState {
     bool show_resonances = false;
     std::optional<std::vector<float>> match_ref_bands;
     std::optional<std::vector<float>> match_vocal_bands;
+    // The running match-EQ capture: its end (input clock, s; 0 when none), whether it records the
+    // vocal (else the sidechain's reference), the summed band levels (dB) and how many frames
+    double match_capture_until = 0.0;
+    bool match_capture_vocal = false;
+    std::vector<float> match_capture_sums;
+    std::uint64_t match_capture_frames = 0;
+    // Voice profiles other pages leave: YOUR VOCAL of REFERENCE MATCH, the LISTEN TO YOUR VOICE
+    // result; the match EQ stands them in for a missing vocal capture.
+    std::optional<Profile> my_vocal;
+    std::optional<Profile> listen_result;
 
     // [SECTION] DELAY tab: the grid dragged taps snap to, a row of DELAY_GRIDS
     std::uint8_t tap_grid = 0;

@@ -62,6 +62,11 @@ std::optional<ParamRef> find_param(const EditorState& state, std::string_view id
     return state.param_list.find(id);
 }
 
+float param_plain(const EditorState& state, std::string_view id, float fallback) {
+    const auto ref = find_param(state, id);
+    return ref ? ref->param->unmodulated_plain() : fallback;
+}
+
 void set_param_normalized(HostSetter& setter, const ParamRef& param, float value) {
     send(setter, param, value);
 }

@@ -31,6 +31,10 @@ inline constexpr std::size_t ORDER_VALUE_COUNT = ORDER_LENGTH;  // 13
 // (prefix + id) when it exists and the id does not already carry the prefix, else the id itself.
 [[nodiscard]] std::optional<ParamRef> find_param(const EditorState& state, std::string_view id);
 
+// The unmodulated plain value of the parameter `id` names (as find_param finds it); `fallback`
+// for an unknown id.
+[[nodiscard]] float param_plain(const EditorState& state, std::string_view id, float fallback = 0.0f);
+
 // One complete gesture: the value clamped to 0..1 (NaN as 0), logged while the log is open, then
 // begin, set, end.
 void set_param_normalized(HostSetter& setter, const ParamRef& param, float value);

@@ -8,6 +8,7 @@
 #include "keld/editor/core/param_ref.h"
 #include "keld/editor/frame/editor_frame.h"
 #include "keld/editor/frame/new_editor_state.h"
+#include "keld/editor/panels/dynamics_rules.h"
 #include "keld/records/editor_window_state.h"
 
 namespace keld {
@@ -33,7 +34,11 @@ class KeldDrawing final : public fw::EditorContent {
         state_->last_activity = EditorState::Clock::now();
     }
 
-    void open_changed(bool open) noexcept override { window_state_set_open(*window_, open); }
+    void open_changed(bool open) noexcept override {
+        window_state_set_open(*window_, open);
+        // A gesture left open by a closed window would never end for the host.
+        if (!open) end_rider_writing(setter_, *state_);
+    }
 
     bool refresh_fonts() override { return editor_fonts_refresh(*state_, *ImGui::GetIO().Fonts, fonts_); }
 

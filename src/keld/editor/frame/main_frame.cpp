@@ -18,6 +18,7 @@
 #include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/panels/input_panel.h"
 #include "keld/editor/panels/output_panel.h"
+#include "keld/editor/panels/key_detect.h"
 #include "keld/editor/toolkit/button_learn_popup.h"
 #include "keld/editor/toolkit/learnable.h"
 
@@ -94,6 +95,7 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     midi_map_panel(ui, state, layout.window,
                    layout.head.midi_map_shown ? layout.head.midi_map : ControlRect{});
     button_learn_popup(ui, state);
+    auto_key_status(setter, state, ImGui::GetTime());
     serve_modulation_request(state);
     apply_footer_action(state, draw_footer(ui, state, layout.window));
     draw_overlays(ui, state, layout.window);

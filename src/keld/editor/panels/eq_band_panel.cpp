@@ -12,6 +12,7 @@
 #include "keld/editor/core/eq_view_math.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/panels/match_eq.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/child_area.h"
 #include "keld/editor/toolkit/knob.h"
@@ -164,6 +165,7 @@ void eq_band_panel(const Ui& ui, HostSetter& setter, EditorState& state, std::si
         action_rows(ui, setter, state);
         ImGui::Dummy(ImVec2(0.0f, 2.0f));
         text_item(ui, "REFERENCE MATCH", HEADING_FONT, ACCENT_1, HEADING_FONT.size + 4.0f);
+        match_eq_capture_panel(ui, setter, state);
         ImGui::PopStyleVar();
     });
 }

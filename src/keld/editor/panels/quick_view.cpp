@@ -14,6 +14,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/vec2.h"
+#include "keld/editor/panels/key_detect.h"
 #include "keld/editor/perform/quick_actions.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/help_texts.h"
@@ -65,19 +66,13 @@ constexpr std::string_view CONTROLLER_LINE =
 
 // [SECTION] Buttons
 
-// A right-click on the button opens the menu of the parameter `id`.
-void menu_on_right_click(EditorState& state, const ControlResponse& r, std::string_view id) {
-    if (!r.secondary_clicked && !r.long_touched) return;
-    if (const auto ref = find_param(state, id)) request_param_menu(state, *ref);
-}
-
 // INSTANT LAYOUT and MIDI FEEDBACK: flipped without an undo step; the hint is the parameter's help.
 void controller_switch(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect,
                        std::string_view id, std::string_view caption, ThemeSlot color) {
     const bool on = quick_switch_on(state, id);
     const ControlResponse r =
         button_at(ui, rect, fmt::format("{}: {}", caption, on ? "ON" : "OFF"), on, current_palette()[color]);
-    menu_on_right_click(state, r, id);
+    param_menu_on_right_click(state, r, id);
     if (r.clicked) flip_quick_switch(setter, state, id, false);
     if (r.hovered)
         if (const auto ref = find_param(state, id))
@@ -103,9 +98,15 @@ void auto_key_button(const Ui& ui, HostSetter& setter, EditorState& state, const
     const bool on = quick_switch_on(state, "autokey");
     const ControlResponse r =
         button_at(ui, rect, on ? "AUTO KEY: ON" : "AUTO KEY", on, current_palette()[HIGHLIGHT]);
-    menu_on_right_click(state, r, "autokey");
-    if (r.clicked) flip_quick_switch(setter, state, "autokey", true);
-    if (r.hovered) state.hint = AUTO_KEY_HINT;
+    param_menu_on_right_click(state, r, "autokey");
+    if (r.clicked) {
+        flip_quick_switch(setter, state, "autokey", true);
+        auto_key_restart(state);
+    }
+    if (r.hovered)
+        state.hint = on && !state.auto_key_status.empty()
+                         ? state.auto_key_status + " \u00b7 click to turn AUTO KEY off"
+                         : std::string{AUTO_KEY_HINT};
 }
 
 void quick_view_toggle(const Ui& ui, EditorState& state, const ControlRect& rect) {
@@ -153,7 +154,7 @@ void quick_view(const Ui& ui, HostSetter& setter, EditorState& state, const Cont
     const ControlResponse throw_r =
         button_at(ui, button_rect(0), fmt::format("AUTO THROW: {}", AUTO_THROW_MODES[mode]), mode != 0,
                   theme[ACCENT_2]);
-    menu_on_right_click(state, throw_r, "athrow");
+    param_menu_on_right_click(state, throw_r, "athrow");
     if (throw_r.clicked) step_auto_throw(setter, state);
     if (throw_r.hovered) state.hint = AUTO_THROW_HINT;
 

@@ -17,7 +17,8 @@ void quick_view(const Ui& ui, HostSetter& setter, EditorState& state, const Cont
 // QUICK (or FULL while the view is shown) over `rect`; a click flips the QUICK flag.
 void quick_view_toggle(const Ui& ui, EditorState& state, const ControlRect& rect);
 
-// AUTO KEY over `rect`: "autokey" flipped as one undo step and one gesture.
+// AUTO KEY over `rect`: "autokey" flipped as one undo step and one gesture, and AUTO KEY starts
+// over; while on, its hover shows the status line.
 void auto_key_button(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect);
 
 }  // namespace keld

@@ -8,6 +8,7 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
+#include "keld/editor/panels/panel_layout.h"
 #include "keld/editor/toolkit/knob.h"
 #include "keld/editor/toolkit/pickers.h"
 #include "keld/editor/toolkit/sync_knob.h"
@@ -53,53 +54,6 @@ constexpr float MODULATION_GROUP_GAP = 12.0f;
 Rgba accent_of(const BodyAccents& accents, Accent a) noexcept {
     return a == Accent::A1 ? accents.a1 : a == Accent::A2 ? accents.a2 : accents.a3;
 }
-
-// A horizontal row from the layout's cursor. Centred, each item sits at top + (row height - its
-// height) / 2; its height is last frame's (the toolkit's per-id memory), so a new item starts at
-// the top. The row is as tall as its tallest item (at least `height`) and claims that height.
-class Row {
-  public:
-    Row(std::string_view key, float height, bool centred)
-        : key_(combine_id(area_id(), key)),
-          start_(ImGui::GetCursorScreenPos()),
-          x_(start_.x),
-          height_(std::max(height, toolkit_memory().GetFloat(key_, height))),
-          min_height_(height),
-          centred_(centred) {}
-    Row(const Row&) = delete;
-    Row& operator=(const Row&) = delete;
-    ~Row() {
-        toolkit_memory().SetFloat(key_, tallest_);
-        ImGui::SetCursorScreenPos(start_);
-        ImGui::Dummy(ImVec2(std::max(x_ - start_.x, 1.0f), height_));
-    }
-
-    template <class Draw>
-    void item(std::string_view key, Draw&& draw) {
-        ImGuiStorage& memory = toolkit_memory();
-        const ImGuiID id = combine_id(key_, key);
-        const float h = memory.GetFloat(id, height_);
-        const float y = centred_ ? start_.y + std::max(0.0f, (height_ - h) / 2) : start_.y;
-        ImGui::SetCursorScreenPos(ImVec2(x_, y));
-        ImGui::BeginGroup();
-        draw();
-        ImGui::EndGroup();
-        const float drawn = ImGui::GetItemRectSize().y;
-        memory.SetFloat(id, drawn);
-        tallest_ = std::max(tallest_, drawn);
-        x_ = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
-    }
-    void space(float points) { x_ += points; }
-
-  private:
-    ImGuiID key_;
-    ImVec2 start_;
-    float x_;
-    float height_;
-    float min_height_;
-    float tallest_ = min_height_;
-    bool centred_;
-};
 
 void knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const KnobCell& cell,
                const BodyAccents& accents) {

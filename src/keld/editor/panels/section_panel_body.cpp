@@ -10,6 +10,7 @@
 #include "keld/editor/panels/arp_panel.h"
 #include "keld/editor/panels/cleanup_panel.h"
 #include "keld/editor/panels/delay_taps_timeline.h"
+#include "keld/editor/panels/dynamics_panel.h"
 #include "keld/editor/panels/eq_node_view.h"
 #include "keld/editor/panels/imager_panel.h"
 #include "keld/editor/panels/note_map_panel.h"
@@ -17,6 +18,7 @@
 #include "keld/editor/panels/reverb_drawer.h"
 #include "keld/editor/panels/section_knob_rows.h"
 #include "keld/editor/panels/tone_drawer.h"
+#include "keld/editor/panels/tune_detail_drawer.h"
 #include "keld/editor/toolkit/buttons.h"
 
 namespace keld {
@@ -68,8 +70,12 @@ void dispatch(const Ui& ui, HostSetter& setter, EditorState& state) {
         case 1:
             eq_node_view(ui, setter, state, remaining_area());
             break;
+        case 2:
+            compressors_panel(ui, setter, state);
+            break;
         case 3:
             tune_knob_row(ui, setter, state, accents);
+            tune_detail_drawer(ui, setter, state);
             ImGui::SetCursorPosY(ImGui::GetCursorPosY() + TUNE_NOTE_MAP_GAP);
             note_map_panel(ui, setter, state);
             break;

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
 #include "keld/editor/core/vec2.h"
 
 namespace keld {
@@ -31,6 +32,11 @@ void note_touched_param(EditorState& state, const ParamRef& param, const Control
     if (!rect.contains(ImGui::GetIO().MousePos)) return;
     if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
     request_param_menu(state, param);
+}
+
+void param_menu_on_right_click(EditorState& state, const ControlResponse& r, std::string_view id) {
+    if (!r.secondary_clicked && !r.long_touched) return;
+    if (const auto ref = find_param(state, id)) request_param_menu(state, *ref);
 }
 
 }  // namespace keld

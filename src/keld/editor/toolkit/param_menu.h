@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "keld/editor/core/control_response.h"
 
@@ -24,5 +25,9 @@ void request_param_menu(EditorState& state, const ParamRef& param);
 // The same when the secondary button was clicked this frame with the pointer inside `rect` and
 // over the current window (not covered by another window or a popup).
 void note_touched_param(EditorState& state, const ParamRef& param, const ControlRect& rect);
+
+// A control's own right-click (secondary click or long touch in `r`) asks for the menu of the
+// parameter `id` names (as find_param finds it).
+void param_menu_on_right_click(EditorState& state, const ControlResponse& r, std::string_view id);
 
 }  // namespace keld
