@@ -75,9 +75,15 @@ Chroma key_spectrum_chroma(const EditorState& state) noexcept {
     constexpr std::size_t N = KEY_SPECTRUM_SIZE;
     static_assert(TAKE_SIDECHAIN_RING == N);
     std::array<float, N> samples{};
-    const std::uint64_t pos = take.sidechain_ring_pos.load(std::memory_order_relaxed);
-    for (std::size_t i = 0; i < N; ++i)
-        samples[i] = take.sidechain_ring[(pos + i) % N].load(std::memory_order_relaxed);
+    // A block written while the ring is copied puts new samples at the window's start, a jump
+    // that smears the spectrum: copy again (a few times at most) until no block came between.
+    constexpr int TRIES = 4;
+    for (int t = 0; t < TRIES; ++t) {
+        const std::uint64_t pos = take.sidechain_ring_pos.load(std::memory_order_acquire);
+        for (std::size_t i = 0; i < N; ++i)
+            samples[i] = take.sidechain_ring[(pos + i) % N].load(std::memory_order_relaxed);
+        if (take.sidechain_ring_pos.load(std::memory_order_acquire) == pos) break;
+    }
     return key_chroma_of_samples(samples, take.sample_rate.load(std::memory_order_relaxed));
 }
 
