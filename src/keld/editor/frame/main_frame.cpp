@@ -17,8 +17,8 @@
 #include "keld/editor/modulation/midi_map_panel.h"
 #include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/panels/input_panel.h"
-#include "keld/editor/panels/output_panel.h"
 #include "keld/editor/panels/key_detect.h"
+#include "keld/editor/panels/output_panel.h"
 #include "keld/editor/toolkit/button_learn_popup.h"
 #include "keld/editor/toolkit/learnable.h"
 
