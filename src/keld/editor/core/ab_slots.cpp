@@ -21,6 +21,7 @@
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/params/param_classifiers.h"
+#include "keld/plugin/scene_morph.h"
 
 namespace keld {
 
@@ -164,7 +165,8 @@ ParamSnapshot blend_ab_values(const ParamSnapshot& main, const ParamSnapshot& ot
         result.push_back(ParamValue{e.id, value});
     }
 
-    for (const AbSectionPair& pair : AB_SECTION_PAIRS) {
+    // A section on in only one slot stays on at that slot's share of its mix.
+    for (const SectionFadePair& pair : SECTION_FADE_PAIRS) {
         const auto main_on = main_values.find(pair.on), other_on = other_values.find(pair.on);
         if (main_on == main_values.end() || other_on == other_values.end()) continue;
         const bool m_on = main_on->second > 0.5f, o_on = other_on->second > 0.5f;

@@ -8,7 +8,6 @@
 // promise: A / B leaves it alone); the slots themselves keep every value. No Dear ImGui here.
 // [editor-thread] for everything below.
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -23,25 +22,6 @@ class HostSetter;
 inline constexpr std::uint64_t AB_SLOT_A = 0, AB_SLOT_B = 1;
 inline constexpr std::uint64_t AB_BLEND_A = 2, AB_BLEND_B = 3;  // A with B mixed in, B with A
 inline constexpr float AB_SHARE_MIN = 0.5f, AB_SHARE_MAX = 1.0f;
-
-// The sections a blend treats specially: a section on in only one slot stays on at that slot's
-// share of its mix.
-struct AbSectionPair {
-    std::string_view on, mix;
-};
-inline constexpr std::array<AbSectionPair, 13> AB_SECTION_PAIRS{{{"c_on", "cmix"},
-                                                                 {"eq_on", "eqmix"},
-                                                                 {"d_on", "dmix"},
-                                                                 {"t_on", "tmix"},
-                                                                 {"e_on", "emix"},
-                                                                 {"f_on", "fmix"},
-                                                                 {"i_on", "imix"},
-                                                                 {"dbl_on", "dblsec"},
-                                                                 {"dly_on", "dlysec"},
-                                                                 {"rev_on", "revsec"},
-                                                                 {"h_on", "hsec"},
-                                                                 {"rk_on", "rkmix"},
-                                                                 {"arp_on", "arpmix"}}};
 
 inline constexpr std::string_view AB_NEEDS_BOTH =
     "To blend, both A and B need a sound: switch to the empty one once and set it up.";
