@@ -42,8 +42,8 @@ extern const std::array<FactoryPreset, FACTORY_PRESET_COUNT> FACTORY_PRESETS;
 // "Creative" 4, "Synth & Vintage" 5, "Modulation" 6, "Movie FX" 7, "Utility" 8, anything else -1.
 [[nodiscard]] int category_rank(std::string_view category) noexcept;
 
-// Display order: "Init" first, then by category rank, then by lower-cased name byte by byte (a
-// prefix first).
+// Display order (the factory preset order): "Init" first, then by category rank, then by
+// `name_order` (lower-cased names byte by byte, a prefix first).
 [[nodiscard]] bool factory_preset_less(const FactoryPreset& a, const FactoryPreset& b);
 
 // Every record in display order, sorted once on first use and shared for the life of the

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "keld/presets/factory_preset.h"
+#include "keld/presets/preset_list_order.h"
 #include "keld/state/preset_rename.h"
 #include "platform/text.h"
 
@@ -24,9 +25,7 @@ bool factory_preset_less(const FactoryPreset& a, const FactoryPreset& b) {
     if (a_init != b_init) return a_init;
     const int ra = category_rank(a.category), rb = category_rank(b.category);
     if (ra != rb) return ra < rb;
-    // Bank names are ASCII, where full lower-casing is the ASCII one.
-    const auto folded = [](char c) { return static_cast<unsigned char>(platform::ascii_lower(c)); };
-    return std::ranges::lexicographical_compare(a.name, b.name, {}, folded, folded);
+    return name_less(a.name, b.name);
 }
 
 std::span<const FactoryPreset* const> factory_preset_list() {

@@ -15,4 +15,10 @@ std::strong_ordering preset_list_order(std::string_view a, std::string_view b) {
     return a <=> b;
 }
 
+std::weak_ordering name_order(std::string_view a, std::string_view b) {
+    const std::string lower_a = fw::lower_full(a);
+    const std::string lower_b = fw::lower_full(b);
+    return std::string_view(lower_a) <=> std::string_view(lower_b);
+}
+
 }  // namespace keld
