@@ -33,6 +33,9 @@
 #include "keld/params/keld_params.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/chain_on_preset.h"
+#include "keld/presets/preset_likeness.h"
+#include "keld/presets/preset_tags.h"
+#include "keld/presets/user_files.h"
 #include "keld/presets/user_presets.h"
 #include "keld/records/copy_opt.h"
 #include "keld/stages/analysis/key_detect.h"
@@ -238,10 +241,28 @@ struct EditorState {
     std::uint64_t analysis_seen = 0;
 
     // [SECTION] User presets and the chain question
-    std::vector<UserPreset> user_presets;         // sorted by preset_list_order; read when the state is built
+    std::vector<UserPreset> user_presets;  // sorted by preset_list_order; read when the state is built
+    // Counts every change of `user_presets` (save, delete, rename, import): what the tag cache
+    // compares, since a rename or an overwrite keeps the count the same.
+    std::uint64_t user_presets_changes = 0;
     std::optional<ChainQuestion> chain_question;  // KEEP YOUR CHAIN? while pending
     bool chain_question_never = false;            // its "Don't ask me again" tick
     std::vector<double> tap_times;                // TAP presses (s, input clock), oldest first
+
+    // [SECTION] User files read when the state is built: favourites in starring order (not
+    // sorted), artist profiles sorted by preset_list_order, section presets in file order
+    std::vector<std::string> favorites;
+    std::vector<Artist> artists;
+    std::vector<SectionPreset> section_presets;
+
+    // [SECTION] PRESETS page: the open tab (0..12), the search text, the tag chip, the "More like
+    // this" view (its target and rows, kept until SHOW ALL or a tab click) and every preset's tags
+    std::uint8_t presets_tab = 0;
+    std::string preset_search;
+    TagChip tag_chip;
+    std::optional<std::string> like_target;
+    std::vector<PresetRow> like_rows;
+    PresetTagCache tag_cache;
 
     // [SECTION] A / B compare: the merge popup (shown, and the blend direction 2 or 3 it shows) and
     // the amount each blend direction (A blend, B blend) plays at next, 0.5 .. 1.0

@@ -12,6 +12,7 @@
 #include "keld/editor/panels/section_panel_frame.h"
 #include "keld/editor/perform/quick_actions.h"
 #include "keld/editor/presets/history_page.h"
+#include "keld/editor/presets/presets_page.h"
 #include "keld/editor/toolkit/custom_colors_page.h"
 
 namespace keld {
@@ -79,6 +80,9 @@ void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, 
             break;
         case Page::Settings:
             settings_page(ui, setter, state, middle);
+            break;
+        case Page::Presets:
+            presets_panel(ui, setter, state, middle);
             break;
         case Page::History:
             history_page(ui, setter, state, middle);

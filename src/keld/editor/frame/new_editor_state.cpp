@@ -4,6 +4,7 @@
 
 #include "keld/editor/presets/user_preset_actions.h"
 #include "keld/plugin/descriptor.h"
+#include "keld/presets/user_files.h"
 
 namespace keld {
 
@@ -21,6 +22,11 @@ std::unique_ptr<EditorState> new_editor_state(std::shared_ptr<KeldParams> params
     state->params = std::move(params);
     state->shared = std::move(shared);
     load_user_presets(*state);
+    // The other user files read as empty lists when they do not read; their next save keeps the
+    // old bytes beside them.
+    state->favorites = load_favorites().list;
+    state->artists = load_artists().list;
+    state->section_presets = load_section_presets().list;
     // Per-frame drawing fills this list without allocating in the common case.
     state->midi_map_targets.reserve(MIDI_MAP_TARGETS_RESERVED);
     const EditorSettings settings = load_editor_settings();

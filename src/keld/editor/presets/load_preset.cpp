@@ -42,8 +42,15 @@ void record_load_base(EditorState& state) {
 
 // The four scenes of a freshly loaded factory preset: Verse as loaded, then its Hook, Bridge and
 // Ad-Lib versions. Plug-in-wide and locked parameters keep the loaded value in every scene.
-std::array<ParamSnapshot, SCENE_COUNT> style_scenes(const EditorState& state, std::string_view name) {
-    const ParamSnapshot loaded = collect_scene_values(state);
+std::array<ParamSnapshot, SCENE_COUNT> style_scenes(const EditorState& state, const FactoryPreset& preset) {
+    const std::string_view name = preset.name;
+    // Each value as the parameter stores it once set: clamped and snapped.
+    ParamSnapshot loaded = factory_result_values(state, preset);
+    for (ParamValue& v : loaded) {
+        const fw::Param& p = *state.param_list.find(v.id)->param;
+        v.value =
+            p.snap_normalized(std::clamp(static_cast<float>(p.plain_to_normalized(v.value)), 0.0f, 1.0f));
+    }
     const SceneValueLookup lookup = [&](std::string_view id) {
         if (id == "scene" || id == "scn_on") return 0.0f;
         const auto param = state.param_list.find(id);
@@ -118,13 +125,34 @@ void apply_preset_modulation(EditorState& state, std::optional<ModConfig> config
         clear_mod_config(*stored, generation);
 }
 
+ParamSnapshot factory_result_values(const EditorState& state, const FactoryPreset& preset) {
+    ParamSnapshot values;
+    values.reserve(state.param_list.size());
+    for (const EditorParam& entry : state.param_list.entries) {
+        const std::string_view id = entry.id;
+        if (id == "scn_on" || id == "scene") continue;
+        const fw::Param& p = *entry.ref.param;
+        const float current = p.normalized_to_plain(p.unmodulated_normalized());
+        float plain = 0.0f;
+        if (is_global_param(id) || is_section_locked(state, id))
+            plain = current;
+        else if (const std::optional<float> v = preset_value(preset, id))
+            plain = *v;
+        else if (is_pan_width_param(id))
+            plain = current;
+        else
+            plain = p.normalized_to_plain(p.default_normalized());
+        values.push_back({entry.id, plain});
+    }
+    return values;
+}
+
 void load_factory_preset(EditorState& state, HostSetter& setter, const FactoryPreset& preset) {
     mark_level_match_change(state);
-    apply_preset_values(state, setter, preset.name,
-                        [&](std::string_view id) { return preset_value(preset, id); });
+    apply_preset_values(state, setter, preset.name, factory_value_lookup(preset));
     // The factory bank carries no modulation of its own yet: a factory load clears the user's.
     apply_preset_modulation(state, std::nullopt);
-    std::array<ParamSnapshot, SCENE_COUNT> scenes = style_scenes(state, preset.name);
+    std::array<ParamSnapshot, SCENE_COUNT> scenes = style_scenes(state, preset);
     // The active scene's version goes in place below; only what the preset itself set is the
     // preset base.
     const std::size_t active = active_scene(state);
@@ -147,10 +175,7 @@ void load_preset_by_name(EditorState& state, HostSetter& setter, std::string_vie
     if (it == state.user_presets.end()) return;
     const UserPreset& preset = *it;
     mark_level_match_change(state);
-    apply_preset_values(state, setter, preset.name, [&](std::string_view id) -> std::optional<float> {
-        const auto v = preset.values.find(std::string(id));
-        return v != preset.values.end() ? std::optional(v->second) : std::nullopt;
-    });
+    apply_preset_values(state, setter, preset.name, user_preset_value_lookup(preset));
     apply_preset_modulation(state, preset.modcfg);
     record_load_base(state);
     ask_keep_chain(state, preset.name);

@@ -9,20 +9,18 @@
 // KEEP YOUR CHAIN? when the chain is the user's own. No Dear ImGui here.
 // [editor-thread] for everything below.
 
-#include <functional>
 #include <optional>
 #include <string_view>
 
+#include "keld/presets/preset_tags.h"
 #include "keld/records/mod_config.h"
+#include "keld/records/param_snapshot.h"
 
 namespace keld {
 
 struct EditorState;
 class HostSetter;
 struct FactoryPreset;
-
-// A preset's plain value for a parameter id; none: the preset leaves it open.
-using PresetValueSource = std::function<std::optional<float>(std::string_view id)>;
 
 // The values of a load: one undo step, one gesture per sound parameter, "preset-name", the undo
 // step's name and an empty "section-names".
@@ -38,6 +36,11 @@ void apply_preset_modulation(EditorState& state, std::optional<ModConfig> config
 // as loaded in each). With Hook, Bridge or Ad-Lib active, that version is in place afterwards; the
 // preset base stays the sound as loaded. A broken "scenes" lock leaves the scenes as they were.
 void load_factory_preset(EditorState& state, HostSetter& setter, const FactoryPreset& preset);
+
+// The plain value of every parameter but "scn_on" and "scene", in parameter order, as a load of
+// `preset` leaves it: plug-in-wide and locked parameters and per-section pans and widths the
+// preset leaves open keep their current value; the rest take the preset's value or their default.
+[[nodiscard]] ParamSnapshot factory_result_values(const EditorState& state, const FactoryPreset& preset);
 
 // A name found nowhere changes nothing.
 void load_preset_by_name(EditorState& state, HostSetter& setter, std::string_view name);

@@ -27,6 +27,7 @@ void post(EditorState& state, std::string text) {
 void load_user_presets(EditorState& state) {
     UserPresetsRead read = read_user_presets();
     state.user_presets = std::move(read.presets);
+    ++state.user_presets_changes;
     if (read.problem)
         post(state, fmt::format("I couldn't read your saved presets ({}), so the list starts empty. The file "
                                 "is kept as {} before your next save.",
@@ -41,6 +42,7 @@ void save_user_preset(EditorState& state, std::string_view name) {
     PersistedFields& fields = fields_of(state);
     if (const auto cfg = fields.mod_cfg.read(); cfg && !cfg->routes.empty()) preset.modcfg = *cfg;
     put_user_preset(state.user_presets, std::move(preset));
+    ++state.user_presets_changes;
     if (auto written = write_user_presets(state.user_presets); !written)
         post(state, fmt::format("Couldn't save \"{}\": {}", name, written.error()));
     if (auto current = fields.preset_name.write()) *current = std::string(name);

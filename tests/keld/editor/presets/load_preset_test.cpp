@@ -171,6 +171,30 @@ TEST_F(LoadPreset, AFactoryLoadFillsTheScenesWithItsSongPartVersions) {
     EXPECT_EQ(*(*scenes)[0], collect_scene_values(*state_));
 }
 
+// The values worked out before a load are the ones the load leaves, parameter by parameter.
+TEST_F(LoadPreset, FactoryResultValuesAreWhatTheLoadLeaves) {
+    set_plain("in", 6);
+    set_plain("dlyfb", 40);
+    set_plain("pnrv", 30);
+    fields().locks.write()->push_back("DELAY");
+    for (const std::string_view name : {"Big Hook", "Aussie Hard Rock Scream", "Init"}) {
+        SCOPED_TRACE(name);
+        const FactoryPreset& preset = *find_factory_preset(name);
+        const ParamSnapshot values = factory_result_values(*state_, preset);
+        EXPECT_EQ(values.size(), state_->param_list.size() - 2);  // all but "scn_on" and "scene"
+        load_factory_preset(*state_, *setter_, preset);
+        for (const ParamValue& v : values) {
+            const fw::Param& p = *param(v.id).param;
+            ASSERT_EQ(
+                p.snap_normalized(std::clamp(static_cast<float>(p.plain_to_normalized(v.value)), 0.0f, 1.0f)),
+                p.unmodulated_normalized())
+                << v.id;
+        }
+        EXPECT_EQ(std::ranges::find(values, std::string_view("in"), &ParamValue::id)->value, 6.0f);
+        EXPECT_EQ(std::ranges::find(values, std::string_view("dlyfb"), &ParamValue::id)->value, 40.0f);
+    }
+}
+
 // With Bridge active the load ends on the Bridge version, in the same undo step; the preset base
 // and Verse stay the sound as loaded. A broken scenes lock still loads and still lands on Bridge.
 TEST_F(LoadPreset, WithBridgeActiveTheLoadEndsOnItsBridgeVersion) {
