@@ -9,6 +9,8 @@
 #include "keld/params/keld_params.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/params_init.h"
+#include "keld/presets/preset_likeness.h"
+#include "keld/presets/preset_tags.h"
 #include "keld/presets/preset_value.h"
 #include "keld/state/preset_rename.h"
 
@@ -38,5 +40,41 @@ void BM_FactoryPresetList(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(factory_preset_list().data());
 }
 BENCHMARK(BM_FactoryPresetList);
+
+// 300 user presets holding every parameter of the instance, as saved.
+std::vector<UserPreset> bench_user_presets(const fw::ParamList& list) {
+    std::vector<UserPreset> user;
+    for (int i = 0; i < 300; ++i) {
+        UserPreset p{.name = "My Take " + std::to_string(i)};
+        for (const auto& e : list) p.values[e.id] = e.param->default_plain();
+        user.push_back(std::move(p));
+    }
+    return user;
+}
+
+// Tags of the 690 factory and 300 user presets: the PRESETS page's cache rebuild. Budget 20 ms.
+void BM_TagCacheRebuild(benchmark::State& state) {
+    const auto params = keld_params_default(true);
+    const fw::ParamList list = param_map(*params);
+    const auto user = bench_user_presets(list);
+    for (auto _ : state) {
+        PresetTagCache cache;
+        rebuild_preset_tag_cache(cache, factory_preset_list(), user, 1, param_map_by_id(list));
+        benchmark::DoNotOptimize(cache.tags.size());
+    }
+}
+BENCHMARK(BM_TagCacheRebuild)->Unit(benchmark::kMillisecond);
+
+// One LIKE press over the same presets: candidates, distances, the 16 nearest. Budget 20 ms.
+void BM_LikeRows(benchmark::State& state) {
+    const auto params = keld_params_default(true);
+    const fw::ParamList list = param_map(*params);
+    const auto user = bench_user_presets(list);
+    for (auto _ : state) {
+        const ParamMap map = param_map_by_id(list);
+        benchmark::DoNotOptimize(like_rows("Big Hook", like_candidates(factory_preset_list(), user, map)));
+    }
+}
+BENCHMARK(BM_LikeRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

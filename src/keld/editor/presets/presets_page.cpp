@@ -139,14 +139,14 @@ void add_tags_to_hint(EditorState& state, std::string_view name) {
 
 }  // namespace
 
-void preset_grid_rows(const Ui& ui, EditorState& state, std::span<const PresetRowView> rows, float list_width,
+void preset_grid_rows(const Ui& ui, EditorState& state, std::span<const PresetRowView> rows, float width,
                       float x0, float y0, std::string_view current, PresetGridRequests& requests) {
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const ImGuiID base = combine_id(area_id(), "pgrid");
     for (std::size_t n = 0; n < rows.size(); ++n) {
         const PresetRowView& row = rows[n];
-        const ControlRect cell = preset_grid_cell(n, list_width, x0, y0);
+        const ControlRect cell = preset_grid_cell(n, width, x0, y0);
         // Star and LIKE before the row: over them, the row underneath is not hovered.
         const ControlRect star{cell.x1 - STAR_RIGHT, cell.y0 + STAR_TOP, cell.x1 - STAR_RIGHT + STAR_SIZE,
                                cell.y0 + STAR_TOP + STAR_SIZE};
@@ -228,7 +228,7 @@ void presets_panel(const Ui& ui, HostSetter& setter, EditorState& state, const C
     } else {
         scroll_area_with_max_height(
             ui, list, preset_grid_height(rows.size()), [&](const Ui& inner, const ControlRect& canvas) {
-                preset_grid_rows(inner, state, rows, list.width(), canvas.x0, canvas.y0, current, requests);
+                preset_grid_rows(inner, state, rows, canvas.width(), canvas.x0, canvas.y0, current, requests);
             });
     }
 

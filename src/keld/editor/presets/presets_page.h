@@ -24,9 +24,9 @@ struct PresetGridRequests {
     std::optional<std::string> load;
 };
 
-// The rows in four columns on a scroll canvas whose content origin is (x0, y0); `current` is the
-// current preset's name without its trailing "*".
-void preset_grid_rows(const Ui& ui, EditorState& state, std::span<const PresetRowView> rows, float list_width,
+// The rows in four columns on a scroll canvas `width` wide whose content origin is (x0, y0);
+// `current` is the current preset's name without its trailing "*".
+void preset_grid_rows(const Ui& ui, EditorState& state, std::span<const PresetRowView> rows, float width,
                       float x0, float y0, std::string_view current, PresetGridRequests& requests);
 
 // Draws the page into `rect` and carries out this frame's clicks. Called only while

@@ -73,8 +73,8 @@ ControlRect preset_list_area(const ControlRect& page, bool like_banner) {
             page.x1 - LIST_MARGIN, page.y1 - LIST_MARGIN};
 }
 
-ControlRect preset_grid_cell(std::size_t n, float list_width, float x0, float y0) {
-    const float c = (list_width - 3 * GRID_GAP) / static_cast<float>(PRESET_GRID_COLUMNS);
+ControlRect preset_grid_cell(std::size_t n, float width, float x0, float y0) {
+    const float c = (width - 3 * GRID_GAP) / static_cast<float>(PRESET_GRID_COLUMNS);
     const float x = x0 + (c + GRID_GAP) * static_cast<float>(n % PRESET_GRID_COLUMNS);
     const float y = y0 + PRESET_ROW_PITCH * static_cast<float>(n / PRESET_GRID_COLUMNS);
     return {x, y, x + c, y + PRESET_ROW_HEIGHT};

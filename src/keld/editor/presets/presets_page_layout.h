@@ -31,10 +31,9 @@ struct PresetTabStrip {
 inline constexpr std::size_t PRESET_GRID_COLUMNS = 4;
 inline constexpr float PRESET_ROW_HEIGHT = 58.0f;
 inline constexpr float PRESET_ROW_PITCH = 66.0f;
-// The canvas is this much narrower than the list area (the scroll bar's room).
-inline constexpr float PRESET_GRID_SCROLLBAR = 10.0f;
-// Row `n` of a grid whose list area is `list_width` wide, from the content origin (x0, y0).
-[[nodiscard]] ControlRect preset_grid_cell(std::size_t n, float list_width, float x0, float y0);
+// Row `n` of a grid `width` wide, from the content origin (x0, y0). The grid is the scroll
+// canvas, so the last column ends before the scroll bar.
+[[nodiscard]] ControlRect preset_grid_cell(std::size_t n, float width, float x0, float y0);
 // The content height of `count` rows.
 [[nodiscard]] float preset_grid_height(std::size_t count);
 

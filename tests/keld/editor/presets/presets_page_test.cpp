@@ -49,10 +49,11 @@ TEST(PresetsPageLayout, FullLabelsWhileTheyFitElseShortOnesScaledTogether) {
 }
 
 constexpr ControlRect PAGE{0, 0, 1240, 900};
-// Row 0 of the grid: x 16..312, y 82..140; its star at 288..308 x 86..106.
+// The grid on the scroll canvas (1198 wide): row 0 at x 16..309.5, y 82..140; its star at
+// 285.5..305.5 x 86..106.
 constexpr Input ROW0{100, 110};
 constexpr Input STAR0{298, 96};
-// LIKE of row 1 (x 320..616).
+// LIKE of row 1 (x 317.5..611): 549..585 x 87..104.
 constexpr Input LIKE1{572, 95};
 
 class PresetsPage : public ControlsFixture, public ::testing::Test {
