@@ -77,8 +77,9 @@ TEST(KeldProcess, ReportsLatencyAndTailOfTheDefaults) {
     auto host = test::load_plugin(KELD);
     ASSERT_TRUE(host);
     ASSERT_TRUE(host->activate(48000, 512));
-    // Oversamplers 3 x 16, the "Studio" tuner and the 1.5 ms limiter look-ahead at 48 kHz.
-    constexpr std::uint32_t LATENCY = 3 * 16 + 1673 + 72;
+    // Oversamplers 3 x 16, the "Studio" tuner, the 1.5 ms limiter look-ahead and the true-peak
+    // guard (16 samples of reading and 0.5 ms of look-ahead) at 48 kHz.
+    constexpr std::uint32_t LATENCY = 3 * 16 + 1673 + 72 + 40;
     EXPECT_EQ(host->latency(), LATENCY);
     const auto noise = signal_generate("noise", 48000, 2, 4096);
     ASSERT_TRUE(noise);

@@ -25,8 +25,9 @@ using test::expect_well_behaved;
 
 constexpr char KELD[] = ZT_KELD_CLAP;
 constexpr double RATE = 48000;
-// Oversamplers of tone, FX and output (16 each) and the 1.5 ms limiter look-ahead at 48 kHz.
-constexpr std::uint32_t CHAIN_LATENCY = 3 * 16 + 72;
+// Oversamplers of tone, FX and output (16 each), the 1.5 ms limiter look-ahead and the true-peak
+// guard (16 + 24) at 48 kHz.
+constexpr std::uint32_t CHAIN_LATENCY = 3 * 16 + 72 + 40;
 constexpr std::uint32_t STUDIO_TUNER = 1673;
 
 // Every section but tune off, so that only the tuner moves the pitch.

@@ -34,6 +34,8 @@ ChainEngine chain_engine_new(float sample_rate, std::uint64_t quality_mode, std:
         e.limiter_lookahead = std::max<std::uint64_t>(1, ms);
         e.limiter_lookahead_2x = 2 * e.limiter_lookahead;
     }
+    if (copy_index == 0 && mode.oversampling_latency > 0)
+        e.true_peak_delay = true_peak_guard_delay(sample_rate);
 
     // A copy runs one segment over its copyable sections: it never parks a record between
     // segments, and only the spreaders of those sections with a placement of their own can run.

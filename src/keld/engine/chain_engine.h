@@ -88,6 +88,7 @@ struct ChainEngine {
     // Look-ahead of the engine-rate limiter and of the one at twice the rate, in samples.
     std::uint64_t limiter_lookahead = 0;
     std::uint64_t limiter_lookahead_2x = 0;
+    std::uint64_t true_peak_delay = 0;  // the output's true-peak guard, with output oversampling
 
     // [SECTION] Lanes, each in its own heap box
     std::unique_ptr<ControlLanes> control;  // main engine only: copies run a single segment

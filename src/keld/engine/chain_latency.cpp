@@ -27,6 +27,7 @@ std::uint32_t chain_latency(const ChainEngine& e) noexcept {
     l += u32(e.restore_latency);
     l += u32(e.arp_latency);
     l += u32(e.limiter_lookahead);
+    l += u32(e.true_peak_delay);
     if (e.linear_eq_active) l += u32(LINEAR_EQ_LATENCY);
     return l;
 }
@@ -59,7 +60,7 @@ std::uint64_t delay_through(const ChainEngine& e, const Settings& s, SectionId u
 }
 
 std::uint64_t delay_to_output(const ChainEngine& e, const Settings& s, SectionId from) noexcept {
-    std::uint64_t d = e.oversampling_latency + e.limiter_lookahead;
+    std::uint64_t d = e.oversampling_latency + e.limiter_lookahead + e.true_peak_delay;
     const auto at = std::ranges::find(s.order, from);
     if (at == s.order.end()) return d;
     for (auto it = at + 1; it != s.order.end(); ++it) d += section_delay(e, *it);

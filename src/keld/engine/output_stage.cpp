@@ -137,6 +137,7 @@ OutputStage output_stage_new(float rate, bool oversampled, std::uint64_t lookahe
     o.oversampled = oversampled;
     o.limiter = limiter_new(rate, lookahead);
     o.limiter_2x = limiter_new(2.0f * rate, lookahead_2x);
+    if (oversampled) o.guard = true_peak_guard_new(rate);
     o.lanes = std::make_unique<OutputLanes>();
     output_stage_reset(o, rate);
     return o;
@@ -185,6 +186,7 @@ void output_stage_reset(OutputStage& o, float rate) noexcept {
     for (Oversampler& os : o.os) os = oversampler_new();
     limiter_reset(o.limiter);
     limiter_reset(o.limiter_2x);
+    if (o.oversampled) true_peak_guard_reset(o.guard);
     o.limiter_held_gr = 0.0f;
 }
 
@@ -354,6 +356,7 @@ struct PassValues {
     float output_target = 1.0f, mix_target = 1.0f, pan_target = 0.0f, loud_target = 1.0f;
     float step10 = 0.0f, step250 = 0.0f, step400 = 0.0f, step5 = 0.0f, step120 = 0.0f;
     bool oversampled_path = false;
+    bool true_peak_path = false;  // the oversampled path with true peaks held
     ClipSettings clip;
     std::uint64_t latency = 0;
     float compare_clamp = UNLIMITED_CLAMP;
@@ -394,9 +397,7 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
         for (; i < n; ++i) gains[i] = up_gain[2 * i + 1];
         os_downsample_run(o.os[0], up_l, left, work);
         os_downsample_run(o.os[1], up_r, right, work);
-        return;
-    }
-    if (o.oversampled) {
+    } else if (o.oversampled) {
         // True peak and clip off: the engine-rate limiter, then the delay that keeps the latency.
         ClipSettings plain = v.clip;
         plain.clip_on = false;
@@ -406,6 +407,15 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
             left[i] = os_bypass_delay(o.os[0], left[i]);
             right[i] = os_bypass_delay(o.os[1], right[i]);
         }
+    }
+    if (o.oversampled) {
+        // The decimator and the points between the samples it leaves can go over what the
+        // limiter held: the guard holds the true peak (and only delays on the other paths).
+        const std::span<float> guard_gain = std::span(lanes.guard_gain).first(n);
+        true_peak_guard_run(o.guard, v.clip, v.true_peak_path, left, right, std::span(lanes.peak).first(n),
+                            guard_gain);
+        if (v.true_peak_path)
+            for (std::size_t i = 0; i < n; ++i) gains[i] *= guard_gain[i];
         return;
     }
     clip_run(v.clip, left, right, cells);
@@ -422,11 +432,11 @@ float safe(const PassValues& v, float y) noexcept {
 bool stage_finite(const OutputStage& o) noexcept {
     auto ok = [](float x) { return std::isfinite(x); };
     return ok(o.limiter.applied_gain) && ok(o.limiter_2x.applied_gain) && ok(o.limiter.hold_gain) &&
-           ok(o.limiter_2x.hold_gain) && ok(o.ms.lc_state) && ok(o.ms.air.s1) && ok(o.ms.presence.s1) &&
-           ok(o.match.filters[0][0].s1) && ok(o.pocket.vocal_env[0]) && ok(o.rider.gain_db) &&
-           ok(o.rider.vocal_power) && ok(o.bus.carve[0].s1) && ok(o.lead.level) && ok(o.center.sum_l) &&
-           ok(o.wet_power) && ok(o.out_power) && ok(o.compare_gain) && ok(o.os[0].down_hist[0]) &&
-           ok(o.os[1].down_hist[0]);
+           ok(o.limiter_2x.hold_gain) && ok(o.guard.limiter.hold_gain) && ok(o.guard.limiter.applied_gain) &&
+           ok(o.ms.lc_state) && ok(o.ms.air.s1) && ok(o.ms.presence.s1) && ok(o.match.filters[0][0].s1) &&
+           ok(o.pocket.vocal_env[0]) && ok(o.rider.gain_db) && ok(o.rider.vocal_power) &&
+           ok(o.bus.carve[0].s1) && ok(o.lead.level) && ok(o.center.sum_l) && ok(o.wet_power) &&
+           ok(o.out_power) && ok(o.compare_gain) && ok(o.os[0].down_hist[0]) && ok(o.os[1].down_hist[0]);
 }
 
 // The lanes of the envelope one-poles.
@@ -762,6 +772,7 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     v.step5 = time_constant_step(0.005f, rate);
     v.step120 = time_constant_step(0.12f, rate);
     v.oversampled_path = o.oversampled && (s.true_peak || s.clip_on);
+    v.true_peak_path = o.oversampled && s.true_peak;
     v.clip =
         clip_settings(s.clip_on, s.clip_push, s.ceiling, s.clip_soft, s.lim_on, s.lim_drive, s.lim_release);
     v.latency = std::min<std::uint64_t>(chain_latency(e), o.dry_mask);

@@ -23,6 +23,7 @@
 #include "keld/engine/lanes.h"
 #include "keld/records/settings.h"
 #include "keld/stages/dynamics/output_limiter.h"
+#include "keld/stages/dynamics/true_peak_guard.h"
 
 namespace keld {
 
@@ -107,6 +108,7 @@ struct OutputLanes {
     Lane<float> gain{}, clip_cell{};
     Lane<float> reduction{}, mono{};  // limiter reduction in dB; the mix's mono
     Lane<float> rider_db{};
+    Lane<float> peak{}, guard_gain{};  // the true-peak guard's peaks and gains
 };
 
 struct OutputStage {
@@ -129,6 +131,8 @@ struct OutputStage {
     bool oversampled = false;
     std::array<Oversampler, 2> os{};
     Limiter limiter_2x, limiter;
+    // With output oversampling: the true-peak path's last gain, and its delay on the other paths.
+    TruePeakGuard guard;
     float limiter_held_gr = 0.0f;  // dB, raised while the limiter works; the meters let it fall
     std::unique_ptr<OutputLanes> lanes;
 };

@@ -14,13 +14,14 @@ namespace {
 
 TEST(ChainEngineNew, QualityModesSetLookAheadAndOversamplingLatency) {
     struct Case {
-        std::uint64_t mode, lookahead, lookahead_2x, os_latency;
+        std::uint64_t mode, lookahead, lookahead_2x, os_latency, true_peak;
         bool tuner_bypassed;
     };
+    // The true-peak guard: 16 samples of reading and 0.5 ms of look-ahead.
     constexpr std::array cases{
-        Case{0, 72, 144, 16, false}, Case{1, 72, 144, 16, false},
-        Case{2, 72, 144, 16, false}, Case{3, 0, 0, 0, false},
-        Case{4, 0, 0, 0, true},      Case{7, 0, 0, 0, true}};  // modes above 4 behave as 4
+        Case{0, 72, 144, 16, 40, false}, Case{1, 72, 144, 16, 40, false},
+        Case{2, 72, 144, 16, 40, false}, Case{3, 0, 0, 0, 0, false},
+        Case{4, 0, 0, 0, 0, true},       Case{7, 0, 0, 0, 0, true}};  // modes above 4 behave as 4
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const ChainEngine e = chain_engine_new(48000.0f, c.mode, 0);
@@ -28,11 +29,14 @@ TEST(ChainEngineNew, QualityModesSetLookAheadAndOversamplingLatency) {
         EXPECT_EQ(e.limiter_lookahead, c.lookahead);
         EXPECT_EQ(e.limiter_lookahead_2x, c.lookahead_2x);
         EXPECT_EQ(e.oversampling_latency, c.os_latency);
+        EXPECT_EQ(e.true_peak_delay, c.true_peak);
         EXPECT_EQ(e.tuner_bypassed, c.tuner_bypassed);
     }
     // Look-ahead is never below one sample.
     EXPECT_EQ(chain_engine_new(300.0f, 0, 1).limiter_lookahead, 1u);
-    EXPECT_EQ(chain_engine_new(44100.0f, 1, 1).limiter_lookahead, 66u);  // 66.15 rounds down
+    EXPECT_EQ(chain_engine_new(44100.0f, 1, 1).limiter_lookahead, 66u);     // 66.15 rounds down
+    EXPECT_EQ(chain_engine_new(44100.0f, 1, 0).true_peak_delay, 16u + 22);  // 22.05 rounds down
+    EXPECT_EQ(chain_engine_new(48000.0f, 0, 1).true_peak_delay, 0u) << "copies put out no true peaks";
 }
 
 TEST(ChainEngineNew, MainEngineBuildsFourLatencyFreeCopies) {

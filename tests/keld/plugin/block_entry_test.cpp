@@ -57,6 +57,9 @@ TEST(LatencySum, AddsEveryTermOfTheEngine) {
     e.oversampling_latency = 16;
     e.limiter_lookahead = 72;
     EXPECT_EQ(latency_sum(e), 3u * 16 + 72);
+    e.true_peak_delay = 40;
+    EXPECT_EQ(latency_sum(e), 3u * 16 + 72 + 40);
+    e.true_peak_delay = 0;
     e.tone_4x = e.fx_4x = true;
     EXPECT_EQ(latency_sum(e), 3u * 16 + 8 + 8 + 72);
     e.restore_latency = 1023;
@@ -377,8 +380,8 @@ TEST(BlockEntry, ModeChangeAsksForARestartWhoseActivationBuildsTheEngine) {
     ASSERT_TRUE(e.plugin->engine());
     EXPECT_EQ(e.plugin->engine()->quality_mode, 0u);
     const std::uint32_t studio = e.plugin->reported_latency();
-    EXPECT_EQ(studio, 3u * 16 + 72 + 1673)
-        << "oversamplers, the tuner and the 1.5 ms limiter look-ahead at 48 kHz";
+    EXPECT_EQ(studio, 3u * 16 + 72 + 40 + 1673)
+        << "oversamplers, the tuner, the 1.5 ms limiter look-ahead and the true-peak guard at 48 kHz";
     EXPECT_EQ(e.latency.load(), studio);
     e.block(256);
     EXPECT_EQ(e.requests(), 0) << "unchanged latency is never re-reported";
@@ -504,7 +507,7 @@ TEST(BlockEntry, LatencyIsTheSumOfEachMode) {
         float latmode, track, eqlin;
         std::uint32_t want;
     };
-    constexpr std::uint32_t STUDIO = 3 * 16 + 72;
+    constexpr std::uint32_t STUDIO = 3 * 16 + 72 + 40;  // oversamplers, limiter, true-peak guard
     const std::array cases{
         Case{"studio", 0, 0, 0, STUDIO + 1673},
         Case{"live", 1, 0, 0, STUDIO + 1115},

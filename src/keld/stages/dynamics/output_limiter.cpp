@@ -217,11 +217,11 @@ bool at_rest(const Cursor& c) noexcept {
     return c.lookahead > 0 ? c.held == 1 && c.unity_run >= c.lookahead : c.applied_gain == 1.0f;
 }
 
-// One pair through the limiter.
-StereoSample limiter_step(Cursor& c, float left, float right) noexcept {
-    const StereoSample driven{left * c.drive, right * c.drive};
+// The gain law for one driven pair whose peak is p: instant attack, release, then the look-ahead
+// minimum and average (or the 0.3 ms fall without look-ahead); returns the pair that leaves,
+// scaled by the applied gain.
+StereoSample gain_step(Cursor& c, StereoSample driven, float p) noexcept {
     const float t = c.threshold;
-    const float p = std::max(std::fabs(driven.left), std::fabs(driven.right));
     const float g = p > t ? t / p : 1.0f;
     c.hold_gain = c.hold_gain > g ? g : std::min(g, 1.0f - (1.0f - c.hold_gain) * c.release);
 
@@ -260,7 +260,14 @@ StereoSample limiter_step(Cursor& c, float left, float right) noexcept {
         }
         out = {driven.left * c.applied_gain, driven.right * c.applied_gain};
     }
-    return {soft_clip(out.left, t, c.ceiling), soft_clip(out.right, t, c.ceiling)};
+    return out;
+}
+
+// One pair through the limiter.
+StereoSample limiter_step(Cursor& c, float left, float right) noexcept {
+    const StereoSample driven{left * c.drive, right * c.drive};
+    const StereoSample out = gain_step(c, driven, std::max(std::fabs(driven.left), std::fabs(driven.right)));
+    return {soft_clip(out.left, c.threshold, c.ceiling), soft_clip(out.right, c.threshold, c.ceiling)};
 }
 
 void bypass_run(Limiter& lim, std::span<float> left, std::span<float> right,
@@ -303,6 +310,23 @@ void limiter_run(Limiter& lim, const ClipSettings& cs, std::span<float> left, st
         right[i] = y.right;
         gains[i] = c.applied_gain;
         ++i;
+    }
+    store(lim, c);
+}
+
+void limiter_run_peaks(Limiter& lim, const ClipSettings& cs, std::span<float> left, std::span<float> right,
+                       std::span<const float> peaks, std::span<float> gains) noexcept {
+    if (!cs.limiter_on) {
+        bypass_run(lim, left, right, gains);
+        return;
+    }
+    derive(lim, 0.0f, cs.ceiling_db, cs.release_ms);
+    Cursor c = cursor_of(lim);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const StereoSample y = gain_step(c, {left[i], right[i]}, peaks[i]);
+        left[i] = y.left;
+        right[i] = y.right;
+        gains[i] = c.applied_gain;
     }
     store(lim, c);
 }

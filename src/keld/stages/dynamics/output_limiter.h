@@ -105,4 +105,11 @@ void clip_run(const ClipSettings& cs, std::span<float> left, std::span<float> ri
 void limiter_run(Limiter& lim, const ClipSettings& cs, std::span<float> left, std::span<float> right,
                  std::span<float> gains) noexcept;
 
+// The limiter's gain law over a run of pairs whose peaks were read elsewhere (peaks[i] for pair i,
+// at least its own magnitude, a true peak for instance): no drive and no curve, only the delay and
+// the gain, which takes the threshold under the ceiling for each peak. Switched off as
+// limiter_run. All spans as long as `left`. [audio-thread]
+void limiter_run_peaks(Limiter& lim, const ClipSettings& cs, std::span<float> left, std::span<float> right,
+                       std::span<const float> peaks, std::span<float> gains) noexcept;
+
 }  // namespace keld
