@@ -3,6 +3,7 @@
 // tuner only delays, by that same latency.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 
 #include "host/plugin_host.h"
 #include "host/render.h"
+#include "host/signal.h"
 #include "support/host_session.h"
 #include "support/signal_measures.h"
 
@@ -120,6 +122,53 @@ TEST(KeldTune, TuneOffDelaysByItsRowAndChangesNothingElse) {
         for (std::size_t i = 0; i + shift < FRAMES; ++i)
             worst = std::max(worst, std::fabs(static_cast<double>(outs[0][i + shift] - outs[row][i])));
         EXPECT_LT(worst, 1e-6);
+    }
+}
+
+// The vocal take in C major at retune speed 100 and 80: while it sings B3 (its vibrato within
+// 60 cents of it), no frame of the output is nearer A#3 than B3, and none lies further than 35
+// cents from a note of the scale. The pitches are read every 5 ms, the output's a reported latency
+// after the input's.
+TEST(KeldTune, VocalTakeOnBStaysOnTheScale) {
+    const auto frames = static_cast<std::size_t>(8.0 * RATE);
+    const VocalTake take = vocal_take(RATE, 2, frames);
+    const auto note_at = [](std::span<const float> x, std::size_t at) {
+        return 69.0 + 12.0 * std::log2(test::pitch_at(x, at, RATE, 180.0, 340.0) / 440.0);
+    };
+    constexpr std::array C_MAJOR{0, 2, 4, 5, 7, 9, 11};
+    for (const double speed : {100.0, 80.0}) {
+        SCOPED_TRACE(::testing::Message() << "speed " << speed);
+        auto host = tune_only_keld(true);
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(host->flush(changes_of(*host, {{"speed", speed}})));
+        const std::size_t latency = host->latency().value_or(0);
+        const auto out = render(*host, take.audio, frames, {});
+        ASSERT_TRUE(out) << out.error();
+        std::size_t frames_on_b = 0, a_sharp = 0, off_scale = 0;
+        for (std::size_t at = 6000; at + latency + 1024 < frames; at += 240) {
+            // Whole frames of a sung vowel whose pitch stayed within 60 cents of B3 for the 100 ms
+            // before and the frame itself (not a glide from another note passing by).
+            if (!std::all_of(take.voiced.begin() + static_cast<std::ptrdiff_t>(at - 512),
+                             take.voiced.begin() + static_cast<std::ptrdiff_t>(at + 512),
+                             [](auto v) { return v != 0; }))
+                continue;
+            bool near_b = true;
+            for (std::size_t edge = at - 4800; edge <= at + 480 && near_b; edge += 480)
+                near_b = std::fabs(note_at(take.audio.channels[0], edge) - 59.0) <= 0.6;
+            if (!near_b) continue;
+            ++frames_on_b;
+            const double got = note_at(out->channels[0], at + latency);
+            if (got < 58.5) ++a_sharp;
+            double nearest = 12.0;
+            for (int n = 55; n <= 64; ++n)
+                if (std::ranges::find(C_MAJOR, n % 12) != C_MAJOR.end())
+                    nearest = std::min(nearest, std::fabs(got - n));
+            if (nearest > 0.35) ++off_scale;
+        }
+        EXPECT_GT(frames_on_b, 50u);
+        EXPECT_EQ(a_sharp, 0u) << "of " << frames_on_b << " frames nearer A#3 than B3";
+        EXPECT_EQ(off_scale, 0u) << "of " << frames_on_b << " frames off the scale";
+        host->deactivate();
     }
 }
 

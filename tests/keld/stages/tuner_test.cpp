@@ -215,6 +215,106 @@ TEST(Tuner, TargetKeepsWithinHysteresisAndMovesBeyondIt) {
     }
 }
 
+// A sung "ah": it scoops up a semitone into `note` over 80 ms as it fades in, holds still for
+// 150 ms, then its vibrato of +-`depth` semitones at `vib_hz` grows in over 200 ms. A band-limited
+// pulse, tilted as a glottal pulse (one pole at 300 Hz) and rung through the vowel's three formant
+// resonators (RBJ band-passes at 730, 1090 and 2440 Hz), as the test host's vocal take makes it:
+// the third harmonic of B3 sits on the first formant. notes[i] is the sung pitch at sample i.
+struct SungNote {
+    std::vector<float> samples, notes;
+};
+SungNote sung_note(float note, float depth, float vib_hz, std::size_t n) {
+    struct Resonator {
+        double b0, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        Resonator(double hz, double bandwidth) {
+            const double w = 2.0 * std::numbers::pi * hz / RATE, alpha = std::sin(w) / (2.0 * hz / bandwidth);
+            b0 = alpha / (1.0 + alpha), a1 = -2.0 * std::cos(w) / (1.0 + alpha),
+            a2 = (1.0 - alpha) / (1.0 + alpha);
+        }
+        double run(double x) {
+            const double y = b0 * (x - x2) - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            return y;
+        }
+    };
+    std::array formants{Resonator(730, 80), Resonator(1090, 90), Resonator(2440, 120)};
+    constexpr std::array FORMANT_GAINS{1.0, 0.7, 0.5};
+    const double tilt = 1.0 - std::exp(-2.0 * std::numbers::pi * 300.0 / RATE);
+    SungNote v{std::vector<float>(n), std::vector<float>(n)};
+    double phase = 0.0, tilted = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / RATE;
+        const double scoop = t < 0.08 ? -1.0 + t / 0.08 : 0.0;
+        const double grow = std::clamp((t - 0.23) / 0.2, 0.0, 1.0);
+        const double p = note + scoop + depth * grow * std::sin(2.0 * std::numbers::pi * vib_hz * t);
+        v.notes[i] = static_cast<float>(p);
+        const double f0 = 440.0 * std::exp2((p - 69.0) / 12.0);
+        phase += f0 / RATE;
+        phase -= std::floor(phase);
+        // The first `harmonics` cosine harmonics, summed in closed form, over their count.
+        const double harmonics = std::floor(0.45 * RATE / f0), theta = 2.0 * std::numbers::pi * phase;
+        const double half = std::sin(theta / 2.0);
+        const double pulse = std::fabs(half) < 1e-9
+                                 ? 1.0
+                                 : (std::sin((harmonics + 0.5) * theta) / (2.0 * half) - 0.5) / harmonics;
+        tilted += tilt * (pulse - tilted);
+        double x = 0.0;
+        for (std::size_t k = 0; k < formants.size(); ++k) x += FORMANT_GAINS[k] * formants[k].run(tilted);
+        v.samples[i] = static_cast<float>(4.0 * std::min(t / 0.03, 1.0) * x);
+    }
+    return v;
+}
+
+// Pitch of the output, as a MIDI note, between 180 and 330 Hz.
+float read_note(std::span<const float> x, std::size_t centre) {
+    return static_cast<float>(69.0 + 12.0 * std::log2(test::pitch_at(x, centre, RATE, 180.0, 330.0) / 440.0));
+}
+
+// A B3 sung with a wide vibrato in C major comes out on B3 (or C4 at the top of a wide swing),
+// never on the A#3 below, whose midpoint the swing crosses.
+TEST(Tuner, VibratoOnAScaleNoteStaysOnTheScale) {
+    struct Case {
+        float depth, vib_hz, speed;
+        std::uint64_t mode;
+    };
+    constexpr std::array cases{Case{0.5f, 5.0f, 100, 0}, Case{0.5f, 6.0f, 80, 0},  Case{0.8f, 5.5f, 100, 0},
+                               Case{0.8f, 6.0f, 80, 0},  Case{0.8f, 5.0f, 100, 1}, Case{0.5f, 5.5f, 80, 2}};
+    constexpr float B3 = 59.0f;
+    const std::array<std::uint8_t, 12> major = scale_note_mask(0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            fmt::format("+-{} semitone at {} Hz, speed {}, mode {}", c.depth, c.vib_hz, c.speed, c.mode));
+        const SungNote in = sung_note(B3, c.depth, c.vib_hz, static_cast<std::size_t>(2.5f * RATE));
+        TuneSettings s = major_c();
+        s.speed = c.speed;
+        TunerState t = tuner_state_new(RATE, c.mode);
+        const std::vector<float> out = run(t, in.samples, s);
+        std::size_t a_sharp = 0, off_scale = 0, frames = 0;
+        // From 0.2 s, when the scoop is long over, every 5 ms.
+        for (std::size_t at = static_cast<std::size_t>(0.2f * RATE) + t.latency; at + 512 < out.size();
+             at += 240) {
+            // The input this frame of output was made from stays within 60 cents of B3.
+            const std::span<const float> sung = std::span(in.notes).subspan(at - t.latency - 512, 1024);
+            if (std::ranges::any_of(sung, [&](float p) { return std::fabs(p - B3) > 0.6f; })) continue;
+            ++frames;
+            const float got = read_note(out, at);
+            if (got < B3 - 0.5f) ++a_sharp;
+            float nearest = 12.0f;
+            for (int n = 55; n <= 64; ++n)
+                if (major[static_cast<std::size_t>(n % 12)] == NOTE_SNAP)
+                    nearest = std::min(nearest, std::fabs(got - n));
+            if (nearest > 0.35f) ++off_scale;
+        }
+        EXPECT_GT(frames, 100u);
+        EXPECT_EQ(a_sharp, 0u) << "of " << frames << " frames nearer A#3 than B3";
+        // Without swings past the hysteresis the target never moves, and at full speed the
+        // correction follows the vibrato: every frame on a scale note.
+        if (c.depth < 0.6f && c.speed == 100.0f) {
+            EXPECT_EQ(off_scale, 0u) << "of " << frames << " frames off the scale";
+        }
+    }
+}
+
 TEST(Tuner, HarmonyVoiceSingsItsIntervalAboveTheCorrectedLead) {
     TuneSettings s = major_c();
     s.harm_enabled = true;

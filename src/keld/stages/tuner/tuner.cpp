@@ -27,6 +27,10 @@ namespace {
 
 constexpr float VOICED_THRESHOLD = 0.18f;  // YIN threshold on the normalised difference
 constexpr float MIN_RMS = 0.003f;
+// A first dip above this share of the threshold is weak; a later dip below DEEPER_SHARE of it is
+// the period (see deeper_dip).
+constexpr float WEAK_DIP = 0.5f * VOICED_THRESHOLD;
+constexpr float DEEPER_SHARE = 0.25f;
 constexpr float HIGHEST_HZ = 1100.0f;
 constexpr float DETECT_CUTOFF_HZ = 1500.0f;
 constexpr float HYSTERESIS = 0.62f;  // semitones a sung pitch may stray before the target moves
@@ -215,6 +219,23 @@ float cmnd_at(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
     return t.cmnd[tau];
 }
 
+// A strong harmonic (a vowel's formant lifts the third of a low voice) can take a dip at a lag
+// of a third or two thirds of the period just under the threshold, most where a vibrato makes the
+// true period's dip shallower: the tuner then heard the voice a fifth or an octave and a fifth too
+// high and pulled it towards a note up there, which at the voice's real pitch lies off the scale.
+// When the first dip is weak and a later one goes far deeper, the first such later dip is the
+// period; the descent to its bottom continues as for the first.
+std::uint64_t deeper_dip(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
+    const float first = cmnd_at(t, d, tau);
+    if (!(first > WEAK_DIP)) return tau;
+    for (std::uint64_t lag = tau + 1; lag < d.tau_max; ++lag) {
+        if (!(cmnd_at(t, d, lag) < DEEPER_SHARE * first)) continue;
+        while (lag + 1 < d.tau_max && cmnd_at(t, d, lag + 1) < cmnd_at(t, d, lag)) ++lag;
+        return lag;
+    }
+    return tau;
+}
+
 // The period of a voiced frame in full-rate samples, or nothing.
 std::optional<float> pick_period(TunerState& t, Difference& d) noexcept {
     if (!(t.tau_min < d.tau_max)) return std::nullopt;
@@ -225,6 +246,7 @@ std::optional<float> pick_period(TunerState& t, Difference& d) noexcept {
     while (tau < d.tau_max && !(at(tau) < VOICED_THRESHOLD)) ++tau;
     if (tau >= d.tau_max) return std::nullopt;
     while (tau + 1 < d.tau_max && at(tau + 1) < at(tau)) ++tau;
+    tau = deeper_dip(t, d, tau);
 
     t.confidence = 0.5f + 0.5f * std::clamp(1.0f - at(tau) / VOICED_THRESHOLD, 0.0f, 1.0f);
     const float a = at(tau - 1), b = at(tau), c = at(tau + 1);
