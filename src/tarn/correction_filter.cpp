@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+
+#include <xmmintrin.h>
 
 #include "tarn/headphone_models.h"
 
@@ -183,6 +186,182 @@ void correction_channel(std::span<Biquad> sections, std::span<float> samples, fl
             sample = 0.0f;
             for (Biquad& s : sections) s.z1 = s.z2 = 0.0f;
         }
+    }
+}
+
+// [SECTION] The cascade side by side
+
+namespace {
+
+// Four sections of a channel in the lanes of one register (the GCC vector extension: each lane
+// rounds as a scalar would, so the lanes give the bits the sections give one at a time).
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+constexpr std::size_t WIDTH = 4;
+constexpr std::size_t GROUPS = MAX_BANDS / WIDTH;
+constexpr std::int64_t DEPTH =
+    static_cast<std::int64_t>(MAX_BANDS);  // steps from a sample's entry to its result
+static_assert(MAX_BANDS % WIDTH == 0);
+
+// One channel's sections as lanes: group g holds sections 4g .. 4g + 3, and `out` what each put
+// out last. Sections past the channel's count pass their input on (b0 = 1, the rest 0): every
+// channel runs all 60 places, so the loops have a fixed length.
+struct Pipeline {
+    std::array<Lanes, GROUPS> b0, b1, b2, a1, a2, z1, z2, out;
+};
+
+[[gnu::always_inline]] inline void pipeline_load(Pipeline& p, std::span<const Biquad> sections) noexcept {
+    for (std::size_t k = 0; k < MAX_BANDS; ++k) {
+        const Biquad s = k < sections.size() ? sections[k] : Biquad{.b0 = 1.0f};
+        const std::size_t g = k / WIDTH, j = k % WIDTH;
+        p.b0[g][j] = s.b0, p.b1[g][j] = s.b1, p.b2[g][j] = s.b2, p.a1[g][j] = s.a1, p.a2[g][j] = s.a2;
+        p.z1[g][j] = s.z1, p.z2[g][j] = s.z2;
+    }
+    p.out.fill(Lanes{});
+}
+
+[[gnu::always_inline]] inline void pipeline_store(const Pipeline& p, std::span<Biquad> sections) noexcept {
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        sections[k].z1 = p.z1[k / WIDTH][k % WIDTH];
+        sections[k].z2 = p.z2[k / WIDTH][k % WIDTH];
+    }
+}
+
+// [x[3], y[0], y[1], y[2]]: two shuffles, the x86-64 baseline's (no palignr there).
+[[gnu::always_inline]] inline Lanes shift_in(Lanes x, Lanes y) noexcept {
+    const __m128 ends =
+        _mm_shuffle_ps(static_cast<__m128>(x), static_cast<__m128>(y), _MM_SHUFFLE(0, 0, 3, 3));
+    return static_cast<Lanes>(_mm_shuffle_ps(ends, static_cast<__m128>(y), _MM_SHUFFLE(2, 1, 2, 0)));
+}
+
+// One step: section k takes what section k - 1 put out in the last step (section 0 takes x), so
+// after step s section k has run sample s - k. Returns what the last section put out. `Masked`:
+// only the lanes set in active[g] move, the others keep their state (the steps that fill and
+// empty the pipeline).
+template <bool Masked>
+[[gnu::always_inline]] inline float pipeline_step(Pipeline& p, float x, const LaneMask* active) noexcept {
+    Lanes before = Lanes{} + x;  // lane 3 feeds the first section
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < GROUPS; ++g) {
+        const Lanes last = p.out[g];
+        const Lanes in = shift_in(before, last);
+        before = last;
+        const Lanes y = p.b0[g] * in + p.z1[g];
+        const Lanes z1 = p.b1[g] * in - p.a1[g] * y + p.z2[g];
+        const Lanes z2 = p.b2[g] * in - p.a2[g] * y;
+        if constexpr (Masked) {
+            const LaneMask on = active[g];
+            p.z1[g] = on ? z1 : p.z1[g];
+            p.z2[g] = on ? z2 : p.z2[g];
+            p.out[g] = on ? y : last;
+        } else {
+            p.z1[g] = z1;
+            p.z2[g] = z2;
+            p.out[g] = y;
+        }
+    }
+    return p.out[GROUPS - 1][WIDTH - 1];
+}
+
+// The lanes that run a sample of the block at step s: those of section k with 0 <= s - k < n.
+void lanes_active(std::int64_t s, std::int64_t n, LaneMask* active) noexcept {
+    for (std::size_t g = 0; g < GROUPS; ++g) {
+        const LaneMask k = LaneMask{0, 1, 2, 3} + static_cast<std::int32_t>(g * WIDTH);
+        const LaneMask t = static_cast<std::int32_t>(s) - k;
+        active[g] = (t >= 0) & (t < static_cast<std::int32_t>(n));
+    }
+}
+
+bool all_finite(std::span<const float> x) noexcept {
+    bool ok = true;
+    for (const float v : x) ok &= std::isfinite(v);
+    return ok;
+}
+
+// The channels' cascades as pipelines over the block, in place: sample m's result is ready at
+// step m + DEPTH - 1, after step m read the sample, and goes through the gain ramp then. The
+// inputs must be finite. A channel whose result is not finite stops there: that sample becomes 0
+// and the rest of its block (still unread in place) runs one at a time from cleared states, as
+// correction_channel does.
+template <std::size_t CHANNELS>
+void pipelined(const std::array<std::span<Biquad>, CHANNELS>& sections,
+               const std::array<std::span<float>, CHANNELS>& samples, float gain, float step) noexcept {
+    std::array<Pipeline, CHANNELS> p;
+    for (std::size_t c = 0; c < CHANNELS; ++c) pipeline_load(p[c], sections[c]);
+    std::array<float, CHANNELS> g;
+    g.fill(gain);
+    std::array<std::int64_t, CHANNELS> stopped;  // the sample at which a channel stopped, or -1
+    stopped.fill(-1);
+    const auto at = [](std::int64_t i) { return static_cast<std::size_t>(i); };
+    const auto n = static_cast<std::int64_t>(samples[0].size());
+    const std::int64_t end = n + DEPTH - 1;
+    std::array<LaneMask, GROUPS> active;
+    std::int64_t s = 0;
+    while (s < end) {
+        if (s >= DEPTH - 1 && s < n && std::ranges::all_of(stopped, [](std::int64_t m) { return m < 0; })) {
+            // Every lane runs: the hot loop, until the block's last sample enters or a result is
+            // not finite.
+            for (; s < n; ++s) {
+                bool finite = true;
+                for (std::size_t c = 0; c < CHANNELS; ++c) {
+                    const float y = pipeline_step<false>(p[c], samples[c][at(s)], nullptr);
+                    g[c] += step;
+                    const float out = y * g[c];
+                    finite &= std::isfinite(out);
+                    samples[c][at(s - DEPTH + 1)] = out;
+                }
+                if (!finite) {
+                    for (std::size_t c = 0; c < CHANNELS; ++c) {
+                        float& out = samples[c][at(s - DEPTH + 1)];
+                        if (std::isfinite(out)) continue;
+                        out = 0.0f;
+                        stopped[c] = s - DEPTH + 1;
+                    }
+                    ++s;
+                    break;
+                }
+            }
+            continue;
+        }
+        // Filling or emptying the pipeline, or a channel stopped.
+        lanes_active(s, n, active.data());
+        for (std::size_t c = 0; c < CHANNELS; ++c) {
+            if (stopped[c] >= 0) continue;
+            const float y = pipeline_step<true>(p[c], s < n ? samples[c][at(s)] : 0.0f, active.data());
+            if (s < DEPTH - 1) continue;
+            g[c] += step;
+            const float out = y * g[c];
+            float& sample = samples[c][at(s - DEPTH + 1)];
+            sample = std::isfinite(out) ? out : 0.0f;
+            if (!std::isfinite(out)) stopped[c] = s - DEPTH + 1;
+        }
+        ++s;
+    }
+    for (std::size_t c = 0; c < CHANNELS; ++c) {
+        if (stopped[c] < 0) {
+            pipeline_store(p[c], sections[c]);
+            continue;
+        }
+        for (Biquad& b : sections[c]) b.z1 = b.z2 = 0.0f;
+        correction_channel(sections[c], samples[c].subspan(at(stopped[c] + 1)), g[c], step);
+    }
+}
+
+}  // namespace
+
+void correction_pair(std::span<Biquad> left_sections, std::span<Biquad> right_sections, std::span<float> left,
+                     std::span<float> right, float gain, float step) noexcept {
+    const bool pair = !right.empty();
+    // Non-finite input, and no sections, are the one-at-a-time form's.
+    if (left_sections.empty() || !all_finite(left) || (pair && !all_finite(right))) {
+        correction_channel(left_sections, left, gain, step);
+        if (pair) correction_channel(right_sections, right, gain, step);
+        return;
+    }
+    if (pair) {
+        pipelined<2>({left_sections, right_sections}, {left, right}, gain, step);
+    } else {
+        pipelined<1>({left_sections}, {left}, gain, step);
     }
 }
 

@@ -66,6 +66,13 @@ void fit_correction(CorrectionFilter& filter, std::uint64_t model, float amount,
 void correction_channel(std::span<Biquad> sections, std::span<float> samples, float gain,
                         float step) noexcept;
 
+// correction_channel for a channel pair at once, each through its own sections (the same
+// coefficients, `left_sections` and `right_sections` as long as each other), with one gain ramp;
+// `right` empty runs `left` alone. The same output as correction_channel bit for bit, faster:
+// the sections run side by side, each a sample behind the one before it. [audio-thread]
+void correction_pair(std::span<Biquad> left_sections, std::span<Biquad> right_sections, std::span<float> left,
+                     std::span<float> right, float gain, float step) noexcept;
+
 // Multiplies one channel by the same ramp, non-finite samples written as 0. [audio-thread]
 void gain_channel(std::span<float> samples, float gain, float step) noexcept;
 

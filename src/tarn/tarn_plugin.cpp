@@ -44,14 +44,17 @@ fw::ProcessStatus TarnPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     if (frames > 0) {
         // The gain moves linearly across the block and reaches the target on its last sample.
         const float step = (target - out_gain_) / static_cast<float>(frames);
-        for (std::size_t c = 0; c < main.channel_count(); ++c) {
-            if (active) {
-                auto& sections = c == 0 ? filter_.sections_first : filter_.sections_rest;
-                correction_channel(std::span(sections).first(filter_.band_count), main.channel(c), out_gain_,
-                                   step);
-            } else {
-                gain_channel(main.channel(c), out_gain_, step);
-            }
+        const std::size_t channels = main.channel_count();
+        if (active && channels > 0) {
+            // The first two channels run side by side; any further ones share the second's states.
+            const auto first = std::span(filter_.sections_first).first(filter_.band_count);
+            const auto rest = std::span(filter_.sections_rest).first(filter_.band_count);
+            correction_pair(first, rest, main.channel(0), channels > 1 ? main.channel(1) : std::span<float>{},
+                            out_gain_, step);
+            for (std::size_t c = 2; c < channels; ++c)
+                correction_channel(rest, main.channel(c), out_gain_, step);
+        } else {
+            for (std::size_t c = 0; c < channels; ++c) gain_channel(main.channel(c), out_gain_, step);
         }
     }
     out_gain_ = target;

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "support/alloc_counter.h"
 #include "tarn/correction_filter.h"
@@ -110,6 +112,80 @@ TEST(CorrectionChannel, NonFiniteSamplesGiveZeroAndTheNextAreCorrected) {
     EXPECT_EQ(after[0], 0.0f);
     for (std::size_t i = 1; i < after.size(); ++i)
         EXPECT_TRUE(std::isfinite(after[i]) && after[i] != 0.0f) << i;
+}
+
+// The pair form against one channel at a time: rates (band counts 60 and fewer), one channel or
+// two, block lengths shorter and longer than the cascade, a gain ramp, blocks in a row, and the
+// states each form leaves.
+TEST(CorrectionPair, GivesWhatOneChannelAtATimeGives) {
+    struct Case {
+        float rate;
+        std::uint64_t model;
+        bool pair;
+        std::size_t block;
+    };
+    constexpr std::array cases{Case{48000, 1, true, 512},  Case{48000, 17, true, 7},
+                               Case{44100, 5, false, 300}, Case{96000, 9, true, 61},
+                               Case{22050, 1, true, 1},    Case{48000, 3, false, 2048}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            fmt::format("{} Hz, model {}, {} samples{}", c.rate, c.model, c.block, c.pair ? ", pair" : ""));
+        CorrectionFilter a = fitted(c.rate, c.model, 0.8f, 0.5f), b = a;
+        ASSERT_GT(a.band_count, 0u);
+        std::uint32_t noise = 12345;
+        const auto next = [&] {
+            noise = noise * 1664525u + 1013904223u;
+            return static_cast<float>(noise) / 4294967296.0f - 0.5f;
+        };
+        float gain = 0.5f;
+        for (int round = 0; round < 4; ++round) {
+            std::vector<float> l(c.block), r(c.block);
+            for (std::size_t i = 0; i < c.block; ++i) l[i] = next(), r[i] = next();
+            std::vector<float> want_l = l, want_r = r;
+            const float step = 0.25f / static_cast<float>(c.block);
+            const auto first_a = std::span(a.sections_first).first(a.band_count);
+            const auto rest_a = std::span(a.sections_rest).first(a.band_count);
+            correction_channel(first_a, want_l, gain, step);
+            if (c.pair) correction_channel(rest_a, want_r, gain, step);
+            correction_pair(std::span(b.sections_first).first(b.band_count),
+                            std::span(b.sections_rest).first(b.band_count), l,
+                            c.pair ? std::span<float>(r) : std::span<float>{}, gain, step);
+            for (std::size_t i = 0; i < c.block; ++i) {
+                ASSERT_NEAR(l[i], want_l[i], 1e-6f) << "left, round " << round << ", sample " << i;
+                if (c.pair)
+                    ASSERT_NEAR(r[i], want_r[i], 1e-6f) << "right, round " << round << ", sample " << i;
+            }
+            for (std::size_t k = 0; k < a.band_count; ++k) {
+                ASSERT_EQ(a.sections_first[k].z1, b.sections_first[k].z1) << "band " << k;
+                ASSERT_EQ(a.sections_rest[k].z2, b.sections_rest[k].z2) << "band " << k;
+            }
+            gain += 0.25f;
+        }
+    }
+}
+
+// Non-finite input, and a result that overflows, take the same turns in the pair form.
+TEST(CorrectionPair, NonFiniteSamplesAsOneChannelAtATime) {
+    CorrectionFilter a = fitted(48000, 1, 1.0f), b = a;
+    std::array<float, 200> l{}, r{};
+    for (std::size_t i = 0; i < l.size(); ++i) l[i] = r[i] = std::sin(0.05f * i);
+    l[10] = NAN;
+    r[150] = 3e38f;  // finite, but its result is not
+    auto want_l = l, want_r = r;
+    correction_channel(std::span(a.sections_first).first(a.band_count), want_l, 1.0f, 0.001f);
+    correction_channel(std::span(a.sections_rest).first(a.band_count), want_r, 1.0f, 0.001f);
+    correction_pair(std::span(b.sections_first).first(b.band_count),
+                    std::span(b.sections_rest).first(b.band_count), l, r, 1.0f, 0.001f);
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        ASSERT_EQ(l[i], want_l[i]) << i;
+        ASSERT_EQ(r[i], want_r[i]) << i;
+    }
+    r[150] = 1.0f;
+    r[20] = 3e38f;
+    want_r = r;
+    correction_channel(std::span(a.sections_rest).first(a.band_count), want_r, 1.0f, 0.0f);
+    correction_pair(std::span(b.sections_rest).first(b.band_count), {}, r, {}, 1.0f, 0.0f);
+    for (std::size_t i = 0; i < r.size(); ++i) ASSERT_EQ(r[i], want_r[i]) << i;
 }
 
 }  // namespace
