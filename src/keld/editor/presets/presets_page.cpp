@@ -128,8 +128,9 @@ void draw_centred(const Ui& ui, const ControlRect& rect, std::string_view text, 
 
 // The hint of a hovered row with the row's tags: only when the row's own hint is in place.
 void add_tags_to_hint(EditorState& state, std::string_view name) {
+    if (!state.hint.starts_with(name)) return;
     const auto it = state.tag_cache.tags.find(name);
-    if (it == state.tag_cache.tags.end() || it->second.empty() || !state.hint.starts_with(name)) return;
+    if (it == state.tag_cache.tags.end() || it->second.empty()) return;
     state.hint += " \u00B7 Tags: ";
     for (std::size_t i = 0; i < it->second.size(); ++i) {
         if (i > 0) state.hint += " \u00B7 ";
