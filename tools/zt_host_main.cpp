@@ -80,7 +80,8 @@ usage:
       As a host restores a project: create, --state (read as state-load reads it), each
       --field written into the state through the plug-in's own state load, activation with
       --process, then the window. --instances N opens N editors and closes all but the last
-      after a few frames; --scale is offered by gui.set_scale before the window exists;
+      after a few frames; --scale is offered by gui.set_scale before the window exists
+      (it prints the size gui.get_size reported and the size of the window the editor made);
       --idle S then idles S seconds and prints the plug-in's fd wake-ups per second (its frame
       rate when idle).
       --process: the last instance is activated and its blocks run on the host's audio thread

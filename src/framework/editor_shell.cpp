@@ -32,7 +32,7 @@ float EditorShell::fitted_scale() const noexcept {
 
 platform::WindowSize EditorShell::host_size() const noexcept {
     const float fit = shell_ ? shell_->pixels_per_point() : fitted_scale();
-    return platform::window_size_for_host(content_->logical_size(), fit, host_scale_);
+    return platform::window_size_for_host(content_->logical_size(), fit);
 }
 
 std::uint32_t EditorShell::width() const noexcept {
@@ -52,8 +52,7 @@ bool EditorShell::open(unsigned long parent) noexcept {
     if (shell_) return false;
     try {
         const float fit = fitted_scale();
-        const platform::WindowSize pixels =
-            platform::window_size_for_host(content_->logical_size(), fit, std::nullopt);
+        const platform::WindowSize pixels = platform::window_size_for_host(content_->logical_size(), fit);
         opening_scale_ = fit;
         auto shell = platform::WindowShell::open(parent, pixels.width, pixels.height, fit, *this);
         if (!shell) {

@@ -50,7 +50,7 @@ class EditorShell final : public Editor, private platform::ShellClient {
     EditorShell(EditorHost& host, std::string product, std::unique_ptr<EditorContent> content);
     ~EditorShell() override;
 
-    // The size the host is told: the stored size times the fitted scale over the host's scale.
+    // The size the host is told: the stored size times the fitted scale, in pixels as drawn.
     std::uint32_t width() const noexcept override;
     std::uint32_t height() const noexcept override;
     // Taken while the window is closed (for the next opening); refused while it is open.

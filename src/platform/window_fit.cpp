@@ -26,9 +26,8 @@ float fit_scale_to_work_area(std::optional<float> host_scale, float user_scale, 
     return fit > SMALLEST_FIT && fit < wanted ? fit : wanted;
 }
 
-WindowSize window_size_for_host(WindowSize logical, float fit, std::optional<float> host_scale) noexcept {
-    const bool host_given = host_scale && std::isfinite(*host_scale) && *host_scale > 0.0f;
-    const double s = static_cast<double>(fit) / (host_given ? static_cast<double>(*host_scale) : 1.0);
+WindowSize window_size_for_host(WindowSize logical, float fit) noexcept {
+    const double s = static_cast<double>(fit);
     const auto side = [s](std::uint32_t length) -> std::uint32_t {
         constexpr double MAX_SIDE = std::numeric_limits<std::uint32_t>::max();
         const double v = std::round(static_cast<double>(length) * s);  // halves away from zero

@@ -28,10 +28,10 @@ struct ScreenMetrics {
 [[nodiscard]] float fit_scale_to_work_area(std::optional<float> host_scale, float user_scale,
                                            std::uint32_t window_height, const ScreenMetrics& screen) noexcept;
 
-// The editor size the host is told, in pixels: the logical size times fit / host scale (fit
-// alone without one), each side taken to the nearest integer (halves away from zero) and held
-// to the u32 range. [thread-safe]
-[[nodiscard]] WindowSize window_size_for_host(WindowSize logical, float fit,
-                                              std::optional<float> host_scale) noexcept;
+// The editor size in pixels, the window's and the one the host is told alike: the logical size
+// times the fit, each side taken to the nearest integer (halves away from zero) and held to the
+// u32 range. On X11 a host's sizes are physical pixels whatever scale it gave, so dividing by
+// the host scale would report a window the drawing does not fill (or overflows). [thread-safe]
+[[nodiscard]] WindowSize window_size_for_host(WindowSize logical, float fit) noexcept;
 
 }  // namespace platform

@@ -38,11 +38,12 @@ TEST(ScaleFit, LowersTheWantedScaleOnlyToAUsableFit) {
 }
 
 TEST(ScaleFit, HostSizeRoundsAndHolds) {
-    EXPECT_EQ(window_size_for_host({1240, 954}, 0.9f, std::nullopt), (WindowSize{1116, 859}));
-    EXPECT_EQ(window_size_for_host({1240, 954}, 1.8f, 2.0f), (WindowSize{1116, 859}));
-    EXPECT_EQ(window_size_for_host({3, 1}, 0.5f, std::nullopt), (WindowSize{2, 1}));  // halves away from zero
-    EXPECT_EQ(window_size_for_host({4294967295u, 10}, 2.0f, std::nullopt), (WindowSize{4294967295u, 20}));
-    EXPECT_EQ(window_size_for_host({100, 100}, NAN, std::nullopt), (WindowSize{0, 0}));
+    EXPECT_EQ(window_size_for_host({1240, 954}, 0.9f), (WindowSize{1116, 859}));
+    EXPECT_EQ(window_size_for_host({1240, 954}, 1.8f),
+              (WindowSize{2232, 1717}));                                // host scale 2: physical pixels
+    EXPECT_EQ(window_size_for_host({3, 1}, 0.5f), (WindowSize{2, 1}));  // halves away from zero
+    EXPECT_EQ(window_size_for_host({4294967295u, 10}, 2.0f), (WindowSize{4294967295u, 20}));
+    EXPECT_EQ(window_size_for_host({100, 100}, NAN), (WindowSize{0, 0}));
 }
 
 }  // namespace

@@ -366,6 +366,11 @@ std::expected<void, GuiError> run_gui(const std::filesystem::path& plugin, std::
     std::printf("gui: %u x %u pixels\n", last.width, last.height);
 
     const Window target = editor_window(d, last.parent);
+    // The window the editor made, beside the size it reported: a scale fault shows as the two
+    // differing.
+    XWindowAttributes made{};
+    if (target != 0 && XGetWindowAttributes(d, target, &made) != 0)
+        std::printf("editor window: %d x %d pixels\n", made.width, made.height);
     std::optional<X11Input> input;
     if (target != 0) input.emplace(d, target);
     const StepTargets targets{d, last, input ? &*input : nullptr, live};

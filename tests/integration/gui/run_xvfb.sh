@@ -4,6 +4,9 @@
 # reports (-displayfd), so tests running side by side never collide. Mesa's software GL
 # serves GLX. Usage: run_xvfb.sh command [args...]
 #
+# ZT_XVFB_SCREEN, when set, is the screen's WIDTHxHEIGHTxDEPTH (default 1920x1080x24): an
+# editor at a large host scale needs a screen it fits on to be captured whole.
+#
 # ZT_GL_PRELOAD, when set, becomes the command's LD_PRELOAD (not Xvfb's): the sanitizer run
 # keeps the GL driver loaded to the end, so LeakSanitizer can name what the driver keeps.
 set -euo pipefail
@@ -11,7 +14,7 @@ set -euo pipefail
 out=$(mktemp -d)
 trap 'kill "${xvfb_pid:-}" 2>/dev/null || true; wait "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$out"' EXIT
 mkfifo "$out/display"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 +extension GLX 3>"$out/display" 2>"$out/xvfb.log" &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${ZT_XVFB_SCREEN:-1920x1080x24}" +extension GLX 3>"$out/display" 2>"$out/xvfb.log" &
 xvfb_pid=$!
 if ! read -r -t 20 number <"$out/display"; then
   echo "run_xvfb.sh: Xvfb did not start:" >&2

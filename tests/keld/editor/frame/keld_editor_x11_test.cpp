@@ -100,9 +100,10 @@ TEST_F(KeldEditorX11, TheHostScaleIsTakenOnlyWhileClosed) {
     EXPECT_TRUE(editor->set_scale(2.0));
     EXPECT_FALSE(editor->set_scale(0.0));
     EXPECT_FALSE(editor->set_scale(NAN));
-    // Host scale 2 is the system scale: the window is 1240 x 0.9 x 2 pixels, the host hears
-    // that divided by its scale.
-    EXPECT_EQ(editor->width(), 1116u);
+    // Host scale 2 is the system scale: the window is 1240 x 0.9 x 2 pixels, and so is the size
+    // the host hears (X11 sizes are physical pixels).
+    EXPECT_EQ(editor->width(), 2232u);
+    EXPECT_EQ(editor->height(), 1717u);
     ASSERT_TRUE(editor->open(parent(2232, 1717)));
     EXPECT_NEAR(editor->window()->pixels_per_point(), 1.8f, 1e-6f);
     EXPECT_FALSE(editor->set_scale(1.0)) << "refused while open";
