@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "framework/number_text.h"
 #include "platform/text.h"
@@ -38,6 +40,33 @@ std::string_view strip_units(std::string_view text, std::string_view unit) {
     if (unit.empty()) return text;
     while (text.ends_with(unit)) text.remove_suffix(unit.size());
     return text;
+}
+
+// Every unsigned number written in a text ("4.0" of "4.0:1", "1.3" of "1.3k Hz", "50" of "L50"), up
+// to four.
+std::vector<float> numbers_in(std::string_view text) {
+    std::vector<float> found;
+    const auto digit = [&](std::size_t i) {
+        return i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0 || text[i] == '.');
+    };
+    for (std::size_t i = 0; i < text.size() && found.size() < 4;) {
+        if (!digit(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (digit(end)) ++end;
+        if (const std::optional<float> n = parse_float(text.substr(i, end - i))) found.push_back(*n);
+        i = end;
+    }
+    return found;
+}
+
+// A parameter's own texts read back: of the typed text's readings, the first whose value shows
+// that very text (ignoring case) wins.
+template <typename Shown>
+bool shows(const Shown& shown, float plain, std::string_view text) {
+    return platform::ascii_iequals(shown(plain), text);
 }
 
 }  // namespace
@@ -248,10 +277,33 @@ float FloatParam::coerce_plain(float plain) const noexcept {
 
 std::optional<float> FloatParam::text_to_plain(std::string_view text) const {
     const std::string_view trimmed = trim_text(text);
-    const std::optional<float> plain =
+    std::optional<float> plain =
         spec_.from_text ? spec_.from_text(trimmed) : parse_float(strip_units(trimmed, unit()));
-    if (!plain || std::isnan(*plain)) return std::nullopt;
-    return snap_plain(*plain);
+    if (plain && std::isnan(*plain)) plain.reset();
+    if (plain) plain = snap_plain(*plain);
+    // A text this parameter shows itself (a word at an end, a number with its own unit, "4.0:1")
+    // reads back as the value that shows it, even where the parser above reads it otherwise.
+    const auto shown = [this](float p) { return value_text(p); };
+    if (plain && shows(shown, *plain, trimmed)) return plain;
+    for (const float special : {spec_.range.min, spec_.range.max, default_plain()})
+        if (shows(shown, special, trimmed)) return special;
+    // A number in the text, as it stands or as what the text's sign, "k", "%" or side word made
+    // of it (each reading is kept only if it shows the very text).
+    for (const float n : numbers_in(trimmed)) {
+        for (const float scale : {1.0f, -1.0f, 1000.0f, -1000.0f, 0.01f, -0.01f}) {
+            const float snapped = snap_plain(n * scale);
+            if (shows(shown, snapped, trimmed)) return snapped;
+        }
+    }
+    if (plain) return plain;
+    // Last, a word the parameter shows over a stretch of its range ("Side", "C"): its range read
+    // at 1025 points.
+    constexpr int SCAN_POINTS = 1024;
+    for (int k = 0; k <= SCAN_POINTS; ++k) {
+        const float p = normalized_to_plain(static_cast<double>(k) / SCAN_POINTS);
+        if (shows(shown, p, trimmed)) return p;
+    }
+    return std::nullopt;
 }
 
 float FloatParam::normalized_to_plain(double normalized) const noexcept {
@@ -312,6 +364,14 @@ std::string IntParam::plain_to_text(float plain) const {
 
 std::optional<float> IntParam::text_to_plain(std::string_view text) const {
     const std::string_view trimmed = trim_text(text);
+    // A text this parameter shows itself (a choice's label in any case) is the value that shows
+    // it; a parser may read a label as something else.
+    constexpr std::uint32_t MAX_SHOWN_SCAN = 4096;
+    if (step_count() <= MAX_SHOWN_SCAN) {
+        for (std::int64_t v = spec_.range.min; v <= spec_.range.max; ++v)
+            if (platform::ascii_iequals(value_text(static_cast<std::int32_t>(v)), trimmed))
+                return static_cast<float>(v);
+    }
     const std::optional<std::int32_t> plain =
         spec_.from_text ? spec_.from_text(trimmed) : parse_int(strip_units(trimmed, unit()));
     if (!plain) return std::nullopt;
@@ -358,12 +418,19 @@ float BoolParam::coerce_plain(float plain) const noexcept {
 
 std::optional<float> BoolParam::text_to_plain(std::string_view text) const {
     const std::string_view trimmed = trim_text(text);
+    // Its own two texts in any case, then the parser, then "on"/"off", "true"/"false", "1"/"0".
+    if (platform::ascii_iequals(trimmed, value_text(true))) return 1.0f;
+    if (platform::ascii_iequals(trimmed, value_text(false))) return 0.0f;
     if (spec_.from_text) {
-        const std::optional<bool> on = spec_.from_text(trimmed);
-        if (!on) return std::nullopt;
-        return *on ? 1.0f : 0.0f;
+        if (const std::optional<bool> on = spec_.from_text(trimmed)) return *on ? 1.0f : 0.0f;
     }
-    return platform::ascii_iequals(trimmed, "on") || platform::ascii_iequals(trimmed, "true") ? 1.0f : 0.0f;
+    for (const std::string_view yes : {"on", "true", "1"})
+        if (platform::ascii_iequals(trimmed, yes)) return 1.0f;
+    for (const std::string_view no : {"off", "false", "0"})
+        if (platform::ascii_iequals(trimmed, no)) return 0.0f;
+    // Without a parser any other text reads as off, as it always has; with one it is refused.
+    if (spec_.from_text) return std::nullopt;
+    return 0.0f;
 }
 
 float BoolParam::normalized_to_plain(double normalized) const noexcept {

@@ -1,10 +1,12 @@
 #include "framework/param.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -180,7 +182,46 @@ TEST(FloatParam, TextParsesAfterTrimAndUnitStrip) {
          }}};
     EXPECT_EQ(custom.text_to_normalized("  C "), 0.5f);
     EXPECT_EQ(seen, "C");
-    EXPECT_FALSE(custom.text_to_normalized("12").has_value());
+    EXPECT_FALSE(custom.text_to_normalized("twelve").has_value());
+    // What the parameter shows itself reads back, whatever the function says of it.
+    EXPECT_EQ(custom.text_to_normalized("12"), custom.plain_to_normalized(12.0f));
+}
+
+std::string to_upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Texts a parameter shows read back as a value that shows them: a word at an end, a number with
+// a side word, a thousands "k", a percent of a fraction, in any case; other texts are refused.
+TEST(FloatParam, ShownTextsReadBack) {
+    const fw::FloatParam pan{{.range = FloatRange::linear(-1, 1), .step = 0.01f, .to_text = [](float v) {
+                                  const int n = static_cast<int>(std::lround(std::fabs(v) * 100.0f));
+                                  return n == 0 ? std::string("C") : (v < 0 ? "L" : "R") + std::to_string(n);
+                              }}};
+    const fw::FloatParam hz{{.range = FloatRange::linear(20, 20000), .to_text = [](float v) {
+                                 return v >= 1000 ? fmt::format("{:.1f}k Hz", v / 1000)
+                                                  : fmt::format("{:.0f} Hz", v);
+                             }}};
+    const fw::FloatParam gate{{.range = FloatRange::linear(-80, -20), .to_text = [](float v) {
+                                   return v <= -80 ? std::string("Off") : fmt::format("{:.0f} dB", v);
+                               }}};
+    struct Case {
+        const fw::FloatParam& param;
+        float plain;
+    };
+    for (const Case& c : {Case{pan, -0.5f}, Case{pan, 0.0f}, Case{pan, 0.25f}, Case{hz, 1250.0f},
+                          Case{hz, 440.0f}, Case{gate, -80.0f}, Case{gate, -50.0f}}) {
+        const std::string shown = c.param.value_text(c.plain);
+        SCOPED_TRACE(shown);
+        for (const std::string& typed : {shown, to_upper(shown)}) {
+            const auto back = c.param.text_to_normalized(typed);
+            ASSERT_TRUE(back.has_value()) << typed;
+            EXPECT_EQ(c.param.normalized_to_text(*back), shown) << typed;
+        }
+    }
+    EXPECT_FALSE(pan.text_to_normalized("L 50").has_value());
+    EXPECT_FALSE(hz.text_to_normalized("loud").has_value());
 }
 
 TEST(IntAndBoolParam, TextsAndParsing) {
@@ -201,12 +242,23 @@ TEST(IntAndBoolParam, TextsAndParsing) {
     EXPECT_EQ(flag.step_count(), 1u);
     EXPECT_EQ(flag.value_text(true), "On");
     EXPECT_EQ(flag.value_text(false), "Off");
-    for (std::string_view on : {"on", " TRUE ", "On", "tRuE"})
+    for (std::string_view on : {"on", " TRUE ", "On", "tRuE", "1"})
         EXPECT_EQ(flag.text_to_normalized(on), 1.0f) << on;
-    for (std::string_view off : {"yes", "1", "off", ""}) EXPECT_EQ(flag.text_to_normalized(off), 0.0f) << off;
+    for (std::string_view off : {"yes", "0", "off", ""}) EXPECT_EQ(flag.text_to_normalized(off), 0.0f) << off;
     const fw::BoolParam worded{{.to_text = [](bool b) { return std::string(b ? "Scale" : "Semitones"); }}};
     EXPECT_EQ(worded.normalized_to_text(0.51f), "Scale");
     EXPECT_EQ(worded.normalized_to_text(0.5f), "Semitones");
+    // Its own words in any case, and "on"/"off"/"1"/"0" still.
+    for (std::string_view on : {"Scale", "SCALE", "on", "1"})
+        EXPECT_EQ(worded.text_to_normalized(on), 1.0f) << on;
+    for (std::string_view off : {"semitones", "Off", "0"})
+        EXPECT_EQ(worded.text_to_normalized(off), 0.0f) << off;
+    // A choice's label reads as the choice, whatever a parser would make of it.
+    const fw::IntParam choice{
+        {.range = {0, 2},
+         .to_text = [](std::int32_t v) { return std::string(v == 1 ? "Scale" : "Other"); },
+         .from_text = [](std::string_view) { return std::optional<std::int32_t>(0); }}};
+    EXPECT_EQ(choice.text_to_normalized("scale"), 0.5f);
 }
 
 TEST(Param, NormalizedSetterKeepsModulationOffset) {

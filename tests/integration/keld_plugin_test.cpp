@@ -125,6 +125,16 @@ TEST(KeldClap, EveryParameterHasANameARangeAndValueTexts) {
 
 // Hosts store automation under these numbers; the test host's text-id lookup (--set) takes the
 // same rule.
+// A host's text entry sends back what the plug-in showed: every parameter's texts read back, at
+// a spread of values and in either case for choices.
+TEST(KeldClap, EveryShownTextReadsBack) {
+    auto host = test::load_plugin(ZT_KELD_CLAP);
+    ASSERT_TRUE(host);
+    const std::vector<std::string> faults = test::text_round_trip_faults(*host);
+    for (std::size_t i = 0; i < std::min<std::size_t>(faults.size(), 40); ++i) ADD_FAILURE() << faults[i];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " texts do not read back";
+}
+
 TEST(KeldClap, HostNumbersComeFromTextIds) {
     auto host = test::load_plugin(KELD);
     ASSERT_TRUE(host);

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,6 +26,13 @@ std::vector<testhost::ParamChange> changes_of(
 std::vector<testhost::ParamChange> changes_of(
     const testhost::PluginHost& host,
     std::initializer_list<std::pair<std::string_view, std::string_view>> texts);
+
+// What a host's text entry finds wrong with the plug-in's texts: for every parameter, at its
+// minimum, maximum, default and quarter points (a stepped one at each of its values, up to 64),
+// the text the plug-in shows must read back through text_to_value as a value that shows the same
+// text; a stepped parameter's text must also read back in upper and in lower case. One line per
+// fault, naming the parameter, the value and the text. [test-thread]
+std::vector<std::string> text_round_trip_faults(const testhost::PluginHost& host);
 
 // Fails the test for every call the host saw out of its thread or stage, and every error the
 // plug-in logged. [test-thread]

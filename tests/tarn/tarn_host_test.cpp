@@ -13,6 +13,7 @@
 
 #include "host/plugin_host.h"
 #include "host/render.h"
+#include "support/host_session.h"
 #include "support/offline_user_folders.h"
 #include "tarn/correction_filter.h"
 #include "tarn/headphone_models.h"
@@ -59,6 +60,13 @@ TEST_F(TarnHost, DeclaresTwoPortConfigurationsAndFiveParameters) {
     ASSERT_TRUE(host->activate(48000, 512));
     EXPECT_EQ(host->latency(), 0u);
     expect_well_behaved(*host);
+}
+
+// A host's text entry sends back what the plug-in showed, "none" among them.
+TEST_F(TarnHost, EveryShownTextReadsBack) {
+    auto host = load();
+    ASSERT_TRUE(host);
+    for (const std::string& fault : test::text_round_trip_faults(*host)) ADD_FAILURE() << fault;
 }
 
 TEST_F(TarnHost, StateRoundTripsThroughTheHost) {

@@ -245,9 +245,11 @@ TEST(TopLevelParams, TypedTextIsReadByPanParseOnlyOnOutputPan) {
     EXPECT_EQ(outpan.text_to_normalized("C"), outpan.plain_to_normalized(0));
     EXPECT_EQ(outpan.text_to_normalized("R12"), outpan.plain_to_normalized(12));
     EXPECT_FALSE(outpan.text_to_normalized("L 25"));
-    // The section pans read plain numbers only.
-    EXPECT_FALSE(find(params, "pncl").text_to_normalized("L30"));
-    EXPECT_EQ(find(params, "pncl").text_to_normalized("-30"), find(params, "pncl").plain_to_normalized(-30));
+    // The section pans read plain numbers, and their own texts.
+    const auto& pncl = find(params, "pncl");
+    EXPECT_EQ(pncl.normalized_to_text(*pncl.text_to_normalized(pncl.plain_to_text(-30))),
+              pncl.plain_to_text(-30));
+    EXPECT_EQ(pncl.text_to_normalized("-30"), pncl.plain_to_normalized(-30));
 }
 
 // Plain size of one step of a parameter, for comparing a value read back from its text.
