@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "support/temp_user_folders.h"
 #include "tarn/editor/tarn_page.h"
+#include "tarn/editor/text_elide.h"
 #include "tarn/headphone_search.h"
 
 namespace {
@@ -183,6 +185,25 @@ TEST(TarnTexts, HelpAndHover) {
     const HeadphoneModel& row = HEADPHONE_MODELS[0];
     EXPECT_EQ(headphone_hover_text(row), std::string(row.brand) + " " + std::string(row.model) +
                                              ": measured by " + std::string(row.source) + ".");
+}
+
+TEST_F(TarnPage, LongNamesEndInAnEllipsisAtAWord) {
+    frame({-1, -1});
+    ImFont* font = ImGui::GetFont();
+    const auto width = [&](std::string_view t) {
+        return font->CalcTextSizeA(13.0f, FLT_MAX, 0.0f, t.data(), t.data() + t.size()).x;
+    };
+    const std::string name = "Beyerdynamic DT 770 PRO 80 Ohm";
+    EXPECT_EQ(elide_at_word(font, 13.0f, name, width(name)), name);
+    const float cut = width("Beyerdynamic DT 770\u2026");
+    EXPECT_EQ(elide_at_word(font, 13.0f, name, cut), "Beyerdynamic DT 770\u2026");
+    EXPECT_EQ(elide_at_word(font, 13.0f, name, cut - 1.0f), "Beyerdynamic DT\u2026");
+    // Not even the first word: whole characters, never a split UTF-8 sequence.
+    EXPECT_EQ(elide_at_word(font, 13.0f, "Sennheiser\u00e9\u00e9\u00e9 HD", width("Senn\u2026")),
+              "Senn\u2026");
+    EXPECT_EQ(
+        elide_at_word(font, 13.0f, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9 x", width("\u00e9\u00e9\u2026")),
+        "\u00e9\u00e9\u2026");
 }
 
 TEST_F(TarnPage, SearchThenClickChoosesTheRowAndSwitchesTheCorrectionOn) {

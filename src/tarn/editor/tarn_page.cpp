@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tarn/descriptor.h"
+#include "tarn/editor/text_elide.h"
 #include "tarn/headphone_search.h"
 #include "update/open_link.h"
 #include "update/update_check.h"
@@ -211,8 +212,11 @@ ListOutcome headphone_list(const TarnFonts& fonts, const Rect& area, std::span<c
                     else if (hovered)
                         dl.AddRectFilled(min, max, BUTTON_HOVER, 4.0f);
                     const ImVec4 clip(min.x + 4.0f, min.y, max.x - 4.0f, max.y);
+                    const std::string name =
+                        elide_at_word(font, 11.5f, fmt::format("{} {}", row.brand, row.model),
+                                      max.x - 6.0f - (min.x + 6.0f));
                     draw_text(dl, font, 11.5f, {min.x + 6.0f, (min.y + max.y) * 0.5f}, Align::Left,
-                              LIGHT_TEXT, fmt::format("{} {}", row.brand, row.model), &clip);
+                              LIGHT_TEXT, name, &clip);
                     if (hovered) out.hover = headphone_hover_text(row);
                     if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
                         out.clicked = static_cast<std::int32_t>(r) + 1;
@@ -285,7 +289,8 @@ std::string chooser(const TarnFonts& fonts, TarnSetter& setter, TarnEditorState&
         const HeadphoneModel& row = HEADPHONE_MODELS[static_cast<std::size_t>(hp - 1)];
         chosen = fmt::format("▶ {} {}", row.brand, row.model);
     }
-    draw_text(dl, tarn_sans(fonts, 12.0f), 12.0f, {l + 18.0f, t + 126.0f}, Align::Left, CYAN, chosen);
+    draw_text(dl, tarn_sans(fonts, 12.0f), 12.0f, {l + 18.0f, t + 126.0f}, Align::Left, CYAN,
+              elide_at_word(tarn_sans(fonts, 12.0f), 12.0f, chosen, layout.list_panel.right - (l + 18.0f)));
 
     const Rect& panel = layout.list_panel;
     dl.AddRectFilled(ImVec2(panel.left, panel.top), ImVec2(panel.right, panel.bottom), PANEL_BG, 6.0f);

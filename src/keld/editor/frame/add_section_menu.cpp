@@ -34,7 +34,7 @@ std::string add_section_row_label(std::uint8_t section, std::size_t copies) {
     return fmt::format("+ {} {}", title, copies + FIRST_COPY_NUMBER);
 }
 
-void add_section_menu(const Ui& ui, float width, float height, std::span<const SectionCopy> copies,
+bool add_section_menu(const Ui& ui, float width, float height, std::span<const SectionCopy> copies,
                       std::optional<std::uint8_t>& chosen) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy({width, height});
@@ -49,6 +49,7 @@ void add_section_menu(const Ui& ui, float width, float height, std::span<const S
     draw_fit_text(ui_painter(ui), x0 + 12, y0 + 18, FitAnchor{0, 1}, "ADD A SECTION",
                   FitFont{.size = TITLE_SIZE}, theme[ACCENT_1], 0.0f);
 
+    bool picked = false;
     for (std::uint8_t section = 0; section < COPYABLE_SECTIONS.size(); ++section) {
         const auto count = static_cast<std::size_t>(
             std::count_if(copies.begin(), copies.end(),
@@ -56,8 +57,11 @@ void add_section_menu(const Ui& ui, float width, float height, std::span<const S
         const float top = y0 + ROWS_TOP + ROW_PITCH * section;
         const ControlResponse row = button_at(ui, {x0 + 8, top, x1 - 8, top + ROW_HEIGHT},
                                               add_section_row_label(section, count), false, Rgba{});
-        if (row.clicked && count < SECTION_COPY_COUNT) chosen = section;
+        if (!row.clicked) continue;
+        picked = true;
+        if (count < SECTION_COPY_COUNT) chosen = section;
     }
+    return picked;
 }
 
 }  // namespace keld

@@ -18,7 +18,8 @@ struct Ui;
 
 // Draws the menu on a width x height area at the layout's cursor; a click on a row with a copy
 // left writes its copy section index into `chosen`. `copies` is the stored list of copies.
-void add_section_menu(const Ui& ui, float width, float height, std::span<const SectionCopy> copies,
+// Returns whether a row was clicked, full ones included: any pick closes the popup.
+bool add_section_menu(const Ui& ui, float width, float height, std::span<const SectionCopy> copies,
                       std::optional<std::uint8_t>& chosen);
 
 }  // namespace keld

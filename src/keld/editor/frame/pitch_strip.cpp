@@ -17,6 +17,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/pitch_strip_model.h"
 #include "keld/editor/core/pitch_strip_range.h"
+#include "keld/editor/core/text_wrap.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/tempo_button.h"
 #include "keld/editor/panels/vocal_bus.h"
@@ -65,18 +66,24 @@ TextFont text_font(const Ui& ui, const FitFont& f) {
 }
 
 float wrapped_height(const Ui& ui, std::string_view text, const FitFont& f, float wrap) {
-    if (text.empty()) text = "";  // ImGui reads a null range as a C string
     const TextFont t = text_font(ui, f);
-    return t.font->CalcTextSizeA(t.pixels, FLT_MAX, wrap, text.data(), text.data() + text.size()).y;
+    return static_cast<float>(wrap_at_spaces(*t.font, t.pixels, text, wrap).size()) * t.pixels;
 }
 
+// Only lines wholly inside `clip` are drawn: a scrolled log shows no half line at its edges.
 void paint_wrapped(const Ui& ui, ImDrawList& dl, float x, float y, std::string_view text, const FitFont& f,
                    Rgba color, float wrap, const ControlRect& clip) {
     if (text.empty()) return;
+    constexpr float SLACK = 0.5f;  // points a line may stand over the edge, for rounding
     const TextFont t = text_font(ui, f);
     const ImVec4 clip4(clip.x0, clip.y0, clip.x1, clip.y1);
-    dl.AddText(t.font, t.pixels, v2(x, y), im_color(color), text.data(), text.data() + text.size(), wrap,
-               &clip4);
+    float top = y;
+    for (const std::string_view line : wrap_at_spaces(*t.font, t.pixels, text, wrap)) {
+        if (top >= clip.y0 - SLACK && top + t.pixels <= clip.y1 + SLACK && !line.empty())
+            dl.AddText(t.font, t.pixels, v2(x, top), im_color(color), line.data(), line.data() + line.size(),
+                       0.0f, &clip4);
+        top += t.pixels;
+    }
 }
 
 bool switch_on(const EditorState& state, std::string_view id) {

@@ -222,6 +222,14 @@ struct Bar {
     }
 };
 
+// A picked tab the bar's edges cut scrolls just far enough to show whole from the next frame.
+void reveal(Bar& bar, const ControlRect& r) {
+    float& scroll = bar.state.tab_scroll;
+    if (r.x1 > bar.g.right) scroll += r.x1 - bar.g.right;
+    if (r.x0 < bar.g.origin) scroll -= bar.g.origin - r.x0;
+    scroll = std::clamp(scroll, 0.0f, bar.g.max_scroll);
+}
+
 std::optional<float> pointer_x() {
     const ImVec2 p = ImGui::GetIO().MousePos;
     if (!ImGui::IsMousePosValid(&p)) return std::nullopt;
@@ -274,6 +282,7 @@ void section_tab(Bar& bar, std::size_t t) {
         state.selected_tab = tab;
         state.copy_view.reset();
         state.tab_clicked = true;
+        reveal(bar, r);
     }
     const bool has_options = tab_has_options(tab);
     const CopyOpt options = has_options ? section_options(bar.lists, row.section) : CopyOpt{};
@@ -360,6 +369,7 @@ void copy_tab(Bar& bar, std::size_t c) {
         state.selected_tab = section_tab;
         state.copy_view = view;
         state.tab_clicked = true;
+        reveal(bar, r);
     }
     if (dot.hovered) {
         state.hint = on_off_hint(name.name, on);
@@ -533,6 +543,7 @@ void add_button(Bar& bar, float e) {
                                std::max(screen.x - ADD_POPUP_WIDTH - ADD_POPUP_MARGIN, ADD_POPUP_MARGIN));
     const ControlRect popup{x, r.y1 + 4, x + ADD_POPUP_WIDTH, r.y1 + 4 + ADD_POPUP_HEIGHT};
     std::optional<std::uint8_t> chosen;
+    bool picked = false;
     ImGui::SetNextWindowPos(v2(popup.x0, popup.y0));
     ImGui::SetNextWindowSize(v2(popup.width(), popup.height()));
     constexpr ImGuiWindowFlags FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -542,7 +553,7 @@ void add_button(Bar& bar, float e) {
     if (ImGui::Begin(name.c_str(), nullptr, FLAGS)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         ImGui::SetCursorScreenPos(v2(popup.x0, popup.y0));
-        add_section_menu(bar.ui, popup.width(), popup.height(), bar.lists.copies, chosen);
+        picked = add_section_menu(bar.ui, popup.width(), popup.height(), bar.lists.copies, chosen);
     }
     ImGui::End();
 
@@ -555,8 +566,8 @@ void add_button(Bar& bar, float e) {
             state.tab_clicked = true;
             state.tab_scroll = bar.g.max_scroll + bar.g.pitch;
         }
-        open = false;
     }
+    if (picked) open = false;  // a full row too: nothing is added, but the pick is done
     // A press on "+" itself is left to its click, which toggles: closing here would let the
     // release open the popup again.
     const ImVec2 pointer = ImGui::GetIO().MousePos;

@@ -132,6 +132,8 @@ void linear_phase_half(const Ui& ui, HostSetter& setter, EditorState& state, con
 
 void action_rows(const Ui& ui, HostSetter& setter, EditorState& state) {
     const Theme theme = current_palette();
+    // Gaps as above the knobs: the knob values and the two button rows stand apart.
+    ImGui::Dummy(ImVec2(0.0f, ROW_GAP));
     const ControlRect row = take_row(BUTTON_HEIGHT);
     const float mid = row.cx();
     const ControlResponse find = button_at(ui, {row.x0, row.y0, mid - 2.0f, row.y1},
@@ -141,6 +143,7 @@ void action_rows(const Ui& ui, HostSetter& setter, EditorState& state) {
     if (find.hovered) state.hint = RESONANCE_HINT;
     linear_phase_half(ui, setter, state, {mid + 2.0f, row.y0, row.x1, row.y1});
 
+    ImGui::Dummy(ImVec2(0.0f, ROW_GAP));
     const ControlRect flat = take_row(BUTTON_HEIGHT);
     if (button_at(ui, flat, "FLATTEN ALL BANDS", false, theme[HIGHLIGHT]).clicked) {
         push_undo_step(state);

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/palette.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/buttons.h"
@@ -82,8 +83,9 @@ void learn_noise_button(const Ui& ui, HostSetter& setter, EditorState& state) {
     const double now = ImGui::GetTime();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy({124.0f, 26.0f});
-    const ControlResponse r =
-        button_at(ui, {at.x, at.y, at.x + 124.0f, at.y + 26.0f}, learn_noise_label(state, now), false, {});
+    const bool running = state.learn_noise_until > now;
+    const ControlResponse r = button_at(ui, {at.x, at.y, at.x + 124.0f, at.y + 26.0f},
+                                        learn_noise_label(state, now), running, current_palette()[ACCENT_1]);
     if (r.hovered) state.hint = std::string(LEARN_NOISE_HINT);
     learn_noise_step(setter, state, now, r.clicked);
 }

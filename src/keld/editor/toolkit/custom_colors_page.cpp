@@ -79,8 +79,21 @@ bool text_field(const Ui& ui, const char* id, const ControlRect& rect, std::stri
     return changed;
 }
 
+// Characters typed in the frame in which a press elsewhere took the focus are dropped by the
+// field, which is no longer active when it runs: they were typed into it, so they are added
+// here. Without this a code finished in the frame of a wheel press would be lost.
 bool hex_field(const Ui& ui, const ControlRect& rect, std::string& text) {
-    return text_field(ui, "##hex", rect, text, 14.0f, nullptr, Rgba{});
+    const ImGuiID id = ImGui::GetID("##hex");
+    const ImGuiContext& g = *GImGui;
+    const bool focus_just_left = g.ActiveIdPreviousFrame == id && g.ActiveId != id;
+    bool changed = text_field(ui, "##hex", rect, text, 14.0f, nullptr, Rgba{});
+    if (!focus_just_left) return changed;
+    for (const ImWchar c : ImGui::GetIO().InputQueueCharacters)
+        if (c > 0x20 && c < 0x7F) {
+            text += static_cast<char>(c);
+            changed = true;
+        }
+    return changed;
 }
 
 bool theme_name_field(const Ui& ui, const ControlRect& rect, std::string& text, Rgba hint_color) {
@@ -269,8 +282,10 @@ bool color_tools(const Ui& ui, EditorState& state, const ControlRect& page) {
     const float cx = l.cx, cy = l.cy, r = l.radius;
     bool changed = false;
 
-    Hsv hsv = color_to_hsv(active_color(edit));
-    bool touched = false;
+    const Hsv hsv = color_to_hsv(active_color(edit));
+    // Where the wheel and the BRIGHT bar were picked: applied after the code field, to the colour
+    // a code typed in this frame gives.
+    std::optional<ImVec2> wheel_at, bar_at;
     if (l.has_wheel()) {
         ColorWheelMesh& mesh = wheel_mesh_storage();
         color_wheel_mesh(mesh, cx, cy, r, hsv.v);
@@ -282,11 +297,7 @@ bool color_tools(const Ui& ui, EditorState& state, const ControlRect& page) {
         draw->AddCircle(mark, 9.5f, im_color(BLACK), 0, 1.0f);
         const ControlResponse wheel = control_response(combine_id(area_id(), "wheel"),
                                                        {cx - r, cy - r, cx + r, cy + r}, Sense::ClickAndDrag);
-        if (wheel.dragged || wheel.clicked)
-            if (const auto p = pointer()) {
-                hsv = wheel_pick(hsv, p->x - cx, p->y - cy, r);
-                touched = true;
-            }
+        if (wheel.dragged || wheel.clicked) wheel_at = pointer();
 
         const float bx = cx + r + 24;
         const float h = hsv.h - std::floor(hsv.h);
@@ -298,18 +309,8 @@ bool color_tools(const Ui& ui, EditorState& state, const ControlRect& page) {
         outline_rect(draw, {bx - 3, ym - 3, bx + 25, ym + 3}, WHITE, 2.0f, 2.0f);
         const ControlResponse bar = control_response(
             combine_id(area_id(), "vbar"), {bx - 4, cy - r - 4, bx + 26, cy + r + 4}, Sense::ClickAndDrag);
-        if (bar.dragged || bar.clicked)
-            if (const auto p = pointer()) {
-                hsv.v = value_bar_pick(p->y, cy, r);
-                touched = true;
-            }
+        if (bar.dragged || bar.clicked) bar_at = pointer();
         painter_fit_text(painter, bx + 11, cy + r + 12, {1, 1}, "BRIGHT", sans(8.5f), palette[TEXT_DIM]);
-    }
-    if (touched) {
-        const Rgba c = hsv_to_color(hsv.h - std::floor(hsv.h), std::clamp(hsv.s, 0.0f, 1.0f),
-                                    std::clamp(hsv.v, 0.0f, 1.0f));
-        active_color(edit) = {c.r, c.g, c.b};
-        changed = true;
     }
 
     const float below = l.below_wheel();
@@ -320,6 +321,15 @@ bool color_tools(const Ui& ui, EditorState& state, const ControlRect& page) {
     const Rgb shown = active_color(edit);
     if (hex_field(ui, {x0 + 344, below + 32, x0 + 454, below + 62}, edit.hex_text) && hex_text_typed(edit))
         changed = true;
+    if (wheel_at || bar_at) {
+        Hsv picked = color_to_hsv(active_color(edit));
+        if (wheel_at) picked = wheel_pick(picked, wheel_at->x - cx, wheel_at->y - cy, r);
+        if (bar_at) picked.v = value_bar_pick(bar_at->y, cy, r);
+        const Rgba c = hsv_to_color(picked.h - std::floor(picked.h), std::clamp(picked.s, 0.0f, 1.0f),
+                                    std::clamp(picked.v, 0.0f, 1.0f));
+        active_color(edit) = {c.r, c.g, c.b};
+        changed = true;
+    }
     painter_fit_text_owned(painter, x0 + 466, below + 47, {0, 1},
                            fmt::format("R {}  G {}  B {}", shown[0], shown[1], shown[2]), sans(11.0f),
                            palette[TEXT_DIM]);

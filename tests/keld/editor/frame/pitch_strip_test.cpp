@@ -6,6 +6,7 @@
 
 #include "controls_fixture.h"
 #include "keld/editor/core/pitch_strip_model.h"
+#include "keld/editor/core/text_wrap.h"
 #include "keld/plugin/link_registry.h"
 
 namespace keld::test_editor {
@@ -67,6 +68,41 @@ TEST_F(PitchStrip, LogFollowsTheNewestRequestUntilTheWheelTakesOver) {
     post(false, "Anything else?");
     idle(LOG);
     EXPECT_EQ(state_->assist_log_scroll, request);  // a new line: back to the newest request
+}
+
+TEST_F(PitchStrip, TextWrapsOnlyAtSpaces) {
+    idle(LOG);
+    const ImFont& font = *ImGui::GetFont();
+    const std::string_view text = ASSIST_WELCOME;
+    const auto width = [&](std::string_view t) {
+        return font.CalcTextSizeA(13.0f, 1e9f, 0.0f, t.data(), t.data() + t.size()).x;
+    };
+    // Every width from the widest word's up: no line starts with a space or a comma, none is
+    // wider than the width, and the words come back in order.
+    float widest = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        widest = std::max(widest, width(text.substr(at, end - at)));
+        at = end + 1;
+    }
+    for (float w = widest; w <= 700; w += 0.5f) {
+        SCOPED_TRACE(w);
+        const std::vector<std::string_view> lines = wrap_at_spaces(font, 13.0f, text, w);
+        std::string joined;
+        for (const std::string_view line : lines) {
+            ASSERT_FALSE(line.empty());
+            EXPECT_NE(line.front(), ' ');
+            EXPECT_NE(line.front(), ',');
+            EXPECT_LE(width(line), w);
+            joined += joined.empty() ? "" : " ";
+            joined += line;
+        }
+        EXPECT_EQ(joined, text);
+    }
+    // Line breaks stay; a word wider than the width is cut after the last letter that fits.
+    EXPECT_EQ(wrap_at_spaces(font, 13.0f, "ab\n\ncd", 500), (std::vector<std::string_view>{"ab", "", "cd"}));
+    EXPECT_EQ(wrap_at_spaces(font, 13.0f, "abcdef gh", width("abc") + 0.1f),
+              (std::vector<std::string_view>{"abc", "def", "gh"}));
 }
 
 TEST_F(PitchStrip, SendAndEnterEmptyTheFieldAndBlankAddsNothing) {

@@ -175,6 +175,30 @@ TEST_F(TabBar, ScrollModeArrowsAndWheelKeepTheScrollInRange) {
     EXPECT_EQ(state_->tab_scroll, 0.0f);
 }
 
+TEST_F(TabBar, APickedTabTheEdgeCutsScrollsIntoView) {
+    rect_ = {10, 100, 710, 136};
+    const TabBarGeometry g = geometry();
+    // The first item the right edge cuts, clicked on its visible part, then the same at the left.
+    const auto cut_right = [&] {
+        for (std::size_t i = 0; i < TAB_COUNT; ++i)
+            if (item_centre(i).x + g.tab_width / 2 > g.right) return i;
+        return TAB_COUNT;
+    };
+    const std::size_t i = cut_right();
+    ASSERT_LT(i, TAB_COUNT);
+    click({(item_centre(i).x - g.tab_width / 2 + g.right) / 2, rect_.cy()});
+    draw({.x = -1, .y = -1});
+    EXPECT_FLOAT_EQ(item_centre(i).x + g.tab_width / 2, g.right);
+
+    state_->tab_scroll = g.max_scroll;
+    draw({.x = -1, .y = -1});
+    std::size_t j = 0;
+    while (item_centre(j + 1).x - g.tab_width / 2 < g.origin) ++j;
+    click({(g.origin + item_centre(j).x + g.tab_width / 2) / 2, rect_.cy()});
+    draw({.x = -1, .y = -1});
+    EXPECT_FLOAT_EQ(item_centre(j).x - g.tab_width / 2, g.origin);
+}
+
 TEST_F(TabBar, ClicksOpenTabsAndCopiesAndTheDotSwitchesTheSection) {
     set_copies({{0, 0}}, {{0, 0, 1}});  // EQ 2 right after EQ: item 2
     click(item_centre(2));
@@ -319,6 +343,21 @@ TEST_F(TabBar, AddSectionPopupAddsTheCopyAndShowsIt) {
     // The popup closed with the pick: the same place picks nothing more.
     click({left + 100, rect_.y1 + 4 + 34 + 26 * 3 + 11});
     EXPECT_EQ(state_->params->fields.section_copies.read()->size(), 1u);
+}
+
+TEST_F(TabBar, AddSectionPopupClosesOnAFullRowWithoutAStep) {
+    set_copies({{3, 0}, {3, 1}, {3, 2}, {3, 3}}, {});  // FX has all four copies
+    const TabBarGeometry g = geometry();
+    const float e = g.origin + (TAB_COUNT + 4) * g.pitch - state_->tab_scroll;
+    click({e + 15, rect_.cy()});
+    const float left = std::max(e + 30 - 200, 4.0f);
+    const auto row = [&](int i) { return ImVec2{left + 100, rect_.y1 + 4 + 34 + 26.0f * i + 11}; };
+    const std::size_t steps = state_->history.steps.size();
+    click(row(3));
+    EXPECT_EQ(state_->history.steps.size(), steps);
+    // Closed: TONE's row at the same place adds nothing.
+    click(row(2));
+    EXPECT_EQ(state_->params->fields.section_copies.read()->size(), 4u);
 }
 
 TEST_F(TabBar, HoverLinesNameTheCpuShareAndTheLock) {

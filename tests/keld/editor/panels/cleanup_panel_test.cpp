@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include <imgui_internal.h>
+
+#include "keld/editor/core/palette.h"
 #include "keld/editor/panels/cleanup_panel.h"
 #include "keld/editor/panels/learn_noise.h"
 #include "keld/editor/panels/section_panel_frame.h"
@@ -81,9 +84,27 @@ TEST_F(CleanupBody, LearnNoiseButtonStartsACapture) {
         if (state_->hint == LEARN_NOISE_HINT) found = y;
     }
     ASSERT_TRUE(found.has_value());
+    // Idle it has the raised fill; counting down, Accent 1's.
+    const ImU32 counting = im_color(with_alpha(current_palette()[ACCENT_1], 60));
+    const auto counting_fill = [&] {
+        int n = 0;  // the button sits in a child area: every window's list
+        for (const ImGuiWindow* w : GImGui->Windows)
+            for (const ImDrawVert& v : w->DrawList->VtxBuffer) n += v.col == counting;
+        return n;
+    };
+    int idle = 0, running = 0;
+    frame(-1, -1, false, [&] {
+        section_panel_frame(ui_, *setter_, *state_, {10, 10, 1230, 700});
+        idle = counting_fill();
+    });
     draw(350, *found, true);
     draw(350, *found, false);
     EXPECT_GT(state_->learn_noise_until, 0.0);
+    frame(-1, -1, false, [&] {
+        section_panel_frame(ui_, *setter_, *state_, {10, 10, 1230, 700});
+        running = counting_fill();
+    });
+    EXPECT_GT(running, idle);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(EqBandPanel, FlattenResetsEveryGainAndNothingElseInOneUndoStep) {
     plain("q_4", 2.5f);
     plain("g_9", -3);
     plain("t_9", 1);
-    const float flatten = find_row(LEFT_HALF, RESONANCE_HINT) + 24;
+    const float flatten = find_row(LEFT_HALF, RESONANCE_HINT) + 30;
     click_at(LEFT_HALF, flatten);
     for (const std::string_view id : {"g_4", "g_9", "g_1", "g_12"}) {
         SCOPED_TRACE(id);
@@ -62,6 +62,28 @@ TEST_F(EqBandPanel, FlattenResetsEveryGainAndNothingElseInOneUndoStep) {
     undo_redo(*state_, *setter_, 0);
     EXPECT_NEAR(value("g_4"), 6, 0.01f);
     EXPECT_NEAR(value("g_9"), -3, 0.01f);
+}
+
+TEST_F(EqBandPanel, RowsStandFourPointsApart) {
+    // Point by point down the left half: the dynamic band's knobs (with their values), a gap,
+    // FIND RESONANCES, a gap, FLATTEN ALL BANDS.
+    float knobs_end = -1, find_top = -1, find_end = -1;
+    for (float y = PANEL.y0; y < PANEL.y1 && (find_top < 0 || find_end < 0); ++y) {
+        state_->hint.clear();  // as the main frame does first
+        panel(LEFT_HALF, y, false);
+        const bool find = state_->hint == RESONANCE_HINT;
+        if (find && find_top < 0) find_top = y;
+        if (!find && find_top >= 0) find_end = y;
+        if (!find && find_top < 0 && !state_->hint.empty()) knobs_end = y;
+    }
+    ASSERT_GT(knobs_end, 0.0f);
+    ASSERT_GT(find_end, find_top);
+    EXPECT_GE(find_top - knobs_end, 4.0f);
+    plain("g_4", 6);
+    click_at(LEFT_HALF, find_end + 2);
+    EXPECT_NEAR(value("g_4"), 6, 0.01f) << "the gap under FIND RESONANCES is no button";
+    click_at(LEFT_HALF, find_end + 6);
+    EXPECT_FLOAT_EQ(param("g_4").param->unmodulated_normalized(), param("g_4").param->default_normalized());
 }
 
 TEST_F(EqBandPanel, LinearPhaseIsOneUndoStepAndCopiesShowTheNotice) {

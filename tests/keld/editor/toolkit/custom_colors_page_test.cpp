@@ -134,6 +134,25 @@ TEST_F(CustomColorsPage, SwatchWheelAndBarChangeTheActiveColourAndApply) {
     EXPECT_NEAR(color_to_hsv(active_color(edit())).v, 0.25f, 0.01f);
 }
 
+TEST_F(CustomColorsPage, ACodeFinishedInTheFrameOfAWheelPressIsKept) {
+    page(0, 0, false);
+    active_color(edit()) = {0, 0, 0};
+    edit().hex_text = "#";
+    edit().hex_shown = {0, 0, 0};
+    constexpr float HEX_X = 409, HEX_Y = 439;  // the code field under the wheel
+    click_page(HEX_X, HEX_Y);
+    ImGui::GetIO().AddInputCharactersUTF8("3CA0F");
+    page(HEX_X, HEX_Y, false);
+    EXPECT_EQ(active_color(edit()), (Rgb{0, 0, 0}));
+    // The last digit and a press on the wheel's right edge (hue 0, full saturation) in one frame:
+    // the pick keeps the code's brightness (#3CA0FF is at value 1), not black's.
+    ImGui::GetIO().AddInputCharactersUTF8("F");
+    click_page(WHEEL_X + WHEEL_R - 1, WHEEL_Y);
+    const Hsv picked = color_to_hsv(active_color(edit()));
+    EXPECT_NEAR(picked.v, 1.0f, 0.01f);
+    EXPECT_NEAR(picked.h, 0.0f, 0.01f);
+}
+
 TEST_F(CustomColorsPage, StartFromListPicksAThemeAndAPressOutsideClosesIt) {
     std::size_t teal = 0;
     while (builtin_themes()[teal].name != "Ocean Teal") ++teal;
