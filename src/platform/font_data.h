@@ -14,7 +14,7 @@ namespace platform {
 [[nodiscard]] std::span<const std::uint8_t> dejavu_sans_ttf() noexcept;
 [[nodiscard]] std::span<const std::uint8_t> dejavu_sans_mono_ttf() noexcept;
 
-// Adds one typeface to `atlas` at `pixels` size, rasterised on whole pixels, with Latin-1,
+// Adds one typeface to `atlas` at `pixels` size, with the typeface's own advances, with Latin-1,
 // General Punctuation, Arrows, Geometric Shapes and Miscellaneous Symbols (· — … ◀ ▶ ★). The
 // atlas keeps pointing at the plug-in's bytes. [editor thread]
 enum class Typeface : std::uint8_t { Sans, Mono };
