@@ -310,6 +310,11 @@ struct EditorState {
     // [SECTION] REVERB: the extra layer whose controls are shown, 0 LAYER B, any other LAYER C
     std::uint8_t reverb_layer = 0;
 
+    // [SECTION] DOUBLER: the selected double (0..3) and the four doubles' values (pan, detune, gain,
+    // behind, front / back, height, delay, depth, as set) of the last frame, for the mirror rule
+    std::uint8_t selected_double = 0;
+    std::optional<std::array<std::array<float, 8>, 4>> double_mirror_snapshot;
+
     // [SECTION] Listening aids: the HOLD = BYPASS bits whose button was drawn this frame
     std::uint8_t holds_drawn = 0;
 

@@ -10,6 +10,7 @@
 #include "keld/editor/panels/arp_panel.h"
 #include "keld/editor/panels/cleanup_panel.h"
 #include "keld/editor/panels/delay_taps_timeline.h"
+#include "keld/editor/panels/doubler_panel.h"
 #include "keld/editor/panels/dynamics_panel.h"
 #include "keld/editor/panels/eq_node_view.h"
 #include "keld/editor/panels/imager_panel.h"
@@ -88,6 +89,9 @@ void dispatch(const Ui& ui, HostSetter& setter, EditorState& state) {
             break;
         case 7:
             rack_panel(ui, setter, state, remaining_area());
+            break;
+        case 8:
+            doubler_panel(ui, setter, state, remaining_area());
             break;
         case 9:
             delay_taps_timeline(ui, setter, state, remaining_area());
