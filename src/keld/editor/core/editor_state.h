@@ -310,6 +310,13 @@ struct EditorState {
     // [SECTION] REVERB: the extra layer whose controls are shown, 0 LAYER B, any other LAYER C
     std::uint8_t reverb_layer = 0;
 
+    // [SECTION] HARMONY: the voice whose controls the column shows (read as at most 6), the seven
+    // voices' mirrored values (pan, level, delay, formant, behind, front / back, height, as set)
+    // of the last drawn frame, and whether STORE is armed for the snapshot slots
+    std::uint8_t selected_harmony_voice = 0;
+    std::optional<std::array<std::array<float, 7>, 7>> harmony_mirror_snapshot;
+    bool harmony_store_armed = false;
+
     // [SECTION] DOUBLER: the selected double (0..3) and the four doubles' values (pan, detune, gain,
     // behind, front / back, height, delay, depth, as set) of the last frame, for the mirror rule
     std::uint8_t selected_double = 0;

@@ -13,6 +13,7 @@
 #include "keld/editor/panels/doubler_panel.h"
 #include "keld/editor/panels/dynamics_panel.h"
 #include "keld/editor/panels/eq_node_view.h"
+#include "keld/editor/panels/harmony_panel.h"
 #include "keld/editor/panels/imager_panel.h"
 #include "keld/editor/panels/note_map_panel.h"
 #include "keld/editor/panels/rack_panel.h"
@@ -79,6 +80,9 @@ void dispatch(const Ui& ui, HostSetter& setter, EditorState& state) {
             tune_detail_drawer(ui, setter, state);
             ImGui::SetCursorPosY(ImGui::GetCursorPosY() + TUNE_NOTE_MAP_GAP);
             note_map_panel(ui, setter, state);
+            break;
+        case 4:
+            voices_stage_view(ui, setter, state, remaining_area());
             break;
         case 5:
             tone_drawer(ui, setter, state);
