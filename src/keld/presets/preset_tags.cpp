@@ -4,6 +4,7 @@
 
 #include "framework/unicode.h"
 #include "keld/presets/preset_value.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -156,10 +157,22 @@ void rebuild_preset_tag_cache(PresetTagCache& cache, std::span<const FactoryPres
 
 // [SECTION] Filter
 
+namespace {
+
+// Whether the lower-cased text holds `needle`. ASCII text lower-cases byte by byte, so the common
+// case searches in place; any other text is lower-cased whole first.
+bool lowered_contains(std::string_view text, std::string_view needle) {
+    if (!std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return fw::lower_full(text).find(needle) != std::string::npos;
+    const auto lower = [](char c) { return platform::ascii_lower(c); };
+    return !std::ranges::search(text, needle, {}, lower).empty();
+}
+
+}  // namespace
+
 bool preset_passes_filter(std::string_view needle, std::string_view name, std::string_view description,
                           const TagChip& chip, const PresetTagCache& cache) {
-    if (!needle.empty() && fw::lower_full(name).find(needle) == std::string::npos &&
-        fw::lower_full(description).find(needle) == std::string::npos)
+    if (!needle.empty() && !lowered_contains(name, needle) && !lowered_contains(description, needle))
         return false;
     if (!chip.on) return true;
     if (!cache.tags.empty())

@@ -92,7 +92,8 @@ TEST(PresetFilter, SearchThenChipFromCacheOrKeywords) {
     };
     // Empty cache: the chip judges by keyword.
     for (const Case& c : {Case{"air", "Repair Job", "", off, true}, Case{"air", "X", "a chair", off, true},
-                          Case{"air ", "Repair", "", off, false}, Case{"glow", "X", "Y", off, false},
+                          Case{"air ", "Repair", "", off, false}, Case{"air", "FRESH AIR", "", off, true},
+                          Case{"\u00E9cl", "\u00C9CLAIR", "", off, true}, Case{"glow", "X", "Y", off, false},
                           Case{"", "X", "crisp top", bright, true}, Case{"", "X", "moody", bright, false},
                           Case{"x", "X", "moody", dark, true}}) {
         SCOPED_TRACE(fmt::format("'{}' {} / {}", c.needle, c.name, c.description));
