@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "keld/params/default_macros.h"
 #include "own_moves_fixture.h"
 #include "support/alloc_counter.h"
 
@@ -48,6 +49,28 @@ TEST(Macros, MoveShiftsTargetsFromTheirStartAndReanchorsAfterARest) {
     r.set("rev", 2);
     r.step(Macros{70});  // no rest: the move goes on from its first start value
     EXPECT_NEAR(r.plain("rev"), 4, 1e-3) << "a move goes on from its own start: 2 + 0.2 x 10";
+}
+
+TEST(Macros, SpaceFromTheDefaultsMovesItsFourTargetsByTheirSpanAndBack) {
+    MacroRig r;
+    *r.plugin->params().fields.macros.write() = default_macros();
+    struct Target {
+        const char* id;
+        float start, raised;
+    };
+    const std::array<Target, 4> targets{{{"rev", 10, 47}, {"rsize", 30, 75}, {"dly", 5, 35}, {"dbl", 0, 55}}};
+    for (const Target& t : targets) r.set(t.id, t.start);
+    r.step(Macros{});
+    r.step(Macros{100});
+    for (const Target& t : targets) EXPECT_NEAR(r.plain(t.id), t.raised, 1e-3) << t.id;
+    r.step(Macros{0}, 1000);  // back within 0.3 s
+    for (const Target& t : targets) EXPECT_NEAR(r.plain(t.id), t.start, 1e-3) << t.id;
+
+    MacroRig fresh;
+    *fresh.plugin->params().fields.macros.write() = default_macros();
+    fresh.set("rev", 10);
+    fresh.step(Macros{100});
+    EXPECT_NEAR(fresh.plain("rev"), 10, 1e-3) << "the first block after creation only records";
 }
 
 TEST(Macros, BusyDefinitionsDelayTheMoveAndStillBlocksTakeNoLock) {

@@ -219,6 +219,7 @@ struct EditorState {
     bool history_open = false;
     bool mixer_open = false;
     bool macros_open = false;
+    std::optional<std::uint8_t> linking_macro;  // the macro whose next grabbed knob becomes a target
     bool modulation_open = false;
     bool perform_open = false;
     bool match_open = false;

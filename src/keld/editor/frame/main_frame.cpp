@@ -14,6 +14,7 @@
 #include "keld/editor/frame/header_layout.h"
 #include "keld/editor/frame/overlays.h"
 #include "keld/editor/frame/page_model.h"
+#include "keld/editor/modulation/macro_linking_bar.h"
 #include "keld/editor/modulation/midi_map_panel.h"
 #include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/panels/input_panel.h"
@@ -90,6 +91,7 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
 
     // After the pages: what they left for the end of the frame, then the footer on top.
     set_fit_area(fit, layout.window);
+    macro_assign_overlay(ui, state, layout.window);
     flush_learnable_buttons(ui, state);
     sync_midi_map(state);
     midi_map_panel(ui, state, layout.window,

@@ -11,6 +11,7 @@
 #include "keld/editor/core/meter_levels.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/level_meters.h"
+#include "keld/editor/panels/macros_header.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/stages/mic/mic_curves.h"
 
@@ -85,7 +86,7 @@ void input_panel(const Ui& ui, HostSetter& setter, EditorState& state, const Con
     if (mic.hovered) state.hint = MIC_HINT;
     if (mic.clicked) state.mic_modeler_open = !state.mic_modeler_open;
 
-    // The MACROS row (macros_header) belongs in (x0 + 8, y0 + 190) .. (x1 - 8, y0 + 448).
+    macros_header(ui, setter, state, {r.x0 + 8, r.y0 + 190, r.x1 - 8, r.y0 + 448});
 
     const SharedState& shared = *state.shared;
     const ControlRect meter = input_meter_rect(r);

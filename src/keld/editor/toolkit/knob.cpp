@@ -11,6 +11,7 @@
 
 #include "keld/dsp/float_convert.h"
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/macro_linking.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/text_fit.h"
 #include "keld/editor/core/undo_history.h"
@@ -389,6 +390,8 @@ void any_knob(const Ui& ui, HostSetter& setter, EditorState& state, const ParamR
     }
     const ControlResponse r = allocate_response(size.x, size.y, Sense::ClickAndDrag);
     midi_learn_button(ui, state, param, r, r.rect);
+    // A grabbed knob joins the macro that is linking.
+    if (r.drag_started || r.clicked) macro_assign_click(state, param);
     const Layout l = knob_layout(r.rect, s);
     const std::string display = param.param->name();
     const std::string_view name = caption.empty() ? std::string_view(display) : caption;
