@@ -482,16 +482,8 @@ std::vector<StageVoice> double_stage_voices(const EditorState& state) {
                      .size = std::clamp((value("vgain") + 24.0f) / 30.0f, 0.0f, 1.0f),
                      .colour = double_colour(n),
                      .on = value("von") > 0.5f};
-        if (moving && state.shared) {
-            const auto& cell = state.shared->voice_positions[MOTION_FIRST_DOUBLE + n];
-            v.x = cell[0].load(std::memory_order_relaxed);
-            v.y = cell[1].load(std::memory_order_relaxed);
-            v.z = cell[2].load(std::memory_order_relaxed);
-        } else {
-            v.x = value("vpan") / 100.0f;
-            v.y = value("vback") > 0.5f ? -1.0f : value("vfb") / 100.0f;
-            v.z = value("vz") / 100.0f;
-        }
+        place_stage_voice(v, state, moving ? std::optional{MOTION_FIRST_DOUBLE + n} : std::nullopt,
+                          value("vpan"), value("vback") > 0.5f, value("vfb"), value("vz"));
         voices.push_back(std::move(v));
     }
     return voices;

@@ -277,16 +277,8 @@ std::vector<StageVoice> harmony_stage_voices(const EditorState& state, std::size
                      .colour = harmony_voice_colour(j),
                      .on = value("hon") > 0.5f};
         const std::size_t slot = first_motion + (j - first);
-        if (moving && state.shared && slot < VOICE_POSITION_COUNT) {
-            const auto& cell = state.shared->voice_positions[slot];
-            v.x = cell[0].load(std::memory_order_relaxed);
-            v.y = cell[1].load(std::memory_order_relaxed);
-            v.z = cell[2].load(std::memory_order_relaxed);
-        } else {
-            v.x = value("hpan") / 100.0f;
-            v.y = value("hback") > 0.5f ? -1.0f : value("hfb") / 100.0f;
-            v.z = value("hz") / 100.0f;
-        }
+        place_stage_voice(v, state, moving ? std::optional{slot} : std::nullopt, value("hpan"),
+                          value("hback") > 0.5f, value("hfb"), value("hz"));
         voices.push_back(std::move(v));
     }
     return voices;

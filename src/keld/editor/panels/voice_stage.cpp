@@ -255,4 +255,18 @@ void draw_lock_glyph(const Painter& painter, float x, float y, Rgba colour) {
     dl.AddCircle(v2(x, y - 1.5f), 2.3f, im_color(colour), 0, 1.2f);
 }
 
+void place_stage_voice(StageVoice& voice, const EditorState& state, std::optional<std::size_t> motion_slot,
+                       float pan, bool behind, float front_back, float height) {
+    if (motion_slot && state.shared && *motion_slot < VOICE_POSITION_COUNT) {
+        const auto& cell = state.shared->voice_positions[*motion_slot];
+        voice.x = cell[0].load(std::memory_order_relaxed);
+        voice.y = cell[1].load(std::memory_order_relaxed);
+        voice.z = cell[2].load(std::memory_order_relaxed);
+        return;
+    }
+    voice.x = pan / 100.0f;
+    voice.y = behind ? -1.0f : front_back / 100.0f;
+    voice.z = height / 100.0f;
+}
+
 }  // namespace keld

@@ -31,6 +31,12 @@ struct StageVoice {
     bool on = false;
 };
 
+// Places a voice: from the motion's live position in the shared slot `motion_slot` while a motion
+// moves it, else from its plain values: pan and front / back in percent (behind puts it at the
+// back) and height in percent.
+void place_stage_voice(StageVoice& voice, const EditorState& state, std::optional<std::size_t> motion_slot,
+                       float pan, bool behind, float front_back, float height);
+
 // What one dot did this frame: its index in the list, its new place (already limited to the
 // room) and height, the wheel's sign over it and the pointer's flags.
 struct StageGesture {
