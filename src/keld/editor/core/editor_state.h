@@ -83,6 +83,15 @@ struct MidiMapTarget {
 };
 inline constexpr std::size_t MIDI_MAP_TARGETS_MAX = 768;
 
+struct SectionPresetListsCache;
+
+// What the next frame records as the preset base: after a whole preset (no section) or one
+// section's preset, with the time it was applied.
+struct PresetBaseRequest {
+    std::optional<std::string> section;  // none: the whole preset
+    std::chrono::steady_clock::time_point time;
+};
+
 struct EditorState {
     using Clock = std::chrono::steady_clock;
 
@@ -177,6 +186,7 @@ struct EditorState {
     // [SECTION] Parameter access and undo (toolkit)
     EditorParamList param_list;  // every host parameter in host order, copies included
     EditLog edit_log;            // open while a preset load's changes are recorded
+    std::optional<PresetBaseRequest> preset_base_request;
     UndoHistory history;
 
     // [SECTION] Left by hovered and right-clicked controls (toolkit)
@@ -255,6 +265,13 @@ struct EditorState {
     std::vector<std::string> favorites;
     std::vector<Artist> artists;
     std::vector<SectionPreset> section_presets;
+    std::uint64_t section_presets_changes = 0;  // counts every change of `section_presets`
+
+    // [SECTION] Section preset pickers: the position last picked per section title (not saved),
+    // the popup's name field and each section's lists as last built (made by the first picker)
+    std::map<std::string, std::size_t, std::less<>> section_preset_positions;
+    std::string section_preset_name_text;
+    std::shared_ptr<SectionPresetListsCache> section_preset_lists;
 
     // [SECTION] PRESETS page: the open tab (0..12), the search text, the tag chip, the "More like
     // this" view (its target and rows, kept until SHOW ALL or a tab click) and every preset's tags

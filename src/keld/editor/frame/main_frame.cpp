@@ -20,6 +20,7 @@
 #include "keld/editor/panels/input_panel.h"
 #include "keld/editor/panels/key_detect.h"
 #include "keld/editor/panels/output_panel.h"
+#include "keld/editor/presets/preset_base.h"
 #include "keld/editor/toolkit/button_learn_popup.h"
 #include "keld/editor/toolkit/learnable.h"
 
@@ -64,6 +65,7 @@ void start_frame(const Ui& ui, EditorState& state, const ControlRect& window) {
     if (ImGui::GetTime() < state.failure_hint_until) state.hint = state.failure_hint;
     // Hover cards show what was hovered during the previous frame.
     state.hover_help_prev = std::exchange(state.hover_help, std::nullopt);
+    record_preset_base(state);
 }
 
 }  // namespace

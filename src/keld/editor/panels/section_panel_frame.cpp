@@ -16,6 +16,7 @@
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/section_dry_wet.h"
 #include "keld/editor/panels/section_panel_body.h"
+#include "keld/editor/presets/section_lock_toggle.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
 
@@ -218,6 +219,9 @@ void section_panel_frame(const Ui& ui, HostSetter& setter, EditorState& state, c
 
     if ((tab == TONE_TAB || tab == FX_TAB) && !state.drawing_copy && presets_left > x + 122)
         oversampling_button(ui, setter, state, tab, rect_at(x + 54, top + 14, 66, 22));
+
+    section_lock_toggle(ui, state, {presets_left + 202, top + 12, presets_left + 226, top + 38},
+                        row.lock_name);
 
     if (!row.dry_wet_id.empty())
         if (const auto mix = find_param(state, row.dry_wet_id))

@@ -16,6 +16,7 @@
 #include "keld/editor/core/scene_bar_actions.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/presets/chain_question.h"
+#include "keld/editor/presets/preset_base.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_value.h"
@@ -26,18 +27,6 @@ namespace {
 
 PersistedFields& fields_of(const EditorState& state) {
     return (state.instance_params ? *state.instance_params : *state.params).fields;
-}
-
-// What the load set becomes the preset base: the values "back to preset" returns to. The load is
-// one call, so the log is taken as soon as it ends.
-void record_load_base(EditorState& state) {
-    ParamSnapshot base;
-    for (const EditLogEntry& e : state.edit_log.take()) {
-        const auto& entries = state.param_list.entries;
-        if (e.param.index < entries.size() && entries[e.param.index].ref == e.param)
-            base.push_back({entries[e.param.index].id, e.value});
-    }
-    if (auto stored = fields_of(state).preset_base.write()) *stored = std::move(base);
 }
 
 // The four scenes of a freshly loaded factory preset: Verse as loaded, then its Hook, Bridge and
@@ -88,7 +77,7 @@ void store_scenes(const EditorState& state, std::array<ParamSnapshot, SCENE_COUN
 void apply_preset_values(EditorState& state, HostSetter& setter, std::string_view name,
                          const PresetValueSource& source) {
     push_undo_step(state);
-    state.edit_log.open();
+    request_preset_base(state, std::nullopt);
     for (const EditorParam& entry : state.param_list.entries) {
         const std::string_view id = entry.id;
         if (is_global_param(id) || is_section_locked(state, id) || id == "scn_on" || id == "scene") continue;
@@ -156,13 +145,23 @@ void load_factory_preset(EditorState& state, HostSetter& setter, const FactoryPr
     // The active scene's version goes in place below; only what the preset itself set is the
     // preset base.
     const std::size_t active = active_scene(state);
-    ParamSnapshot differing;
+    ParamSnapshot differing, as_loaded;
     if (active > 0)
         for (std::size_t i = 0; i < scenes[active].size(); ++i)
-            if (scenes[active][i].value != scenes[0][i].value) differing.push_back(scenes[active][i]);
+            if (scenes[active][i].value != scenes[0][i].value) {
+                differing.push_back(scenes[active][i]);
+                as_loaded.push_back(scenes[0][i]);
+            }
     store_scenes(state, std::move(scenes));
-    record_load_base(state);
+    // The scene's version is put in place outside the recorded log: the base stays the sound as
+    // loaded, also for the parameters the load itself left alone.
+    std::vector<EditLogEntry> log = state.edit_log.take();
+    for (const ParamValue& v : as_loaded)
+        if (const auto p = state.param_list.find(v.id);
+            p && std::ranges::find(log, *p, &EditLogEntry::param) == log.end())
+            log.push_back({*p, v.value});
     queue_param_values(state, setter, differing);
+    state.edit_log.entries = std::move(log);
     ask_keep_chain(state, preset.name);
 }
 
@@ -177,7 +176,6 @@ void load_preset_by_name(EditorState& state, HostSetter& setter, std::string_vie
     mark_level_match_change(state);
     apply_preset_values(state, setter, preset.name, user_preset_value_lookup(preset));
     apply_preset_modulation(state, preset.modcfg);
-    record_load_base(state);
     ask_keep_chain(state, preset.name);
 }
 

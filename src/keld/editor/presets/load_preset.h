@@ -5,8 +5,8 @@
 // parameter as one gesture each (plug-in-wide and locked parameters stay; a per-section pan or
 // width the preset leaves open keeps its value; everything else the preset leaves open goes to
 // its default), makes the name the current preset, forgets the section presets, installs the
-// preset's modulation or clears the user's, records what it set as the preset base, and asks
-// KEEP YOUR CHAIN? when the chain is the user's own. No Dear ImGui here.
+// preset's modulation or clears the user's, leaves what it set to the next frame to record as the
+// preset base, and asks KEEP YOUR CHAIN? when the chain is the user's own. No Dear ImGui here.
 // [editor-thread] for everything below.
 
 #include <optional>

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "keld/editor/core/page_key.h"
+#include "keld/editor/presets/preset_base.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
@@ -35,8 +36,11 @@ TEST_F(MainFrame, StartsEachFrameAndStoresTheLayout) {
     state_->hover_help = HoverHelp{.title = "Drive", .value = "40 %", .help = "Saturation.", .usage = "Drag"};
     state_->live_analysis = 1;
     state_->modulation_request = GraphSelection{};
+    request_preset_base(*state_, std::nullopt);  // as a whole-preset load leaves it
     const std::uint64_t frames = state_->shared->editor_frame_count.load();
     draw(-1, -1, false);
+    EXPECT_FALSE(state_->preset_base_request);
+    EXPECT_EQ(state_->params->fields.preset_base.read()->size(), state_->param_list.size());
 
     EXPECT_EQ(state_->shared->editor_frame_count.load(), frames + 1);
     const std::array<std::uint8_t, 4> want_flags{0, 1, 0, 0};

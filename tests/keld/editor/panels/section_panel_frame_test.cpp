@@ -11,6 +11,7 @@
 #include "keld/editor/panels/section_knob_rows.h"
 #include "keld/editor/panels/section_panel_body.h"
 #include "keld/editor/panels/section_panel_frame.h"
+#include "keld/editor/presets/section_lock_toggle.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
@@ -236,6 +237,25 @@ TEST(FitText, ShrinksToTheWidthButNotBelow6Points5) {
         EXPECT_FLOAT_EQ(fit_text_font({FontFamily::Proportional, 20}, c.text_width, c.max_width).size,
                         c.want);
     }
+}
+
+// EQ's lock sits at (960, 22)-(984, 48): a click adds "EQ" to "locks", a second removes it.
+TEST_F(SectionFrame, TheLockSwitchTogglesItsTitleInLocks) {
+    using Locks = std::vector<std::string>;
+    *state_->params->fields.locks.write() = {"DELAY"};
+    show(1);
+    draw(972, HEADER_Y, false);
+    EXPECT_EQ(state_->hint, section_lock_hint("EQ", false));
+    press(972, HEADER_Y);
+    EXPECT_EQ(*state_->params->fields.locks.read(), (Locks{"DELAY", "EQ"}));
+    draw(972, HEADER_Y, false);
+    EXPECT_EQ(
+        state_->hint,
+        "EQ lock: ON \u00b7 locked sections are not changed by presets, scenes, A/B, templates or Random");
+    press(972, HEADER_Y);
+    EXPECT_EQ(*state_->params->fields.locks.read(), (Locks{"DELAY"}));
+    EXPECT_TRUE(host_->gestures.empty());
+    EXPECT_TRUE(state_->history.steps.empty());
 }
 
 }  // namespace

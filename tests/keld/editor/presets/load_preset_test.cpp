@@ -11,6 +11,7 @@
 #include "editor_fixture.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/scene_bar_actions.h"
+#include "keld/editor/presets/preset_base.h"
 #include "keld/editor/presets/step_preset.h"
 #include "keld/presets/chain_on_preset.h"
 #include "keld/presets/factory_preset.h"
@@ -52,6 +53,7 @@ TEST_F(LoadPreset, AFactoryLoadSetsTheSoundButKeepsGlobalLockedAndOpenPlacement)
     set_plain("cmix", 10);   // set by the preset or back to its default
     fields().locks.write()->push_back("DELAY");
     fields().section_names.write()->push_back({});
+    *fields().preset_base.write() = {{"dead", 0.5f}};
     ASSERT_FALSE(preset_value(preset, "pnrv"));
 
     load_preset_by_name(*state_, *setter_, "big hook");
@@ -64,11 +66,22 @@ TEST_F(LoadPreset, AFactoryLoadSetsTheSoundButKeepsGlobalLockedAndOpenPlacement)
     EXPECT_NEAR(plain("cmix"), preset_value(preset, "cmix").value_or(param("cmix").param->default_plain()),
                 1e-3f);
     EXPECT_TRUE(fields().section_names.read()->empty());
-    // What the load set is the preset base, and the change log is closed again.
+    // The next frame records the preset base: every parameter, the old list replaced.
+    EXPECT_TRUE(state_->edit_log.is_open());
+    ASSERT_TRUE(state_->preset_base_request);
+    EXPECT_FALSE(state_->preset_base_request->section);
+    EXPECT_EQ(*fields().preset_base.read(), (ParamSnapshot{{"dead", 0.5f}}));
+    record_preset_base(*state_);
     EXPECT_FALSE(state_->edit_log.is_open());
+    EXPECT_FALSE(state_->preset_base_request);
     const ParamSnapshot base = *fields().preset_base.read();
-    EXPECT_GT(base.size(), 100u);
-    EXPECT_EQ(std::ranges::count(base, std::string_view("in"), &ParamValue::id), 0);
+    ASSERT_EQ(base.size(), state_->param_list.size());
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        SCOPED_TRACE(base[i].id);
+        const EditorParam& entry = state_->param_list.entries[i];
+        EXPECT_EQ(base[i].id, entry.id);
+        EXPECT_FLOAT_EQ(base[i].value, entry.ref.param->unmodulated_normalized());
+    }
 }
 
 TEST_F(LoadPreset, AUserPresetBringsItsValuesAndModulationAndAnUnknownNameNothing) {
@@ -213,6 +226,7 @@ TEST_F(LoadPreset, WithBridgeActiveTheLoadEndsOnItsBridgeVersion) {
         EXPECT_NEAR(plain(c.id), loaded(aussie, c.id) + c.add, 0.02f);
         EXPECT_NEAR(scene_plain(2, c.id), plain(c.id), 1e-3f);
     }
+    record_preset_base(*state_);
     const ParamSnapshot base = *fields().preset_base.read();
     const auto rev = std::ranges::find(base, std::string_view("rev"), &ParamValue::id);
     ASSERT_NE(rev, base.end());
