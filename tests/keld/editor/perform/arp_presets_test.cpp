@@ -8,6 +8,7 @@
 
 #include "editor_fixture.h"
 #include "keld/editor/perform/arp_pattern.h"
+#include "keld/presets/section_preset_table.h"
 
 namespace keld {
 namespace {
@@ -93,6 +94,38 @@ TEST_F(ArpPresets, BrokenGridLockWritesNoGrid) {
     apply_arp_preset(*setter_, *state_, *find_arp_preset("Choir Stack"));
     EXPECT_EQ(plain("arpsn"), 2.0f);
     EXPECT_FALSE(state_->params->fields.arp_grid.read());
+}
+
+// The KELD ARP section presets named after a pattern preset carry its controls and step count,
+// so the sound matches the grid the section preset picker installs for that name.
+TEST(ArpPresetTable, EachPatternIsOneSectionPresetWithItsControls) {
+    std::size_t patterns_in_group[2] = {0, 0}, sizes[2] = {0, 0};
+    constexpr std::string_view GROUPS[2] = {"VOICE CHORDS, WALKS, SHAPES & CHOP (v0.40)", "STYLES"};
+    for (const ArpPreset& preset : arp_presets()) {
+        SCOPED_TRACE(std::string(preset.name));
+        std::size_t found = 0;
+        for (const SectionPresetGroup& g : factory_section_presets("KELD ARP"))
+            for (const SectionPresetItem& item : g.items) {
+                if (item.name != preset.name) continue;
+                ++found;
+                EXPECT_TRUE(g.name == GROUPS[0] || g.name == GROUPS[1]) << g.name;
+                std::vector<std::pair<std::string_view, double>> have, want;
+                for (const SectionPresetPair& p : item.pairs) have.emplace_back(p.id, p.value);
+                for (const ArpValue& v : preset.params) want.emplace_back(v.id, v.value);
+                want.emplace_back("arpsn", static_cast<double>(arp_pattern_length(preset.pattern)));
+                EXPECT_EQ(have, want);
+            }
+        EXPECT_EQ(found, 1u);
+    }
+    for (const SectionPresetGroup& g : factory_section_presets("KELD ARP"))
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (g.name != GROUPS[k]) continue;
+            sizes[k] = g.items.size();
+            for (const SectionPresetItem& item : g.items)
+                patterns_in_group[k] += find_arp_preset(item.name) ? 1 : 0;
+        }
+    // Most of each of the two groups are pattern presets.
+    for (std::size_t k = 0; k < 2; ++k) EXPECT_GT(2 * patterns_in_group[k], sizes[k]) << GROUPS[k];
 }
 
 }  // namespace
