@@ -59,16 +59,19 @@ usage:
       one persisted field into the saved record as given (the plug-in judges it when it loads).
   zt-host state-load <plugin.clap> <in.bin> [--save-after <out.bin>] [--chunk N]
       Loads the state; with --save-after saves it again.
-  zt-host audition <plugin.clap> (--preset <name> ... | --light | --all) [--seconds S]
-                   [--rate R] [--block N]
+  zt-host audition <plugin.clap> (--preset <name> ... | --light | --all) [--sections]
+                   [--seconds S] [--rate R] [--block N]
       Sings the generated vocal take ("voice", 3.86 s a phrase) through ZT KELD factory
       presets, each set on a fresh instance as the preset loader sets it, and prints one line
       per preset: verdict, RMS of the voiced part, peak, ceiling (dBFS), share of the voiced
       part at the ceiling, category and name. SILENT: voiced part under -60 dBFS RMS; CLIPS:
       a sample over the ceiling or 0 dBFS, or 5 % of the voiced part at the ceiling;
       NON-FINITE; FAILED: the render stopped. --light hears "Init", one preset per category
-      and one per Signature Styles group; --all the whole bank. Exit status 1 when any preset
-      is flagged.
+      and one per Signature Styles group; --all the whole bank. With --sections the factory
+      section presets instead, each applied as the section preset picker applies it to a fresh
+      instance's defaults with its section switched on: --light hears the first item of every
+      group, --all every item; the category column then reads "<section> / <group>". Exit
+      status 1 when any preset is flagged.
 
   zt-host gui <plugin.clap> [--frames N] [--png out.png] [--script "cmd; cmd; ..."]
                [--instances N] [--timer-only] [--scale S] [--idle S] [--state in.bin]
@@ -130,7 +133,7 @@ struct Options {
     std::string plugin_id, in, signal, out, save_after;
     std::vector<std::string> sets, fields;
     std::vector<std::string> presets;
-    bool light = false, all = false;
+    bool light = false, all = false, sections = false;
     std::optional<double> rate, seconds;
     std::uint32_t block = 256;
     std::optional<std::uint32_t> config;
@@ -165,6 +168,10 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
         if (arg == "--print-notes") {
             o.gui.print_notes = true;
             o.audio_options.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--sections") {
+            o.sections = true;
             continue;
         }
         if (arg == "--light" || arg == "--all") {
@@ -497,7 +504,48 @@ std::string_view verdict_word(const AuditionVerdict& v) {
     return "ok";
 }
 
+AuditionOptions audition_options(const Options& o) {
+    AuditionOptions options;
+    options.rate = o.rate.value_or(options.rate);
+    options.block = o.block;
+    options.seconds = o.seconds.value_or(options.seconds);
+    return options;
+}
+
+constexpr std::string_view AUDITION_HEADER =
+    "verdict\tvoiced_rms\tpeak\tceiling\tat_ceiling\tcategory\tname\n";
+
+void print_audition_line(const AuditionVerdict& v, std::string_view category, std::string_view name) {
+    fmt::print("{}\t{:.1f}\t{:.1f}\t{:.1f}\t{:.1f}%\t{}\t{}{}\n", verdict_word(v), v.voiced_rms_dbfs,
+               v.peak_dbfs, v.ceiling_dbfs, 100.0 * v.at_ceiling_share, category, name,
+               v.failure.empty() ? "" : fmt::format("\t({})", v.failure));
+    std::fflush(stdout);
+}
+
+Result audition_summary(std::size_t heard, std::size_t flagged) {
+    fmt::print("{} preset(s) heard, {} flagged\n", heard, flagged);
+    if (flagged > 0) return std::unexpected(fmt::format("{} of {} preset(s) flagged", flagged, heard));
+    return {};
+}
+
+Result cmd_audition_sections(const Options& o) {
+    if ((o.light ? 1 : 0) + (o.all ? 1 : 0) != 1 || !o.presets.empty())
+        return std::unexpected("audition --sections needs exactly one of --light and --all");
+    const AuditionOptions options = audition_options(o);
+    const auto entries = section_audition_set(o.all);
+    std::size_t flagged = 0;
+    fmt::print("{}", AUDITION_HEADER);
+    for (const SectionPresetEntry& e : entries) {
+        const auto v = audition_section_preset(o.positional[0], e.title, *e.item, options);
+        if (!v) return std::unexpected(fmt::format("{} / {}: {}", e.title, e.item->name, v.error()));
+        flagged += v->flagged() ? 1 : 0;
+        print_audition_line(*v, fmt::format("{} / {}", e.title, e.group), e.item->name);
+    }
+    return audition_summary(entries.size(), flagged);
+}
+
 Result cmd_audition(PluginHost& /*first load proves the file*/, const Options& o) {
+    if (o.sections) return cmd_audition_sections(o);
     if ((o.light ? 1 : 0) + (o.all ? 1 : 0) + (o.presets.empty() ? 0 : 1) != 1)
         return std::unexpected("audition needs exactly one of --preset, --light and --all");
     std::vector<const keld::FactoryPreset*> presets;
@@ -511,26 +559,16 @@ Result cmd_audition(PluginHost& /*first load proves the file*/, const Options& o
         if (p == nullptr) return std::unexpected(fmt::format("no factory preset named \"{}\"", name));
         presets.push_back(p);
     }
-    AuditionOptions options;
-    options.rate = o.rate.value_or(options.rate);
-    options.block = o.block;
-    options.seconds = o.seconds.value_or(options.seconds);
-
+    const AuditionOptions options = audition_options(o);
     std::size_t flagged = 0;
-    fmt::print("verdict\tvoiced_rms\tpeak\tceiling\tat_ceiling\tcategory\tname\n");
+    fmt::print("{}", AUDITION_HEADER);
     for (const keld::FactoryPreset* p : presets) {
         const auto v = audition_preset(o.positional[0], *p, options);
         if (!v) return std::unexpected(fmt::format("{}: {}", p->name, v.error()));
         flagged += v->flagged() ? 1 : 0;
-        fmt::print("{}\t{:.1f}\t{:.1f}\t{:.1f}\t{:.1f}%\t{}\t{}{}\n", verdict_word(*v), v->voiced_rms_dbfs,
-                   v->peak_dbfs, v->ceiling_dbfs, 100.0 * v->at_ceiling_share, p->category, p->name,
-                   v->failure.empty() ? "" : fmt::format("\t({})", v->failure));
-        std::fflush(stdout);
+        print_audition_line(*v, p->category, p->name);
     }
-    fmt::print("{} preset(s) heard, {} flagged\n", presets.size(), flagged);
-    if (flagged > 0)
-        return std::unexpected(fmt::format("{} of {} preset(s) flagged", flagged, presets.size()));
-    return {};
+    return audition_summary(presets.size(), flagged);
 }
 
 }  // namespace

@@ -183,6 +183,8 @@ def names_for(group, count, used):
     section has (ignoring ASCII case) or one that is too long."""
     out = []
     words = group.words if group.words is not None else (PARTS if group.genre else VARIANTS)
+    turn = crc(group.name) % len(words)  # each group starts at its own word
+    words = words[turn:] + words[:turn]
     nouns = group.nouns
     combos = []
     for i, noun in enumerate(nouns):

@@ -149,4 +149,66 @@ std::string test_name(const ::testing::TestParamInfo<std::string_view>& info) {
 // gtest asks for the list when the tests are registered, after static initialisation.
 INSTANTIATE_TEST_SUITE_P(FactoryPresets, LightSet, ::testing::ValuesIn(light_set_names()), test_name);
 
+// The section presets CI hears: the first item of every group, each through its own test.
+TEST(SectionPresetAudition, StateAppliesTheItemToItsSectionOnly) {
+    auto loaded = PluginHost::load(KELD);
+    ASSERT_TRUE(loaded) << loaded.error();
+    PluginHost& host = **loaded;
+    // The EQ switched off beforehand: the item switches it on.
+    const auto eq_on = host.find_param("eq_on");
+    ASSERT_TRUE(eq_on);
+    const std::array off{ParamChange{eq_on->id, 0.0, 0}};
+    ASSERT_TRUE(host.flush(off));
+    const keld::PluginState defaults = state_of(host);
+    const std::array pairs{keld::SectionPresetPair{"g_4", -3.5}, keld::SectionPresetPair{"f_4", 300},
+                           keld::SectionPresetPair{"t_5", 2.9}, keld::SectionPresetPair{"pneq", 20}};
+    const keld::SectionPresetItem item{"Fixture", pairs};
+    const auto bytes = host.save_state();
+    ASSERT_TRUE(bytes);
+    const auto state = section_preset_state(*bytes, "EQ", item);
+    ASSERT_TRUE(state) << state.error();
+    ASSERT_TRUE(host.load_state(state->bytes));
+    const keld::PluginState after = state_of(host);
+    EXPECT_EQ(number(after, "eq_on"), 1.0);
+    EXPECT_NEAR(number(after, "g_4"), -3.5, 1e-4);
+    EXPECT_NEAR(number(after, "f_4"), 300, 1e-2);
+    EXPECT_EQ(number(after, "t_5"), 2.0);  // a choice is cut toward zero
+    EXPECT_NEAR(number(after, "pneq"), 20, 1e-4);
+    for (const char* kept : {"g_5", "wdeq", "rev", "hpf", "in"})
+        EXPECT_EQ(number(after, kept), number(defaults, kept)) << kept;
+    EXPECT_FALSE(section_preset_state(*bytes, "NO SUCH SECTION", item));
+}
+
+TEST(SectionPresetAudition, LightSetHasEveryGroupOnce) {
+    const auto light = section_audition_set(false);
+    EXPECT_EQ(light.size(), 316u);
+    EXPECT_EQ(section_audition_set(true).size(), 4574u);
+    for (const SectionPresetEntry& e : light)
+        EXPECT_EQ(keld::factory_section_presets(e.title).empty(), false);
+}
+
+class SectionLightSet : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SectionLightSet, SoundsClean) {
+    const SectionPresetEntry e = section_audition_set(false).at(GetParam());
+    const auto v = audition_section_preset(KELD, e.title, *e.item);
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_FALSE(v->flagged()) << e.title << " / " << e.group << " / " << e.item->name << ": voiced "
+                               << v->voiced_rms_dbfs << " dBFS RMS, peak " << v->peak_dbfs
+                               << " dBFS, ceiling " << v->ceiling_dbfs << " dBFS, "
+                               << 100.0 * v->at_ceiling_share << " % at it " << v->failure;
+}
+
+std::string section_test_name(const ::testing::TestParamInfo<std::size_t>& info) {
+    const SectionPresetEntry e = section_audition_set(false).at(info.param);
+    std::string name = std::to_string(info.index) + "_";
+    for (const char c : std::string(e.title) + " " + std::string(e.item->name))
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FactorySectionPresets, SectionLightSet,
+                         ::testing::Range<std::size_t>(0, section_audition_set(false).size()),
+                         section_test_name);
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "keld/editor/core/section_tabs.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/presets/preset_value.h"
 #include "keld/state/plugin_state.h"
@@ -110,6 +111,17 @@ void store_plain(keld::StoredParamValue& v, float plain) noexcept {
     }
 }
 
+PresetState state_of(const keld::PluginState& record) {
+    PresetState out{keld::state_stream_bytes(keld::plugin_state_json(record)), 0.0};
+    const auto value = [&](const char* id) {
+        const auto it = record.params.find(id);
+        return it == record.params.end() ? std::numeric_limits<double>::quiet_NaN()
+                                         : stored_number(it->second);
+    };
+    if (value("lon") > 0.5 && std::isfinite(value("ceil"))) out.ceiling_dbfs = std::min(value("ceil"), 0.0);
+    return out;
+}
+
 }  // namespace
 
 std::expected<PresetState, std::string> preset_state(std::span<const std::uint8_t> fresh,
@@ -124,27 +136,66 @@ std::expected<PresetState, std::string> preset_state(std::span<const std::uint8_
         // or width the value the loader keeps.
         if (const auto plain = keld::preset_value(preset, id)) store_plain(stored, *plain);
     }
-    PresetState out{keld::state_stream_bytes(keld::plugin_state_json(*record)), 0.0};
-    const auto value = [&](const char* id) {
-        const auto it = record->params.find(id);
-        return it == record->params.end() ? std::numeric_limits<double>::quiet_NaN()
-                                          : stored_number(it->second);
-    };
-    if (value("lon") > 0.5 && std::isfinite(value("ceil"))) out.ceiling_dbfs = std::min(value("ceil"), 0.0);
-    return out;
+    return state_of(*record);
+}
+
+std::expected<PresetState, std::string> section_preset_state(std::span<const std::uint8_t> fresh,
+                                                             std::string_view title,
+                                                             const keld::SectionPresetItem& item) {
+    const auto tab = std::ranges::find(keld::SECTION_TABS, title, &keld::SectionTab::title);
+    if (tab == keld::SECTION_TABS.end())
+        return std::unexpected(fmt::format("no section titled \"{}\"", title));
+    const auto text = keld::state_stream_text(fresh);
+    if (!text) return std::unexpected(fmt::format("the plug-in's own state: {}", text.error()));
+    auto record = keld::plugin_state_parse(*text);
+    if (!record) return std::unexpected(fmt::format("the plug-in's own state: {}", record.error()));
+    // The item as a factory preset's values, for the places the harmony and doubler voices take
+    // from their pans and delays.
+    std::vector<keld::factory::ParamValue> values;
+    for (const keld::SectionPresetPair& p : item.pairs) values.push_back({p.id, static_cast<float>(p.value)});
+    const keld::FactoryPreset as_preset{item.name, "", "", values};
+    for (auto& [id, stored] : record->params) {
+        if (keld::param_section(id) != title || keld::is_global_param(id) || id == tab->on_off_id ||
+            id.ends_with("sec") || id == "eqmix")
+            continue;
+        const auto listed = std::ranges::find(item.pairs, id, &keld::SectionPresetPair::id);
+        if (listed != item.pairs.end()) {
+            // A choice or whole number takes the listed value cut toward zero.
+            const bool whole = stored.kind == keld::StoredParamValue::Kind::i32;
+            store_plain(stored, static_cast<float>(whole ? std::trunc(listed->value) : listed->value));
+            continue;
+        }
+        // Everything else is at its default already (pans and widths stay as they are), save the
+        // places the voices are given.
+        const bool placed = id.starts_with("hfb_") || id.starts_with("hz_") || id.starts_with("hback_") ||
+                            id.starts_with("vfb_") || id.starts_with("vback_");
+        if (!placed) continue;
+        if (id.starts_with("vback_")) {
+            store_plain(stored, 0.0f);
+        } else if (const auto v = keld::derived_preset_value(as_preset, id)) {
+            store_plain(stored, *v);
+        }
+    }
+    if (const auto on = record->params.find(std::string(tab->on_off_id)); on != record->params.end())
+        store_plain(on->second, 1.0f);
+    return state_of(*record);
 }
 
 // [SECTION] One audition
 
-std::expected<AuditionVerdict, std::string> audition_preset(const std::filesystem::path& plugin,
-                                                            const keld::FactoryPreset& preset,
-                                                            const AuditionOptions& options) {
+namespace {
+
+// Loads the plug-in afresh, gives it the state `make` builds from its own, renders the take and
+// judges it.
+template <typename Make>
+std::expected<AuditionVerdict, std::string> audition_state(const std::filesystem::path& plugin, Make&& make,
+                                                           const AuditionOptions& options) {
     auto loaded = PluginHost::load(plugin);
     if (!loaded) return std::unexpected(loaded.error());
     PluginHost& host = **loaded;
     const auto fresh = host.save_state();
     if (!fresh) return std::unexpected(fresh.error());
-    const auto state = preset_state(*fresh, preset);
+    const std::expected<PresetState, std::string> state = make(*fresh);
     if (!state) return std::unexpected(state.error());
     if (auto l = host.load_state(state->bytes); !l)
         return std::unexpected(fmt::format("the plug-in refused the preset's state: {}", l.error()));
@@ -167,6 +218,24 @@ std::expected<AuditionVerdict, std::string> audition_preset(const std::filesyste
     return v;
 }
 
+}  // namespace
+
+std::expected<AuditionVerdict, std::string> audition_preset(const std::filesystem::path& plugin,
+                                                            const keld::FactoryPreset& preset,
+                                                            const AuditionOptions& options) {
+    return audition_state(
+        plugin, [&](std::span<const std::uint8_t> fresh) { return preset_state(fresh, preset); }, options);
+}
+
+std::expected<AuditionVerdict, std::string> audition_section_preset(const std::filesystem::path& plugin,
+                                                                    std::string_view title,
+                                                                    const keld::SectionPresetItem& item,
+                                                                    const AuditionOptions& options) {
+    return audition_state(
+        plugin, [&](std::span<const std::uint8_t> fresh) { return section_preset_state(fresh, title, item); },
+        options);
+}
+
 // [SECTION] The light set
 
 std::vector<const keld::FactoryPreset*> audition_light_set() {
@@ -184,6 +253,17 @@ std::vector<const keld::FactoryPreset*> audition_light_set() {
         if (const auto chain = keld::genre_base_chain(p); chain && chains.insert(chain->data()).second)
             add(&p);
     }
+    return out;
+}
+
+std::vector<SectionPresetEntry> section_audition_set(bool every_item) {
+    std::vector<SectionPresetEntry> out;
+    for (const keld::SectionTab& tab : keld::SECTION_TABS)
+        for (const keld::SectionPresetGroup& g : keld::factory_section_presets(tab.title))
+            for (const keld::SectionPresetItem& item : g.items) {
+                out.push_back({tab.title, g.name, &item});
+                if (!every_item) break;
+            }
     return out;
 }
 

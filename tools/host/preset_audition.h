@@ -18,10 +18,12 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/audio.h"
 #include "keld/presets/factory_preset.h"
+#include "keld/presets/section_preset_table.h"
 
 namespace testhost {
 
@@ -69,6 +71,28 @@ struct AuditionOptions {
 [[nodiscard]] std::expected<AuditionVerdict, std::string> audition_preset(
     const std::filesystem::path& plugin, const keld::FactoryPreset& preset,
     const AuditionOptions& options = {});
+
+// A state with a section preset of the section `title`: `fresh` (a state the plug-in saved, so
+// at its defaults) with the item applied as the section preset picker applies it: every
+// parameter of the section the item lists takes its value (a choice or whole number cut toward
+// zero), the harmony and doubler voices their places, and the section's switch is on. The rest
+// keeps its default; so do the pans and widths. A pattern's step grid is not part of this.
+[[nodiscard]] std::expected<PresetState, std::string> section_preset_state(
+    std::span<const std::uint8_t> fresh, std::string_view title, const keld::SectionPresetItem& item);
+
+// `audition_preset` for a section preset.
+[[nodiscard]] std::expected<AuditionVerdict, std::string> audition_section_preset(
+    const std::filesystem::path& plugin, std::string_view title, const keld::SectionPresetItem& item,
+    const AuditionOptions& options = {});
+
+struct SectionPresetEntry {
+    std::string_view title, group;
+    const keld::SectionPresetItem* item;
+};
+
+// The section presets CI hears, the first item of each group, or with `every_item` all of them;
+// sections in tab order, groups in table order.
+[[nodiscard]] std::vector<SectionPresetEntry> section_audition_set(bool every_item);
 
 // The presets CI hears: "Init", the first of each category in display order and the first of
 // each Signature Styles group (by its base chain) in stored order, each once.
