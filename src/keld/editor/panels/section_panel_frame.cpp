@@ -17,6 +17,7 @@
 #include "keld/editor/panels/section_dry_wet.h"
 #include "keld/editor/panels/section_panel_body.h"
 #include "keld/editor/presets/section_lock_toggle.h"
+#include "keld/editor/presets/section_preset_picker.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
 
@@ -220,6 +221,9 @@ void section_panel_frame(const Ui& ui, HostSetter& setter, EditorState& state, c
     if ((tab == TONE_TAB || tab == FX_TAB) && !state.drawing_copy && presets_left > x + 122)
         oversampling_button(ui, setter, state, tab, rect_at(x + 54, top + 14, 66, 22));
 
+    if (!row.preset_name.empty())
+        section_preset_picker(ui, setter, state, {presets_left, top + 12, presets_left + 196, top + 38},
+                              row.preset_name);
     section_lock_toggle(ui, state, {presets_left + 202, top + 12, presets_left + 226, top + 38},
                         row.lock_name);
 

@@ -1,0 +1,189 @@
+#include "keld/editor/presets/section_preset_actions.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "keld/editor/core/bulk_values.h"
+#include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/param_change.h"
+#include "keld/editor/core/undo_history.h"
+#include "keld/editor/perform/arp_grid_field.h"
+#include "keld/editor/perform/arp_presets.h"
+#include "keld/editor/presets/preset_base.h"
+#include "keld/params/param_classifiers.h"
+#include "keld/params/section_copies.h"
+#include "keld/presets/section_preset_lists.h"
+
+namespace keld {
+
+namespace {
+
+// The doubles' places when an entry leaves them open: pan (percent) and delay (ms) of voices 1..4.
+constexpr std::array<double, 4> DOUBLE_DEFAULT_PAN{-80, 80, -40, 40};
+constexpr std::array<double, 4> DOUBLE_DEFAULT_DELAY_MS{12, 19, 27, 34};
+// Front / back of a double from its delay: the distance sound travels in that time (0.343 m per
+// ms) plus 1.5 m, over 10 m, kept within 0.15 .. 1.
+constexpr double SOUND_METRES_PER_MS = 0.343, DOUBLE_NEAR_M = 1.5, DOUBLE_FAR_M = 10.0,
+                 DOUBLE_MIN_DEPTH = 0.15;
+
+bool is_copy_id(std::string_view id) noexcept {
+    return std::ranges::any_of(SECTION_COPY_PREFIX, [&](std::string_view p) { return id.starts_with(p); });
+}
+
+// The normalised value of a listed plain value: choices and whole numbers cut toward zero.
+float listed_normalized(const fw::Param& p, double plain) {
+    const double v = p.kind() == fw::ParamKind::Int ? std::trunc(plain) : plain;
+    return static_cast<float>(p.plain_to_normalized(static_cast<float>(v)));
+}
+
+void set_plain_by_id(HostSetter& setter, const EditorState& state, std::string_view id, double plain) {
+    if (const auto p = find_param(state, id))
+        set_param_normalized(setter, *p,
+                             static_cast<float>(p->param->plain_to_normalized(static_cast<float>(plain))));
+}
+
+void switch_section_on(HostSetter& setter, const EditorState& state, std::string_view title) {
+    if (const auto on = find_param(state, section_switch_id(title))) set_param_normalized(setter, *on, 1.0f);
+}
+
+void set_section_params(HostSetter& setter, EditorState& state, std::string_view title,
+                        std::span<const SectionPresetPair> values) {
+    const std::string_view prefix = state.copy_prefix;
+    const std::string_view switch_id = section_switch_id(title);
+    for (const EditorParam& entry : state.param_list.entries) {
+        std::string_view id = entry.id;
+        if (prefix.empty() ? is_copy_id(id) : !id.starts_with(prefix)) continue;
+        id.remove_prefix(prefix.size());
+        if (param_section(id) != title || is_global_param(id) || id == switch_id || id.ends_with("sec") ||
+            id == "eqmix" || harmony_voice_locked(state, id))
+            continue;
+        const fw::Param& p = *entry.ref.param;
+        if (const SectionPresetPair* listed = find_param_value(values, id))
+            set_param_normalized(setter, entry.ref, listed_normalized(p, listed->value));
+        else if (!is_pan_width_param(id))
+            set_param_normalized(setter, entry.ref, p.default_normalized());
+    }
+}
+
+// Doubles the entry does not place on the stage stand in front by their pan and delay.
+void place_doubles(HostSetter& setter, const EditorState& state, std::span<const SectionPresetPair> values) {
+    for (std::size_t n = 1; n <= DOUBLE_DEFAULT_PAN.size(); ++n) {
+        if (find_param_value(values, fmt::format("vfb_{}", n))) continue;
+        const SectionPresetPair* pan = find_param_value(values, fmt::format("vpan_{}", n));
+        const SectionPresetPair* delay = find_param_value(values, fmt::format("vdel_{}", n));
+        const double p = pan ? pan->value : DOUBLE_DEFAULT_PAN[n - 1];
+        const double d = delay ? delay->value : DOUBLE_DEFAULT_DELAY_MS[n - 1];
+        const double g = std::clamp((std::max(d, 0.0) * SOUND_METRES_PER_MS + DOUBLE_NEAR_M) / DOUBLE_FAR_M,
+                                    DOUBLE_MIN_DEPTH, 1.0);
+        const double f =
+            std::clamp(std::cos(std::clamp(p / 100.0, -1.0, 1.0) * std::numbers::pi / 2.0) * g, -1.0, 1.0);
+        set_plain_by_id(setter, state, fmt::format("vfb_{}", n), std::round(f * 100.0));
+        if (const auto back = find_param(state, fmt::format("vback_{}", n)))
+            set_param_normalized(setter, *back, 0.0f);
+    }
+}
+
+void remember_position(EditorState& state, std::string_view title, std::size_t position) {
+    const auto it = state.section_preset_positions.find(title);
+    if (it != state.section_preset_positions.end())
+        it->second = position;
+    else
+        state.section_preset_positions.emplace(std::string(title), position);
+}
+
+void log_line(EditorState& state, std::string text) {
+    state.assist_log.push_back({false, std::move(text)});
+}
+
+// Writes the stored list; a failure is reported in the log, the list in memory keeps the change.
+bool write_section_presets(EditorState& state) {
+    ++state.section_presets_changes;
+    const auto written = save_section_presets(state.section_presets);
+    if (!written) log_line(state, written.error());
+    return written.has_value();
+}
+
+std::string lower_ascii(std::string_view s) {
+    std::string out(s);
+    std::ranges::transform(out, out.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return out;
+}
+
+}  // namespace
+
+void set_section_preset_name(EditorState& state, std::string_view title, std::string_view name) {
+    request_preset_base(state, title);
+    if (auto names = state.params->fields.section_names.write()) {
+        std::erase_if(*names, [&](const SectionName& e) { return std::get<0>(e) == title; });
+        names->emplace_back(std::string(title), std::string(name));
+    }
+}
+
+void apply_factory_section_preset(HostSetter& setter, EditorState& state, std::string_view title,
+                                  std::string_view name, std::span<const SectionPresetPair> values,
+                                  std::size_t position) {
+    remember_position(state, title, position);
+    set_section_preset_name(state, title, name);
+    push_undo_step(state);
+    set_section_params(setter, state, title, values);
+    if (title == "HARMONY") {
+        ParamSnapshot plain;
+        plain.reserve(values.size());
+        for (const SectionPresetPair& v : values)
+            plain.push_back({std::string(v.id), static_cast<float>(v.value)});
+        apply_harmony_values(setter, state, plain, true);
+    }
+    if (title == "DOUBLER") place_doubles(setter, state, values);
+    if (title == "KELD ARP")
+        if (const ArpPreset* arp = find_arp_preset(name))
+            replace_arp_grid(state, arp_grid_from_pattern(arp->pattern));
+    if (!values.empty()) switch_section_on(setter, state, title);
+    log_line(state, fmt::format("{}: \"{}\".", title, name));
+}
+
+void apply_user_section_preset(HostSetter& setter, EditorState& state, std::string_view title,
+                               std::size_t index, std::size_t position) {
+    if (index >= state.section_presets.size()) return;
+    // A copy: the stored list may change under the calls below.
+    const SectionPreset preset = state.section_presets[index];
+    remember_position(state, title, position);
+    set_section_preset_name(state, title, preset.name);
+    push_undo_step(state);
+    for (const ParamValue& v : preset.values) {
+        if (param_section(v.id) != title || is_global_param(v.id)) continue;
+        if (const auto p = find_param(state, v.id)) set_param_normalized(setter, *p, v.value);
+    }
+    switch_section_on(setter, state, title);
+    log_line(state, fmt::format("{}: \"{}\".", title, preset.name));
+}
+
+void delete_user_section_preset(EditorState& state, std::size_t index) {
+    if (index >= state.section_presets.size()) return;
+    state.section_presets.erase(state.section_presets.begin() + static_cast<std::ptrdiff_t>(index));
+    write_section_presets(state);
+}
+
+void save_section_preset(EditorState& state, std::string_view title) {
+    const std::string name =
+        section_preset_save_name(state.section_presets, title, state.section_preset_name_text);
+    SectionPreset preset{std::string(title), name, {}, USER_VALUE_LEVEL};
+    for (const EditorParam& entry : state.param_list.entries)
+        if (param_section(entry.id) == title && !is_global_param(entry.id))
+            preset.values.push_back({entry.id, entry.ref.param->unmodulated_normalized()});
+    std::erase_if(state.section_presets,
+                  [&](const SectionPreset& p) { return p.section == title && p.name == name; });
+    state.section_presets.push_back(std::move(preset));
+    state.section_preset_name_text.clear();
+    if (write_section_presets(state))
+        log_line(state, fmt::format("Saved {} preset \"{}\".", lower_ascii(title), name));
+}
+
+}  // namespace keld
