@@ -18,12 +18,13 @@ struct HoverHelp {
     bool operator==(const HoverHelp&) const = default;
 };
 
-// A parameter control's menu asked for by a right-click: which parameter, where and when.
+// A parameter control's menu asked for by a right-click: which parameter, where and when. The
+// menu is open while the editor state holds one.
 struct ContextMenuRequest {
     std::uint64_t param_position = 0;  // in the editor's parameter list
     float x = 0.0f, y = 0.0f;          // the pointer; zeros when there is none
     std::uint64_t frame = 0;           // the editor frame count at the request
-    bool flag = false;                 // written false; the frame's own mark
+    bool picker_open = false;          // the MODULATE WITH picker beside the menu
     bool operator==(const ContextMenuRequest&) const = default;
 };
 

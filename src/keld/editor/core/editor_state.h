@@ -233,10 +233,15 @@ struct EditorState {
     bool modulation_open = false;
     bool perform_open = false;
     bool match_open = false;
-    GraphSelection modulation_target;                  // what MODULATION's graph editor shows
-    std::optional<GraphSelection> modulation_request;  // served at the end of the frame
-    std::uint8_t modulation_view = 0;                  // 0 SOURCES, 1 ROUTINGS, 2 PRESETS, 3 GRAPH EDITOR
-    std::size_t graph_selected_point = 0;
+    GraphSelection modulation_target;                     // what MODULATION's graph editor shows
+    std::optional<GraphSelection> pending_graph_request;  // served at the end of the frame
+    std::uint8_t modulation_view = 0;  // the tab: 0 SOURCES, 1 ROUTINGS, 2 PRESETS, 3 GRAPH EDITOR
+    std::uint8_t mod_source_page = 0;  // SOURCES' page: 0..3 for PAGE 1..4
+    std::optional<std::size_t> graph_selected_point;
+    // Per parameter id: the source last added through the knob menu, and the source whose depth
+    // the knob's modulation handle shows (honoured while that source still moves the knob).
+    std::unordered_map<std::string, std::uint8_t> last_mod_source;
+    std::unordered_map<std::string, std::uint8_t> dial_selected_source;
     bool quick_view = false;          // the QUICK view replaces the section area
     std::uint8_t hook_countdown = 0;  // frames until BUILD HOOK stores the HOOK scene; 0 idle
     bool back_to_perform = false;     // a section was opened from the PERFORM page

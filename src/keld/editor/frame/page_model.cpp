@@ -11,7 +11,6 @@ namespace {
 constexpr std::uint64_t SECTION_KEY_BASE = 7000000019;
 constexpr std::uint64_t SECTION_KEY_TAB = 7919;
 constexpr std::uint64_t SECTION_KEY_COPY = 104729;
-constexpr std::uint8_t GRAPH_EDITOR_VIEW = 3;
 
 // MIXER, HISTORY, MACROS, PRESETS, SETTINGS or CUSTOM COLORS: the pages every other gives way to.
 bool plain_page_open(const EditorState& s) noexcept {
@@ -49,16 +48,8 @@ void stop_live_analysis(EditorState& state) {
     state.live_analysis = 0;
 }
 
-void open_modulation_page(EditorState& state, GraphSelection target) {
-    for (bool EditorState::*flag : PAGE_FLAGS) state.*flag = false;
-    state.modulation_open = true;
-    state.modulation_view = GRAPH_EDITOR_VIEW;
-    if (!(target == state.modulation_target)) state.graph_selected_point = 0;
-    state.modulation_target = std::move(target);
-}
-
 void serve_modulation_request(EditorState& state) {
-    if (auto request = std::exchange(state.modulation_request, std::nullopt))
+    if (auto request = std::exchange(state.pending_graph_request, std::nullopt))
         open_modulation_page(state, std::move(*request));
 }
 

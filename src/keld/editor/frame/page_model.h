@@ -8,30 +8,10 @@
 #include <optional>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/page_flags.h"
 #include "keld/modulation/graph_selection.h"
 
 namespace keld {
-
-enum class Page : std::uint8_t {
-    CustomColors,
-    Settings,
-    Presets,
-    Assist,
-    History,
-    Mixer,
-    Macros,
-    Modulation,
-    Perform,
-    Match,
-};
-inline constexpr std::size_t PAGE_COUNT = 10;
-
-// The flag of each page, in drawing order.
-inline constexpr std::array<bool EditorState::*, PAGE_COUNT> PAGE_FLAGS{
-    &EditorState::custom_colors_open, &EditorState::settings_open,   &EditorState::presets_open,
-    &EditorState::assist_open,        &EditorState::history_open,    &EditorState::mixer_open,
-    &EditorState::macros_open,        &EditorState::modulation_open, &EditorState::perform_open,
-    &EditorState::match_open};
 
 // Page keys: 1000020 + 1000003 x the page's place, where place 7 belongs to no page.
 [[nodiscard]] constexpr std::uint64_t page_key(Page page) noexcept {
@@ -53,11 +33,7 @@ std::optional<Page> resolve_pages(EditorState& state);
 // Stops the live voice analysis the MATCH page or the assistant asked for.
 void stop_live_analysis(EditorState& state);
 
-// Opens MODULATION alone on GRAPH EDITOR showing `target`; the selected point is kept only when
-// the target stays the same.
-void open_modulation_page(EditorState& state, GraphSelection target);
-
-// Takes the pending `modulation_request`, if any, and opens MODULATION on it. Called after the
+// Takes the pending `pending_graph_request`, if any, and opens MODULATION on it. Called after the
 // pages are drawn, so the page opens on the next frame.
 void serve_modulation_request(EditorState& state);
 

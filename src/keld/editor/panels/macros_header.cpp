@@ -17,6 +17,7 @@
 #include "keld/editor/core/macro_linking.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/midi_learn_button.h"
+#include "keld/editor/toolkit/mod_dial.h"
 #include "keld/editor/toolkit/value_entry.h"
 #include "platform/text.h"
 
@@ -92,7 +93,7 @@ void top_row(const Ui& ui, EditorState& state, const ControlRect& r) {
               &EditorState::assist_open, &EditorState::history_open, &EditorState::mixer_open,
               &EditorState::macros_open, &EditorState::perform_open, &EditorState::match_open})
             if (open) state.*flag = false;
-        if (open) state.modulation_request.reset();
+        if (open) state.pending_graph_request.reset();
         state.modulation_open = open;
     }
 }
@@ -160,6 +161,7 @@ void macro_knob(const Ui& ui, HostSetter& setter, EditorState& state, std::size_
             "number = "
             "type \u00b7 right-click = menu (MIDI learn, reset) \u00b7 automate it for builds and drops",
             caption, targets);
+    mod_badge(ui, state, *param, cell, r.hovered);
 }
 
 }  // namespace

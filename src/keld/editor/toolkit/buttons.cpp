@@ -18,6 +18,7 @@
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/midi_learn_button.h"
+#include "keld/editor/toolkit/mod_dial.h"
 
 namespace keld {
 
@@ -83,6 +84,7 @@ bool power_switch(const Ui& ui, HostSetter& setter, EditorState& state, const Pa
             state.hint = fmt::format("{} — click to turn {}", name, on ? "off" : "on");
         }
     }
+    mod_badge(ui, state, param, r.rect, r.hovered);
     return on;
 }
 

@@ -17,6 +17,7 @@
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/editor/toolkit/midi_learn_button.h"
+#include "keld/editor/toolkit/mod_dial.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/value_entry.h"
 #include "keld/plugin/shared_state.h"
@@ -388,6 +389,7 @@ void any_knob(const Ui& ui, HostSetter& setter, EditorState& state, const ParamR
                                          "msync"),
                               sr, Sense::Click);
     }
+    std::optional<ModDial> dial = mod_dial_handle(state, param, planned, s);
     const ControlResponse r = allocate_response(size.x, size.y, Sense::ClickAndDrag);
     midi_learn_button(ui, state, param, r, r.rect);
     // A grabbed knob joins the macro that is linking.
@@ -396,15 +398,15 @@ void any_knob(const Ui& ui, HostSetter& setter, EditorState& state, const ParamR
     const std::string display = param.param->name();
     const std::string_view name = caption.empty() ? std::string_view(display) : caption;
 
+    bool synced = false;
     if (row) {
         const std::int32_t d = time_sync_division(state, *row);
         sync_switch(ui, setter, state, param, *sw, *row, d, accent, name);
-        if (d >= 0) {
-            division_state(ui, setter, state, param, r, l, *row, d, accent, caption, name);
-            return;
-        }
+        synced = d >= 0;
+        if (synced) division_state(ui, setter, state, param, r, l, *row, d, accent, caption, name);
     }
-    value_state(ui, setter, state, param, r, l, accent, caption, name, given_text);
+    if (!synced) value_state(ui, setter, state, param, r, l, accent, caption, name, given_text);
+    if (dial) knob_mod_dial(ui, state, param, *dial, r.rect, l.c.x, l.c.y, l.face, s, r.hovered);
 }
 
 }  // namespace

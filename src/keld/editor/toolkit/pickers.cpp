@@ -13,6 +13,7 @@
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/editor/toolkit/midi_learn_button.h"
+#include "keld/editor/toolkit/mod_dial.h"
 #include "keld/editor/toolkit/param_menu.h"
 
 namespace keld {
@@ -106,6 +107,7 @@ ArrowPick arrow_picker(const Ui& ui, HostSetter& setter, EditorState& state, con
             state.hint = fmt::format("{}: {}", name, PICK_USAGE);
         }
     }
+    mod_badge(ui, state, param, f, field.hovered);
     if (field.clicked) memory.SetBool(list_id, !open);
     ImGui::SameLine();
 

@@ -35,7 +35,7 @@ TEST_F(MainFrame, StartsEachFrameAndStoresTheLayout) {
     state_->copy_view = CopyView{.section = 2, .slot = 1};
     state_->hover_help = HoverHelp{.title = "Drive", .value = "40 %", .help = "Saturation.", .usage = "Drag"};
     state_->live_analysis = 1;
-    state_->modulation_request = GraphSelection{};
+    state_->pending_graph_request = GraphSelection{};
     request_preset_base(*state_, std::nullopt);  // as a whole-preset load leaves it
     const std::uint64_t frames = state_->shared->editor_frame_count.load();
     draw(-1, -1, false);
@@ -53,7 +53,7 @@ TEST_F(MainFrame, StartsEachFrameAndStoresTheLayout) {
     EXPECT_EQ(state_->live_analysis, 0) << "no MATCH page and no diagnosis: the analysis stops";
     // The request left for the end of the frame opens MODULATION, drawn from the next frame.
     EXPECT_TRUE(state_->modulation_open);
-    EXPECT_FALSE(state_->modulation_request);
+    EXPECT_FALSE(state_->pending_graph_request);
 
     EXPECT_EQ(state_->header_rect, (ControlRect{14, 14, 1226, 74}));
     EXPECT_EQ(state_->input_rect, (ControlRect{14, 86, 132, 920}));

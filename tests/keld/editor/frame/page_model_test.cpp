@@ -69,7 +69,7 @@ TEST_F(Pages, ModulationOpensAloneOnTheGraphEditor) {
     EXPECT_EQ(resolve_pages(*state_), Page::Modulation);
     EXPECT_FALSE(state_->perform_open || state_->settings_open || state_->custom_colors_open);
     EXPECT_EQ(state_->modulation_view, 3);
-    EXPECT_EQ(state_->graph_selected_point, 5u);
+    EXPECT_EQ(state_->graph_selected_point, std::optional<std::size_t>{5});
 
     struct Case {
         const char* name;
@@ -82,7 +82,7 @@ TEST_F(Pages, ModulationOpensAloneOnTheGraphEditor) {
         SCOPED_TRACE(c.name);
         state_->graph_selected_point = 5;
         open_modulation_page(*state_, c.target);
-        EXPECT_EQ(state_->graph_selected_point, 0u);
+        EXPECT_FALSE(state_->graph_selected_point.has_value());
         EXPECT_EQ(state_->modulation_target, c.target);
     }
 }
@@ -92,9 +92,9 @@ TEST_F(Pages, ARequestOpensModulationWhenServed) {
     serve_modulation_request(*state_);
     EXPECT_EQ(resolve_pages(*state_), Page::Mixer);
 
-    state_->modulation_request = SeqGraph{3};
+    state_->pending_graph_request = SeqGraph{3};
     serve_modulation_request(*state_);
-    EXPECT_FALSE(state_->modulation_request.has_value());
+    EXPECT_FALSE(state_->pending_graph_request.has_value());
     EXPECT_EQ(resolve_pages(*state_), Page::Modulation);
     EXPECT_EQ(state_->modulation_view, 3);
     EXPECT_EQ(state_->modulation_target, GraphSelection{SeqGraph{3}});
