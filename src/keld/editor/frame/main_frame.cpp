@@ -16,6 +16,7 @@
 #include "keld/editor/frame/page_model.h"
 #include "keld/editor/modulation/macro_linking_bar.h"
 #include "keld/editor/modulation/midi_map_panel.h"
+#include "keld/editor/modulation/modulate_with_menu.h"
 #include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/panels/input_panel.h"
 #include "keld/editor/panels/key_detect.h"
@@ -99,6 +100,7 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     midi_map_panel(ui, state, layout.window,
                    layout.head.midi_map_shown ? layout.head.midi_map : ControlRect{});
     button_learn_popup(ui, state);
+    modulate_with_menu(ui, setter, state, layout.window);
     auto_key_status(setter, state, ImGui::GetTime());
     serve_modulation_request(state);
     apply_footer_action(state, draw_footer(ui, state, layout.window));
