@@ -4,8 +4,10 @@
 The 690 presets, their values and descriptions, and the seventeen style chains come from family
 rules: per genre or style a profile of the main controls, per variant word (Lead, Hook, Choir,
 Whisper, Club ...) what it changes, a row per listed name for what the name promises, and
-description templates built from the values a preset keeps. Sizes are then fitted so that the
-bank meets its fixed counts exactly. Deterministic: the same script always writes the same file.
+description templates built from the values a preset keeps. Each preset's output level ("out")
+comes from scripts/presets/bank_levels.py, which scripts/presets/level_bank.py writes from an
+audition of the bank. Sizes are then fitted so that the bank meets its fixed counts exactly.
+Deterministic: the same script always writes the same file.
 
     gen_factory_bank.py OUT.cpp            write the table
     gen_factory_bank.py --check FILE.cpp   exit 1 when FILE differs from what would be written
@@ -18,6 +20,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the script in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from bank_levels import LEVELS  # noqa: E402
 from bank_names import (CATEGORIES, CREATIVE_NAMED, DISTINCT_IDS, GENRES, HOOKS_NAMED, HQ_NAMED,  # noqa: E402
                         KOREAN_STYLES, MODULATION, MOODS_NAMED, MOVIE_FX, ROCK_STYLES, STYLE_GROUP_EXTRA_IDS,
                         STYLE_GROUP_SIZES, STYLE_GROUPS, SYNTH_VINTAGE, TOTAL_VALUES, UTILITY)
@@ -42,6 +45,8 @@ def clamp_value(pid, v):
     v = min(max(v, lo), hi)
     if kind in ("i", "b"):
         return float(round(v))
+    if pid == "out":
+        return round(v, 1)  # the level keeps its tenths of a dB at any size
     for step in (1.0, 0.5, 0.1, 0.01):  # keep texts short: round to the coarsest fitting step
         if abs(v) >= 10 * step or step == 0.01:
             return round(round(v / step) * step, 2)
@@ -61,6 +66,7 @@ class Values:
         self.core = []
         self.detail = []
         self.ids = set()
+        self.levelled = False  # lists its own output level
 
     def _put(self, where, pid, v):
         if self.old_ids:
@@ -496,14 +502,13 @@ def imager_block(v, p, core=False):
 def output_block(v, p):
     v.add("lon", 1)
     v.add("ceil", -1)
-    v.add("out", 0)
 
 
 def rack_block(v, slots, core=True, repeat_switch=0):
     """slots: list of (effect kind, a, b, c). repeat_switch: how often rk_on is listed again."""
     add = v.core_add if core else v.add
     add("rk_on", 1)
-    add("rkmix", 100)
+    v.add("rkmix", 100)  # at its default, so a detail
     for i, (kind, a, b, c) in enumerate(slots):
         n = i + 1
         add(f"rkk_{n}", kind)
@@ -1338,7 +1343,6 @@ def signature_preset(name, group):
     v.add("hpf", p["hpf"])
     v.add("i_on", 1)
     v.add("spread", p["spread"])
-    v.add("out", 0)
     v.add("lon", 1)
     v.add("gate", p["gate"])
     v.add("vibd", 6)
@@ -1472,7 +1476,25 @@ def build_bank():
         put("Movie FX", n, named_chain(n, base="Cinematic", **{"small": n in SMALL_MOVIE_FX, **MOVIE_ROWS[n]}))
     for n in MODULATION:
         put("Modulation", n, modulation_preset(n))
+    add_levels(bank)
     return bank
+
+
+# [SECTION] Output levels
+
+def add_levels(bank):
+    """Each preset lists its output level last in its core, so fitting never cuts it, save the one
+    per category whose core already fills the category's shortest list ("Init", empty, among them):
+    it keeps the default level."""
+    pin_min, _ = pins(bank)
+    for name, category, v, _ in bank:
+        v.levelled = not (pin_min[category] == name and len(v.core) == CATEGORIES[category][1])
+        if v.levelled:
+            v.core_add("out", LEVELS.get(name, 0.0))
+
+
+def unlevelled_names():
+    return [name for name, _, v, _ in build_bank() if not v.levelled]
 
 
 # [SECTION] Fitting the counts

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Gives the factory bank's audition report a loudness column: each preset's voiced RMS against
-the median of the presets heard, in dB, flagged LOUD or QUIET outside +-3 dB. Presets whose
-values are fixed as they stand (Init, Chop Machine, Organic Soul (No Tune)) are marked "fixed"
-rather than flagged. The report is rewritten in place (through a temporary file). Exit status 1
-when a preset is flagged.
+the median of the presets heard, in dB, flagged LOUD or QUIET outside +-3 dB. "Init", whose value
+list is empty by definition (so its level is the defaults'), is marked "fixed" rather than
+flagged; scripts/presets/level_bank.py sets the others' levels from such a report. The report is
+rewritten in place (through a temporary file). Exit status 1 when a preset is flagged.
 
     loudness_column.py REPORT.tsv
 """
@@ -15,7 +15,7 @@ import tempfile
 
 sys.dont_write_bytecode = True
 WINDOW_DB = 3.0
-FIXED = {"Init", "Chop Machine", "Organic Soul (No Tune)"}
+FIXED = {"Init"}
 
 
 def main(argv):

@@ -1,13 +1,16 @@
 // Factory presets heard through zt_keld.clap: the state that carries a preset sets the sound as
 // the loader does and leaves the instance's own controls alone; a preset made hot is flagged;
-// the light set (Init, one per category, one per Signature Styles group) sounds clean.
+// the light set (Init, one per category, one per Signature Styles group) sounds clean and at
+// comparable loudness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/plugin_host.h"
@@ -119,6 +122,27 @@ TEST(PresetAudition, LightSetHasEveryCategoryAndStyleGroup) {
     EXPECT_EQ(light.front()->name, "Init");
     EXPECT_EQ(categories.size(), 9u);
     EXPECT_EQ(chains.size(), 17u);
+}
+
+// A user stepping through the presets hears no jumps in level: each of the light set lies within
+// the bank report's window (scripts/presets/loudness_column.py) of the set's median. The levels
+// come from scripts/presets/level_bank.py.
+TEST(PresetAudition, LightSetSitsAtComparableLoudness) {
+    constexpr double WINDOW_DB = 3.0;
+    std::vector<std::pair<std::string_view, double>> heard;
+    for (const keld::FactoryPreset* p : audition_light_set()) {
+        const auto v = audition_preset(KELD, *p);
+        ASSERT_TRUE(v) << p->name << ": " << v.error();
+        heard.emplace_back(p->name, v->voiced_rms_dbfs);
+    }
+    std::vector<double> levels;
+    for (const auto& [name, rms] : heard) levels.push_back(rms);
+    std::ranges::sort(levels);
+    const std::size_t n = levels.size();
+    ASSERT_GT(n, 0u);
+    const double median = n % 2 == 1 ? levels[n / 2] : (levels[n / 2 - 1] + levels[n / 2]) / 2.0;
+    for (const auto& [name, rms] : heard)
+        EXPECT_NEAR(rms, median, WINDOW_DB) << name << " against the median " << median << " dBFS";
 }
 
 // One test per preset of the light set, by name, so that CTest hears them side by side.
