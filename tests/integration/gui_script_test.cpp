@@ -64,6 +64,18 @@ TEST(GuiScript, ModifiersAreHeldAroundTheKey) {
     }
 }
 
+TEST(GuiScript, HoldAndLetKeepAModifierDownBetweenThem) {
+    const Script s = parsed("hold alt;click 5 6;let alt");
+    ASSERT_EQ(s.frames.size(), 3u);
+    ASSERT_EQ(s.frames[0].size(), 1u);
+    EXPECT_TRUE(s.frames[0][0].keysym == XK_Alt_L && s.frames[0][0].down && s.frames[0][0].modifiers == 0);
+    ASSERT_EQ(s.frames[2].size(), 1u);
+    EXPECT_TRUE(s.frames[2][0].keysym == XK_Alt_L && !s.frames[2][0].down &&
+                s.frames[2][0].modifiers == Mod1Mask);
+    EXPECT_FALSE(script_parse("hold meta"));
+    EXPECT_FALSE(script_parse("let"));
+}
+
 TEST(GuiScript, TypeSendsEveryCharacterSpacesAndUtf8Included) {
     const Script s = parsed("type a é—");
     const std::array<KeySym, 4> want{XK_a, XK_space, XK_eacute, 0x1002014};

@@ -161,6 +161,14 @@ std::expected<void, std::string> parse_command(std::string_view command, Script&
         frames.push_back(std::move(*steps));
         return {};
     }
+    if (verb == "hold" || verb == "let") {
+        // A modifier held over the frames between: Alt- or Shift-clicks and drags.
+        const auto* m =
+            args.size() == 1 ? std::ranges::find(MODIFIERS, args[0], &Modifier::name) : MODIFIERS.end();
+        if (m == MODIFIERS.end()) return wrong(verb + " ctrl|shift|alt|super");
+        frames.push_back({key(m->key, verb == "hold" ? 0 : m->mask, verb == "hold")});
+        return {};
+    }
     if (verb == "type") {
         // The text is the rest of the command after one space, spaces kept.
         const auto at = static_cast<std::size_t>(words[0].data() - command.data()) + words[0].size();
