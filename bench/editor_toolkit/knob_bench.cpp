@@ -2,6 +2,9 @@
 // six rows of eight at scale 0.86: 40 float parameters and 8 time parameters, four of them
 // following the tempo, one knob hovered, with the editor's own fonts and the text size at 1.1 so
 // every caption is fitted. Should stay under 1 ms of CPU.
+// The same frame with modulation: 12 of the knobs with three routes each (one of them with a
+// curve), so each draws its rings, now dot and handle, and a knob's menu open with its MODULATE
+// WITH picker over them. Should stay under 2 ms of CPU.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/text_fit.h"
 #include "keld/editor/frame/new_editor_state.h"
+#include "keld/editor/modulation/modulate_with_menu.h"
 #include "keld/editor/toolkit/knob.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/plugin/shared_state.h"
@@ -43,7 +47,19 @@ class KnobHost final : public fw::EditorHost {
     const EditorParamList& list_;
 };
 
-void BM_KnobFrame48(benchmark::State& st) {
+// Routes from LFO 1, Env and Random to every fourth of the first 48 knobs; the Env route of the
+// first has a curve.
+void modulate_knobs(EditorState& state, const std::vector<ParamRef>& params) {
+    auto config = instance_fields(state).mod_cfg.write();
+    for (std::size_t i = 0; i < params.size(); i += 4) {
+        const std::string& id = state.param_list.entries[params[i].index].id;
+        for (const std::uint8_t src : {0, 4, 8}) config->routes.push_back({id, src, 0.3f, {}});
+    }
+    config->routes[1].curve = {{0, 0, 0}, {0.5f, 1, 0.3f}, {1, 0.2f, 0}};
+    state.context_menu_request = ContextMenuRequest{params[0].index, 600, 300, 0, true};
+}
+
+void knob_frames(benchmark::State& st, bool modulated) {
     ImGuiContext* context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1240, 954);
@@ -63,6 +79,7 @@ void BM_KnobFrame48(benchmark::State& st) {
         params.push_back(*state->param_list.find(TIME_SYNC_PARAMS[row].id));
         if (row % 2 == 0) set_time_sync(*state, row, static_cast<std::int32_t>(row));
     }
+    if (modulated) modulate_knobs(*state, params);
     FitRegistry registry;
     fit_registry_use(&registry);
     constexpr Rgba accent{90, 200, 255, 255};
@@ -79,6 +96,7 @@ void BM_KnobFrame48(benchmark::State& st) {
             const std::string name = params[i].param->name();
             knob(ui, setter, *state, params[i], name, accent, 0.86f);
         }
+        if (modulated) modulate_with_menu(ui, setter, *state, {0, 0, io.DisplaySize.x, io.DisplaySize.y});
         ImGui::End();
         ImGui::Render();
         benchmark::DoNotOptimize(ImGui::GetDrawData());
@@ -86,6 +104,14 @@ void BM_KnobFrame48(benchmark::State& st) {
     fit_registry_use(nullptr);
     ImGui::DestroyContext(context);
 }
+void BM_KnobFrame48(benchmark::State& st) {
+    knob_frames(st, false);
+}
 BENCHMARK(BM_KnobFrame48)->Unit(benchmark::kMicrosecond);
+
+void BM_KnobFrame48With12ModulatedAndTheMenu(benchmark::State& st) {
+    knob_frames(st, true);
+}
+BENCHMARK(BM_KnobFrame48With12ModulatedAndTheMenu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
