@@ -55,7 +55,8 @@ std::vector<NoteSegment> find_note_segments(std::span<const std::atomic<float>> 
                 sum += value;
                 continue;
             }
-            if (n > 1 || cut_here) notes.push_back({run_start, step - 1, static_cast<float>(mean)});
+            if (n > 1 || (cut_here && voiced))
+                notes.push_back({run_start, step - 1, static_cast<float>(mean)});
             n = 0;
         }
         if (voiced) {

@@ -30,7 +30,7 @@ struct TimingSegment {
 
 // The notes of steps first .. last: a run of voiced steps (pitch above 0) ends at an unvoiced step,
 // a cut step, or a voiced step more than 0.75 semitone from the run's mean, which then starts the
-// next run. A run counts with two steps or more, or with one when a cut step ended it. `last` is
+// next run. A run counts with two steps or more, or with one when a sung cut step ended it. `last` is
 // clamped to the cells. [thread-safe]
 std::vector<NoteSegment> find_note_segments(std::span<const std::atomic<float>> pitch,
                                             std::span<const std::atomic<std::uint8_t>> cut,
