@@ -52,6 +52,13 @@ TEST(NameOrder, CaseFoldedFirstThenBytes) {
                                                "\xC3\xA9"
                                                "cho"}));
     EXPECT_EQ(preset_list_order("a", "a"), std::strong_ordering::equal);
+
+    // ASCII punctuation between the two cases: "[" and "_" sort before the lower-cased letters.
+    std::vector<std::string> ascii{"Zeta", "a-b", "_u", "A b", "[x]"};
+    std::ranges::stable_sort(ascii, preset_list_less);
+    EXPECT_EQ(ascii, (std::vector<std::string>{"[x]", "_u", "A b", "a-b", "Zeta"}));
+    EXPECT_EQ(name_order("ALPHA", "alpha"), std::weak_ordering::equivalent);
+    EXPECT_EQ(name_order("alp", "ALPHA"), std::weak_ordering::less);
 }
 
 TEST(UserPresetText, FieldOrderByteOrderedKeysAndExactFloats) {
