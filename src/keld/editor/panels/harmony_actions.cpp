@@ -1,5 +1,6 @@
 #include "keld/editor/panels/harmony_actions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -14,6 +15,8 @@
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/panels/backing_styles.h"
 #include "keld/editor/panels/harmony_texts.h"
+#include "keld/presets/preset_list_order.h"
+#include "keld/presets/section_preset_table.h"
 
 namespace keld {
 
@@ -153,6 +156,24 @@ std::size_t voice_of_id(std::string_view id) noexcept {
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (ec != std::errc{} || end != digits.data() + digits.size() || n < 1 || n > HARMONY_VOICES) return 0;
     return n;
+}
+
+std::vector<Voicing> harmony_voicings() {
+    std::vector<Voicing> out(1, Voicing{"NONE (voices off)", {}});
+    for (std::size_t v = 0; v < HARMONY_VOICES; ++v)
+        out[0].values.push_back({fmt::format("hon_{}", v + 1), 0.0f});
+    const auto groups = factory_section_presets("HARMONY");
+    const auto library = std::ranges::find_if(
+        groups, [](const SectionPresetGroup& g) { return g.name.starts_with("VOICING LIBRARY"); });
+    if (library == groups.end()) return out;
+    for (const SectionPresetItem& item : library->items) {
+        Voicing& v = out.emplace_back(Voicing{std::string(item.name), {}});
+        for (const SectionPresetPair& p : item.pairs)
+            v.values.push_back({std::string(p.id), static_cast<float>(p.value)});
+    }
+    std::stable_sort(out.begin() + 1, out.end(),
+                     [](const Voicing& a, const Voicing& b) { return name_less(a.name, b.name); });
+    return out;
 }
 
 void apply_voicing(HostSetter& setter, EditorState& state, std::span<const ParamValue> values) {

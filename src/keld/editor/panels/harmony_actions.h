@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "keld/records/param_snapshot.h"
 
@@ -65,6 +67,15 @@ void apply_chord_shape(HostSetter& setter, EditorState& state, const ChordShape&
 // One undo step; the (id, plain value) pairs in order, those of locked voices skipped; every
 // unlocked voice to Global; the step named "Harmony voicing".
 void apply_voicing(HostSetter& setter, EditorState& state, std::span<const ParamValue> values);
+
+struct Voicing {
+    std::string name;
+    ParamSnapshot values;  // (id, plain value)
+};
+
+// The VOICINGS list: "NONE (voices off)" (every voice off), then the items of the first factory
+// HARMONY section preset group whose name begins with "VOICING LIBRARY", by `name_order`.
+[[nodiscard]] std::vector<Voicing> harmony_voicings();
 
 // The voice 1..7 a voice id ends with ("_", an optional "+" and digits), 0 when none.
 [[nodiscard]] std::size_t voice_of_id(std::string_view id) noexcept;

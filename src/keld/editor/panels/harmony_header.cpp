@@ -25,20 +25,6 @@ constexpr float MIDI_W = 84.0f, SHAPE_W = 44.0f, VOICINGS_W = 84.0f, STORE_W = 4
 constexpr float SLOT_MIN_W = 14.0f, SLOT_MAX_W = 22.0f;
 constexpr float POPUP_W = 220.0f, POPUP_ITEM_PITCH = 24.0f;
 
-struct Voicing {
-    std::string name;
-    ParamSnapshot values;  // (id, plain value)
-};
-
-// "NONE (voices off)" first. The factory section presets hold no VOICING LIBRARY group yet, so
-// the list has no further items.
-std::vector<Voicing> voicing_list() {
-    Voicing none{"NONE (voices off)", {}};
-    for (std::size_t v = 0; v < HARMONY_VOICES; ++v)
-        none.values.push_back({fmt::format("hon_{}", v + 1), 0.0f});
-    return {std::move(none)};
-}
-
 std::optional<std::size_t> voicing_library_popup(const Ui& ui, ImGuiID popup_id, float left, float top,
                                                  std::span<const Voicing> items) {
     const Theme theme = current_palette();
@@ -154,7 +140,7 @@ void harmony_voices_header(const Ui& ui, HostSetter& setter, EditorState& state,
             "gospel, R&B 9th...). Locked voices stay as they are.";
     if (vb.clicked) open = !open;
     if (open) {
-        const std::vector<Voicing> items = voicing_list();
+        const std::vector<Voicing> items = harmony_voicings();
         if (const auto picked = voicing_library_popup(ui, popup_id, voicings.x0, voicings.y1 + 4, items)) {
             apply_voicing(setter, state, items[*picked].values);
             open = false;

@@ -159,6 +159,25 @@ TEST_F(Harmony, StyleArrowsWrapAroundTheList) {
 
 // [SECTION] Chord shapes, voicings and snapshots
 
+TEST(HarmonyVoicings, NoneThenTheFactoryLibraryByName) {
+    std::vector<std::string> names;
+    for (const Voicing& v : harmony_voicings()) names.push_back(v.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"NONE (voices off)", "Add9 Shimmer", "Close Above (3rd + 5th)",
+                                        "Close Below (lead on top)", "Drop 2 (4-part)", "Drop 3 (4-part)",
+                                        "Gospel 4-Part", "Octaves", "Power 5ths", "R&B 9th Stack",
+                                        "Spread Open", "Sus Float", "Thirds Both Ways"}));
+    const auto list = harmony_voicings();
+    EXPECT_EQ(list[0].values.size(), 7u);
+    // "Octaves": the header values, two voices, five voices off.
+    const ParamSnapshot& octaves = list[7].values;
+    ASSERT_EQ(octaves.size(), 16u);
+    EXPECT_EQ(octaves[0], (ParamValue{"h_on", 1.0f}));
+    EXPECT_EQ(octaves[4], (ParamValue{"hint_1", -7.0f}));
+    EXPECT_EQ(octaves[6], (ParamValue{"hlev_1", -12.4f}));
+    EXPECT_EQ(octaves.back(), (ParamValue{"hon_7", 0.0f}));
+}
+
 TEST_F(Harmony, ChordShapesLeaveLockedVoicesAlone) {
     put("hmode", 0);
     put("hlock_2", 1);
