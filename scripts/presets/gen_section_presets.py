@@ -186,12 +186,12 @@ def names_for(group, count, used):
     turn = crc(group.name) % len(words)  # each group starts at its own word
     words = words[turn:] + words[:turn]
     nouns = group.nouns
-    combos = []
-    for i, noun in enumerate(nouns):
-        for k, word in enumerate(words):
-            combos.append(((i + k * 3) * len(nouns) + i, noun, word))
-    combos.sort()
-    for _, noun, word in combos:
+    # Item j takes word j and noun j (the noun shifted once per round of words), so neighbours
+    # differ in both; every other pairing follows for the names that are already taken.
+    combos = [(nouns[(j + j // len(words)) % len(nouns)], words[j % len(words)])
+              for j in range(len(nouns) * len(words))]
+    combos += [(noun, word) for noun in nouns for word in words]
+    for noun, word in combos:
         if len(out) == count:
             break
         name = f"{noun} {word}" if group.genre else (f"{word} {noun}" if word else noun)
