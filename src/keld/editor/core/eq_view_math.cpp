@@ -56,12 +56,6 @@ float eq_y_to_gain(const EqPlot& plot, float y) noexcept {
     return span > 0.0f ? (plot.mid() - y) / span * EQ_PLOT_GAIN_DB : 0.0f;
 }
 
-std::size_t eq_region(float freq) noexcept {
-    for (std::size_t r = 0; r < EQ_REGIONS.size(); ++r)
-        if (freq < EQ_REGIONS[r].high) return r;
-    return EQ_REGIONS.size() - 1;
-}
-
 // [SECTION] Captions
 
 std::string eq_freq_caption(int hz) {

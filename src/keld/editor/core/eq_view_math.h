@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "keld/dsp/biquad.h"
+#include "keld/editor/core/band_regions.h"
 #include "keld/editor/core/palette.h"
 #include "keld/params/nested_groups.h"
 
@@ -54,22 +55,6 @@ struct EqPlot {
 [[nodiscard]] float eq_x_to_freq(const EqPlot& plot, float x) noexcept;
 [[nodiscard]] float eq_gain_to_y(const EqPlot& plot, float gain_db) noexcept;
 [[nodiscard]] float eq_y_to_gain(const EqPlot& plot, float y) noexcept;
-
-// The five frequency regions the plot colours: 20-100, 100-400, 400-2500, 2500-8000 and
-// 8000-20000 Hz.
-struct EqRegion {
-    float low = 0.0f, high = 0.0f;  // Hz, low included
-    Rgba color;
-    std::string_view name;
-};
-inline constexpr std::array<EqRegion, 5> EQ_REGIONS{
-    EqRegion{20.0f, 100.0f, {150, 90, 255, 255}, "LOW SHELF"},
-    EqRegion{100.0f, 400.0f, {60, 140, 255, 255}, "LOWS"},
-    EqRegion{400.0f, 2500.0f, {60, 210, 140, 255}, "MIDS"},
-    EqRegion{2500.0f, 8000.0f, {255, 190, 60, 255}, "HIGHS"},
-    EqRegion{8000.0f, 20000.0f, {255, 100, 170, 255}, "HIGH SHELF"}};
-// The region a frequency lies in; below 20 Hz the first, from 20 kHz the last.
-[[nodiscard]] std::size_t eq_region(float freq) noexcept;
 
 // [SECTION] Captions
 

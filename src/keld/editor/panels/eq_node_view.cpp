@@ -14,6 +14,7 @@
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/eq_band_panel.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/visuals/plot_painters.h"
 
 // Index
 // - [SECTION] Helpers
@@ -96,6 +97,9 @@ CurvePoints curve_points(const EqPlot& plot) {
 void draw_axes(View& v) {
     const EqPlot& p = v.plot;
     v.draw->AddRectFilled(v2(p.left, p.top), v2(p.right, p.bottom), im_color(v.theme[SCREENS]), 10.0f);
+    draw_band_regions(
+        v.painter, {p.left, p.top, p.right, p.bottom}, [&p](float freq) { return eq_freq_to_x(p, freq); },
+        true);
     for (const int f : FREQ_GRID) {
         const float x = eq_freq_to_x(p, static_cast<float>(f));
         v.draw->AddLine(v2(x, p.top + 4), v2(x, p.bottom - 4), im_color(with_alpha(v.theme[EDGES], 70)),
@@ -138,8 +142,8 @@ void draw_response(View& v, const EqBands& bands, const CurvePoints& pts, std::v
     const auto& sel = coeffs[selected];
     const float zero = p.mid();
     line.clear();
-    std::array<float, EQ_REGIONS.size()> sums{};
-    std::array<int, EQ_REGIONS.size()> counts{};
+    std::array<float, BAND_REGIONS.size()> sums{};
+    std::array<int, BAND_REGIONS.size()> counts{};
     std::vector<std::size_t> regions;
     regions.reserve(pts.count + 1);
     ImVec2 prev_sel{};
@@ -148,7 +152,7 @@ void draw_response(View& v, const EqBands& bands, const CurvePoints& pts, std::v
         const float f = eq_x_to_freq(p, x);
         const EqPointTrig trig = eq_point_trig(f, v.rate);
         line.push_back(v2(x, eq_gain_to_y(p, eq_response_db(coeffs, trig))));
-        regions.push_back(eq_region(f));
+        regions.push_back(band_region(f));
         if (sel) {
             const float g =
                 std::clamp(biquad_level_db(*sel, trig), -EQ_RESPONSE_LIMIT_DB, EQ_RESPONSE_LIMIT_DB);
@@ -165,23 +169,24 @@ void draw_response(View& v, const EqBands& bands, const CurvePoints& pts, std::v
         sums[r] += std::clamp(eq_y_to_gain(p, line[l].y), -EQ_PLOT_GAIN_DB, EQ_PLOT_GAIN_DB);
         ++counts[r];
         if (std::fabs(line[l].y - zero) > 0.5f) {
-            const Rgba c = v.eq_on ? EQ_REGIONS[r].color : v.theme[TEXT_DIM];
+            const Rgba c = v.eq_on ? BAND_REGIONS[r].color : v.theme[TEXT_DIM];
             v.draw->AddQuadFilled(v2(line[l].x, zero), line[l], line[l + 1], v2(line[l + 1].x, zero),
                                   im_color(with_alpha(c, line[l].y < zero ? 55 : 35)));
         }
     }
     v.draw->AddPolyline(line.data(), static_cast<int>(line.size()), im_color(with_alpha(base, 40)), 0, 6.0f);
     for (std::size_t l = 0; l + 1 < line.size(); ++l)
-        v.draw->AddLine(line[l], line[l + 1], im_color(v.eq_on ? EQ_REGIONS[regions[l]].color : base), 2.2f);
+        v.draw->AddLine(line[l], line[l + 1], im_color(v.eq_on ? BAND_REGIONS[regions[l]].color : base),
+                        2.2f);
     if (!v.eq_on) return;
-    for (std::size_t r = 0; r < EQ_REGIONS.size(); ++r) {
+    for (std::size_t r = 0; r < BAND_REGIONS.size(); ++r) {
         auto text = eq_region_average_text(sums[r] / static_cast<float>(std::max(counts[r], 1)));
         if (!text) continue;
-        const float x = (std::max(eq_freq_to_x(p, EQ_REGIONS[r].low), p.left) +
-                         std::min(eq_freq_to_x(p, EQ_REGIONS[r].high), p.right)) *
+        const float x = (std::max(eq_freq_to_x(p, BAND_REGIONS[r].low), p.left) +
+                         std::min(eq_freq_to_x(p, BAND_REGIONS[r].high), p.right)) *
                         0.5f;
         painter_fit_text_owned(v.painter, x, p.top + 19, {1, 1}, std::move(*text), CAPTION_FONT,
-                               EQ_REGIONS[r].color);
+                               BAND_REGIONS[r].color);
     }
 }
 

@@ -71,7 +71,7 @@ TEST(EqPlotMapping, AxesCaptionsAndRegions) {
     for (const auto c : {Case{5, 0}, Case{99.9f, 0}, Case{100, 1}, Case{2500, 3}, Case{7999, 3},
                          Case{20000, 4}, Case{30000, 4}}) {
         SCOPED_TRACE(c.hz);
-        EXPECT_EQ(eq_region(c.hz), c.region);
+        EXPECT_EQ(band_region(c.hz), c.region);
     }
     // The tilt: -90 dB at 1 kHz on the bottom, at 2 kHz 4.5 / 90 above it.
     EXPECT_FLOAT_EQ(eq_spectrum_fraction(1000.0f, -90.0f), 0.0f);
