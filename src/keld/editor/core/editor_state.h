@@ -28,6 +28,7 @@
 #include "keld/editor/core/pitch_strip_model.h"
 #include "keld/editor/core/pitch_strip_range.h"
 #include "keld/editor/core/section_panel_frame_versions.h"
+#include "keld/editor/core/spectrogram_history.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/modulation/graph_selection.h"
 #include "keld/params/keld_params.h"
@@ -144,9 +145,10 @@ struct EditorState {
 
     // [SECTION] Settings read at start
     bool ui_eco = false;
-    float font_scale = 1.0f;    // 0.85 .. 1.2
-    std::uint8_t out_view = 1;  // the MIXER page's output view, 0..4
-    bool pad_latch = false;     // the PERFORM page's pad LATCH mode
+    float font_scale = 1.0f;         // 0.85 .. 1.2
+    std::uint8_t out_view = 1;       // the MIXER page's output view, 0..4
+    SpectrogramHistory spectrogram;  // the output card's SPECTRUM columns
+    bool pad_latch = false;          // the PERFORM page's pad LATCH mode
 
     // [SECTION] Frame bookkeeping
     std::uint64_t frame_count = 0;

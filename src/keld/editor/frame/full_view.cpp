@@ -15,6 +15,7 @@
 #include "keld/editor/presets/history_page.h"
 #include "keld/editor/presets/presets_page.h"
 #include "keld/editor/toolkit/custom_colors_page.h"
+#include "keld/editor/visuals/mixer_page.h"
 
 namespace keld {
 
@@ -88,6 +89,9 @@ void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, 
         case Page::History:
             history_page(ui, setter, state, middle);
             break;
+        case Page::Mixer:
+            mixer_page(ui, setter, state, middle);
+            break;
         case Page::Perform:
             draw_perform(ui, setter, state, middle);
             break;
@@ -106,6 +110,8 @@ void draw_middle_area(const Ui& ui, HostSetter& setter, EditorState& state, cons
     state.shared->cpu_probe.store(1, std::memory_order_relaxed);
     // BUILD HOOK's store counts drawn frames, whatever page is shown.
     store_hook_scene_when_due(state);
+    // No visual tap unless the page or panel on show asks for one this frame.
+    state.shared->take->visual_selector.store(-1, std::memory_order_relaxed);
     if (const std::optional<Page> page = resolve_pages(state))
         draw_page(ui, setter, state, *page, middle);
     else
