@@ -124,7 +124,8 @@ constexpr std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .changes = {by("hpf", 40), to("eq_on", 1), to("on_4", 1), to("t_4", 0), by("g_4", -3), to("f_4", 320),
                  by("low", -1.5f)}},
     // 27
-    {.keywords = {"warmer", "warm", "warmth", "more warmth", "fuller", "richer", "cozy"},
+    {.keywords = {"warmer", "warm", "warmth", "more warmth", "fuller", "richer", "cozy", "more bass",
+                  "more low end"},
      .label = "added warmth and body",
      .changes = {to("e_on", 1), by("low", 2), by("pres", -0.5f), by("drive", 5)}},
     // 28
@@ -217,7 +218,7 @@ constexpr std::array<AssistRule, INTENT_RULE_COUNT> INTENT_RULES{{
      .label = "added an octave-up layer",
      .changes = {to("t_on", 1), by("octup", 40)}},
     // 47
-    {.keywords = {"harsh", "sibilant", "esses", "ess", "too sharp", "piercing"},
+    {.keywords = {"harsh", "sibilant", "esses", "ess", "too sharp", "piercing", "de-ess", "less esses"},
      .label = "tamed harshness and S's",
      .changes = {to("ds_on", 1), by("deess", 20), by("pres", -1.5f)}},
     // 48

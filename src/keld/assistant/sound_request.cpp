@@ -247,7 +247,7 @@ std::optional<KeyScale> parse_key_scale(std::string_view text) {
         const std::string_view v = trim_punctuation(words[i]);
         const std::string_view next =
             i + 1 < words.size() ? trim_non_alnum(words[i + 1]) : std::string_view{};
-        const std::string_view previous = i > 0 ? words[i - 1] : std::string_view{};
+        const std::string_view previous = i > 0 ? trim_non_alnum(words[i - 1]) : std::string_view{};
         std::string tail;
         for (std::size_t k = i + 1; k < words.size() && k <= i + 2; ++k) {
             if (!tail.empty()) tail += ' ';
@@ -279,7 +279,11 @@ std::optional<KeyScale> parse_key_scale(std::string_view text) {
             continue;
         // "am" is also the English verb ("i am ..."), and "db" after a number is decibels ("3 db"):
         // neither names a key without a key word before it.
-        if (v == "am" && !is_key_word(previous)) continue;
+        // Likewise "fm" or "em" ("an fm radio", "em, make it brighter"): a two-letter word ending
+        // in "m" names a minor key only after a key word.
+        if (v.size() == 2 && v.ends_with('m') && !is_key_word(previous)) continue;
+        // "in a small room", "in a bit": after "in", a lone "a" is the article unless a scale follows.
+        if (note == "a" && previous == "in" && !scale) continue;
         if (note == "db" && starts_with_number(previous)) continue;
         return KeyScale{.key = found->pitch_class, .scale = scale};
     }
@@ -328,7 +332,7 @@ Firing rule_firing(const AssistRule& rule, const PhraseText& words) {
         if (keyword.starts_with("less ") || keyword.starts_with("no ")) return Firing::Fired;
         const std::string keyword_text(keyword);
         const bool negated = words.contains("less " + keyword_text) || words.contains("no " + keyword_text) ||
-                             words.contains("not " + keyword_text) ||
+                             words.contains("too " + keyword_text) || words.contains("not " + keyword_text) ||
                              words.contains("too much " + keyword_text);
         if (!negated) return Firing::Fired;
         result = Firing::OnlyNegated;
@@ -336,9 +340,67 @@ Firing rule_firing(const AssistRule& rule, const PhraseText& words) {
     return result;
 }
 
+// Which way a request or a rule moves things. A rule that lowers something holds a keyword
+// that says so ("less reverb", "too much bass", "no harmony"); one that raises says "more" or
+// "add".
+enum class Direction { None, Up, Down };
+
+Direction rule_direction(const AssistRule& rule) {
+    constexpr std::array DOWN =
+        std::to_array<std::string_view>({"less ", "too much ", "no ", "remove ", "reduce ", "kill "});
+    constexpr std::array UP = std::to_array<std::string_view>({"more ", "add "});
+    const auto starts_any = [&](std::span<const std::string_view> prefixes) {
+        return std::ranges::any_of(rule.keyword_list(), [&](std::string_view k) {
+            return std::ranges::any_of(prefixes, [&](std::string_view p) { return k.starts_with(p); });
+        });
+    };
+    if (starts_any(DOWN)) return Direction::Down;
+    if (starts_any(UP)) return Direction::Up;
+    return Direction::None;
+}
+
+// "turn the reverb down" reads as "turn down the reverb": the direction words count wherever they
+// stand. Both directions at once say nothing.
+Direction request_direction(const PhraseText& words) {
+    constexpr std::array UP = std::to_array<std::string_view>({"more", "up", "add"});
+    constexpr std::array DOWN =
+        std::to_array<std::string_view>({"less", "down", "remove", "no", "stop", "off", "fewer"});
+    const auto any = [&](std::span<const std::string_view> list) {
+        return std::ranges::any_of(list, [&](std::string_view w) { return words.contains(w); });
+    };
+    const bool up = any(UP), down = any(DOWN);
+    if (up == down) return Direction::None;
+    return up ? Direction::Up : Direction::Down;
+}
+
+// "too bright", "way too bright" and "not too bright" all ask for less of it. Phrases that are
+// keywords as they stand ("too much reverb", "too nasal") are kept.
+std::string read_too_as_less(std::string text) {
+    platform::replace_all(text, "not too ", "too ");
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t hit; (hit = text.find("too ", pos)) != std::string::npos; pos = hit + 4) {
+        out.append(text, pos, hit - pos);
+        const bool word_start = hit == 0 || text[hit - 1] == ' ';
+        const std::string_view rest = std::string_view(text).substr(hit);
+        const bool keyword = std::ranges::any_of(INTENT_RULES, [&](const AssistRule& rule) {
+            return std::ranges::any_of(rule.keyword_list(), [&](std::string_view k) {
+                return k.starts_with("too ") && rest.starts_with(k) &&
+                       (rest.size() == k.size() || rest[k.size()] == ' ');
+            });
+        });
+        out += word_start && !keyword && !rest.starts_with("too much ") ? "less " : "too ";
+    }
+    out.append(text, pos);
+    return out;
+}
+
 // The rule whose keywords share the most stems with the request (a keyword whose every stem is
-// present counts double); the first of equal scores. Nothing when no stem is shared.
-const AssistRule* best_overlap_rule(std::string_view text) {
+// present counts double); the first of equal scores. Nothing when no stem is shared. A rule that
+// moves against the request's direction is never picked. One shared stem alone is no evidence
+// under four letters ("c" of "c 12"), nor at four when it was cut from a longer word on one side
+// only ("show" of "shower").
+const AssistRule* best_overlap_rule(std::string_view text, Direction direction) {
     std::vector<std::string> request = request_stems(text);
     if (request.empty()) return nullptr;
     std::ranges::sort(request);
@@ -346,11 +408,22 @@ const AssistRule* best_overlap_rule(std::string_view text) {
     std::size_t best_score = 0;
     for (const AssistRule& rule : INTENT_RULES) {
         if (is_reset_rule(rule)) continue;
+        const Direction moves = rule_direction(rule);
+        if (direction == Direction::Up && moves == Direction::Down) continue;
+        if (direction == Direction::Down && moves != Direction::Down) continue;
         std::size_t score = 0;
         for (const std::string_view keyword : rule.keyword_list()) {
             const std::vector<std::string> stems = keyword_stems(keyword);
-            std::size_t m = static_cast<std::size_t>(std::ranges::count_if(
-                stems, [&](const std::string& s) { return std::ranges::binary_search(request, s); }));
+            std::size_t m = 0;
+            std::string_view shared;
+            for (const std::string& s : stems) {
+                if (!std::ranges::binary_search(request, s)) continue;
+                ++m;
+                shared = s;
+            }
+            if (m == 1 && (shared.size() < 4 || (shared.size() == 4 && contains_phrase(keyword, shared) !=
+                                                                           contains_phrase(text, shared))))
+                m = 0;
             if (m > 0 && m == stems.size()) m *= 2;
             score = std::max(score, m);
         }
@@ -405,15 +478,17 @@ std::string join_labels(std::span<const std::string_view> labels) {
 
 SoundChange parse_sound_request(std::string_view clause) {
     if (clause.size() > MAX_REQUEST_BYTES) return {.reply = std::string(TOO_LONG_REPLY)};
-    const std::string t = normalize_request(clause);
+    const std::string t = read_too_as_less(normalize_request(clause));
     if (t.empty()) return {.reply = std::string(EMPTY_REQUEST_REPLY)};
     const PhraseText words(t);
 
     SoundChange result;
     result.preset = find_style_preset(t, words, contains_any(t, GATE_WORDS));
-    const float factor = contains_any(t, STRONG_WORDS) ? STRONG_FACTOR
-                         : contains_any(t, MILD_WORDS) ? MILD_FACTOR
-                                                       : 1.0f;
+    // Whole words: "stadium" holds "tad" and "every" holds "very".
+    const auto any_word = [&](std::span<const std::string_view> list) {
+        return std::ranges::any_of(list, [&](std::string_view w) { return words.contains(w); });
+    };
+    const float factor = any_word(STRONG_WORDS) ? STRONG_FACTOR : any_word(MILD_WORDS) ? MILD_FACTOR : 1.0f;
     std::vector<std::string_view> labels;
 
     if (!result.preset) {
@@ -440,7 +515,8 @@ SoundChange parse_sound_request(std::string_view clause) {
     // A keyword that was only met negated ("not darker") must not come back through the overlap
     // guess, which cannot see the negation.
     if (!result.preset && labels.empty() && !key && !only_negated) {
-        if (const AssistRule* rule = best_overlap_rule(t)) add_rule(*rule, factor, labels, result.changes);
+        if (const AssistRule* rule = best_overlap_rule(t, request_direction(words)))
+            add_rule(*rule, factor, labels, result.changes);
     }
     if (key) {
         result.changes.push_back(to("key", key->key));
