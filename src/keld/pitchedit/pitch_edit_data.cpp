@@ -195,6 +195,24 @@ bool update_word_shifts(PitchUndo& history, KeldParams& params, const PitchEditB
     return replace(params.fields.pitch_shifts, std::move(list));
 }
 
+bool apply_word_fx(PitchUndo& history, KeldParams& params, PitchEditBuffers& cells,
+                   std::span<const NoteSegment> notes, int request) {
+    pitch_undo_push(history, params, cells);
+    if (request != WORD_FX_CLEAR && (request < 0 || request >= static_cast<int>(WORD_FX_COUNT))) return true;
+    const auto bit = static_cast<std::uint16_t>(request == WORD_FX_CLEAR ? 0 : 1u << request);
+    const bool all_have = std::ranges::all_of(notes, [&](const NoteSegment& n) {
+        return n.first < PITCH_EDIT_STEPS && (cells.word_fx[n.first].load(RELAXED) & bit) != 0;
+    });
+    for (const NoteSegment& n : notes) {
+        for (std::uint64_t s = n.first; s <= std::min(n.last, LAST_PITCH_STEP); ++s) {
+            const std::uint16_t v = cells.word_fx[s].load(RELAXED);
+            const std::uint16_t next = request == WORD_FX_CLEAR ? 0 : all_have ? v & ~bit : v | bit;
+            cells.word_fx[s].store(static_cast<std::uint16_t>(next), RELAXED);
+        }
+    }
+    return store_pitch_fx(params, cells);
+}
+
 bool take_continues(const TakeStore& store, std::uint8_t capture_point, float rate, double tempo) noexcept {
     return take_has_audio(store) && store.capture_point.load(RELAXED) == capture_point &&
            store.sample_rate.load(RELAXED) == rate &&

@@ -133,6 +133,16 @@ inline constexpr double MIN_WORD_SHIFT_S = 0.0005;
 bool update_word_shifts(PitchUndo& history, KeldParams& params, const PitchEditBuffers& cells,
                         std::span<const std::pair<std::uint32_t, double>> entries, bool add);
 
+// [SECTION] Word effects on notes
+
+inline constexpr int WORD_FX_CLEAR = -1;  // the WORD FX menu's NO EFFECT
+
+// After an undo push, effect `request` (0..8) goes onto every step of `notes`, or comes off them
+// when every note has it on its first step; WORD_FX_CLEAR takes every effect off. "pitch-fx" is
+// stored; false when its lock is broken. Allocates.
+bool apply_word_fx(PitchUndo& history, KeldParams& params, PitchEditBuffers& cells,
+                   std::span<const NoteSegment> notes, int request);
+
 // [SECTION] Capture
 
 // Whether a capture pass with this point, host rate and tempo adds to the take the store holds:

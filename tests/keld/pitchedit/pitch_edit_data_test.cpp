@@ -220,6 +220,22 @@ TEST_F(PitchEditData, WordsAreTheTakesNotesWithRefinedOnsets) {
     EXPECT_DOUBLE_EQ(step_seconds(32, 120.0f), 1.0);
 }
 
+TEST_F(PitchEditData, WordEffectsToggleOnTheNotesAndClear) {
+    const std::vector<NoteSegment> notes = {{10, 12, 60.0f}, {20, 21, 62.0f}};
+    const auto fx = [&] { return listed(params.fields.pitch_fx); };
+    cells.word_fx[20].store(1u << 7);
+    ASSERT_TRUE(apply_word_fx(history, params, cells, notes, 7));  // not on every note: set on all
+    EXPECT_EQ(fx(), (std::vector<StepWord>{{10, 128}, {11, 128}, {12, 128}, {20, 128}, {21, 128}}));
+    ASSERT_TRUE(apply_word_fx(history, params, cells, notes, 0));
+    ASSERT_TRUE(apply_word_fx(history, params, cells, {notes.data(), 1}, 7));  // on every note: off
+    EXPECT_EQ(fx(), (std::vector<StepWord>{{10, 1}, {11, 1}, {12, 1}, {20, 129}, {21, 129}}));
+    ASSERT_TRUE(apply_word_fx(history, params, cells, {}, 3));  // no note: nothing changes
+    EXPECT_EQ(fx().size(), 5u);
+    ASSERT_TRUE(apply_word_fx(history, params, cells, {notes.data() + 1, 1}, WORD_FX_CLEAR));
+    EXPECT_EQ(fx(), (std::vector<StepWord>{{10, 1}, {11, 1}, {12, 1}}));
+    EXPECT_EQ(history.undo.size(), 4u);  // one push per request; the empty one changed nothing
+}
+
 TEST_F(PitchEditData, ACapturePassAddsToATakeRecordedTheSameWay) {
     TakeStore& store = take->store;
     capture_pass_begin(store, TAKE_AT_INPUT, 48000.0f, 120.0);  // no take yet: a new one
