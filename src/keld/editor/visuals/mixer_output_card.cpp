@@ -13,6 +13,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/child_area.h"
 #include "keld/editor/visuals/history_series.h"
 #include "keld/editor/visuals/mixer_model.h"
 #include "keld/editor/visuals/output_card_model.h"
@@ -156,16 +157,13 @@ void add_column(EditorState& state, double now, const std::vector<float>& edges)
     state.spectrogram.push_back(column);
 }
 
-void draw_spectrogram(const Painter& painter, EditorState& state, const ControlRect& plot,
-                      const Theme& theme) {
-    ImDrawList& dl = *painter.draw_list;
+void draw_spectrogram(const Ui& ui, EditorState& state, const ControlRect& plot, const Theme& theme) {
     const std::vector<float> edges =
         sample_curve(0, static_cast<int>(SPECTROGRAM_BANDS), static_cast<int>(SPECTROGRAM_BANDS));
     const double now = ImGui::GetTime();
     if (spectrogram_column_due(state.spectrogram, now)) add_column(state, now, edges);
     spectrogram_trim(state.spectrogram, now);
 
-    dl.AddRectFilled(v2(plot.x0, plot.y0), v2(plot.x1, plot.y1), im_color({4, 4, 10, 255}), 4.0f);
     const float h = plot.height(), w = plot.width();
     const SpectrogramHistory& history = state.spectrogram;
     // Column j spans from its start to the next newer column's start (the plot's right for the
@@ -176,35 +174,47 @@ void draw_spectrogram(const Painter& painter, EditorState& state, const ControlR
         starts[j] = std::max(plot.x1 - age / static_cast<float>(SPECTROGRAM_SPAN_SECONDS) * w, plot.x0);
     }
     const auto shown = [&](std::size_t j) { return starts[j + 1] + 0.5f > plot.x0; };
-    // One mesh for every cell of the frame: count the cells, reserve, then write them.
-    std::size_t cells = 0;
-    for (std::size_t j = 0; j < history.size(); ++j)
-        if (shown(j))
-            for (std::size_t b = 0; b < SPECTROGRAM_BANDS; ++b)
-                cells += spectrogram_cell_color(history[j].levels[b], edges[b]) ? 1 : 0;
-    if (cells > 0) {
-        dl.PrimReserve(static_cast<int>(cells * 6), static_cast<int>(cells * 4));
-        for (std::size_t j = 0; j < history.size(); ++j) {
-            if (!shown(j)) continue;
-            for (std::size_t b = 0; b < SPECTROGRAM_BANDS; ++b) {
-                const auto color = spectrogram_cell_color(history[j].levels[b], edges[b]);
-                if (!color) continue;
-                const auto fb = static_cast<float>(b);
-                dl.PrimRect(
-                    v2(starts[j], plot.y1 - (fb + 1) * h / static_cast<float>(SPECTROGRAM_BANDS) - 0.5f),
-                    v2(starts[j + 1] + 0.5f, plot.y1 - fb * h / static_cast<float>(SPECTROGRAM_BANDS)),
-                    im_color(*color));
+    ui_painter(ui).draw_list->AddRectFilled(v2(plot.x0, plot.y0), v2(plot.x1, plot.y1),
+                                            im_color({4, 4, 10, 255}), 4.0f);
+    // The cells get a draw list of their own (a child area over the plot), and the grid another
+    // one above it: a full spectrogram is about 64,000 vertices, which with the page's would pass
+    // the 65,536 that 16-bit indices reach.
+    child_area(combine_id(area_id(), "outspectrum"), plot, [&] {
+        ImDrawList& cells_list = *ImGui::GetWindowDrawList();
+        // One mesh for every cell of the frame: count the cells, reserve, then write them.
+        std::size_t cells = 0;
+        for (std::size_t j = 0; j < history.size(); ++j)
+            if (shown(j))
+                for (std::size_t b = 0; b < SPECTROGRAM_BANDS; ++b)
+                    cells += spectrogram_cell_color(history[j].levels[b], edges[b]) ? 1 : 0;
+        if (cells > 0) {
+            cells_list.PrimReserve(static_cast<int>(cells * 6), static_cast<int>(cells * 4));
+            for (std::size_t j = 0; j < history.size(); ++j) {
+                if (!shown(j)) continue;
+                for (std::size_t b = 0; b < SPECTROGRAM_BANDS; ++b) {
+                    const auto color = spectrogram_cell_color(history[j].levels[b], edges[b]);
+                    if (!color) continue;
+                    const auto fb = static_cast<float>(b);
+                    cells_list.PrimRect(
+                        v2(starts[j], plot.y1 - (fb + 1) * h / static_cast<float>(SPECTROGRAM_BANDS) - 0.5f),
+                        v2(starts[j + 1] + 0.5f, plot.y1 - fb * h / static_cast<float>(SPECTROGRAM_BANDS)),
+                        im_color(*color));
+                }
             }
         }
-    }
-    const ImU32 line = im_color(with_alpha(theme[EDGES], 40)), tick = im_color(theme[TEXT_DIM]);
-    for (const int f : FREQ_GRID) {
-        const float y = plot.y1 - std::log10(static_cast<float>(f) / 20.0f) / 3.0f * h;
-        dl.AddLine(v2(plot.x0, y), v2(plot.x1, y), line, 1.0f);
-        dl.AddLine(v2(plot.x0, y), v2(plot.x0 + 8, y), tick, 1.0f);
-        painter_fit_text_owned(painter, plot.x0 + 11, std::clamp(y, plot.y0 + 5, plot.y1 - 5), {0, 1},
-                               spectrogram_freq_text(f), {FontFamily::Monospace, 9.0f}, theme[TEXT_DIM]);
-    }
+    });
+    child_area(combine_id(area_id(), "outspecgrid"), plot, [&] {
+        const Painter painter = ui_painter(ui);
+        ImDrawList& dl = *painter.draw_list;
+        const ImU32 line = im_color(with_alpha(theme[EDGES], 40)), tick = im_color(theme[TEXT_DIM]);
+        for (const int f : FREQ_GRID) {
+            const float y = plot.y1 - std::log10(static_cast<float>(f) / 20.0f) / 3.0f * h;
+            dl.AddLine(v2(plot.x0, y), v2(plot.x1, y), line, 1.0f);
+            dl.AddLine(v2(plot.x0, y), v2(plot.x0 + 8, y), tick, 1.0f);
+            painter_fit_text_owned(painter, plot.x0 + 11, std::clamp(y, plot.y0 + 5, plot.y1 - 5), {0, 1},
+                                   spectrogram_freq_text(f), {FontFamily::Monospace, 9.0f}, theme[TEXT_DIM]);
+        }
+    });
 }
 
 }  // namespace
@@ -220,7 +230,7 @@ void mixer_output_card(const Ui& ui, EditorState& state, const ControlRect& card
     view_buttons(ui, state, card, view, theme);
     const ControlRect plot = output_plot_rect(card);
     if (view == OUTPUT_VIEW_SPECTRUM)
-        draw_spectrogram(painter, state, plot, theme);
+        draw_spectrogram(ui, state, plot, theme);
     else
         draw_bars(painter, plot, view, history_source(state), theme);
 }
