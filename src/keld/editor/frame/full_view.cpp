@@ -9,6 +9,7 @@
 #include "keld/editor/frame/settings_page.h"
 #include "keld/editor/frame/tab_bar.h"
 #include "keld/editor/modulation/macro_editor.h"
+#include "keld/editor/modulation/modulation_panel.h"
 #include "keld/editor/panels/quick_view.h"
 #include "keld/editor/panels/section_panel_frame.h"
 #include "keld/editor/perform/quick_actions.h"
@@ -97,6 +98,9 @@ void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, 
             break;
         case Page::Macros:
             macro_editor(ui, state, middle);
+            break;
+        case Page::Modulation:
+            modulation_panel(ui, state, middle);
             break;
         default:
             break;
