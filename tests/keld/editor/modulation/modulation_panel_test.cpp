@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "controls_fixture.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/page_flags.h"
@@ -76,6 +80,30 @@ TEST_F(ModulationPage, BrokenLockDropsTheEditsQuietly) {
     const std::uint32_t before = generation();
     click(1222 - 75, 84 - 23);
     EXPECT_EQ(generation(), before);
+}
+
+TEST_F(ModulationPage, EnvelopeReleaseDraggedDownStopsAtFive) {
+    state_->modulation_view = MOD_TAB_SOURCES;
+    state_->mod_source_page = 0;
+    draw(460, 401);
+    draw(460, 401, true);
+    for (float x = 440; x >= 60; x -= 20) draw(x, 401, true);
+    draw(60, 401);
+    EXPECT_FLOAT_EQ(fields().mod_cfg.read()->env_release, 5.0f);
+}
+
+TEST_F(ModulationPage, MidiCardSwitchesItsFourSourcesOffOnceEach) {
+    state_->modulation_view = MOD_TAB_SOURCES;
+    state_->mod_source_page = 0;
+    fields().mod_cfg.write()->off = {16};
+    const std::uint32_t before = generation();
+    click(1120, 501);  // the MIDI card's ON / OFF chip
+    std::vector<std::uint8_t> off = fields().mod_cfg.read()->off;
+    std::sort(off.begin(), off.end());
+    EXPECT_EQ(off, (std::vector<std::uint8_t>{15, 16, 17, 18}));
+    EXPECT_EQ(generation(), before + 1);
+    click(1120, 501);
+    EXPECT_TRUE(fields().mod_cfg.read()->off.empty());
 }
 
 }  // namespace
