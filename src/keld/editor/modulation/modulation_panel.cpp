@@ -153,6 +153,39 @@ constexpr std::array<DragRow, 3> BEAT_ROWS{{{"ATTACK", &ModConfig::beat_attack, 
 constexpr std::array<std::uint8_t, 1> SRC_ENV{4}, SRC_PITCH{5}, SRC_ONSET{6}, SRC_BEAT{7}, SRC_RANDOM{8};
 constexpr std::array<std::uint8_t, 4> SRC_MIDI{15, 16, 17, 18};
 
+// RANDOM's rows: SYNC / FREE (Hz), then EVERY or RATE, then SMOOTH as a percentage.
+void random_rows(const Ui& ui, ModConfig& work, const ControlRect& card) {
+    const Theme theme = current_palette();
+    const Rgba color = mod_source_color(theme, 8);
+    const ControlRect row1 = card_row(card, 0);
+    const float half = (row1.width() - 6) / 2;
+    if (mod_source_chip(ui, {row1.x0, row1.y0, row1.x0 + half, row1.y1}, "SYNC", work.rand_sync, color)
+            .clicked)
+        work.rand_sync = true;
+    if (mod_source_chip(ui, {row1.x1 - half, row1.y0, row1.x1, row1.y1}, "FREE (Hz)", !work.rand_sync, color)
+            .clicked)
+        work.rand_sync = false;
+    const ControlRect row2 = card_row(card, 1);
+    if (work.rand_sync) {
+        static const std::vector<std::string> names = [] {
+            std::vector<std::string> out;
+            for (const auto& division : MOD_DIVISIONS) out.emplace_back(division.name);
+            return out;
+        }();
+        painter_fit_text(ui_painter(ui), row2.x0, (row2.y0 + row2.y1) / 2, {0, 1}, "EVERY",
+                         {FontFamily::Proportional, 10.5f}, theme[TEXT_DIM]);
+        const std::size_t current = std::min<std::size_t>(work.rand_div, names.size() - 1);
+        const IndexPick pick = index_picker(ui, {(row2.x0 + row2.x1) / 2, row2.y0, row2.x1, row2.y1},
+                                            names[current], names, current, color);
+        if (pick.changed) work.rand_div = static_cast<std::uint8_t>(pick.index);
+    } else {
+        mod_value_row(ui, row2, "RATE", work.rand_hz, 0.01f, 40, 0.02f, " Hz", 2);
+    }
+    float percent = work.rand_smooth * 100;
+    if (mod_value_row(ui, card_row(card, 2), "SMOOTH", percent, 0, 100, 0.5f, " %", 0))
+        work.rand_smooth = std::clamp(percent / 100, 0.0f, 1.0f);
+}
+
 void sources_page_1(const Ui& ui, EditorState& state, ModConfig& work, const ControlRect& c) {
     const std::array<FollowerCard, 6> cards{{
         {"VOCAL ENVELOPE", 4, false, SRC_ENV, ENVELOPE_ROWS, 0, nullptr},
@@ -168,6 +201,7 @@ void sources_page_1(const Ui& ui, EditorState& state, ModConfig& work, const Con
         const float x = c.x0 + static_cast<float>(i % 3) * (w + 10);
         const float y = c.y0 + (i < 3 ? 240.0f : 400.0f);
         follower_card(ui, state, work, {x, y, x + w, y + 150}, cards[i]);
+        if (i == 4) random_rows(ui, work, {x, y, x + w, y + 150});
     }
 }
 

@@ -106,5 +106,15 @@ TEST_F(ModulationPage, MidiCardSwitchesItsFourSourcesOffOnceEach) {
     EXPECT_TRUE(fields().mod_cfg.read()->off.empty());
 }
 
+TEST_F(ModulationPage, RandomSyncAndFreeKeepTheDivision) {
+    state_->modulation_view = MOD_TAB_SOURCES;
+    state_->mod_source_page = 0;
+    click(800, 536);  // FREE (Hz)
+    EXPECT_FALSE(fields().mod_cfg.read()->rand_sync);
+    click(600, 536);  // SYNC
+    EXPECT_TRUE(fields().mod_cfg.read()->rand_sync);
+    EXPECT_EQ(fields().mod_cfg.read()->rand_div, 10);
+}
+
 }  // namespace
 }  // namespace keld::test_editor
