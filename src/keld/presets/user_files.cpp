@@ -90,28 +90,6 @@ UserFileRead<T> read_user_file(std::string_view file) {
     return read;
 }
 
-// An existing file that does not read is renamed aside before the write replaces it: decided now,
-// not when the list was read, since another instance may have written it since.
-template <class T>
-std::expected<void, std::string> write_user_file(std::string_view file, const std::string& text) {
-    const auto path = user_file_path(file);
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        const auto bytes = platform::read_file(path, USER_FILE_MAX_BYTES);
-        if (!bytes || !list_from_text<T>(*bytes)) {
-            auto kept = path;
-            kept += ".bad";
-            std::filesystem::rename(path, kept, ec);
-            if (ec)
-                return std::unexpected(
-                    fmt::format("{} was not replaced: it could not be read and could not be "
-                                "kept as {} ({})",
-                                path.string(), kept.filename().string(), ec.message()));
-        }
-    }
-    return platform::write_file_atomic(path, text);
-}
-
 // The rack effect choice of a slot (not of a section copy): "rkk_" and the slot number.
 bool is_rack_kind_id(std::string_view id) {
     return id.size() >= 4 && id.starts_with("rkk_");
@@ -204,15 +182,34 @@ std::expected<std::vector<SectionPreset>, std::string> section_presets_from_text
 
 // [SECTION] Loads and saves
 
-UserFileRead<Artist> load_artists() {
-    auto read = read_user_file<Artist>(ARTISTS_FILE);
-    for (Artist& a : read.list) {
+namespace {
+
+void finish_artists(std::vector<Artist>& artists) {
+    for (Artist& a : artists) {
         if (a.ver >= USER_VALUE_LEVEL) continue;
         for (auto& scene : a.scenes)
             if (scene && !scene->empty()) upgrade_stored_values(*scene, a.ver);
         a.ver = upgrade_stored_values(a.values, a.ver);
     }
-    std::ranges::stable_sort(read.list, preset_list_less, &Artist::name);
+    std::ranges::stable_sort(artists, preset_list_less, &Artist::name);
+}
+
+void finish_section_presets(std::vector<SectionPreset>& presets) {
+    for (SectionPreset& p : presets) p.ver = upgrade_stored_values(p.values, p.ver);
+}
+
+template <class T, class FromText, class ToText>
+std::expected<UserListWrite<T>, std::string> update_user_file(std::string_view file, FromText from_text,
+                                                              ToText to_text,
+                                                              const UserListChange<T>& change) {
+    return rewrite_user_list<T>(user_file_path(file), from_text, to_text, change);
+}
+
+}  // namespace
+
+UserFileRead<Artist> load_artists() {
+    auto read = read_user_file<Artist>(ARTISTS_FILE);
+    finish_artists(read.list);
     return read;
 }
 
@@ -224,18 +221,36 @@ UserFileRead<std::string> load_favorites() {
 
 UserFileRead<SectionPreset> load_section_presets() {
     auto read = read_user_file<SectionPreset>(SECTION_PRESETS_FILE);
-    for (SectionPreset& p : read.list) p.ver = upgrade_stored_values(p.values, p.ver);
+    finish_section_presets(read.list);
     return read;
 }
 
-std::expected<void, std::string> save_artists(std::span<const Artist> artists) {
-    return write_user_file<Artist>(ARTISTS_FILE, artists_text(artists));
+std::expected<UserListWrite<Artist>, std::string> update_artists(const UserListChange<Artist>& change) {
+    auto written = update_user_file<Artist>(ARTISTS_FILE, artists_from_text, artists_text, change);
+    if (written) finish_artists(written->list);
+    return written;
 }
-std::expected<void, std::string> save_favorites(std::span<const std::string> names) {
-    return write_user_file<std::string>(FAVORITES_FILE, favorites_text(names));
+
+std::expected<UserListWrite<std::string>, std::string> update_favorites(
+    const UserListChange<std::string>& change) {
+    auto written = update_user_file<std::string>(FAVORITES_FILE, favorites_from_text, favorites_text, change);
+    if (written) written->list = migrate_favorite_names(written->list);
+    return written;
 }
+
+std::expected<UserListWrite<SectionPreset>, std::string> update_section_presets(
+    const UserListChange<SectionPreset>& change) {
+    auto written = update_user_file<SectionPreset>(SECTION_PRESETS_FILE, section_presets_from_text,
+                                                   section_presets_text, change);
+    if (written) finish_section_presets(written->list);
+    return written;
+}
+
 std::expected<void, std::string> save_section_presets(std::span<const SectionPreset> presets) {
-    return write_user_file<SectionPreset>(SECTION_PRESETS_FILE, section_presets_text(presets));
+    auto written = update_section_presets(
+        [&](std::vector<SectionPreset>& list) { list.assign(presets.begin(), presets.end()); });
+    if (!written) return std::unexpected(written.error());
+    return {};
 }
 
 }  // namespace keld

@@ -1,18 +1,20 @@
 #pragma once
 // Three small user files of the user folder and the packs folder: artists.json (artist
 // profiles), favorites.json (starred preset names) and section_presets.json (the user's own
-// section presets). Each is one compact JSON array written whole after every change; values are
+// section presets). Each is one compact JSON array, changed under the file's lock on the list the
+// file holds at that moment (so two instances keep each other's entries); values are
 // normalised [id, value] pairs tagged with the value layout level "ver" they were stored at, and
 // records of older levels are brought up to the current one when read.
 //
 // A file that exists but does not read (not UTF-8, not JSON, one bad entry, larger than the cap)
-// reads as an empty list. It is never lost: the next save first moves it aside as
-// "<file>.bad". No Dear ImGui here.
+// reads as an empty list. It is never lost: the next change first moves it aside ("<file>.bad",
+// ".bad.1" ...). No Dear ImGui here.
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "keld/params/persisted_fields.h"
+#include "keld/presets/user_list_file.h"
 #include "keld/records/param_snapshot.h"
 
 namespace keld {
@@ -27,7 +30,7 @@ namespace keld {
 // The value layout level this build writes; lower levels are upgraded when read.
 inline constexpr std::uint32_t USER_VALUE_LEVEL = 49;
 // Larger files are not read.
-inline constexpr std::size_t USER_FILE_MAX_BYTES = 64u << 20;
+inline constexpr std::size_t USER_FILE_MAX_BYTES = platform::SHARED_FILE_MAX_BYTES;
 
 // <USERPROFILE, else HOME, else ".">/Documents/ZT KELD Packs. Creates nothing. [thread-safe]
 [[nodiscard]] std::filesystem::path packs_dir();
@@ -86,11 +89,18 @@ struct UserFileRead {
 [[nodiscard]] UserFileRead<std::string> load_favorites();
 [[nodiscard]] UserFileRead<SectionPreset> load_section_presets();
 
-// Writes the whole list over the file, creating the folder, through a replace that never leaves
-// a torn file. An existing file that does not read is moved aside as "<file>.bad" first; when
-// that fails nothing is written. The error names the file and the cause. [editor-thread]
-std::expected<void, std::string> save_artists(std::span<const Artist> artists);
-std::expected<void, std::string> save_favorites(std::span<const std::string> names);
+// One change of a file's list, made on the list the file holds now (stored records, before any
+// upgrade), creating the folder; an unreadable file is moved aside first. The result holds the
+// list as the matching load_* would give it. The error names the file and the cause; the file is
+// then unchanged. [editor-thread]
+template <class T>
+using UserListChange = std::function<void(std::vector<T>&)>;
+std::expected<UserListWrite<Artist>, std::string> update_artists(const UserListChange<Artist>& change);
+std::expected<UserListWrite<std::string>, std::string> update_favorites(
+    const UserListChange<std::string>& change);
+std::expected<UserListWrite<SectionPreset>, std::string> update_section_presets(
+    const UserListChange<SectionPreset>& change);
+// The whole list written over what the file holds. [editor-thread]
 std::expected<void, std::string> save_section_presets(std::span<const SectionPreset> presets);
 
 }  // namespace keld

@@ -63,10 +63,6 @@ std::filesystem::path user_presets_path() {
     return user_data_dir() / "user_presets.json";
 }
 
-std::filesystem::path user_presets_kept_path() {
-    return user_data_dir() / "user_presets.json.bad";
-}
-
 std::expected<std::vector<UserPreset>, std::string> user_presets_from_text(std::string_view text) {
     auto node = json_parse(text);
     if (!node) return std::unexpected(node.error());
@@ -120,6 +116,20 @@ void put_user_preset(std::vector<UserPreset>& presets, UserPreset preset) {
     sort_user_presets(presets);
 }
 
+namespace {
+
+// Values of older versions migrated in memory, the list sorted.
+void finish_user_presets(std::vector<UserPreset>& presets) {
+    for (UserPreset& preset : presets) {
+        if (preset.ver >= USER_PRESET_VERSION) continue;
+        migrate_preset_value_map(preset.values);
+        preset.ver = USER_PRESET_VERSION;
+    }
+    sort_user_presets(presets);
+}
+
+}  // namespace
+
 UserPresetsRead read_user_presets() {
     const auto path = user_presets_path();
     UserPresetsRead read;
@@ -135,31 +145,17 @@ UserPresetsRead read_user_presets() {
         read.problem = fmt::format("{}: {}", path.string(), presets.error());
         return read;
     }
-    for (UserPreset& preset : *presets) {
-        if (preset.ver >= USER_PRESET_VERSION) continue;
-        migrate_preset_value_map(preset.values);
-        preset.ver = USER_PRESET_VERSION;
-    }
-    sort_user_presets(*presets);
+    finish_user_presets(*presets);
     read.presets = *std::move(presets);
     return read;
 }
 
-std::expected<void, std::string> write_user_presets(std::span<const UserPreset> presets) {
-    const auto path = user_presets_path();
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        // Decided now, not when the list was read: another instance may have written it since.
-        const auto bytes = platform::read_file(path, USER_PRESETS_MAX_BYTES);
-        if (!bytes || !user_presets_from_text(*bytes)) {
-            std::filesystem::rename(path, user_presets_kept_path(), ec);
-            if (ec)
-                return std::unexpected(
-                    fmt::format("{} was not replaced: it could not be read and could not be kept as {} ({})",
-                                path.string(), user_presets_kept_path().filename().string(), ec.message()));
-        }
-    }
-    return platform::write_file_atomic(path, user_presets_text(presets));
+std::expected<UserListWrite<UserPreset>, std::string> update_user_presets(
+    const std::function<void(std::vector<UserPreset>&)>& change) {
+    auto written =
+        rewrite_user_list<UserPreset>(user_presets_path(), user_presets_from_text, user_presets_text, change);
+    if (written) finish_user_presets(written->list);
+    return written;
 }
 
 }  // namespace keld

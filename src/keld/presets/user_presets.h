@@ -6,12 +6,15 @@
 //
 // A file that exists but does not read (not UTF-8, not JSON, a record without "name" or
 // "values", larger than the cap) counts as an empty list. It is never lost: the next write first
-// moves it aside as "user_presets.json.bad". No Dear ImGui here.
+// moves it aside ("user_presets.json.bad", ".bad.1" ...). Every write changes the list the file
+// holds at that moment, under its lock, so two instances keep each other's presets. No Dear ImGui
+// here.
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -19,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keld/presets/user_list_file.h"
 #include "keld/records/mod_config.h"
 
 namespace keld {
@@ -26,7 +30,7 @@ namespace keld {
 // The format version of values written by this version; older ones are migrated when read.
 inline constexpr std::uint32_t USER_PRESET_VERSION = 25;
 // Larger files are not read (a preset of every parameter is about 40 KB pretty-printed).
-inline constexpr std::size_t USER_PRESETS_MAX_BYTES = 64u << 20;
+inline constexpr std::size_t USER_PRESETS_MAX_BYTES = platform::SHARED_FILE_MAX_BYTES;
 
 struct UserPreset {
     std::string name;
@@ -38,8 +42,6 @@ struct UserPreset {
 
 // user_data_dir() / "user_presets.json". Creates nothing. [thread-safe]
 [[nodiscard]] std::filesystem::path user_presets_path();
-// Where an unreadable file is moved before a write replaces it. [thread-safe]
-[[nodiscard]] std::filesystem::path user_presets_kept_path();
 
 // The records a file's text holds, as stored (no migration, no sorting); an error saying what was
 // wrong when the text is not one array of valid records. [thread-safe]
@@ -62,9 +64,11 @@ struct UserPresetsRead {
 // next write). [editor or main-thread]
 [[nodiscard]] UserPresetsRead read_user_presets();
 
-// Writes the whole list over the file, creating its folders, through a replace that never leaves
-// a torn file. An existing file that does not read is moved aside first; when that fails it is
-// left alone and nothing is written. The error names the file and the cause. [editor-thread]
-std::expected<void, std::string> write_user_presets(std::span<const UserPreset> presets);
+// One change of the list the file holds now (stored records, not migrated), creating its
+// folders; an existing file that does not read is moved aside first. The result's list is the
+// file's as read_user_presets would give it. The error names the file and the cause; the file is
+// then unchanged. [editor-thread]
+std::expected<UserListWrite<UserPreset>, std::string> update_user_presets(
+    const std::function<void(std::vector<UserPreset>&)>& change);
 
 }  // namespace keld

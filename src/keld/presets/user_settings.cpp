@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.h"
 #include "platform/env.h"
 #include "platform/folders.h"
+#include "platform/shared_file.h"
 
 namespace keld {
 
@@ -43,50 +43,43 @@ std::optional<nlohmann::json> settings_get(std::string_view key) {
     return *it;
 }
 
-std::expected<void, std::string> keep_unreadable_file(const std::filesystem::path& file,
-                                                      std::string_view bytes) {
-    auto bad = file;
-    bad += ".bad";
-    return platform::write_file_atomic(bad, bytes);
+namespace {
+
+// One rewrite of settings.json that applies `edit` to its object. nlohmann's object is a sorted
+// map: dump() writes the keys in byte order, compact; a non-finite number is written as null.
+template <class Edit>
+UserFileWrite settings_edit(Edit edit) {
+    return platform::rewrite_shared_file(
+        settings_path(),
+        [&](std::optional<std::string_view> text) -> std::optional<std::string> {
+            nlohmann::json map = nlohmann::json::object();
+            if (text) {
+                auto read = settings_map_from_text(*text);
+                if (!read) return std::nullopt;
+                map = *std::move(read);
+            }
+            edit(map);
+            return map.dump();
+        },
+        // A settings file too large to read may be the user's own doing: never moved.
+        platform::Oversized::keep);
 }
 
-std::expected<std::optional<std::string>, std::string> read_before_rewrite(
-    const std::filesystem::path& file) {
-    auto bytes = platform::read_file(file);
-    if (bytes) return std::optional<std::string>(*std::move(bytes));
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(file, ec);
-    if (!exists && !ec) return std::optional<std::string>();
-    return std::unexpected(
-        fmt::format("{} was not replaced: it could not be read ({})", file.string(), bytes.error()));
+}  // namespace
+
+UserFileWrite settings_set(std::string_view key, nlohmann::json value) {
+    return settings_edit([&](nlohmann::json& map) { map[std::string(key)] = value; });
 }
 
-std::expected<void, std::string> settings_set(std::string_view key, nlohmann::json value) {
-    const auto path = settings_path();
-    const auto old = read_before_rewrite(path);
-    if (!old) return std::unexpected(old.error());
-    nlohmann::json map = nlohmann::json::object();
-    if (const auto& bytes = *old) {
-        if (auto read = settings_map_from_text(*bytes))
-            map = *std::move(read);
-        else if (auto kept = keep_unreadable_file(path, *bytes); !kept)
-            return std::unexpected(
-                fmt::format("{} was not replaced: its unreadable content could not be kept ({})",
-                            path.string(), kept.error()));
-    }
-    map[std::string(key)] = std::move(value);
-    // nlohmann's object is a sorted map: dump() writes the keys in byte order, compact; a
-    // non-finite number is written as null.
-    return platform::write_file_atomic(path, map.dump());
-}
-
-std::expected<void, std::string> save_theme_index_setting(std::uint64_t index) {
+UserFileWrite save_theme_index_setting(std::uint64_t index) {
     return settings_set("theme", index);
 }
 
-std::expected<void, std::string> save_custom_theme_setting(const CustomTheme& theme) {
-    if (auto index = settings_set("theme", CUSTOM_THEME_INDEX); !index) return index;
-    return settings_set("custom", custom_theme_to_json(theme));
+UserFileWrite save_custom_theme_setting(const CustomTheme& theme) {
+    return settings_edit([&](nlohmann::json& map) {
+        map["theme"] = CUSTOM_THEME_INDEX;
+        map["custom"] = custom_theme_to_json(theme);
+    });
 }
 
 EditorSettings editor_settings_from(const nlohmann::json& map) {

@@ -1,8 +1,9 @@
 #pragma once
 // The per-user folder of ZT KELD and its settings file (settings.json): one JSON object of editor
-// preferences, read again on every use and rewritten whole (atomically) on every change. A file
-// that exists but does not read as an object reads as empty; before a write replaces it, its bytes
-// are kept beside it as "settings.json.bad", so a damaged file is never silently lost.
+// preferences, read again on every use and changed one key at a time under the file's lock (see
+// platform/shared_file.h), so two editors never undo each other's change. A file that exists but
+// does not read as an object reads as empty; before a write replaces it, it is kept aside
+// ("settings.json.bad", ".bad.1" ...), so a damaged file is never silently lost.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "keld/records/custom_theme.h"
+#include "platform/shared_file.h"
 
 namespace keld {
 
@@ -47,26 +49,19 @@ std::optional<CustomTheme> load_custom_theme_setting();
 // [editor-thread]
 std::optional<nlohmann::json> settings_get(std::string_view key);
 
-// Stores one key: creates the folder, reads the file, inserts or replaces the key and writes the
-// whole object back as compact JSON, keys in byte order, other keys unchanged. An unreadable file
-// is kept as "settings.json.bad" first; when that copy cannot be written the file is left alone.
-// The error names the file and the cause; the editor shows none. [editor-thread]
-std::expected<void, std::string> settings_set(std::string_view key, nlohmann::json value);
+// What a change of a user file did: written (maybe after keeping an unreadable old file aside,
+// whose new name it gives), or why not. The editor says both in the assistant log.
+using UserFileWrite = std::expected<platform::SharedFileWrite, std::string>;
+
+// Stores one key: creates the folder, reads the file under its lock, inserts or replaces the key
+// and writes the whole object back as compact JSON, keys in byte order, other keys unchanged. An
+// unreadable file is kept aside first; a file over 64 MB is left alone. [editor-thread]
+UserFileWrite settings_set(std::string_view key, nlohmann::json value);
 
 // Writes "theme" = `index`. [editor-thread]
-std::expected<void, std::string> save_theme_index_setting(std::uint64_t index);
-// Writes "theme" = CUSTOM_THEME_INDEX, then "custom" = the theme: two rewrites, in that order.
-// [editor-thread]
-std::expected<void, std::string> save_custom_theme_setting(const CustomTheme& theme);
-
-// A user file's bytes before a rewrite: none when it does not exist; an error when it exists but
-// cannot be read (too large, no permission), so that the rewrite leaves it alone. [editor-thread]
-std::expected<std::optional<std::string>, std::string> read_before_rewrite(const std::filesystem::path& file);
-
-// Before a write replaces `file`, whose `bytes` its reader refused: keeps them as `file` + ".bad"
-// (replacing an older copy). [editor-thread]
-std::expected<void, std::string> keep_unreadable_file(const std::filesystem::path& file,
-                                                      std::string_view bytes);
+UserFileWrite save_theme_index_setting(std::uint64_t index);
+// Writes "theme" = CUSTOM_THEME_INDEX and "custom" = the theme, in one rewrite. [editor-thread]
+UserFileWrite save_custom_theme_setting(const CustomTheme& theme);
 
 // The editor preferences a new editor starts from.
 struct EditorSettings {

@@ -12,6 +12,14 @@
 namespace keld {
 namespace {
 
+// The whole list over what the file holds.
+bool write_artists(const std::vector<Artist>& artists) {
+    return update_artists([&](std::vector<Artist>& list) { list = artists; }).has_value();
+}
+bool write_favorites(const std::vector<std::string>& names) {
+    return update_favorites([&](std::vector<std::string>& list) { list = names; }).has_value();
+}
+
 class UserFiles : public ::testing::Test {
   protected:
     static void put_file(std::string_view name, std::string_view bytes) {
@@ -67,7 +75,7 @@ TEST_F(UserFiles, ArtistsRoundTripSortedWithEmptySceneSlots) {
         {"beta", {{"in", 0.1f}}, {std::nullopt, ParamSnapshot{{"out", 1e-7f}}}, USER_VALUE_LEVEL},
         {"Alpha", {}, {}, USER_VALUE_LEVEL},
     };
-    ASSERT_TRUE(save_artists(artists));
+    ASSERT_TRUE(write_artists(artists));
     EXPECT_EQ(file_bytes(user_data_dir() / ARTISTS_FILE),
               R"([{"name":"beta","values":[["in",0.1]],"scenes":[null,[["out",1e-7]]],"ver":49},)"
               R"({"name":"Alpha","values":[],"scenes":[],"ver":49}])");
@@ -92,7 +100,7 @@ TEST_F(UserFiles, OneBadEntryEmptiesTheFileWhichIsKeptAtTheNextSave) {
         const auto read = load_artists();
         EXPECT_TRUE(read.list.empty());
         EXPECT_TRUE(read.problem);
-        ASSERT_TRUE(save_artists(std::vector<Artist>{{"New", {}, {}, USER_VALUE_LEVEL}}));
+        ASSERT_TRUE(write_artists(std::vector<Artist>{{"New", {}, {}, USER_VALUE_LEVEL}}));
         EXPECT_EQ(file_bytes(user_data_dir() / "artists.json.bad"), c.bytes);
         EXPECT_EQ(load_artists().list.size(), 1u);
     }
@@ -114,7 +122,7 @@ TEST_F(UserFiles, ArtistValuesAndScenesUpgradeTogether) {
 
 TEST_F(UserFiles, FavoritesKeepOrderAndDuplicatesUnderCurrentNames) {
     EXPECT_TRUE(load_favorites().list.empty());
-    ASSERT_TRUE(save_favorites(std::vector<std::string>{}));
+    ASSERT_TRUE(write_favorites(std::vector<std::string>{}));
     EXPECT_EQ(file_bytes(user_data_dir() / FAVORITES_FILE), "[]");
     // A legacy factory name in other letter case comes back under its current name.
     put_file(FAVORITES_FILE,
@@ -126,7 +134,7 @@ TEST_F(UserFiles, FavoritesKeepOrderAndDuplicatesUnderCurrentNames) {
     EXPECT_EQ(read.list[4], "Aussie Hard Rock Scream");
     EXPECT_EQ(read.list[2], "zeta");
     EXPECT_EQ(read.list[3], "no such preset");
-    ASSERT_TRUE(save_favorites(read.list));
+    ASSERT_TRUE(write_favorites(read.list));
     EXPECT_EQ(load_favorites().list, read.list);
 }
 

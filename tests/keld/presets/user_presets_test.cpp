@@ -143,14 +143,17 @@ TEST_F(UserPresetsFile, UnreadableFileReadsEmptyAndIsKeptAsideBeforeTheFirstWrit
     EXPECT_NE(read.problem->find("user_presets.json"), std::string::npos);
 
     const std::vector<UserPreset> list{preset("new", {{"x", 0.5f}})};
-    ASSERT_TRUE(write_user_presets(list));
-    EXPECT_EQ(file_bytes(user_presets_kept_path()), garbage);
+    const auto written = update_user_presets([&](std::vector<UserPreset>& presets) { presets = list; });
+    ASSERT_TRUE(written);
+    const std::filesystem::path kept = user_presets_path().string() + ".bad";
+    EXPECT_EQ(written->kept_as, kept);
+    EXPECT_EQ(file_bytes(kept), garbage);
     EXPECT_EQ(read_user_presets().presets, list);
 
-    // A readable file is simply replaced; the kept copy stays as it was.
-    ASSERT_TRUE(write_user_presets({}));
+    // A readable file is changed where it stands; the kept copy stays as it was.
+    ASSERT_TRUE(update_user_presets([](std::vector<UserPreset>& presets) { presets.clear(); }));
     EXPECT_EQ(file_bytes(user_presets_path()), "[]");
-    EXPECT_EQ(file_bytes(user_presets_kept_path()), garbage);
+    EXPECT_EQ(file_bytes(kept), garbage);
 }
 
 TEST_F(UserPresetsFile, OversizedFileReadsEmptyAndIsKeptWhole) {
@@ -159,15 +162,16 @@ TEST_F(UserPresetsFile, OversizedFileReadsEmptyAndIsKeptWhole) {
     const UserPresetsRead read = read_user_presets();
     EXPECT_TRUE(read.presets.empty());
     EXPECT_TRUE(read.problem);
-    ASSERT_TRUE(write_user_presets({}));
-    EXPECT_EQ(std::filesystem::file_size(user_presets_kept_path()), USER_PRESETS_MAX_BYTES + 1);
+    ASSERT_TRUE(update_user_presets([](std::vector<UserPreset>&) {}));
+    EXPECT_EQ(std::filesystem::file_size(user_presets_path().string() + ".bad"), USER_PRESETS_MAX_BYTES + 1);
 }
 
 TEST_F(UserPresetsFile, FailedWriteNamesTheFile) {
     // The user folder's parent is a file: nothing can be created below it.
     std::filesystem::create_directories(folders_.root() / "roaming");
     std::ofstream(folders_.root() / "roaming" / "Quillmoor") << "x";
-    const auto written = write_user_presets(std::vector<UserPreset>{preset("a", {})});
+    const auto written =
+        update_user_presets([](std::vector<UserPreset>& presets) { presets = {preset("a", {})}; });
     ASSERT_FALSE(written);
     EXPECT_NE(written.error().find("user_presets.json"), std::string::npos) << written.error();
 }

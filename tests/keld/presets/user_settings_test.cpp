@@ -4,6 +4,9 @@
 
 #include "support/temp_user_folders.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -127,26 +130,66 @@ TEST_F(SettingsFolder, SetCreatesTheFolderAndAFileOfOneKey) {
     EXPECT_EQ(load_theme_index_setting(), 9u);
 }
 
-TEST_F(SettingsFolder, UnreadableFileReadsEmptyAndIsKeptBesideBeforeAWrite) {
-    for (const char* text : {"[1,2]", R"({"theme":9)", "\xff\xfe"}) {
-        SCOPED_TRACE(text);
-        write_settings(text);
+TEST_F(SettingsFolder, EachUnreadableFileIsKeptAsideUnderANameOfItsOwn) {
+    const std::array texts{"[1,2]", R"({"theme":9)", "\xff\xfe"};
+    const auto kept = [](std::size_t i) {
+        return settings_path().string() + (i == 0 ? std::string(".bad") : fmt::format(".bad.{}", i));
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        write_settings(texts[i]);
         EXPECT_EQ(load_settings_map(), nlohmann::json::object());
         EXPECT_EQ(settings_get("theme"), std::nullopt);
-        ASSERT_TRUE(settings_set("pad_latch", true));
+        const auto written = settings_set("pad_latch", true);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->kept_as, kept(i));
         EXPECT_EQ(read_text(settings_path()), R"({"pad_latch":true})");
-        EXPECT_EQ(read_text(settings_path().string() + ".bad"), text);
     }
+    // The second damaged file did not replace the first one's copy.
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(read_text(kept(i)), texts[i]);
 }
 
 TEST_F(SettingsFolder, UnkeepableFileIsNotReplaced) {
     write_settings("[1]");
-    // A folder in the way of the kept copy: the damaged file stays as it was.
-    std::filesystem::create_directories(settings_path().string() + ".bad/x");
+    // Every name a kept copy may take is a folder that cannot be replaced.
+    for (const char* suffix : {".bad", ".bad.1", ".bad.2", ".bad.3", ".bad.4"})
+        std::filesystem::create_directories(settings_path().string() + suffix + "/x");
     const auto result = settings_set("ui_eco", true);
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find("settings.json"), std::string::npos);
     EXPECT_EQ(read_text(settings_path()), "[1]");
+}
+
+TEST_F(SettingsFolder, FileTooLargeToReadIsNotChanged) {
+    write_settings("{}");
+    std::filesystem::resize_file(settings_path(), 70u << 20);
+    const auto result = save_theme_index_setting(3);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "settings.json is larger than 64 MB: not changed");
+    EXPECT_EQ(std::filesystem::file_size(settings_path()), 70u << 20);
+}
+
+TEST_F(SettingsFolder, TwoProcessesSettingKeysAtOnceKeepEveryKey) {
+    constexpr int KEYS = 100;
+    std::array<pid_t, 2> children{};
+    for (std::size_t c = 0; c < children.size(); ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            bool ok = true;
+            for (int k = 0; k < KEYS; ++k)
+                ok = settings_set(fmt::format("w{}_{}", c, k), k).has_value() && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto map = load_settings_map();
+    for (std::size_t c = 0; c < children.size(); ++c)
+        for (int k = 0; k < KEYS; ++k) EXPECT_EQ(map.value(fmt::format("w{}_{}", c, k), -1), k);
 }
 
 TEST_F(SettingsFolder, FileThatCannotBeReadIsNotReplaced) {
@@ -157,7 +200,7 @@ TEST_F(SettingsFolder, FileThatCannotBeReadIsNotReplaced) {
     EXPECT_TRUE(std::filesystem::exists(settings_path() / "x"));
 }
 
-TEST_F(SettingsFolder, CustomThemeSaveWritesIndexThenTheme) {
+TEST_F(SettingsFolder, CustomThemeSaveWritesIndexAndTheme) {
     const CustomTheme theme{.name = "Mine", .slots = {{1, 2, 3}, {4, 5, 6}}};
     write_settings(R"({"theme":4})");
     ASSERT_TRUE(save_custom_theme_setting(theme));

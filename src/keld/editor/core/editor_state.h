@@ -129,6 +129,8 @@ struct EditorState {
 
     // [SECTION] Assistant
     std::deque<AssistLine> assist_log{AssistLine{false, std::string{ASSIST_WELCOME}}};
+    // The causes of user-file writes that did not happen, each said once in the log.
+    std::vector<std::string> file_problems_said;
 
     // [SECTION] Pitch strip and compact assistant: the tuner readings of the last drawn frames
     // (at most 300, oldest first), the request being typed, the log's length at its last

@@ -1,6 +1,6 @@
 #include "keld/editor/core/theme_files.h"
 
-#include <fmt/format.h>
+#include <functional>
 
 #include "keld/params/persisted_codecs.h"
 #include "platform/atomic_file.h"
@@ -29,17 +29,31 @@ std::vector<CustomTheme> load_custom_themes() {
     return themes ? *std::move(themes) : std::vector<CustomTheme>{};
 }
 
-std::expected<void, std::string> save_custom_themes(const std::vector<CustomTheme>& themes) {
-    const auto path = themes_path();
-    const auto old = read_before_rewrite(path);
-    if (!old) return std::unexpected(old.error());
-    if (const auto& bytes = *old; bytes && !custom_themes_from_text(*bytes)) {
-        if (auto kept = keep_unreadable_file(path, *bytes); !kept)
-            return std::unexpected(
-                fmt::format("{} was not replaced: its unreadable content could not be kept ({})",
-                            path.string(), kept.error()));
-    }
-    return platform::write_file_atomic(path, custom_themes_pretty_text(themes));
+namespace {
+
+std::expected<UserListWrite<CustomTheme>, std::string> change_custom_themes(
+    const std::function<void(std::vector<CustomTheme>&)>& change) {
+    return rewrite_user_list<CustomTheme>(
+        themes_path(), custom_themes_from_text,
+        [](std::span<const CustomTheme> themes) {
+            return custom_themes_pretty_text(std::vector<CustomTheme>(themes.begin(), themes.end()));
+        },
+        change, platform::Oversized::keep);
+}
+
+}  // namespace
+
+std::expected<UserListWrite<CustomTheme>, std::string> save_custom_theme(const CustomTheme& theme) {
+    return change_custom_themes([&](std::vector<CustomTheme>& themes) {
+        std::erase_if(themes, [&](const CustomTheme& t) { return t.name == theme.name; });
+        themes.push_back(theme);
+    });
+}
+
+std::expected<UserListWrite<CustomTheme>, std::string> delete_custom_theme(std::string_view name) {
+    return change_custom_themes([&](std::vector<CustomTheme>& themes) {
+        std::erase_if(themes, [&](const CustomTheme& t) { return t.name == name; });
+    });
 }
 
 }  // namespace keld

@@ -2,14 +2,16 @@
 // themes.json: the user's saved custom themes, a JSON array of CustomTheme objects written pretty
 // (two-space indent) beside settings.json. A file that does not read as a whole (bad JSON, not an
 // array, one malformed theme, a member given twice) reads as an empty list; before a save replaces
-// such a file its bytes are kept beside it as "themes.json.bad", so no saved theme is lost unseen.
-// No Dear ImGui here.
+// such a file it is kept aside ("themes.json.bad", ".bad.1" ...), so no saved theme is lost
+// unseen. Saves and deletes change the list the file holds at that moment, under its lock, so two
+// editors keep each other's themes. No Dear ImGui here.
 
 #include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "keld/presets/user_list_file.h"
 #include "keld/presets/user_settings.h"
 
 namespace keld {
@@ -25,9 +27,11 @@ std::string custom_theme_pretty_text(const CustomTheme& theme);
 // The saved themes; empty when the file is missing or does not read. Reads the file.
 // [editor-thread]
 std::vector<CustomTheme> load_custom_themes();
-// Rewrites themes.json with `themes` (creating the folder). An unreadable old file is kept as
-// "themes.json.bad" first; when that copy cannot be written the old file is left alone. The
-// error names the file and the cause; the editor shows none. [editor-thread]
-std::expected<void, std::string> save_custom_themes(const std::vector<CustomTheme>& themes);
+// Adds `theme` to themes.json, in place of a theme of the same name (creating the folder); the
+// list as written. An unreadable old file is kept aside first; a file over 64 MB is left alone
+// ("themes.json is larger than 64 MB: not changed"). [editor-thread]
+std::expected<UserListWrite<CustomTheme>, std::string> save_custom_theme(const CustomTheme& theme);
+// Removes every theme named `name` from themes.json; the list as written. [editor-thread]
+std::expected<UserListWrite<CustomTheme>, std::string> delete_custom_theme(std::string_view name);
 
 }  // namespace keld

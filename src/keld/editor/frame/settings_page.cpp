@@ -13,6 +13,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/fit_painters.h"
 #include "keld/editor/core/palette.h"
+#include "keld/editor/core/user_file_lines.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/cpu_meter.h"
 #include "keld/editor/panels/settings_panel.h"
@@ -103,7 +104,7 @@ ControlRect theme_tile_rect(const ControlRect& m, std::size_t i) noexcept {
 
 void choose_theme(EditorState& state, std::uint64_t index) {
     if (auto theme = fields_of(state).theme.write()) *theme = index;
-    (void)save_theme_index_setting(index);
+    say_file_write(state, save_theme_index_setting(index));
 }
 
 void take_the_tour(EditorState& state) {

@@ -8,6 +8,7 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
+#include "keld/editor/core/user_file_lines.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/help_texts.h"
 #include "keld/presets/user_settings.h"
@@ -118,7 +119,7 @@ void settings_panel(const Ui& ui, HostSetter& setter, EditorState& state, const 
                 size.scale * 100.0);
         if (r.clicked) {
             state.font_scale = static_cast<float>(size.scale);
-            (void)settings_set("font_scale", size.scale);
+            say_file_write(state, settings_set("font_scale", size.scale));
         }
     }
 
@@ -131,7 +132,7 @@ void settings_panel(const Ui& ui, HostSetter& setter, EditorState& state, const 
         if (r.hovered) state.hint = DISPLAY_HINTS[i];
         if (r.clicked) {
             state.ui_eco = eco;
-            (void)settings_set("ui_eco", eco);
+            say_file_write(state, settings_set("ui_eco", eco));
         }
     }
 }

@@ -242,8 +242,11 @@ void presets_panel(const Ui& ui, HostSetter& setter, EditorState& state, const C
     }
     if (requests.favorite) {
         toggle_favorite(state.favorites, *requests.favorite);
-        // Not shown: the list in memory stays as the user made it.
-        (void)save_favorites(state.favorites);
+        // Not shown: on failure the list in memory stays as the user made it; on success it takes
+        // the stars other editors added meanwhile.
+        const auto written = update_favorites(
+            [&](std::vector<std::string>& names) { toggle_favorite(names, *requests.favorite); });
+        if (written) state.favorites = written->list;
     }
     if (requests.load) {
         // The preset audition bar keeps no record yet: nothing to drop before the load.

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/user_file_lines.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_lists.h"
@@ -30,8 +31,8 @@ void load_user_presets(EditorState& state) {
     ++state.user_presets_changes;
     if (read.problem)
         post(state, fmt::format("I couldn't read your saved presets ({}), so the list starts empty. The file "
-                                "is kept as {} before your next save.",
-                                *read.problem, user_presets_kept_path().filename().string()));
+                                "is kept aside before your next save.",
+                                *read.problem));
 }
 
 void save_user_preset(EditorState& state, std::string_view name) {
@@ -41,10 +42,17 @@ void save_user_preset(EditorState& state, std::string_view name) {
         if (!is_global_param(entry.id)) preset.values[entry.id] = entry.ref.param->unmodulated_plain();
     PersistedFields& fields = fields_of(state);
     if (const auto cfg = fields.mod_cfg.read(); cfg && !cfg->routes.empty()) preset.modcfg = *cfg;
-    put_user_preset(state.user_presets, std::move(preset));
-    ++state.user_presets_changes;
-    if (auto written = write_user_presets(state.user_presets); !written)
+    const auto written =
+        update_user_presets([&](std::vector<UserPreset>& list) { put_user_preset(list, preset); });
+    if (written) {
+        // The file's list: presets other editors saved meanwhile appear too.
+        state.user_presets = written->list;
+        if (written->kept_as) say_file_kept(state, *written->kept_as);
+    } else {
+        put_user_preset(state.user_presets, std::move(preset));
         post(state, fmt::format("Couldn't save \"{}\": {}", name, written.error()));
+    }
+    ++state.user_presets_changes;
     if (auto current = fields.preset_name.write()) *current = std::string(name);
 }
 

@@ -6,6 +6,7 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/theme_files.h"
+#include "keld/editor/core/user_file_lines.h"
 
 namespace keld {
 
@@ -33,7 +34,8 @@ void apply_custom_colors(EditorState& state) {
     for (std::size_t k = 0; k < THEME_SLOT_COUNT; ++k)
         palette.colors[k] = Rgba{edit.slots[k][0], edit.slots[k][1], edit.slots[k][2], 255};
     install_custom_theme(palette);
-    (void)save_custom_theme_setting(custom);  // new instances start with this look when it lands
+    // New instances start with this look.
+    say_file_write(state, save_custom_theme_setting(custom));
     state.applied_theme = NO_STYLE;
 }
 
@@ -41,16 +43,26 @@ void save_theme_clicked(EditorState& state) {
     if (!state.custom_colors) return;
     CustomColorsEdit& edit = *state.custom_colors;
     const std::string name = save_look(edit);
-    const auto written = save_custom_themes(edit.saved);
-    state.assist_log.push_back(AssistLine{
-        false, written
-                   ? fmt::format("Saved theme \"{}\". Find it any time under Settings > Custom Colors.", name)
-                   : fmt::format("Theme \"{}\" was not saved: {}", name, written.error())});
+    const auto written = save_custom_theme(edit.saved.back());
+    if (!written) {
+        state.assist_log.push_back(
+            {false, fmt::format("Theme \"{}\" was not saved: {}", name, written.error())});
+        return;
+    }
+    // The file's list holds the themes other editors saved meanwhile too.
+    edit.saved = written->list;
+    if (written->kept_as) say_file_kept(state, *written->kept_as);
+    state.assist_log.push_back(
+        {false, fmt::format("Saved theme \"{}\". Find it any time under Settings > Custom Colors.", name)});
 }
 
 void delete_theme_clicked(EditorState& state, std::size_t index) {
-    if (!state.custom_colors || !delete_saved_look(*state.custom_colors, index)) return;
-    (void)save_custom_themes(state.custom_colors->saved);
+    if (!state.custom_colors || index >= state.custom_colors->saved.size()) return;
+    const std::string name = state.custom_colors->saved[index].name;
+    (void)delete_saved_look(*state.custom_colors, index);
+    const auto written = delete_custom_theme(name);
+    if (written) state.custom_colors->saved = written->list;
+    say_file_write(state, written);
 }
 
 }  // namespace keld

@@ -58,7 +58,14 @@ TEST_F(UserPresetActions, FailedSaveNamesTheFileAndUnreadableFilePostsOneLine) {
     load_user_presets(*state_);
     EXPECT_TRUE(state_->user_presets.empty());
     ASSERT_EQ(state_->assist_log.size(), 3u);
-    EXPECT_NE(state_->assist_log.back().text.find("user_presets.json.bad"), std::string::npos);
+    EXPECT_NE(state_->assist_log.back().text.find("kept aside"), std::string::npos);
+    // The next save says where the unreadable file went.
+    save_user_preset(*state_, "New");
+    ASSERT_EQ(state_->assist_log.size(), 4u);
+    EXPECT_EQ(state_->assist_log.back().text,
+              "user_presets.json could not be read: it is kept as user_presets.json.bad, and a new one was "
+              "written.");
+    ASSERT_EQ(state_->user_presets.size(), 1u);
 }
 
 TEST_F(UserPresetActions, StepWrapsThroughFactoryThenUserNames) {

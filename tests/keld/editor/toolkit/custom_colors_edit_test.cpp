@@ -254,6 +254,9 @@ TEST_F(CustomColorsApply, UnreadableFileIsKeptAndAFailedWriteIsReported) {
     state_->custom_colors = custom_colors_from_palette();
     EXPECT_TRUE(edit().saved.empty());
     save_theme_clicked(*state_);
+    ASSERT_GE(state_->assist_log.size(), 2u);
+    EXPECT_EQ(state_->assist_log[state_->assist_log.size() - 2].text,
+              "themes.json could not be read: it is kept as themes.json.bad, and a new one was written.");
     std::ifstream bad(themes_path().string() + ".bad");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), "not json");
     EXPECT_EQ(load_custom_themes().size(), 1u);
@@ -265,6 +268,31 @@ TEST_F(CustomColorsApply, UnreadableFileIsKeptAndAFailedWriteIsReported) {
     save_theme_clicked(*state_);
     EXPECT_TRUE(state_->assist_log.back().text.starts_with("Theme \"Kept\" was not saved"))
         << state_->assist_log.back().text;
+}
+
+TEST_F(CustomColorsApply, ThemesAnotherEditorSavedMeanwhileAreKept) {
+    state_->custom_colors = custom_colors_from_palette();
+    ASSERT_TRUE(save_custom_theme({.name = "Theirs", .slots = {}}));  // after this page read the file
+    edit().name = "Mine";
+    save_theme_clicked(*state_);
+    ASSERT_EQ(edit().saved.size(), 2u);
+    EXPECT_EQ(edit().saved[0].name, "Theirs");
+    EXPECT_EQ(load_custom_themes().size(), 2u);
+    delete_theme_clicked(*state_, 1);
+    ASSERT_EQ(load_custom_themes().size(), 1u);
+    EXPECT_EQ(load_custom_themes()[0].name, "Theirs");
+}
+
+TEST_F(CustomColorsApply, SettingsTooLargeToChangeIsSaidOnce) {
+    std::filesystem::create_directories(settings_path().parent_path());
+    std::ofstream(settings_path()) << "{}";
+    std::filesystem::resize_file(settings_path(), 70u << 20);
+    apply_custom_colors(*state_);
+    const std::size_t lines = state_->assist_log.size();
+    EXPECT_EQ(state_->assist_log.back().text, "settings.json is larger than 64 MB: not changed");
+    apply_custom_colors(*state_);
+    EXPECT_EQ(state_->assist_log.size(), lines);
+    EXPECT_EQ(std::filesystem::file_size(settings_path()), 70u << 20);
 }
 
 }  // namespace

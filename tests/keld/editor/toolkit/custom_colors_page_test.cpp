@@ -187,10 +187,9 @@ TEST_F(CustomColorsPage, RandomSeedsFromTheClock) {
 }
 
 TEST_F(CustomColorsPage, SavedRowsLoadDeleteAndStopAtThePageBottom) {
-    std::vector<CustomTheme> saved;
     for (int i = 0; i < 20; ++i)
-        saved.push_back(CustomTheme{fmt::format("Look {}", i), {{1, 2, static_cast<std::uint8_t>(i)}}});
-    ASSERT_TRUE(save_custom_themes(saved));
+        ASSERT_TRUE(save_custom_theme(
+            CustomTheme{fmt::format("Look {}", i), {{1, 2, static_cast<std::uint8_t>(i)}}}));
     state_->custom_colors = custom_colors_from_palette();
     ASSERT_EQ(edit().saved.size(), 20u);
 
