@@ -246,11 +246,4 @@ std::expected<UserListWrite<SectionPreset>, std::string> update_section_presets(
     return written;
 }
 
-std::expected<void, std::string> save_section_presets(std::span<const SectionPreset> presets) {
-    auto written = update_section_presets(
-        [&](std::vector<SectionPreset>& list) { list.assign(presets.begin(), presets.end()); });
-    if (!written) return std::unexpected(written.error());
-    return {};
-}
-
 }  // namespace keld

@@ -100,7 +100,5 @@ std::expected<UserListWrite<std::string>, std::string> update_favorites(
     const UserListChange<std::string>& change);
 std::expected<UserListWrite<SectionPreset>, std::string> update_section_presets(
     const UserListChange<SectionPreset>& change);
-// The whole list written over what the file holds. [editor-thread]
-std::expected<void, std::string> save_section_presets(std::span<const SectionPreset> presets);
 
 }  // namespace keld

@@ -61,7 +61,7 @@ TEST_F(UserFiles, SectionPresetsUpgradeByLevelAndSaveCompact) {
     EXPECT_EQ(read.list[1].values, (ParamSnapshot{{"rkk_3", 0.5f}}));
     for (const SectionPreset& p : read.list) EXPECT_EQ(p.ver, USER_VALUE_LEVEL) << p.name;
 
-    ASSERT_TRUE(save_section_presets(read.list));
+    ASSERT_TRUE(update_section_presets([&](std::vector<SectionPreset>& list) { list = read.list; }));
     EXPECT_EQ(file_bytes(user_data_dir() / SECTION_PRESETS_FILE),
               R"([{"section":"RACK","name":"Old","values":[["rkk_3",0.4375],["x2_rkk_3",0.5]],"ver":49},)"
               R"({"section":"RACK","name":"Kept","values":[["rkk_3",0.5]],"ver":49},)"

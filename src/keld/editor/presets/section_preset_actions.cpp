@@ -14,12 +14,14 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/core/user_file_lines.h"
 #include "keld/editor/perform/arp_grid_field.h"
 #include "keld/editor/perform/arp_presets.h"
 #include "keld/editor/presets/preset_base.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/params/section_copies.h"
 #include "keld/presets/section_preset_lists.h"
+#include "keld/presets/user_files.h"
 
 namespace keld {
 
@@ -102,12 +104,20 @@ void log_line(EditorState& state, std::string text) {
     state.assist_log.push_back({false, std::move(text)});
 }
 
-// Writes the stored list; a failure is reported in the log, the list in memory keeps the change.
-bool write_section_presets(EditorState& state) {
+// Makes one change of the stored list in the file as it stands now (another editor may have
+// saved meanwhile) and shows the file's list; on failure the change is made in memory only and
+// the cause goes to the log.
+bool change_section_presets(EditorState& state, const UserListChange<SectionPreset>& change) {
     ++state.section_presets_changes;
-    const auto written = save_section_presets(state.section_presets);
-    if (!written) log_line(state, written.error());
-    return written.has_value();
+    const auto written = update_section_presets(change);
+    if (!written) {
+        change(state.section_presets);
+        log_line(state, written.error());
+        return false;
+    }
+    state.section_presets = written->list;
+    if (written->kept_as) say_file_kept(state, *written->kept_as);
+    return true;
 }
 
 std::string lower_ascii(std::string_view s) {
@@ -167,23 +177,29 @@ void apply_user_section_preset(HostSetter& setter, EditorState& state, std::stri
 
 void delete_user_section_preset(EditorState& state, std::size_t index) {
     if (index >= state.section_presets.size()) return;
-    state.section_presets.erase(state.section_presets.begin() + static_cast<std::ptrdiff_t>(index));
-    write_section_presets(state);
+    const SectionPreset gone = state.section_presets[index];
+    change_section_presets(state, [&](std::vector<SectionPreset>& list) {
+        std::erase_if(
+            list, [&](const SectionPreset& p) { return p.section == gone.section && p.name == gone.name; });
+    });
 }
 
 void save_section_preset(EditorState& state, std::string_view title) {
-    const std::string name =
-        section_preset_save_name(state.section_presets, title, state.section_preset_name_text);
-    SectionPreset preset{std::string(title), name, {}, USER_VALUE_LEVEL};
+    SectionPreset preset{std::string(title), {}, {}, USER_VALUE_LEVEL};
     for (const EditorParam& entry : state.param_list.entries)
         if (param_section(entry.id) == title && !is_global_param(entry.id))
             preset.values.push_back({entry.id, entry.ref.param->unmodulated_normalized()});
-    std::erase_if(state.section_presets,
-                  [&](const SectionPreset& p) { return p.section == title && p.name == name; });
-    state.section_presets.push_back(std::move(preset));
+    const std::string typed = std::move(state.section_preset_name_text);
     state.section_preset_name_text.clear();
-    if (write_section_presets(state))
-        log_line(state, fmt::format("Saved {} preset \"{}\".", lower_ascii(title), name));
+    // The default name is chosen against the file's list, so it never takes the name of a preset
+    // another editor saved meanwhile.
+    const bool saved = change_section_presets(state, [&](std::vector<SectionPreset>& list) {
+        preset.name = section_preset_save_name(list, title, typed);
+        std::erase_if(list,
+                      [&](const SectionPreset& p) { return p.section == title && p.name == preset.name; });
+        list.push_back(preset);
+    });
+    if (saved) log_line(state, fmt::format("Saved {} preset \"{}\".", lower_ascii(title), preset.name));
 }
 
 }  // namespace keld

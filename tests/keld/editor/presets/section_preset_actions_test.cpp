@@ -120,7 +120,11 @@ TEST_F(SectionPresetApply, AnArpEntryNamedLikeAnArpPresetBringsItsGrid) {
 
 TEST_F(SectionPresetApply, SaveReplacesSameNamedEntriesAndDeleteWritesTheFile) {
     set_param_plain(*setter_, *state_, "g_4", 5);
-    state_->section_presets = {{"EQ", "Mine", {}}, {"DELAY", "Mine", {}}, {"EQ", "My eq 3", {}}};
+    // Another editor's saves reach the file after this editor read it: they are kept.
+    ASSERT_TRUE(update_section_presets([](std::vector<SectionPreset>& list) {
+        list = {{"EQ", "Mine", {}}, {"DELAY", "Mine", {}}, {"EQ", "My eq 3", {}}};
+    }));
+    state_->section_presets.clear();
     state_->section_preset_name_text = "  Mine ";
     save_section_preset(*state_, "EQ");
     ASSERT_EQ(state_->section_presets.size(), 3u);
