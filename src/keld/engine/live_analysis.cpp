@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "keld/dsp/float_convert.h"
+#include "keld/stages/take/analysis_publication.h"
 #include "keld/stages/take/take_recorder.h"
 
 namespace keld {
@@ -39,11 +40,7 @@ void live_analysis_publish(LiveAnalysis& live, TakeRecorder& take, std::size_t n
     if (live.since_publish < live.publish_every) return;
     live.since_publish = 0;
     const auto values = profile_values(analyzer_profile(live.analyzer));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i == live::UNUSED) continue;
-        take.analysis_values[i].store(values[i], std::memory_order_relaxed);
-    }
-    take.analysis_updates.fetch_add(1, std::memory_order_release);
+    publish_analysis_values(take, values, live::UNUSED);
 }
 
 }  // namespace keld

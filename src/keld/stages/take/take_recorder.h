@@ -113,10 +113,11 @@ struct TakeRecorder {
     AtomicArray<float, TAKE_SCOPE_RING> scope_after;
     std::atomic<std::uint64_t> scope_ring_pos{0};
 
-    // Live voice analysis: the engine rewrites the values, then increments `analysis_updates`
-    // (release; the editor loads it with acquire before reading the values).
+    // Live voice analysis: written and read through analysis_publication.h, so a reader gets one
+    // whole publication; `analysis_updates` counts them.
     AtomicArray<float, LIVE_ANALYSIS_VALUES> analysis_values;
     std::atomic<std::uint64_t> analysis_updates{0};
+    std::atomic<std::uint64_t> analysis_writes{0};      // odd while a rewrite is under way
     std::atomic<std::uint8_t> analysis_source{0};       // editor: 0 off, 1 input, 2 sidechain, 3 output
     std::atomic<std::uint64_t> analysis_generation{0};  // editor: a change restarts the analysis
 
