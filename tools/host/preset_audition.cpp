@@ -19,6 +19,7 @@
 #include "keld/editor/core/section_tabs.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/presets/preset_value.h"
+#include "keld/presets/section_preset_lists.h"
 #include "keld/state/plugin_state.h"
 
 namespace testhost {
@@ -142,9 +143,8 @@ std::expected<PresetState, std::string> preset_state(std::span<const std::uint8_
 std::expected<PresetState, std::string> section_preset_state(std::span<const std::uint8_t> fresh,
                                                              std::string_view title,
                                                              const keld::SectionPresetItem& item) {
-    const auto tab = std::ranges::find(keld::SECTION_TABS, title, &keld::SectionTab::title);
-    if (tab == keld::SECTION_TABS.end())
-        return std::unexpected(fmt::format("no section titled \"{}\"", title));
+    const std::string_view switch_id = keld::section_switch_id(title);
+    if (switch_id.empty()) return std::unexpected(fmt::format("no section titled \"{}\"", title));
     const auto text = keld::state_stream_text(fresh);
     if (!text) return std::unexpected(fmt::format("the plug-in's own state: {}", text.error()));
     auto record = keld::plugin_state_parse(*text);
@@ -155,9 +155,7 @@ std::expected<PresetState, std::string> section_preset_state(std::span<const std
     for (const keld::SectionPresetPair& p : item.pairs) values.push_back({p.id, static_cast<float>(p.value)});
     const keld::FactoryPreset as_preset{item.name, "", "", values};
     for (auto& [id, stored] : record->params) {
-        if (keld::param_section(id) != title || keld::is_global_param(id) || id == tab->on_off_id ||
-            id.ends_with("sec") || id == "eqmix")
-            continue;
+        if (!keld::section_preset_sets(title, id)) continue;
         const auto listed = std::ranges::find(item.pairs, id, &keld::SectionPresetPair::id);
         if (listed != item.pairs.end()) {
             // A choice or whole number takes the listed value cut toward zero.
@@ -176,7 +174,7 @@ std::expected<PresetState, std::string> section_preset_state(std::span<const std
             store_plain(stored, *v);
         }
     }
-    if (const auto on = record->params.find(std::string(tab->on_off_id)); on != record->params.end())
+    if (const auto on = record->params.find(std::string(switch_id)); on != record->params.end())
         store_plain(on->second, 1.0f);
     return state_of(*record);
 }

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "keld/params/param_classifiers.h"
 #include "keld/presets/preset_list_order.h"
 
 namespace keld {
@@ -69,6 +70,11 @@ std::string ascii_lower(std::string_view s) {
 std::string_view section_switch_id(std::string_view title) noexcept {
     const auto row = std::ranges::find(SECTION_SWITCHES, title, &SwitchRow::title);
     return row != SECTION_SWITCHES.end() ? row->id : std::string_view{};
+}
+
+bool section_preset_sets(std::string_view title, std::string_view id) noexcept {
+    return param_section(id) == title && !is_global_param(id) && id != section_switch_id(title) &&
+           !id.ends_with("sec") && id != "eqmix";
 }
 
 std::vector<SectionPresetGroup> section_groups_in_list_order(std::span<const SectionPresetGroup> groups,

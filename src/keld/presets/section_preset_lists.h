@@ -24,6 +24,11 @@ inline constexpr std::string_view SECTION_INIT_NAME = "INIT";
 // other title.
 [[nodiscard]] std::string_view section_switch_id(std::string_view title) noexcept;
 
+// Whether a section preset of `title` sets `id` (an id without a copy prefix): the section's own
+// parameters, save the global ones, the section's switch, its dry / wet ("...sec") and "eqmix",
+// which stay as the user set them. [thread-safe]
+[[nodiscard]] bool section_preset_sets(std::string_view title, std::string_view id) noexcept;
+
 // The groups in list order: table order, except on DYNAMICS while the tab shows page 1
 // (MULTIBAND), 2 (VOCAL RIDER) or 3 (SMOOTH), where the groups whose name holds "MULTIBAND",
 // "RIDER" or "SMOOTH (RESONANCE" come first; both parts keep their table order.

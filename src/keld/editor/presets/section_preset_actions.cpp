@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,20 +19,13 @@
 #include "keld/editor/presets/preset_base.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/params/section_copies.h"
+#include "keld/presets/preset_value.h"
 #include "keld/presets/section_preset_lists.h"
 #include "keld/presets/user_files.h"
 
 namespace keld {
 
 namespace {
-
-// The doubles' places when an entry leaves them open: pan (percent) and delay (ms) of voices 1..4.
-constexpr std::array<double, 4> DOUBLE_DEFAULT_PAN{-80, 80, -40, 40};
-constexpr std::array<double, 4> DOUBLE_DEFAULT_DELAY_MS{12, 19, 27, 34};
-// Front / back of a double from its delay: the distance sound travels in that time (0.343 m per
-// ms) plus 1.5 m, over 10 m, kept within 0.15 .. 1.
-constexpr double SOUND_METRES_PER_MS = 0.343, DOUBLE_NEAR_M = 1.5, DOUBLE_FAR_M = 10.0,
-                 DOUBLE_MIN_DEPTH = 0.15;
 
 bool is_copy_id(std::string_view id) noexcept {
     return std::ranges::any_of(SECTION_COPY_PREFIX, [&](std::string_view p) { return id.starts_with(p); });
@@ -58,14 +50,11 @@ void switch_section_on(HostSetter& setter, const EditorState& state, std::string
 void set_section_params(HostSetter& setter, EditorState& state, std::string_view title,
                         std::span<const SectionPresetPair> values) {
     const std::string_view prefix = state.copy_prefix;
-    const std::string_view switch_id = section_switch_id(title);
     for (const EditorParam& entry : state.param_list.entries) {
         std::string_view id = entry.id;
         if (prefix.empty() ? is_copy_id(id) : !id.starts_with(prefix)) continue;
         id.remove_prefix(prefix.size());
-        if (param_section(id) != title || is_global_param(id) || id == switch_id || id.ends_with("sec") ||
-            id == "eqmix" || harmony_voice_locked(state, id))
-            continue;
+        if (!section_preset_sets(title, id) || harmony_voice_locked(state, id)) continue;
         const fw::Param& p = *entry.ref.param;
         if (const SectionPresetPair* listed = find_param_value(values, id))
             set_param_normalized(setter, entry.ref, listed_normalized(p, listed->value));
@@ -76,17 +65,14 @@ void set_section_params(HostSetter& setter, EditorState& state, std::string_view
 
 // Doubles the entry does not place on the stage stand in front by their pan and delay.
 void place_doubles(HostSetter& setter, const EditorState& state, std::span<const SectionPresetPair> values) {
-    for (std::size_t n = 1; n <= DOUBLE_DEFAULT_PAN.size(); ++n) {
+    for (std::size_t n = 1; n <= DOUBLER_DEFAULT_PANS.size(); ++n) {
         if (find_param_value(values, fmt::format("vfb_{}", n))) continue;
         const SectionPresetPair* pan = find_param_value(values, fmt::format("vpan_{}", n));
         const SectionPresetPair* delay = find_param_value(values, fmt::format("vdel_{}", n));
-        const double p = pan ? pan->value : DOUBLE_DEFAULT_PAN[n - 1];
-        const double d = delay ? delay->value : DOUBLE_DEFAULT_DELAY_MS[n - 1];
-        const double g = std::clamp((std::max(d, 0.0) * SOUND_METRES_PER_MS + DOUBLE_NEAR_M) / DOUBLE_FAR_M,
-                                    DOUBLE_MIN_DEPTH, 1.0);
-        const double f =
-            std::clamp(std::cos(std::clamp(p / 100.0, -1.0, 1.0) * std::numbers::pi / 2.0) * g, -1.0, 1.0);
-        set_plain_by_id(setter, state, fmt::format("vfb_{}", n), std::round(f * 100.0));
+        const float p = pan ? static_cast<float>(pan->value) / 100.0f : DOUBLER_DEFAULT_PANS[n - 1];
+        const float d = delay ? static_cast<float>(delay->value) : DOUBLER_DEFAULT_DELAYS_MS[n - 1];
+        set_plain_by_id(setter, state, fmt::format("vfb_{}", n),
+                        std::round(100.0f * doubler_front_back(p, d)));
         if (const auto back = find_param(state, fmt::format("vback_{}", n)))
             set_param_normalized(setter, *back, 0.0f);
     }
