@@ -151,7 +151,7 @@ void section_preset_picker(const Ui& ui, HostSetter& setter, EditorState& state,
                                        : ControlRect{rect.x1 - ARROW_W, rect.y0, rect.x1, rect.y1};
         // The steps wrap; with no position ◀ goes to the last entry and ▶ to INIT.
         const std::size_t target =
-            position ? (*position + (step < 0 ? n - 1 : 1)) % n : (step < 0 ? n - 1 : 0);
+            position ? (position.value_or(0) + (step < 0 ? n - 1 : 1)) % n : (step < 0 ? n - 1 : 0);
         const ControlResponse arrow = button_at(ui, r, step < 0 ? "\u25c0" : "\u25b6", false, Rgba{});
         if (arrow.hovered)
             state.hint =
