@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -186,6 +187,33 @@ void random_rows(const Ui& ui, ModConfig& work, const ControlRect& card) {
         work.rand_smooth = std::clamp(percent / 100, 0.0f, 1.0f);
 }
 
+// PITCH FOLLOWER's LOW NOTE (0) and HIGH NOTE (1) over C1..C7; the high note stays above the low.
+void pitch_rows(const Ui& ui, ModConfig& work, const ControlRect& card) {
+    static const std::vector<std::string> notes = [] {
+        static constexpr std::array<const char*, 12> NAMES{"C",  "C#", "D",  "D#", "E",  "F",
+                                                           "F#", "G",  "G#", "A",  "A#", "B"};
+        std::vector<std::string> out;
+        for (int note = 24; note <= 96; ++note)
+            out.push_back(fmt::format("{}{}", NAMES[note % 12], note / 12 - 1));
+        return out;
+    }();
+    const Theme theme = current_palette();
+    const std::array<std::pair<const char*, float ModConfig::*>, 2> rows{
+        {{"LOW NOTE (0)", &ModConfig::pitch_lo}, {"HIGH NOTE (1)", &ModConfig::pitch_hi}}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ControlRect row = card_row(card, i);
+        painter_fit_text(ui_painter(ui), row.x0, (row.y0 + row.y1) / 2, {0, 1}, rows[i].first,
+                         {FontFamily::Proportional, 10.5f}, theme[TEXT_DIM]);
+        float& value = work.*rows[i].second;
+        const float shown = std::isfinite(value) ? std::round(value) - 24 : 0;
+        const auto current = static_cast<std::size_t>(std::clamp(shown, 0.0f, 72.0f));
+        const IndexPick pick = index_picker(ui, {(row.x0 + row.x1) / 2, row.y0, row.x1, row.y1},
+                                            notes[current], notes, current, mod_source_color(theme, 5));
+        if (pick.changed) value = static_cast<float>(pick.index + 24);
+    }
+    if (work.pitch_lo >= work.pitch_hi) work.pitch_hi = work.pitch_lo + 1;
+}
+
 void sources_page_1(const Ui& ui, EditorState& state, ModConfig& work, const ControlRect& c) {
     const std::array<FollowerCard, 6> cards{{
         {"VOCAL ENVELOPE", 4, false, SRC_ENV, ENVELOPE_ROWS, 0, nullptr},
@@ -201,6 +229,7 @@ void sources_page_1(const Ui& ui, EditorState& state, ModConfig& work, const Con
         const float x = c.x0 + static_cast<float>(i % 3) * (w + 10);
         const float y = c.y0 + (i < 3 ? 240.0f : 400.0f);
         follower_card(ui, state, work, {x, y, x + w, y + 150}, cards[i]);
+        if (i == 1) pitch_rows(ui, work, {x, y, x + w, y + 150});
         if (i == 4) random_rows(ui, work, {x, y, x + w, y + 150});
     }
 }

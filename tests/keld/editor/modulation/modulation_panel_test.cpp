@@ -116,5 +116,18 @@ TEST_F(ModulationPage, RandomSyncAndFreeKeepTheDivision) {
     EXPECT_EQ(fields().mod_cfg.read()->rand_div, 10);
 }
 
+TEST_F(ModulationPage, LowNoteRaisedToTheHighNotePushesItUp) {
+    state_->modulation_view = MOD_TAB_SOURCES;
+    state_->mod_source_page = 0;
+    {
+        auto config = fields().mod_cfg.write();
+        config->pitch_lo = 71;
+        config->pitch_hi = 72;
+    }
+    click(866, 376);  // LOW NOTE's ">"
+    EXPECT_EQ(fields().mod_cfg.read()->pitch_lo, 72.0f);
+    EXPECT_EQ(fields().mod_cfg.read()->pitch_hi, 73.0f);
+}
+
 }  // namespace
 }  // namespace keld::test_editor
