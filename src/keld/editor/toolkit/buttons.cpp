@@ -132,16 +132,21 @@ ControlResponse mod_source_chip(const Ui& ui, const ControlRect& rect, std::stri
     id = combine_id(id, saturating_i32(rect.x0));
     id = combine_id(id, saturating_i32(rect.y0));
     const ControlResponse r = learnable_control(ui, control_response(id, rect, Sense::Click), caption);
+    draw_chip_face(ui, rect, caption, selected, r.hovered, color, 4.0f);
+    return r;
+}
+
+void draw_chip_face(const Ui& ui, const ControlRect& rect, std::string_view caption, bool selected,
+                    bool hovered, Rgba color, float margin) {
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const Rgba fill =
-        selected ? with_alpha(color, CHIP_SELECTED_ALPHA) : theme[r.hovered ? HOVER : PANELS_RAISED];
+        selected ? with_alpha(color, CHIP_SELECTED_ALPHA) : theme[hovered ? HOVER : PANELS_RAISED];
     dl.AddRectFilled(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1), im_color(fill), 5.0f);
     dl.AddRect(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1), im_color(selected ? color : theme[EDGES]), 5.0f, 0,
                1.0f);
     draw_fit_text(ui_painter(ui), rect.cx(), rect.cy(), {1, 1}, caption, {FontFamily::Proportional, 11.0f},
-                  theme[TEXT], rect.width() - 4);
-    return r;
+                  theme[TEXT], rect.width() - margin);
 }
 
 void accent_label(const Ui& ui, std::string_view text) {

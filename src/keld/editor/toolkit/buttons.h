@@ -40,6 +40,11 @@ ControlResponse small_text_button(const Ui& ui, std::string_view caption);
 // with `selected` filled with the colour at alpha 70 and outlined in it.
 ControlResponse mod_source_chip(const Ui& ui, const ControlRect& rect, std::string_view caption,
                                 bool selected, Rgba color);
+// A chip's face over `rect`: filled with the colour at alpha 70 and outlined in it when selected,
+// else the hover or raised fill; the caption fitted within `margin` points of the width.
+// [editor-thread]
+void draw_chip_face(const Ui& ui, const ControlRect& rect, std::string_view caption, bool selected,
+                    bool hovered, Rgba color, float margin);
 
 // A heading at 11 points in "Accent 1", laid out like any text of the window.
 void accent_label(const Ui& ui, std::string_view text);

@@ -40,15 +40,7 @@ ImGuiID chip_id(std::string_view seed, const ControlRect& rect) {
 ControlResponse mod_chip_button(const Ui& ui, EditorState& state, const ControlRect& rect,
                                 std::string_view caption, bool selected, Rgba color) {
     const ControlResponse r = control_response(chip_id("gb", rect), rect, Sense::Click);
-    const Theme theme = current_palette();
-    ImDrawList& dl = *ImGui::GetWindowDrawList();
-    const Rgba fill =
-        selected ? with_alpha(color, CHIP_SELECTED_ALPHA) : theme[r.hovered ? HOVER : PANELS_RAISED];
-    dl.AddRectFilled(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1), im_color(fill), 5.0f);
-    dl.AddRect(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1), im_color(selected ? color : theme[EDGES]), 5.0f, 0,
-               1.0f);
-    draw_fit_text(ui_painter(ui), rect.cx(), rect.cy(), {1, 1}, caption, {FontFamily::Proportional, 11.0f},
-                  theme[TEXT], rect.width() - 6);
+    draw_chip_face(ui, rect, caption, selected, r.hovered, color, 6.0f);
     if (r.hovered) state.hint = std::string(caption);
     return r;
 }

@@ -18,7 +18,7 @@
 #include "keld/editor/visuals/mixer_model.h"
 #include "keld/editor/visuals/output_card_model.h"
 #include "keld/editor/visuals/plot_painters.h"
-#include "keld/editor/visuals/spectrum.h"
+#include "keld/editor/visuals/ring_band_levels.h"
 #include "keld/presets/user_settings.h"
 
 // Index

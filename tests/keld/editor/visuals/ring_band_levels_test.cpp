@@ -1,4 +1,4 @@
-#include "keld/editor/visuals/spectrum.h"
+#include "keld/editor/visuals/ring_band_levels.h"
 
 #include <gtest/gtest.h>
 
