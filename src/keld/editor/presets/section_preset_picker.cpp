@@ -182,12 +182,11 @@ void section_preset_picker(const Ui& ui, HostSetter& setter, EditorState& state,
             static_cast<std::size_t>(std::max(memory.GetInt(tab_key, 0), 0)), lists.categories.size() + 1);
         std::string search = cached.search;
         SectionBrowserIo io{tab, search, state.section_preset_name_text, state.hint};
-        const SectionBrowserView view{title,
-                                      lists.factory_count,
-                                      lists.categories,
-                                      cached.user_sorted,
-                                      state.section_presets,
-                                      current.value_or("")};
+        // The view holds a view of the name: the string must outlive it.
+        const std::string current_name = current.value_or("");
+        const SectionBrowserView view{
+            title,       lists.factory_count, lists.categories, cached.user_sorted, state.section_presets,
+            current_name};
 
         ImGui::SetNextWindowPos(v2(popup.x0, popup.y0));
         ImGui::SetNextWindowSize(v2(popup.width(), popup.height()));
