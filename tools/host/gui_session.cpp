@@ -58,6 +58,10 @@ std::expected<Prepared, std::string> prepare(const GuiOptions& options) {
     auto script = script_parse(options.script);
     if (!script) return std::unexpected(script.error());
     p.script = std::move(*script);
+    // A script cut short at the last frame would check a state its last commands never made.
+    if (p.script.frames.size() > options.frames)
+        return std::unexpected(fmt::format("script: its {} frames do not fit in --frames {}",
+                                           p.script.frames.size(), options.frames));
     if (p.script.needs_audio && !options.process)
         return std::unexpected("script: MIDI and transport commands need --process");
     if (options.state) {

@@ -28,4 +28,5 @@ expect_input_error "a field the state lacks" --field 'no-such-field=1'
 expect_input_error "a field that is no JSON" --field 'midi-map=[['
 expect_input_error "a script command that is cut short" --script "drag 1 2 3"
 expect_input_error "MIDI without --process" --script "cc 1 74 127"
+expect_input_error "a script longer than its frames" --frames 5 --script "click 1 2;wait 10"
 expect_input_error "an audio option without --process" --signal voice

@@ -6,6 +6,8 @@
 # steady before, swings at 2 Hz after (LFO 1 at 1/4 of 120 BPM, transport stopped). A second and
 # a third run drag the knob's modulation handle (810, 406) to the right, and then Alt-click it:
 # the drag of 40 pixels (44 points) raises the depth to about 51 %, the Alt-click puts it back to 25 %.
+# A click on the band card's empty corner (880, 350) comes between: an editor catching up on queued
+# input would read the drag's press and the Alt-click, both at the handle, as one double-click.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 host=$1 plugin=$2 dir=$3
@@ -23,12 +25,12 @@ grep -q "^field mod-cfg: {$route" mod.txt || fail "mod-cfg: $(cut -c1-200 mod.tx
 # The pick lands about 1 s in; the output is read before and well after it.
 python3 "$here/level_swing.py" mod.wav 0.3 0.9 1.4 2.8 2
 
-"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 70 --png dial.png \
+"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 90 --png dial.png \
   --script "$pick;drag 810 406 850 406 4;wait 3" --print-field mod-cfg > drag.txt
 python3 "$here/check_png.py" dial.png 1116 859
 grep -q '^field mod-cfg: {"routes":\[{"target":"g_3","src":0,"depth":0\.5' drag.txt ||
   fail "after the drag: $(cut -c1-200 drag.txt | grep field)"
-"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 80 \
-  --script "$pick;drag 810 406 850 406 4;wait 3;hold alt;click 810 406;let alt;wait 3" --print-field mod-cfg > alt.txt
+"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 105 \
+  --script "$pick;drag 810 406 850 406 4;wait 3;click 880 350;wait 3;hold alt;click 810 406;let alt;wait 20" --print-field mod-cfg > alt.txt
 grep -q "^field mod-cfg: {$route" alt.txt || fail "after the Alt-click: $(cut -c1-200 alt.txt | grep field)"
 echo "mod menu check passed"
