@@ -19,15 +19,18 @@
 #include <imgui.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/eq_view_math.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/core/vec2.h"
+#include "keld/editor/core/voice_ring.h"
 #include "keld/editor/panels/doubler_rules.h"
 #include "keld/editor/panels/voice_space_controls.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
 #include "keld/editor/toolkit/midi_learn_button.h"
 #include "keld/editor/toolkit/time_sync.h"
+#include "keld/editor/visuals/ring_band_levels.h"
 
 namespace keld {
 
@@ -232,6 +235,33 @@ void cut_handle(const Ui& ui, HostSetter& setter, EditorState& state, std::strin
     if (r.drag_stopped) setter.end_set(*cut);
 }
 
+// The doubles' input as the filter leaves it: the whole voice dim, what the filter keeps bright.
+template <typename LevelY, typename FreqX>
+void doubler_input_spectrum(ImDrawList& dl, const EditorState& state, const DoublerFilter& filter, float top,
+                            const LevelY& level_y, const FreqX& freq_x, const Theme& theme) {
+    constexpr std::size_t FFT = 2048;
+    constexpr std::uint8_t RAW_ALPHA = 45, KEPT_ALPHA = 70;
+    std::uint64_t pos = 0;
+    const auto ring = voice_ring(state, pos);
+    const float rate = eq_sample_rate(state.shared->take->sample_rate.load(std::memory_order_relaxed));
+    std::array<float, DOUBLER_SPECTRUM_BANDS> levels{};
+    magnitude_spectrum(ring, pos, FFT, rate, doubler_spectrum_edges(), levels);
+    static std::vector<DoublerSpectrumPoint> points;  // the editor thread's, reused every frame
+    doubler_spectrum_points(levels, filter, points);
+    const float bottom = top + 178;
+    const auto fill = [&](float x0, float y0, float x1, float y1, Rgba color) {
+        dl.AddQuadFilled(v2(x0, y0), v2(x1, y1), v2(x1, bottom), v2(x0, bottom), im_color(color));
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const DoublerSpectrumPoint &a = points[i - 1], &b = points[i];
+        const float x0 = freq_x(a.hz), x1 = freq_x(b.hz);
+        fill(x0, std::min(level_y(a.raw_db), bottom), x1, std::min(level_y(b.raw_db), bottom),
+             with_alpha(theme[TEXT_DIM], RAW_ALPHA));
+        fill(x0, std::min(level_y(a.kept_db), bottom), x1, std::min(level_y(b.kept_db), bottom),
+             with_alpha(theme[ACCENT_1], KEPT_ALPHA));
+    }
+}
+
 void tone_panel(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& p) {
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
@@ -242,8 +272,7 @@ void tone_panel(const Ui& ui, HostSetter& setter, EditorState& state, const Cont
     const auto freq_x = [&](float f) { return pl + std::log(f / 20.0f) / std::log(1000.0f) * w3; };
     const DoublerFilter filter = doubler_filter(state);
 
-    // The spectrum of the doubles' input is not drawn: there is no analysis of the vocal ring to
-    // draw it from yet, and with no signal the panel shows just this.
+    doubler_input_spectrum(dl, state, filter, top, level_y, freq_x, theme);
     std::array<ImVec2, 121> curve{};
     for (std::size_t i = 0; i < curve.size(); ++i) {
         const float x = pl + static_cast<float>(i) * w3 / 120.0f;

@@ -13,6 +13,7 @@
 #include "keld/editor/core/control_response.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
+#include "keld/editor/visuals/ring_band_levels.h"
 
 namespace keld {
 
@@ -151,6 +152,27 @@ float doubler_filter_gain(const DoublerFilter& f, float hz) noexcept {
     const float high =
         cut_gain(false, std::min<std::uint64_t>(f.high_slope, 3), f.high_hz, f.high_resonance, hz);
     return low * high;
+}
+
+std::span<const float> doubler_spectrum_edges() {
+    static const std::vector<float> edges = sample_curve(0, DOUBLER_SPECTRUM_BANDS, DOUBLER_SPECTRUM_BANDS);
+    return edges;
+}
+
+void doubler_spectrum_points(std::span<const float> band_db, const DoublerFilter& filter,
+                             std::vector<DoublerSpectrumPoint>& out) {
+    constexpr float QUIET_DB = -90.0f, FLOOR_DB = -48.0f, START_DB = -200.0f, GAIN_FLOOR = 0.00001f;
+    out.clear();
+    float peak = START_DB;
+    for (const float db : band_db) peak = std::max(peak, db);
+    if (!(peak > QUIET_DB)) return;
+    const float bands = static_cast<float>(DOUBLER_SPECTRUM_BANDS);
+    for (std::size_t i = 0; i < band_db.size(); ++i) {
+        const float hz = 20.0f * std::pow(1000.0f, (static_cast<float>(i) + 0.5f) / bands);
+        const float raw = std::max(band_db[i] - peak, FLOOR_DB);
+        out.push_back(
+            {hz, raw, raw + 20.0f * std::log10(std::max(doubler_filter_gain(filter, hz), GAIN_FLOOR))});
+    }
 }
 
 }  // namespace keld

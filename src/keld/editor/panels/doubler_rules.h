@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "keld/editor/core/param_ref.h"
 
@@ -54,5 +56,19 @@ struct DoublerFilter {
     float low_resonance = 0.0f, high_resonance = 0.0f;
 };
 [[nodiscard]] float doubler_filter_gain(const DoublerFilter& filter, float hz) noexcept;
+
+// The tone panel's picture of the doubles' input: band levels (dB) between the edges of
+// `doubler_spectrum_edges`, each drawn at its band's middle (geometric) frequency relative to the
+// loudest band, no lower than -48 dB, as heard before ("raw") and after ("kept") the filter.
+inline constexpr std::size_t DOUBLER_SPECTRUM_BANDS = 72;
+struct DoublerSpectrumPoint {
+    float hz = 0.0f, raw_db = 0.0f, kept_db = 0.0f;
+};
+// The 73 band edges, 20 Hz to 20 kHz. [thread-safe]
+[[nodiscard]] std::span<const float> doubler_spectrum_edges();
+// The points into `out` (cleared); none while the loudest band is at or below -90 dB, when the
+// voice is too quiet to show. [thread-safe]
+void doubler_spectrum_points(std::span<const float> band_db, const DoublerFilter& filter,
+                             std::vector<DoublerSpectrumPoint>& out);
 
 }  // namespace keld

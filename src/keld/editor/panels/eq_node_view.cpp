@@ -12,6 +12,7 @@
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/core/vec2.h"
+#include "keld/editor/core/voice_ring.h"
 #include "keld/editor/panels/eq_band_panel.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/visuals/plot_painters.h"
@@ -67,18 +68,6 @@ void set_band_plain(View& v, std::string_view id, std::size_t band, float plain)
 
 bool gainless(std::uint64_t kind) {
     return kind >= BAND_LOW_CUT;
-}
-
-std::span<const std::atomic<float>> voice_ring(const EditorState& state, std::uint64_t& pos) {
-    const SharedState& shared = *state.shared;
-    if (state.copy_view) {
-        const auto& history =
-            shared.pitch_histories[std::min<std::size_t>(state.copy_view->slot, COPY_SLOT_COUNT - 1)];
-        pos = history->ring_writes.load(std::memory_order_relaxed);
-        return history->ring;
-    }
-    pos = shared.take->eq_ring_pos.load(std::memory_order_relaxed);
-    return shared.take->eq_ring;
 }
 
 // The x of point l of the curves: about one every 3 points of width.

@@ -1,7 +1,9 @@
 // The voices' stage, its controls and the DOUBLER tab on headless frames.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include <fmt/format.h>
@@ -11,6 +13,7 @@
 #include "keld/editor/panels/doubler_rules.h"
 #include "keld/editor/panels/voice_stage.h"
 #include "keld/editor/toolkit/time_sync.h"
+#include "keld/editor/visuals/ring_band_levels.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
@@ -105,6 +108,34 @@ TEST(DoublerFilterGain, CutsFollowTheirAnalogPrototypes) {
     }
     const DoublerFilter resonant{.low_slope = 1, .low_hz = 200, .high_hz = FAR_HIGH, .low_resonance = 1.0f};
     EXPECT_GT(doubler_filter_gain(resonant, 200), 1.0f) << "resonance lifts the cutoff";
+}
+
+// A 1 kHz sine through the doubler's spectrum: the loudest band reads 0 dB, far bands the
+// -48 dB floor, and a low cut at 2 kHz takes its own response off what is kept.
+TEST(DoublerSpectrum, ShowsTheInputRelativeToItsPeakAndWhatTheFilterKeeps) {
+    constexpr float RATE = 48000.0f;
+    std::array<std::atomic<float>, 4096> ring{};
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        ring[i] = 0.5f * std::sin(2.0f * std::numbers::pi_v<float> * 1000.0f * static_cast<float>(i) / RATE);
+    std::array<float, DOUBLER_SPECTRUM_BANDS> levels{};
+    ASSERT_EQ(magnitude_spectrum(ring, ring.size(), 2048, RATE, doubler_spectrum_edges(), levels),
+              levels.size());
+    const DoublerFilter cut{.low_slope = 3, .low_hz = 2000, .high_hz = 20000};
+    std::vector<DoublerSpectrumPoint> points;
+    doubler_spectrum_points(levels, cut, points);
+    ASSERT_EQ(points.size(), DOUBLER_SPECTRUM_BANDS);
+    EXPECT_GT(points.front().hz, 20.0f);
+    EXPECT_LT(points.back().hz, 20000.0f);
+    const auto loudest = std::ranges::max_element(points, {}, &DoublerSpectrumPoint::raw_db);
+    EXPECT_FLOAT_EQ(loudest->raw_db, 0.0f);
+    EXPECT_NEAR(loudest->hz, 1000.0f, 100.0f) << "within a band (bands are a tenth wide)";
+    EXPECT_NEAR(loudest->kept_db, 20.0f * std::log10(doubler_filter_gain(cut, loudest->hz)), 1e-3f);
+    EXPECT_LT(loudest->kept_db, -20.0f) << "an octave under a 48 dB cut";
+    EXPECT_FLOAT_EQ(points.front().raw_db, -48.0f);
+
+    std::ranges::fill(levels, -95.0f);
+    doubler_spectrum_points(levels, cut, points);
+    EXPECT_TRUE(points.empty()) << "a voice this quiet is not drawn";
 }
 
 // [SECTION] The follow rule
