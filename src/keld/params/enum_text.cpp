@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "keld/records/note_names.h"
 #include "keld/records/tempo_divisions.h"
 
 namespace keld {
@@ -47,8 +48,7 @@ constexpr std::array REVERB_TYPES = std::to_array<std::string_view>(
 constexpr std::array RIDER_MODES =
     std::to_array<std::string_view>({"Off", "Auto / Write", "Read", "Phrase", "Words", "Loudness"});
 constexpr std::array SMOOTH_CUT = std::to_array<std::string_view>({"SMOOTH", "CUT"});
-constexpr std::array KEYS =
-    std::to_array<std::string_view>({"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"});
+constexpr std::array KEYS = PITCH_CLASS_NAMES;
 constexpr std::array SCALES = std::to_array<std::string_view>(
     {"Chromatic",   "Major",       "Minor",       "Harm. Minor", "Pent. Major", "Pent. Minor", "Blues",
      "Dorian",      "Phrygian",    "Mixolydian",  "Custom",      "Lydian",      "Locrian",     "Mel. Minor",

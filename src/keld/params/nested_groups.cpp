@@ -10,6 +10,7 @@
 #include "keld/params/enum_text.h"
 #include "keld/params/param_builders.h"
 #include "keld/params/value_text.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 
@@ -54,9 +55,6 @@ constexpr float EQ_Q_SKEW = 0.2871746f;
 // Centre frequencies of the match bands, carried by their value texts.
 constexpr std::array<float, MATCH_BAND_COUNT> MATCH_BAND_HZ{100,  160,  250,  400,  630,   1000,
                                                             1600, 2500, 4000, 6300, 10000, 14000};
-
-constexpr std::array<std::string_view, NOTE_COUNT> PITCH_CLASS_NAMES{"C",  "C#", "D",  "D#", "E",  "F",
-                                                                     "F#", "G",  "G#", "A",  "A#", "B"};
 
 // [SECTION] Row makers
 
@@ -206,7 +204,7 @@ static_assert(RACK_SLOT_ROWS.size() * RACK_SLOT_COUNT + HARM_VOICE_ROWS.size() *
 
 std::string element_name(const NestedRow& row, std::size_t index) {
     // Only the notes are named by pitch class.
-    if (row.id == "n") return fmt::format(fmt::runtime(row.name), PITCH_CLASS_NAMES[index % NOTE_COUNT]);
+    if (row.id == "n") return fmt::format(fmt::runtime(row.name), pitch_class_name(static_cast<long>(index)));
     return fmt::format(fmt::runtime(row.name), index + 1);
 }
 

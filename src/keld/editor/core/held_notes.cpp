@@ -3,12 +3,9 @@
 #include <fmt/format.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
-
-std::string midi_note_name(std::uint8_t note) {
-    return fmt::format("{}{}", PITCH_CLASS_TEXTS[note % 12u], static_cast<int>(note / 12u) - 1);
-}
 
 std::string note_set_words(std::uint64_t low, std::uint64_t high) {
     std::string out;

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "keld/editor/core/editor_state.h"
-#include "keld/editor/core/held_notes.h"
 #include "keld/plugin/midi_map_mirror.h"
 #include "keld/plugin/shared_state.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 

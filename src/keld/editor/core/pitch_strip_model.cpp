@@ -10,12 +10,11 @@
 #include "keld/dsp/float_convert.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/plugin/link_registry.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 namespace {
 
-constexpr std::array<std::string_view, 12> NOTE_NAMES{"C",  "C#", "D",  "D#", "E",  "F",
-                                                      "F#", "G",  "G#", "A",  "A#", "B"};
 constexpr Rgba LOW_CONFIDENCE_RED{220, 70, 70, 255};
 constexpr long BACKING_ROLE = 2;  // "busrole"
 constexpr float HIGH_CONFIDENCE = 0.7f;
@@ -39,10 +38,7 @@ void push_pitch_sample(std::deque<PitchSample>& history, const PitchSample& samp
 std::string note_readout(bool voiced, float input, float tuned) {
     if (!voiced || !(input > 0.0f) || !std::isfinite(tuned)) return "--";
     // Far beyond MIDI's range the text would be nonsense anyway; the clamp keeps the cast defined.
-    const auto n = static_cast<long>(std::lround(std::clamp(tuned, -1000.0f, 1000.0f)));
-    const long pitch_class = ((n % 12) + 12) % 12;
-    const long octave = static_cast<long>(std::floor(static_cast<double>(n) / 12.0)) - 1;
-    return fmt::format("{}{}", NOTE_NAMES[static_cast<std::size_t>(pitch_class)], octave);
+    return midi_note_name(std::lround(std::clamp(tuned, -1000.0f, 1000.0f)));
 }
 
 std::string strip_key_text(const EditorState& state, bool following_lead) {
@@ -60,7 +56,7 @@ std::string strip_key_text(const EditorState& state, bool following_lead) {
         const LeadState lead =
             link_registry_read_lead(link_registry_slots(), std::nullopt, link_registry_now());
         if (lead.found)
-            return fmt::format("{} {} \u00B7 LEAD", NOTE_NAMES[lead.key % 12],
+            return fmt::format("{} {} \u00B7 LEAD", pitch_class_name(lead.key),
                                text_of("scale", static_cast<float>(lead.scale)));
     }
     return fmt::format("{} {}", text_of("key", std::nullopt), text_of("scale", std::nullopt));

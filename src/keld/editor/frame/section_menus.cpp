@@ -9,9 +9,9 @@
 
 #include "keld/editor/core/bulk_values.h"
 #include "keld/editor/core/control_response.h"
-#include "keld/editor/core/held_notes.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/section_copy_labels.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 
@@ -101,7 +101,7 @@ std::string follow_line_label(const CopyOpt& options) {
     if (follow_mode_row(options.follow).line != FollowLine::Note) return "line dB";
     const float note =
         std::isnan(options.thresh) ? 0.0f : std::clamp(std::round(options.thresh), 0.0f, 127.0f);
-    return "line " + midi_note_name(static_cast<std::uint8_t>(note));
+    return "line " + midi_note_name(std::lround(note));
 }
 
 // [SECTION] Options editor

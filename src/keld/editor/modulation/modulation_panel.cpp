@@ -24,6 +24,7 @@
 #include "keld/editor/toolkit/mod_widgets.h"
 #include "keld/editor/toolkit/pickers.h"
 #include "keld/records/mod_config.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 namespace {
@@ -190,11 +191,8 @@ void random_rows(const Ui& ui, ModConfig& work, const ControlRect& card) {
 // PITCH FOLLOWER's LOW NOTE (0) and HIGH NOTE (1) over C1..C7; the high note stays above the low.
 void pitch_rows(const Ui& ui, ModConfig& work, const ControlRect& card) {
     static const std::vector<std::string> notes = [] {
-        static constexpr std::array<const char*, 12> NAMES{"C",  "C#", "D",  "D#", "E",  "F",
-                                                           "F#", "G",  "G#", "A",  "A#", "B"};
         std::vector<std::string> out;
-        for (int note = 24; note <= 96; ++note)
-            out.push_back(fmt::format("{}{}", NAMES[note % 12], note / 12 - 1));
+        for (long note = 24; note <= 96; ++note) out.push_back(midi_note_name(note));
         return out;
     }();
     const Theme theme = current_palette();

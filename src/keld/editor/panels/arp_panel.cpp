@@ -18,7 +18,6 @@
 #include <imgui.h>
 
 #include "keld/editor/core/editor_state.h"
-#include "keld/editor/core/held_notes.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/core/vec2.h"
@@ -32,6 +31,7 @@
 #include "keld/editor/toolkit/knob.h"
 #include "keld/editor/toolkit/param_menu.h"
 #include "keld/editor/toolkit/pickers.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 
@@ -211,7 +211,7 @@ void notes_card(const Ui& ui, HostSetter& setter, EditorState& state, float X, f
             draw_fit_text_owned(
                 ui_painter(ui), X + 10, Y + 70, {0, 1},
                 fmt::format("Builds the chord on the note you sing, in {} (Tune's key and scale)",
-                            PITCH_CLASS_TEXTS[key]),
+                            pitch_class_name(key)),
                 TITLE_FONT, theme[TEXT_DIM], 398.0f);
             break;
         }

@@ -8,6 +8,7 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 
@@ -15,8 +16,6 @@ namespace {
 
 constexpr std::array<std::string_view, 13> STEP_NAMES{"",    "2nd", "3rd",  "4th",  "5th",  "6th", "7th",
                                                       "Oct", "9th", "10th", "11th", "12th", "13th"};
-constexpr std::array<std::string_view, 12> NOTE_NAMES{"C",  "C#", "D",  "D#", "E",  "F",
-                                                      "F#", "G",  "G#", "A",  "A#", "B"};
 constexpr std::int32_t STEPS_PER_OCTAVE = 7, NAMED_STEPS = 12;
 constexpr std::int32_t HSM_IN_SCALE = 1, HSM_FIXED = 2;
 constexpr std::size_t SCALE_TEXT_KEPT = 8, SCALE_TEXT_CUT = 7;
@@ -46,10 +45,7 @@ std::string interval_label(const EditorState& state, std::size_t voice, std::int
 
 std::string listener_label(bool voice_present, float pitch) {
     if (!voice_present || !std::isfinite(pitch)) return "LEAD";
-    const auto p = static_cast<std::int64_t>(std::lround(pitch));
-    const auto pc = static_cast<std::size_t>(((p % 12) + 12) % 12);
-    const std::int64_t octave = (p >= 0 ? p / 12 : (p - 11) / 12) - 1;
-    return fmt::format("{}{}", NOTE_NAMES[pc], octave);
+    return midi_note_name(std::lround(pitch));
 }
 
 std::string short_scale_text(std::string_view scale) {

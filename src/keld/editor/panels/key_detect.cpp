@@ -17,11 +17,11 @@
 
 #include "keld/dsp/fft.h"
 #include "keld/editor/core/editor_state.h"
-#include "keld/editor/core/held_notes.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/panels/duck_sources.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 
@@ -52,7 +52,7 @@ std::string percent(float score) {
 // [SECTION] Weights
 
 std::string short_key_text(const KeyCandidate& key) {
-    return fmt::format("{}{}", PITCH_CLASS_TEXTS[key.root % 12], key.minor ? "m" : "");
+    return fmt::format("{}{}", pitch_class_name(key.root % 12), key.minor ? "m" : "");
 }
 
 Chroma key_chroma_of_samples(std::span<const float> samples, float sample_rate) noexcept {

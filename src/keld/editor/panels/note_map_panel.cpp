@@ -11,10 +11,10 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/fit_painters.h"
-#include "keld/editor/core/held_notes.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/panels/note_map_edit.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 
@@ -62,7 +62,7 @@ Rgba state_fill(const Theme& theme, std::uint8_t s) {
 
 std::string key_hint(std::uint8_t pitch_class, std::uint8_t s) {
     return fmt::format("{}: {} \u00b7 click = cycle Snap > Off > Bypass \u00b7 right-click = Bypass",
-                       PITCH_CLASS_TEXTS[pitch_class], STATE_TEXTS[s].hover);
+                       pitch_class_name(pitch_class), STATE_TEXTS[s].hover);
 }
 
 ControlRect black_rect(float x, float y, std::uint8_t slot) {
@@ -135,7 +135,7 @@ void note_map_panel(const Ui& ui, HostSetter& setter, EditorState& state) {
         fill(rect, body, 4.0f);
         dl.AddRect({rect.x0, rect.y0}, {rect.x1, rect.y1}, im_color(theme[EDGES]), 4.0f, 0, 1.0f);
         const Rgba ink = s == NOTE_OFF ? theme[TEXT_DIM] : theme[SCREENS];
-        painter_fit_text(painter, rect.cx(), rect.y1 - 26, {1, 1}, PITCH_CLASS_TEXTS[pc],
+        painter_fit_text(painter, rect.cx(), rect.y1 - 26, {1, 1}, pitch_class_name(pc),
                          {FontFamily::Proportional, 12.0f}, ink);
         painter_fit_text(painter, rect.cx(), rect.y1 - 11, {1, 1}, STATE_TEXTS[s].caption,
                          {FontFamily::Proportional, 8.5f}, ink);
@@ -160,7 +160,7 @@ void note_map_panel(const Ui& ui, HostSetter& setter, EditorState& state) {
         if (r.hovered) body = times(body, 1.2f);
         fill(rect, body, 3.0f);
         dl.AddRect({rect.x0, rect.y0}, {rect.x1, rect.y1}, im_color(BLACK_OUTLINE), 3.0f, 0, 1.0f);
-        painter_fit_text(painter, rect.cx(), rect.y1 - 10, {1, 1}, PITCH_CLASS_TEXTS[k.pitch_class],
+        painter_fit_text(painter, rect.cx(), rect.y1 - 10, {1, 1}, pitch_class_name(k.pitch_class),
                          {FontFamily::Proportional, 9.5f}, s == NOTE_OFF ? theme[TEXT_DIM] : theme[SCREENS]);
         if (tuned && *tuned == k.pitch_class)
             dl.AddCircleFilled({rect.cx(), rect.y0 + 12}, 4.0f, im_color(theme[ACCENT_2]));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "keld/editor/core/held_notes.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 
@@ -17,8 +17,7 @@ std::string now_line(const ArpStatusInput& in) {
     for (std::size_t i = 0; i < n; ++i) {
         if (i > 0) line += " + ";
         const float note = in.notes[i];
-        line += midi_note_name(
-            static_cast<std::uint8_t>(std::isfinite(note) ? std::clamp(std::lround(note), 0L, 127L) : 0L));
+        line += midi_note_name(std::isfinite(note) ? std::clamp(std::lround(note), 0L, 127L) : 0L);
     }
     return line;
 }

@@ -1,5 +1,7 @@
 #include "keld/stages/analysis/key_detect.h"
 
+#include "keld/records/note_names.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,9 +15,6 @@ constexpr Chroma MAJOR_PROFILE{6.35f, 2.23f, 3.48f, 2.33f, 4.38f, 4.09f,
                                2.52f, 5.19f, 2.39f, 3.66f, 2.29f, 2.88f};
 constexpr Chroma MINOR_PROFILE{6.33f, 2.68f, 3.52f, 5.38f, 2.60f, 3.53f,
                                2.54f, 4.75f, 3.98f, 2.69f, 3.34f, 3.17f};
-
-constexpr std::array<const char*, 12> NOTE_NAMES{"C",  "C#", "D",  "D#", "E",  "F",
-                                                 "F#", "G",  "G#", "A",  "A#", "B"};
 
 constexpr float LOW_HZ = 60.0f;
 constexpr float HIGH_HZ = 2100.0f;
@@ -100,7 +99,7 @@ std::array<KeyCandidate, KEY_CANDIDATES> estimate_key(const Chroma& chroma) noex
 }
 
 std::string key_name(std::uint64_t root, bool minor) {
-    return std::string(NOTE_NAMES[root % 12]) + (minor ? " minor" : " major");
+    return std::string(pitch_class_name(static_cast<long>(root))) + (minor ? " minor" : " major");
 }
 
 }  // namespace keld

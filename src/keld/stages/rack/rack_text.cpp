@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "keld/dsp/float_convert.h"
+#include "keld/records/note_names.h"
 #include "keld/stages/rack/rack_catalogue.h"
 #include "keld/stages/rack/rack_divisions.h"
 #include "keld/stages/rack/rack_tables.h"
@@ -29,13 +30,6 @@ std::string percent(float v) {
 std::string pan_text(float x) {
     if (std::fabs(x) < 0.02f) return "C";
     return x >= 0.0f ? "R" + fixed(x * 100.0f, 0) : "L" + fixed(-x * 100.0f, 0);
-}
-
-std::string note_name(long n) {
-    static constexpr std::array<std::string_view, 12> NAMES{"C",  "C#", "D",  "D#", "E",  "F",
-                                                            "F#", "G",  "G#", "A",  "A#", "B"};
-    const long octave = n / 12 - 1;
-    return fmt::format("{}{}", NAMES[static_cast<std::size_t>(((n % 12) + 12) % 12)], octave);
 }
 
 // Within this of the centre a two-sided knob reads its centre name.
@@ -75,7 +69,7 @@ std::string knob_text(const RackKnob& k, float v) {
         case KnobStyle::PAN:
             return pan_text(x);
         case KnobStyle::NOTE:
-            return note_name(std::lround(x));
+            return midi_note_name(std::lround(x));
         case KnobStyle::SIGNED_AMOUNT:
             if (std::fabs(v - 0.5f) < 0.01f) return "Off";
             return (v >= 0.5f ? "+" : "-") + fixed(std::min(std::fabs(2.0f * v - 1.0f) * 100.0f, 100.0f), 0) +
@@ -111,7 +105,7 @@ std::string knob_text(const RackKnob& k, float v) {
         }
         case KnobStyle::VOCODER_CARRIER:
             if (v < 0.04f) return "Follows voice";
-            return note_name(std::lround(std::max(v - 0.04f, 0.0f) / 0.96f * 36 + 36));
+            return midi_note_name(std::lround(std::max(v - 0.04f, 0.0f) / 0.96f * 36 + 36));
         case KnobStyle::GRAIN_DIRECTION:
             if (v >= 0.48f && v <= 0.52f) return "Forward";
             if (v > 0.52f) return "Mixed " + fixed((v - 0.5f) * 100, 0) + "%";
