@@ -26,6 +26,7 @@
 #include "keld/editor/core/meter_levels.h"
 #include "keld/editor/core/output_band_history.h"
 #include "keld/editor/core/param_ref.h"
+#include "keld/editor/core/pitch_editor_state.h"
 #include "keld/editor/core/pitch_strip_model.h"
 #include "keld/editor/core/pitch_strip_range.h"
 #include "keld/editor/core/section_panel_frame_versions.h"
@@ -358,6 +359,9 @@ struct EditorState {
     // CLEANUP ACTIVITY: per drawn frame of the tab, the gate detector level (dB), the gate's
     // openness (0..1) and the leveler gain (dB); at most 240, oldest first.
     std::deque<std::array<float, 3>> cleanup_history;
+
+    // [SECTION] PITCH EDIT
+    PitchEditorState pitch_edit;
 };
 
 // The instance's own persisted fields, also while a section copy's set is drawn. [editor-thread]

@@ -6,25 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "keld/editor/core/editor_note_map.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
-#include "keld/stages/tuner/scale_notes.h"
 
 namespace keld {
 
 namespace {
-
-std::int32_t plain_int(const EditorState& state, std::string_view id, std::int32_t fallback) {
-    const auto param = find_param(state, id);
-    if (!param) return fallback;
-    const float v = param->param->plain_value();
-    return std::isfinite(v) ? static_cast<std::int32_t>(std::lround(v)) : fallback;
-}
-
-std::string note_id(std::size_t i) {
-    return fmt::format("n_{}", i + 1);
-}
 
 void set_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain) {
     if (const auto param = find_param(state, id))
@@ -36,26 +25,6 @@ PersistedFields& fields_of(const EditorState& state) {
 }
 
 }  // namespace
-
-bool custom_scale_on(const EditorState& state) {
-    return plain_int(state, "scale", static_cast<std::int32_t>(DEFAULT_SCALE_VALUE)) ==
-           static_cast<std::int32_t>(CUSTOM_SCALE);
-}
-
-NoteMap editor_note_map(const EditorState& state) {
-    if (custom_scale_on(state)) {
-        NoteMap map{};
-        for (std::size_t i = 0; i < map.size(); ++i)
-            map[i] = static_cast<std::uint8_t>(std::clamp(
-                plain_int(state, note_id(i), NOTE_SNAP), std::int32_t{NOTE_SNAP}, std::int32_t{NOTE_BYPASS}));
-        return map;
-    }
-    const std::int32_t scale = plain_int(state, "scale", static_cast<std::int32_t>(DEFAULT_SCALE_VALUE));
-    const std::int32_t key = plain_int(state, "key", 0);
-    // As the tuner does: a negative scale is past the table and snaps every class.
-    return scale_note_mask(static_cast<std::uint64_t>(std::max(key, 0)),
-                           scale < 0 ? SCALE_COUNT : static_cast<std::uint64_t>(scale));
-}
 
 std::uint8_t note_map_after_click(std::uint8_t state, bool secondary) noexcept {
     if (secondary) return state == NOTE_BYPASS ? NOTE_SNAP : NOTE_BYPASS;
@@ -70,7 +39,7 @@ NoteMap note_map_without_bypass(NoteMap map) noexcept {
 
 void apply_custom_note_map(HostSetter& setter, EditorState& state, const NoteMap& map) {
     push_undo_step(state);
-    for (std::size_t i = 0; i < map.size(); ++i) set_plain(setter, state, note_id(i), map[i]);
+    for (std::size_t i = 0; i < map.size(); ++i) set_plain(setter, state, note_param_id(i), map[i]);
     set_plain(setter, state, "scale", CUSTOM_SCALE_VALUE);
     // Written only for the append; a broken lock leaves the name as it is.
     if (auto name = fields_of(state).preset_name.write(); name && !name->ends_with('*')) *name += '*';

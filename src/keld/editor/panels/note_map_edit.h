@@ -1,28 +1,19 @@
 #pragma once
-// What the NOTE MAP panel reads and writes: the tuner's map of the twelve pitch classes as the
-// parameters give it now, a key click's new state, and the writes that turn a map into the custom
-// scale. No Dear ImGui here.
+// What the NOTE MAP panel writes (the map it reads is editor_note_map.h's): a key click's new
+// state, and the writes that turn a map into the custom scale. No Dear ImGui here.
 // [editor-thread] for everything below.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
+#include "keld/editor/core/editor_note_map.h"
 #include "keld/records/stage_settings.h"
 
 namespace keld {
 
 struct EditorState;
 class HostSetter;
-
-inline constexpr float CUSTOM_SCALE_VALUE = 10.0f;  // "scale": the Note parameters decide
-inline constexpr float DEFAULT_SCALE_VALUE = 2.0f;  // "scale": Minor
-
-// The map the tuner uses: with the custom scale n_1..n_12 clamped to snap..bypass, else the
-// scale's notes from "key" snap and the others are off.
-[[nodiscard]] NoteMap editor_note_map(const EditorState& state);
-// True while "scale" is the custom scale.
-[[nodiscard]] bool custom_scale_on(const EditorState& state);
 
 // A primary click cycles snap > off > bypass > snap; a secondary click gives bypass, or snap on
 // a bypassed class.

@@ -21,6 +21,7 @@
 #include "keld/editor/panels/section_knob_rows.h"
 #include "keld/editor/panels/tone_drawer.h"
 #include "keld/editor/panels/tune_detail_drawer.h"
+#include "keld/editor/pitchedit/pitch_editor_panel.h"
 #include "keld/editor/toolkit/buttons.h"
 
 namespace keld {
@@ -108,6 +109,9 @@ void dispatch(const Ui& ui, HostSetter& setter, EditorState& state) {
             break;
         case 12:
             arp_panel(ui, setter, state, remaining_area());
+            break;
+        case 13:
+            pitch_editor_panel(ui, setter, state, remaining_area());
             break;
         default:
             // The other sections' bodies are drawn by their own panels.
