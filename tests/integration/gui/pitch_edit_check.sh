@@ -17,7 +17,7 @@ export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
-"$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal voice --frames 270 \
+"$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal voice --frames 300 \
   --script "wait 5;click 450 268;wait 5;click 629 346;wait 2;click 181 346;wait 240;click 181 346;wait 5" \
   --png capture.png --print-field pitch-capture > capture.txt
 python3 "$here/check_png.py" capture.png 1116 859
