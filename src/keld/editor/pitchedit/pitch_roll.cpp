@@ -1,7 +1,6 @@
 #include "keld/editor/pitchedit/pitch_roll.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 
@@ -9,14 +8,13 @@
 #include <imgui.h>
 
 #include "keld/editor/core/vec2.h"
+#include "keld/records/note_names.h"
 
 namespace keld {
 
 namespace {
 
 constexpr auto RELAXED = std::memory_order_relaxed;
-constexpr std::array<std::string_view, 12> NOTE_LETTERS = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                           "F#", "G",  "G#", "A",  "A#", "B"};
 constexpr FitFont NAME_FONT{FontFamily::Proportional, 9.0f};
 constexpr FitFont SMALL_FONT{FontFamily::Proportional, 8.0f};
 constexpr FitFont LABEL_FONT{FontFamily::Proportional, 9.0f};
@@ -34,11 +32,6 @@ bool in_key(const NoteMap& key, int note) {
     return key[static_cast<std::size_t>(((note % 12) + 12) % 12)] == NOTE_SNAP;
 }
 
-std::string note_name(int note) {
-    return fmt::format("{}{}", NOTE_LETTERS[static_cast<std::size_t>(((note % 12) + 12) % 12)],
-                       (note < 0 ? note - 11 : note) / 12 - 1);
-}
-
 void draw_rows(const Painter& painter, const Theme& theme, const RollFrame& roll, const NoteMap& key,
                const ControlRect& names) {
     ImDrawList& dl = *painter.draw_list;
@@ -53,7 +46,7 @@ void draw_rows(const Painter& painter, const Theme& theme, const RollFrame& roll
         if (yc + row_height / 2 <= r.y1 && yc + row_height / 2 >= r.y0)
             dl.AddLine(v2(r.x0, yc + row_height / 2), v2(r.x1, yc + row_height / 2), col(theme[EDGES], 40));
         if (row_height > 9.0f && yc >= r.y0 + 5.0f && yc <= r.y1 - 5.0f)
-            painter_fit_text_owned(painter, names.x0 + 4.0f, yc, {0, 1}, note_name(n), NAME_FONT,
+            painter_fit_text_owned(painter, names.x0 + 4.0f, yc, {0, 1}, midi_note_name(n), NAME_FONT,
                                    key_row ? theme[TEXT] : theme[TEXT_DIM]);
     }
 }
