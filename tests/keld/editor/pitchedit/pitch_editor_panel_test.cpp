@@ -8,6 +8,8 @@
 #include "keld/editor/pitchedit/pitch_edit_menus.h"
 #include "keld/editor/pitchedit/pitch_editor_panel.h"
 #include "keld/pitchedit/pitch_edit_data.h"
+#include "keld/plugin/link_registry.h"
+#include "keld/plugin/vocal_bus_words.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
@@ -182,6 +184,36 @@ TEST_F(PitchEditorPanel, AllToKeyAndClear) {
     EXPECT_TRUE(fields().pitch_edits.read()->empty());
     EXPECT_TRUE(fields().pitch_shifts.read()->empty());
     EXPECT_EQ(cells().captured[7].load(), 61.5f);
+}
+
+// A LEAD on the VOCAL BUS shares its words (onset + shift) with a backing instance in the same
+// process, and shares them again at once when a shift is added.
+TEST_F(PitchEditorPanel, ALeadPublishesItsWordTimes) {
+    const auto lead = link_registry_claim(), backing = link_registry_claim();
+    ASSERT_TRUE(lead && backing);
+    link_registry_publish(link_registry_slots(), *lead, LinkPublish{.role = 1}, link_registry_now());
+    link_registry_publish(link_registry_slots(), *backing, LinkPublish{.role = 2}, link_registry_now());
+    state_->shared->link_number.store(static_cast<std::uint32_t>(*lead + 1));
+    set("busrole", static_cast<float>(param("busrole").param->plain_to_normalized(1.0f)));
+    TakeStore& store = state_->shared->take->store;
+    store.start.store(0);
+    store.end.store(48000 * 4);
+    sing(32, 47, 60.0f);  // beat 2: 1 s at 120 BPM
+
+    publish_lead_words(*state_, 10.0);
+    auto words = vocal_bus_lead_words(*backing);
+    ASSERT_TRUE(words);
+    ASSERT_EQ(words->size(), 1u);
+    EXPECT_NEAR((*words)[0], 1.0, 0.05);
+    const double onset = (*words)[0];
+
+    *fields().pitch_shifts.write() = {{32, 0.1f}};
+    publish_lead_words(*state_, 10.5);
+    words = vocal_bus_lead_words(*backing);
+    ASSERT_TRUE(words);
+    EXPECT_NEAR((*words)[0], onset + 0.1, 1e-6);
+    link_registry_release(*lead);
+    link_registry_release(*backing);
 }
 
 TEST(PitchEditTexts, TitlesAndStatusLine) {
