@@ -157,30 +157,6 @@ const std::vector<ClassicRow>& classic_rows() {
     return rows;
 }
 
-std::vector<ModPreset> build_classic_list() {
-    std::vector<ModPreset> list;
-    list.reserve(1 + classic_rows().size() + FACTORY_MOD_PRESET_COUNT);
-    list.push_back(ModPreset{.name = "INIT",
-                             .desc = "No modulation: every source and routing cleared, a clean start.",
-                             .cfg = mod_config_default(),
-                             .needs = {},
-                             .category = ""});
-    for (const ClassicRow& row : classic_rows()) {
-        ModConfig cfg = mod_config_default();
-        row.changes(cfg);
-        list.push_back(ModPreset{.name = std::string(row.name),
-                                 .desc = std::string(row.desc),
-                                 .cfg = std::move(cfg),
-                                 .needs = {row.needs.begin(), row.needs.end()},
-                                 .category = "CLASSICS"});
-    }
-    std::vector<std::string> taken;
-    for (const ModPreset& p : list) taken.push_back(p.name);
-    std::ranges::move(factory_mod_presets(taken), std::back_inserter(list));
-    std::ranges::stable_sort(list.begin() + 1, list.end(), name_less, &ModPreset::name);
-    return list;
-}
-
 ModConfig filled(ModConfig config) {
     mod_config_fill_defaults(config);
     return config;
@@ -242,9 +218,33 @@ const std::array<ModulationRow, 12>& modulation_rows() {
 
 }  // namespace
 
+std::vector<ModPreset> make_classic_mod_presets() {
+    std::vector<ModPreset> list;
+    list.reserve(1 + classic_rows().size() + FACTORY_MOD_PRESET_COUNT);
+    list.push_back(ModPreset{.name = "INIT",
+                             .desc = "No modulation: every source and routing cleared, a clean start.",
+                             .cfg = mod_config_default(),
+                             .needs = {},
+                             .category = ""});
+    for (const ClassicRow& row : classic_rows()) {
+        ModConfig cfg = mod_config_default();
+        row.changes(cfg);
+        list.push_back(ModPreset{.name = std::string(row.name),
+                                 .desc = std::string(row.desc),
+                                 .cfg = std::move(cfg),
+                                 .needs = {row.needs.begin(), row.needs.end()},
+                                 .category = "CLASSICS"});
+    }
+    std::vector<std::string> taken;
+    for (const ModPreset& p : list) taken.push_back(p.name);
+    std::ranges::move(factory_mod_presets(taken), std::back_inserter(list));
+    std::ranges::stable_sort(list.begin() + 1, list.end(), name_less, &ModPreset::name);
+    return list;
+}
+
 const std::vector<ModPreset>& classic_mod_presets() {
     // A function-local static is built once, under the language's own once-only guard.
-    static const std::vector<ModPreset> list = build_classic_list();
+    static const std::vector<ModPreset> list = make_classic_mod_presets();
     return list;
 }
 

@@ -17,6 +17,9 @@ namespace keld {
 // first (others wait for it) and shared by every instance. [thread-safe]
 [[nodiscard]] const std::vector<ModPreset>& classic_mod_presets();
 
+// The same list built afresh (allocates some 300 configurations). [thread-safe]
+[[nodiscard]] std::vector<ModPreset> make_classic_mod_presets();
+
 // The configuration of the entry with exactly this name (case-sensitive), else the default one;
 // filled to 16 LFOs and 8 sequencers either way. [thread-safe]
 [[nodiscard]] ModConfig classic_mod_preset_by_name(std::string_view name);

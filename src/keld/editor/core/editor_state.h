@@ -247,6 +247,9 @@ struct EditorState {
     // the knob's modulation handle shows (honoured while that source still moves the knob).
     std::unordered_map<std::string, std::uint8_t> last_mod_source;
     std::unordered_map<std::string, std::uint8_t> dial_selected_source;
+    // The modulation the last modulation preset LOAD replaced, or that a preset load cleared: one
+    // level, for UNDO LOAD; not saved.
+    std::optional<ModConfig> mod_undo_load;
     bool quick_view = false;          // the QUICK view replaces the section area
     std::uint8_t hook_countdown = 0;  // frames until BUILD HOOK stores the HOOK scene; 0 idle
     bool back_to_perform = false;     // a section was opened from the PERFORM page

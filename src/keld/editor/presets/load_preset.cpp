@@ -18,6 +18,7 @@
 #include "keld/editor/presets/chain_question.h"
 #include "keld/editor/presets/preset_base.h"
 #include "keld/params/param_classifiers.h"
+#include "keld/presets/classic_mod_presets.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_value.h"
 
@@ -61,15 +62,12 @@ std::array<ParamSnapshot, SCENE_COUNT> style_scenes(const EditorState& state, co
     return scenes;
 }
 
-// The four slots replaced in one store; what they held is freed after the lock. A broken lock
-// leaves the stored scenes as they were.
+// The four slots replaced in one store, a longer list cut to them; what they held is freed after
+// the lock. A broken lock leaves the stored scenes as they were.
 void store_scenes(const EditorState& state, std::array<ParamSnapshot, SCENE_COUNT> scenes) {
-    std::array<std::optional<ParamSnapshot>, SCENE_COUNT> slots;
+    SceneSet slots(SCENE_COUNT);
     for (std::size_t i = 0; i < SCENE_COUNT; ++i) slots[i].emplace(std::move(scenes[i]));
-    if (auto stored = fields_of(state).scenes.write()) {
-        if (stored->size() < SCENE_COUNT) stored->resize(SCENE_COUNT);
-        for (std::size_t i = 0; i < SCENE_COUNT; ++i) (*stored)[i].swap(slots[i]);
-    }
+    if (auto stored = fields_of(state).scenes.write()) stored->swap(slots);
 }
 
 }  // namespace
@@ -110,8 +108,10 @@ void apply_preset_modulation(EditorState& state, std::optional<ModConfig> config
                                 n, n == 1 ? "" : "s")});
         return;
     }
-    if (auto stored = fields.mod_cfg.write(); stored && !stored->routes.empty())
+    if (auto stored = fields.mod_cfg.write(); stored && !stored->routes.empty()) {
+        state.mod_undo_load = *stored;
         clear_mod_config(*stored, generation);
+    }
 }
 
 ParamSnapshot factory_result_values(const EditorState& state, const FactoryPreset& preset) {
@@ -139,8 +139,7 @@ ParamSnapshot factory_result_values(const EditorState& state, const FactoryPrese
 void load_factory_preset(EditorState& state, HostSetter& setter, const FactoryPreset& preset) {
     mark_level_match_change(state);
     apply_preset_values(state, setter, preset.name, factory_value_lookup(preset));
-    // The factory bank carries no modulation of its own yet: a factory load clears the user's.
-    apply_preset_modulation(state, std::nullopt);
+    apply_preset_modulation(state, factory_preset_modulation(preset.name));
     std::array<ParamSnapshot, SCENE_COUNT> scenes = style_scenes(state, preset);
     // The active scene's version goes in place below; only what the preset itself set is the
     // preset base.

@@ -28,10 +28,12 @@ void apply_preset_values(EditorState& state, HostSetter& setter, std::string_vie
                          const PresetValueSource& source);
 
 // With a configuration: installed, and a line in the assistant's log counting its routings.
-// Without one: the user's routings (if any) cleared back to the default configuration.
+// Without one: the user's routings (if any) cleared back to the default configuration and kept in
+// `mod_undo_load`.
 void apply_preset_modulation(EditorState& state, std::optional<ModConfig> config);
 
-// A factory load also fills the four scenes in one store: Verse holds the sound as loaded, Hook,
+// A factory load brings the modulation of a Modulation-category preset (else clears the user's),
+// and fills the stored scenes, exactly four, in one store: Verse holds the sound as loaded, Hook,
 // Bridge and Ad-Lib its versions for those parts of a song (plug-in-wide and locked parameters
 // as loaded in each). With Hook, Bridge or Ad-Lib active, that version is in place afterwards; the
 // preset base stays the sound as loaded. A broken "scenes" lock leaves the scenes as they were.

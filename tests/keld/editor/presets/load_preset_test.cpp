@@ -11,9 +11,11 @@
 #include "editor_fixture.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/scene_bar_actions.h"
+#include "keld/editor/core/undo_history.h"
 #include "keld/editor/presets/preset_base.h"
 #include "keld/editor/presets/step_preset.h"
 #include "keld/presets/chain_on_preset.h"
+#include "keld/presets/classic_mod_presets.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_value.h"
 
@@ -182,6 +184,56 @@ TEST_F(LoadPreset, AFactoryLoadFillsTheScenesWithItsSongPartVersions) {
     const auto scenes = fields().scenes.read();
     ASSERT_EQ(scenes->size(), SCENE_COUNT);
     EXPECT_EQ(*(*scenes)[0], collect_scene_values(*state_));
+}
+
+// A factory preset of the Modulation category brings its routings; any other load over the user's
+// routings clears them and keeps them for UNDO LOAD; over none it leaves the modulation alone.
+TEST_F(LoadPreset, AFactoryLoadBringsItsModulationOrKeepsTheClearedRoutings) {
+    ModConfig three;
+    for (const char* target : {"air", "rev", "dly"}) three.routes.push_back({.target = target});
+    *fields().mod_cfg.write() = three;
+    ModConfig filled = mod_config_default();
+    mod_config_fill_defaults(filled);
+
+    load_preset_by_name(*state_, *setter_, "Init");
+    EXPECT_EQ(*fields().mod_cfg.read(), filled);
+    ASSERT_TRUE(state_->mod_undo_load);
+    EXPECT_EQ(*state_->mod_undo_load, three);
+
+    ++state_->frame_count;
+    const std::uint32_t generation = state_->shared->mod_generation.load();
+    load_preset_by_name(*state_, *setter_, "Big Hook");
+    EXPECT_EQ(state_->shared->mod_generation.load(), generation);
+    EXPECT_EQ(*state_->mod_undo_load, three);
+
+    ++state_->frame_count;
+    load_preset_by_name(*state_, *setter_, "Trance Gate Hook");
+    EXPECT_EQ(*fields().mod_cfg.read(), *factory_preset_modulation("Trance Gate Hook"));
+    EXPECT_EQ(fields().mod_cfg.read()->routes.at(0).target, "out");
+    EXPECT_EQ(state_->assist_log.back().text,
+              "This preset brings its own modulation (1 routing): open MOD to see or change it.");
+    ++state_->frame_count;
+    load_preset_by_name(*state_, *setter_, "Mod Wheel Performer");
+    EXPECT_EQ(state_->assist_log.back().text,
+              "This preset brings its own modulation (4 routings): open MOD to see or change it.");
+}
+
+TEST_F(LoadPreset, OneUndoBringsBackTheValuesAndTheRoutingsAFactoryLoadReplaced) {
+    ModConfig mine;
+    mine.routes.push_back({.target = "air", .src = 3, .depth = 0.4f});
+    *fields().mod_cfg.write() = mine;
+    set_plain("hpf", 300);
+    fields().scenes.write()->resize(6, ParamSnapshot{{"hpf", 0.5f}});
+
+    load_preset_by_name(*state_, *setter_, "Belt Grit");
+    EXPECT_EQ(fields().scenes.read()->size(), SCENE_COUNT);  // a longer list is cut
+    EXPECT_EQ(fields().mod_cfg.read()->routes.size(), 2u);
+    EXPECT_FALSE(state_->mod_undo_load);  // a preset that brings routings keeps no UNDO LOAD
+
+    ++state_->frame_count;
+    undo_redo(*state_, *setter_, 0);
+    EXPECT_NEAR(plain("hpf"), 300.0f, 0.5f);
+    EXPECT_EQ(*fields().mod_cfg.read(), mine);
 }
 
 // The values worked out before a load are the ones the load leaves, parameter by parameter.
