@@ -1,5 +1,5 @@
 // Writes the Unicode tables of src/framework/unicode_tables.cpp from the system's ICU: the
-// character classes the word tests use and the root locale's full lower-casing. Built and run
+// character classes the word tests use and the root locale's full lower- and upper-casing. Built and run
 // by scripts/unicode/generate; the framework test compares the tables with ICU code point by
 // code point.
 #include <unicode/uchar.h>
@@ -38,16 +38,18 @@ bool letter_or_digit(UChar32 c) {
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-void lower_map() {
-    std::printf("\nconst LowerMapping LOWER[] = {\n");
+void case_map(const char* name, bool upper) {
+    std::printf("\nconst CaseMapping %s[] = {\n", name);
     for (UChar32 c = 0x80; c <= LAST; ++c) {
-        if (c == SIGMA || (c >= 0xD800 && c <= 0xDFFF)) continue;  // sigma depends on its neighbours
+        if ((!upper && c == SIGMA) || (c >= 0xD800 && c <= 0xDFFF))
+            continue;  // sigma depends on its neighbours
         UChar in[2];
         int32_t in_length = 0;
         U16_APPEND_UNSAFE(in, in_length, c);
         UChar out[8];
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t out_length = u_strToLower(out, 8, in, in_length, "", &status);
+        const int32_t out_length = upper ? u_strToUpper(out, 8, in, in_length, "", &status)
+                                         : u_strToLower(out, 8, in, in_length, "", &status);
         if (U_FAILURE(status)) {
             std::fprintf(stderr, "U+%04X: %s\n", c, u_errorName(status));
             std::exit(1);
@@ -60,7 +62,7 @@ void lower_map() {
         }
         if (mapped.size() == 1 && mapped[0] == c) continue;
         if (mapped.size() > 3) {
-            std::fprintf(stderr, "U+%04X lower-cases to more than three characters\n", c);
+            std::fprintf(stderr, "U+%04X maps to more than three characters\n", c);
             std::exit(1);
         }
         std::printf("    {0x%04X, {", c);
@@ -85,12 +87,14 @@ int main() {
     ranges("WHITE_SPACE", [](UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) != 0; });
     ranges("CASED", [](UChar32 c) { return u_hasBinaryProperty(c, UCHAR_CASED) != 0; });
     ranges("CASE_IGNORABLE", [](UChar32 c) { return u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE) != 0; });
-    lower_map();
+    case_map("LOWER", false);
+    case_map("UPPER", true);
     std::printf("\nconst std::span<const CodeRange> letter_or_digit{LETTER_OR_DIGIT};\n");
     std::printf("const std::span<const CodeRange> white_space{WHITE_SPACE};\n");
     std::printf("const std::span<const CodeRange> cased{CASED};\n");
     std::printf("const std::span<const CodeRange> case_ignorable{CASE_IGNORABLE};\n");
-    std::printf("const std::span<const LowerMapping> lower{LOWER};\n");
+    std::printf("const std::span<const CaseMapping> lower{LOWER};\n");
+    std::printf("const std::span<const CaseMapping> upper{UPPER};\n");
     std::printf("\n}  // namespace fw::unicode_tables\n");
     return 0;
 }

@@ -120,6 +120,22 @@ std::string utf8_valid(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The character's mapping from `table`, or its own bytes when it has none.
+void append_mapped(std::string& out, std::span<const unicode_tables::CaseMapping> table, Utf8Char c,
+                   std::string_view bytes) {
+    const auto found = std::ranges::lower_bound(table, c.code, {}, &unicode_tables::CaseMapping::code);
+    if (found == table.end() || found->code != c.code) {
+        out.append(bytes);
+        return;
+    }
+    for (const char32_t m : found->mapped)
+        if (m != 0) utf8_append(out, m);
+}
+
+}  // namespace
+
 std::string lower_full(std::string_view text) {
     const std::string valid = utf8_valid(text);
     std::string out;
@@ -134,16 +150,23 @@ std::string lower_full(std::string_view text) {
             const std::string_view after = std::string_view(valid).substr(at + c.bytes);
             utf8_append(out, cased_before(before) && !cased_after(after) ? FINAL_SIGMA : SMALL_SIGMA);
         } else {
-            const auto& table = unicode_tables::lower;
-            const auto found =
-                std::ranges::lower_bound(table, c.code, {}, &unicode_tables::LowerMapping::code);
-            if (found == table.end() || found->code != c.code) {
-                out.append(valid, at, c.bytes);
-            } else {
-                for (const char32_t m : found->lower)
-                    if (m != 0) utf8_append(out, m);
-            }
+            append_mapped(out, unicode_tables::lower, c, std::string_view(valid).substr(at, c.bytes));
         }
+        at += c.bytes;
+    }
+    return out;
+}
+
+std::string upper_full(std::string_view text) {
+    const std::string valid = utf8_valid(text);
+    std::string out;
+    out.reserve(valid.size());
+    for (std::size_t at = 0; at < valid.size();) {
+        const Utf8Char c = utf8_first(std::string_view(valid).substr(at));
+        if (c.code < 0x80)
+            out += static_cast<char>(c.code >= 'a' && c.code <= 'z' ? c.code - ('a' - 'A') : c.code);
+        else
+            append_mapped(out, unicode_tables::upper, c, std::string_view(valid).substr(at, c.bytes));
         at += c.bytes;
     }
     return out;

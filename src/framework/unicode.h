@@ -33,6 +33,9 @@ void utf8_append(std::string& out, char32_t code);
 // Full lower-casing in the root locale (the length may change: U+0130 becomes "i" and a
 // combining dot), after invalid bytes became U+FFFD. Allocates.
 [[nodiscard]] std::string lower_full(std::string_view text);
+// Full upper-casing in the root locale (U+00DF becomes "SS"), after invalid bytes became U+FFFD.
+// Allocates.
+[[nodiscard]] std::string upper_full(std::string_view text);
 
 // A letter or digit: Alphabetic, or general category Nd, Nl or No (so U+00E9 and U+00B2 count).
 [[nodiscard]] bool is_letter_or_digit(char32_t code) noexcept;
