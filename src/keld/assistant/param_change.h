@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace keld {
@@ -31,6 +32,20 @@ struct ParamChange {
 [[nodiscard]] constexpr ParamChange by(std::string_view id, float value) noexcept {
     return {.id = id, .kind = ChangeKind::Add, .value = value};
 }
+
+// A change whose id the record owns: what waits for "fix it" and what a request applies.
+struct OwnedParamChange {
+    std::string id;
+    ChangeKind kind = ChangeKind::Set;
+    float value = 0.0f;
+
+    OwnedParamChange() = default;
+    OwnedParamChange(std::string id_, ChangeKind kind_, float value_)
+        : id(std::move(id_)), kind(kind_), value(value_) {}
+    explicit OwnedParamChange(const ParamChange& change)
+        : id(change.id), kind(change.kind), value(change.value) {}
+    friend bool operator==(const OwnedParamChange&, const OwnedParamChange&) = default;
+};
 
 struct SoundChange {
     std::vector<ParamChange> changes;        // in the order they are to be applied
