@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "keld/editor/core/live_capture.h"
 #include "keld/editor/core/midi_map_edit.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/text_fit.h"
@@ -90,7 +91,7 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     output_panel(ui, setter, state, layout.output);
     set_fit_area(fit, layout.middle);
     draw_middle_area(ui, setter, state, layout.middle);
-    if (!state.match_open && !state.diagnose_running && state.live_analysis != 0) stop_live_analysis(state);
+    if (!state.match_open && !state.diagnose_running && state.live_analysis != 0) stop_capture(state);
 
     // After the pages: what they left for the end of the frame, then the footer on top.
     set_fit_area(fit, layout.window);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/live_capture.h"
 
 namespace keld {
 
@@ -35,17 +36,11 @@ std::optional<Page> resolve_pages(EditorState& state) {
         state.modulation_open = false;
     if (plain_page_open(state) || modulation_was_open) {
         state.perform_open = false;
-        if (std::exchange(state.match_open, false) && state.live_analysis != 0) stop_live_analysis(state);
+        if (std::exchange(state.match_open, false) && state.live_analysis != 0) stop_capture(state);
     }
     for (std::size_t i = 0; i < PAGE_COUNT; ++i)
         if (state.*PAGE_FLAGS[i]) return static_cast<Page>(i);
     return std::nullopt;
-}
-
-void stop_live_analysis(EditorState& state) {
-    // The shared analysis switch and counters come with the assistant's analysis; until then the
-    // request is only forgotten here.
-    state.live_analysis = 0;
 }
 
 void serve_modulation_request(EditorState& state) {

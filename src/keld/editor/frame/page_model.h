@@ -30,9 +30,6 @@ inline constexpr std::uint64_t QUICK_VIEW_PAGE_KEY = 7000784000;
 // MODULATION that was open). Returns the page to draw; none for the full view.
 std::optional<Page> resolve_pages(EditorState& state);
 
-// Stops the live voice analysis the MATCH page or the assistant asked for.
-void stop_live_analysis(EditorState& state);
-
 // Takes the pending `pending_graph_request`, if any, and opens MODULATION on it. Called after the
 // pages are drawn, so the page opens on the next frame.
 void serve_modulation_request(EditorState& state);
