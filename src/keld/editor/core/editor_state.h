@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "keld/assistant/param_change.h"
 #include "keld/editor/core/control_requests.h"
 #include "keld/editor/core/control_response.h"
 #include "keld/editor/core/custom_colors_edit.h"
@@ -130,6 +131,16 @@ struct EditorState {
 
     // [SECTION] Assistant
     std::deque<AssistLine> assist_log{AssistLine{false, std::string{ASSIST_WELCOME}}};
+    // What "what did you change" shows: the change lines of the last request that moved something.
+    std::vector<std::string> last_changes;
+    // A fix that waits for "fix it" (a problem question or the listen diagnosis) and its label.
+    std::vector<OwnedParamChange> pending_fixes;
+    std::string pending_fix_label;
+    std::optional<std::uint8_t> coach_step;  // COACH ME's step, 0..7; none while not coaching
+    // The values before the last automatic setup and the number of undo steps right after it:
+    // applying it again first takes it back, while no other step was recorded in between.
+    std::optional<std::vector<float>> last_setup_base;
+    std::size_t last_setup_history_len = 0;
     // The causes of user-file writes that did not happen, each said once in the log.
     std::vector<std::string> file_problems_said;
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include <imgui_stdlib.h>
 
 #include "keld/dsp/float_convert.h"
+#include "keld/editor/assistant/assist_request.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/pitch_strip_model.h"
 #include "keld/editor/core/pitch_strip_range.h"
@@ -297,13 +300,15 @@ void hover_card(const Ui& ui, const HoverHelp& card, const ControlRect& c) {
                      theme[TEXT_DIM]);
 }
 
-void chips(const Ui& ui, float left, float right, float top, float bottom) {
+// The text of the chip clicked this frame, if any.
+std::optional<std::string_view> chips(const Ui& ui, float left, float right, float top, float bottom) {
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
     ImDrawList& dl = *painter.draw_list;
     const ImGuiID base = combine_id(area_id(), "chip");
     const std::size_t shown = chips_that_fit(left, right);
     float x = left;
+    std::optional<std::string_view> clicked;
     for (std::size_t k = 0; k < shown; ++k) {
         const std::string_view text = ASSIST_CHIPS[k];
         const ControlRect rect{x, top, x + chip_width(text), bottom};
@@ -315,11 +320,13 @@ void chips(const Ui& ui, float left, float right, float top, float bottom) {
                    im_color(shaded(theme[ACCENT_3], CHIP_OUTLINE_SHADE)), 10.0f, 0, 1.0f);
         painter_fit_text(painter, rect.cx(), rect.cy(), {1, 1}, text, {FontFamily::Proportional, 11.0f},
                          theme[TEXT]);
+        if (r.clicked) clicked = text;
         x = rect.x1 + CHIP_GAP;
     }
+    return clicked;
 }
 
-void draw_assistant(const Ui& ui, EditorState& state, const ControlRect& r, ImVec2 p) {
+void draw_assistant(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& r, ImVec2 p) {
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     dl.AddLine(v2(p.x + 316, r.y0 + 22), v2(p.x + 316, r.y1 - 22), im_color(theme[METER_TRACK]), 1.0f);
@@ -337,10 +344,10 @@ void draw_assistant(const Ui& ui, EditorState& state, const ControlRect& r, ImVe
     assist_input_field(ui, state.assist_input, {a, r.y1 - 76, r.x1 - 96, r.y1 - 46}, submit);
     if (button_at(ui, {r.x1 - 88, r.y1 - 76, r.x1 - 24, r.y1 - 46}, "SEND", false, theme[ACCENT_1]).clicked)
         submit = true;
-    // The request leaves the field whatever it holds; the assistant's dispatcher, once it is
-    // built, receives it here (and the chips' texts below).
-    if (submit) state.assist_input.clear();
-    chips(ui, a, e, r.y1 - 38, r.y1 - 20);
+    // The request leaves the field whatever it holds; the dispatcher ignores a blank one.
+    if (submit) assist_handle_request(state, setter, std::exchange(state.assist_input, {}));
+    if (const auto chip = chips(ui, a, e, r.y1 - 38, r.y1 - 20))
+        assist_handle_request(state, setter, std::string(*chip));
 
     if (state.hover_help_prev) hover_card(ui, *state.hover_help_prev, {a, p.y + 16, e, r.y1 - 22});
 }
@@ -417,7 +424,7 @@ void pitch_view(const Ui& ui, HostSetter& setter, EditorState& state, const Cont
     ImGui::PushID("pitch_strip");
     const ImVec2 p = v2(rect.x0 + 24, rect.y0 + 20);
     draw_tuner(ui, setter, state, rect, p);
-    draw_assistant(ui, state, rect, p);
+    draw_assistant(ui, setter, state, rect, p);
     ImGui::PopID();
 }
 

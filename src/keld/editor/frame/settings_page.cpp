@@ -12,6 +12,7 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/fit_painters.h"
+#include "keld/editor/core/page_flags.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/user_file_lines.h"
 #include "keld/editor/core/vec2.h"
@@ -105,17 +106,6 @@ ControlRect theme_tile_rect(const ControlRect& m, std::size_t i) noexcept {
 void choose_theme(EditorState& state, std::uint64_t index) {
     if (auto theme = fields_of(state).theme.write()) *theme = index;
     say_file_write(state, save_theme_index_setting(index));
-}
-
-void take_the_tour(EditorState& state) {
-    state.tour = 0;
-    state.tour_full = false;
-    for (bool EditorState::*page :
-         {&EditorState::custom_colors_open, &EditorState::settings_open, &EditorState::presets_open,
-          &EditorState::assist_open, &EditorState::history_open, &EditorState::mixer_open,
-          &EditorState::perform_open, &EditorState::macros_open, &EditorState::modulation_open,
-          &EditorState::mic_modeler_open, &EditorState::quick_view})
-        state.*page = false;
 }
 
 void settings_page(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& m) {

@@ -25,9 +25,6 @@ inline constexpr float THEME_TILE_GAP = 10.0f;
 // choice). The editor applies it from its next frame.
 void choose_theme(EditorState& state, std::uint64_t index);
 
-// The guided tour from its first step, the short one, with the pages it would hide closed.
-void take_the_tour(EditorState& state);
-
 // Draws the page over the middle area `m`.
 void settings_page(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& m);
 
