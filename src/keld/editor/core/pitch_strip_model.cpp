@@ -21,12 +21,6 @@ constexpr float HIGH_CONFIDENCE = 0.7f;
 constexpr float MID_CONFIDENCE = 0.4f;
 // Half the graph's height either side of its middle, less a margin.
 constexpr float TRACE_SPAN = 0.45f;
-// Values this far beyond the shown half-span still draw (pinned to the edge).
-constexpr float TRACE_OVERSHOOT = 0.5f;
-
-bool drawable_pitch(float v) noexcept {
-    return std::isfinite(v) && v > PITCH_DRAW_LOW && v < PITCH_DRAW_HIGH;
-}
 
 }  // namespace
 
@@ -81,33 +75,13 @@ Rgba confidence_color(const Theme& theme, float confidence) noexcept {
     return LOW_CONFIDENCE_RED;
 }
 
-std::vector<std::vector<TracePoint>> pitch_trace_pieces(std::span<const float> values, const TraceBox& box,
-                                                        std::size_t count, float centre, float half) {
-    std::vector<std::vector<TracePoint>> pieces;
-    if (!(half > 0.0f) || !std::isfinite(centre)) return pieces;
-    const float width = box.x1 - box.x0, height = box.y1 - box.y0;
-    const float middle = (box.y0 + box.y1) * 0.5f;
-    const auto slots = static_cast<float>(PITCH_HISTORY_LENGTH);
-    std::vector<TracePoint> piece;
-    float previous = 0.0f;
-    const auto finish = [&] {
-        if (piece.size() >= 2) pieces.push_back(std::move(piece));
-        piece.clear();
-    };
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const float v = values[i];
-        if (!drawable_pitch(v) || std::abs(v - centre) > half + TRACE_OVERSHOOT) {
-            finish();
-            continue;
-        }
-        if (!piece.empty() && std::abs(v - previous) > PITCH_TRACE_JUMP) finish();
-        const float x = box.x0 + width * (static_cast<float>(i) + slots - static_cast<float>(count)) / slots;
-        const float y = middle - TRACE_SPAN * height * std::clamp((v - centre) / half, -1.0f, 1.0f);
-        piece.push_back({x, y});
-        previous = v;
-    }
-    finish();
-    return pieces;
+TraceLayout strip_trace_layout(const TraceBox& box, std::size_t count) noexcept {
+    const float slots = static_cast<float>(PITCH_HISTORY_LENGTH);
+    const float step = (box.x1 - box.x0) / slots;
+    return {.box = box,
+            .first_x = box.x0 + step * (slots - static_cast<float>(count)),
+            .step_x = step,
+            .reach = TRACE_SPAN};
 }
 
 std::size_t chips_that_fit(float left, float right) noexcept {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "keld/editor/core/palette.h"
+#include "keld/editor/core/pitch_trace.h"
 
 namespace keld {
 
@@ -28,11 +29,6 @@ struct PitchSample {
 
 // The graph shows the last 300 drawn frames.
 inline constexpr std::size_t PITCH_HISTORY_LENGTH = 300;
-// Pitches the graph draws lie strictly between these notes.
-inline constexpr float PITCH_DRAW_LOW = 20.0f;
-inline constexpr float PITCH_DRAW_HIGH = 110.0f;
-// A step larger than this (semitones) between two drawn samples starts a new piece of line.
-inline constexpr float PITCH_TRACE_JUMP = 5.0f;
 // The cents readout and needle stop at half a semitone either way.
 inline constexpr float CENTS_LIMIT = 50.0f;
 
@@ -53,23 +49,10 @@ void push_pitch_sample(std::deque<PitchSample>& history, const PitchSample& samp
 // Accent 1 above 0.7, Highlight above 0.4, else red; the confidence is clamped to 0..1 first.
 [[nodiscard]] Rgba confidence_color(const Theme& theme, float confidence) noexcept;
 
-// The graph's rectangle, in points.
-struct TraceBox {
-    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-};
-struct TracePoint {
-    float x = 0.0f, y = 0.0f;
-    bool operator==(const TracePoint&) const = default;
-};
-
-// The polylines of one history line: value i of `count` sits at x = left + width x (i + 300 -
-// count) / 300, its height set by the view (centre, half-span) and clamped to 0.45 of the box
-// either side of the middle. A value not finite, not strictly between 20 and 110 or beyond
-// half + 0.5 from the centre breaks the line; a step over 5 semitones starts a new piece. Pieces
-// of fewer than two points are left out.
-[[nodiscard]] std::vector<std::vector<TracePoint>> pitch_trace_pieces(std::span<const float> values,
-                                                                      const TraceBox& box, std::size_t count,
-                                                                      float centre, float half);
+// Where the graph draws a history line of `count` values: value i at x = left + width x (i + 300 -
+// count) / 300, so the newest sits one slot left of the right edge; the shown half-span reaches
+// 0.45 of the box either side of the middle.
+[[nodiscard]] TraceLayout strip_trace_layout(const TraceBox& box, std::size_t count) noexcept;
 
 // [SECTION] Suggestion chips
 inline constexpr std::array<std::string_view, 7> ASSIST_CHIPS{

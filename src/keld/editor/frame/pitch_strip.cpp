@@ -26,6 +26,7 @@
 #include "keld/editor/panels/vocal_bus.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
+#include "keld/editor/visuals/plot_painters.h"
 
 namespace keld {
 namespace {
@@ -146,15 +147,15 @@ void draw_history(const Painter& painter, const Theme& theme, EditorState& state
     input = fix_octave_jumps(input);
     std::vector<float> both = tuned;
     both.insert(both.end(), input.begin(), input.end());
-    const bool any = std::ranges::any_of(
-        both, [](float v) { return std::isfinite(v) && v > PITCH_DRAW_LOW && v < PITCH_DRAW_HIGH; });
+    const bool any = std::ranges::any_of(both, drawable_pitch);
     if (!any) return;  // the window holds still while nothing is sung
     const float dt = std::clamp(ImGui::GetIO().DeltaTime, 0.0f, MAX_FRAME_STEP_S);
     const PitchWindow view =
         pitch_view_range(state.pitch_range, both, dt, VIEW_MIN_HALF, VIEW_MAX_HALF, VIEW_PAD);
-    draw_pitch_trace(painter, tuned, 2.0f, theme[ACCENT_1], graph, n, view.centre, view.half);
-    draw_pitch_trace(painter, input, 1.2f, shaded(theme[ACCENT_2], INPUT_TRACE_SHADE), graph, n, view.centre,
-                     view.half);
+    const TraceLayout layout = strip_trace_layout({graph.x0, graph.y0, graph.x1, graph.y1}, n);
+    draw_pitch_trace(painter, tuned, layout, view.centre, view.half, theme[ACCENT_1], 2.0f);
+    draw_pitch_trace(painter, input, layout, view.centre, view.half,
+                     shaded(theme[ACCENT_2], INPUT_TRACE_SHADE), 1.2f);
 }
 
 void draw_tuner(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& r, ImVec2 p) {
@@ -353,20 +354,6 @@ void draw_assistant(const Ui& ui, HostSetter& setter, EditorState& state, const 
 }
 
 }  // namespace
-
-void draw_pitch_trace(const Painter& painter, std::span<const float> values, float width, Rgba color,
-                      const ControlRect& graph, std::size_t count, float centre, float half) {
-    if (!(width > 0.0f) || painter.draw_list == nullptr) return;
-    const auto pieces =
-        pitch_trace_pieces(values, {graph.x0, graph.y0, graph.x1, graph.y1}, count, centre, half);
-    std::vector<ImVec2> points;
-    for (const auto& piece : pieces) {
-        points.clear();
-        for (const TracePoint& q : piece) points.push_back(v2(q.x, q.y));
-        painter.draw_list->AddPolyline(points.data(), static_cast<int>(points.size()), im_color(color),
-                                       ImDrawFlags_None, width);
-    }
-}
 
 void assist_input_field(const Ui& ui, std::string& text, const ControlRect& rect, bool& submit) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();

@@ -20,11 +20,6 @@ inline constexpr float PITCH_STRIP_HEIGHT = 156.0f;
 // The strip over `rect` for one frame. Adds one tuner reading to the history.
 void pitch_view(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect);
 
-// One history line: the pieces of pitch_trace_pieces stroked `width` points wide (nothing for a
-// width of 0 or less).
-void draw_pitch_trace(const Painter& painter, std::span<const float> values, float width, Rgba color,
-                      const ControlRect& graph, std::size_t count, float centre, float half);
-
 // The one-line request field over `rect` (monospace 13, hint "What should I change?"). Enter
 // raises `submit` and keeps the keyboard focus for the next request.
 void assist_input_field(const Ui& ui, std::string& text, const ControlRect& rect, bool& submit);

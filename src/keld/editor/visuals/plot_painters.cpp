@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -81,6 +82,18 @@ void draw_gapped_line(const Painter& painter, std::span<const ImVec2> points, fl
     for (const PointRun& run : gapped_runs(points))
         painter.draw_list->AddPolyline(points.data() + run.first, static_cast<int>(run.count),
                                        im_color(color), ImDrawFlags_None, width);
+}
+
+void draw_pitch_trace(const Painter& painter, std::span<const float> values, const TraceLayout& layout,
+                      float centre, float half, Rgba color, float width) {
+    static std::vector<ImVec2> points;  // the editor thread's, reused by every trace
+    points.clear();
+    constexpr float GAP = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& piece : pitch_trace_pieces(values, layout, centre, half)) {
+        for (const TracePoint& p : piece) points.emplace_back(p.x, p.y);
+        points.emplace_back(GAP, GAP);
+    }
+    draw_gapped_line(painter, points, width, color);
 }
 
 void draw_info_row(const Painter& painter, float x, float y, int row, std::string_view label,

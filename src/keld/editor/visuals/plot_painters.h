@@ -1,7 +1,7 @@
 #pragma once
-// The painters the read-only views share: the card a plot sits on, a dB grid, a line with gaps,
-// a row of a label / value list, the five coloured frequency regions and the note shown over a
-// section that is off. Each paints through the frame's painter and keeps nothing between frames.
+// The painters the read-only views share: the card a plot sits on, a dB grid, a line with gaps, a
+// pitch track, a row of a label / value list, the five coloured frequency regions and the note
+// shown over a section that is off. Each paints through the frame's painter and keeps nothing between frames.
 // What can be computed without painting (the grid's values, the runs of a line) is computed by
 // its own function, tested without a window. [editor-thread], inside an ImGui window.
 
@@ -14,6 +14,7 @@
 
 #include "keld/editor/core/control_response.h"
 #include "keld/editor/core/palette.h"
+#include "keld/editor/core/pitch_trace.h"
 
 namespace keld {
 
@@ -42,6 +43,10 @@ struct PointRun {
 [[nodiscard]] std::vector<PointRun> gapped_runs(std::span<const ImVec2> points);
 // Each run as an open polyline; a width of 0 or less paints nothing visible.
 void draw_gapped_line(const Painter& painter, std::span<const ImVec2> points, float width, Rgba color);
+
+// A pitch track shown as centre +- half: the pieces of pitch_trace_pieces as one gapped line.
+void draw_pitch_trace(const Painter& painter, std::span<const float> values, const TraceLayout& layout,
+                      float centre, float half, Rgba color, float width);
 
 // Row `row` of a label / value list 17 points apart: the label at x in Text (dim), the value
 // right-aligned at x + 168 in `value_color`.

@@ -57,9 +57,9 @@ TEST(PitchHistory, KeepsTheNewest300) {
 
 TEST(PitchTrace, DrawsOnlyValidValuesAndSplitsAtBreaksAndJumps) {
     const TraceBox box{0, 0, 300, 100};
-    // Ten values of a 10-sample history: x = i + 290; centre 60, half 10.
+    // Ten values of a 10-sample history in the strip: x = i + 290; centre 60, half 10.
     const std::array<float, 10> values{60, 61, NaN, 62, 63, 69, 70, INF, 150, 60};
-    const auto pieces = pitch_trace_pieces(values, box, values.size(), 60, 10);
+    const auto pieces = pitch_trace_pieces(values, strip_trace_layout(box, values.size()), 60, 10);
     // 60, 61 | NaN | 62, 63 | jump of 6 | 69, 70 | inf, 150 | 60 alone: dropped.
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0], (std::vector<TracePoint>{{290, 50}, {291, 50 - 4.5f}}));
@@ -69,13 +69,29 @@ TEST(PitchTrace, DrawsOnlyValidValuesAndSplitsAtBreaksAndJumps) {
     for (const auto& piece : pieces)
         for (const TracePoint& p : piece) EXPECT_TRUE(std::isfinite(p.y) && p.y >= 5 && p.y <= 95);
 
-    // Exactly 5 apart stays one piece; beyond half + 0.5 from the centre breaks; pinned at the edge.
-    const std::array<float, 5> edge{60, 65, 69, 70.4f, 70.6f};
-    const auto joined = pitch_trace_pieces(edge, box, 300, 60, 10);
+    // Exactly 5 apart stays one piece, 5.01 breaks; beyond half + 0.5 from the centre breaks; a
+    // value past the window's edge is pinned to the box. In a view, value i sits at left + i and the
+    // window fills the box: 50 .. 70 over 100 .. 0.
+    const std::array<float, 6> edge{60, 65, 69, 70.4f, 70.6f, 55};
+    const auto joined = pitch_trace_pieces(edge, plot_trace_layout({10, 0, 310, 100}), 60, 10);
     ASSERT_EQ(joined.size(), 1u);
-    EXPECT_EQ(joined[0].size(), 4u);
-    EXPECT_FLOAT_EQ(joined[0][3].y, 5.0f);
-    EXPECT_TRUE(pitch_trace_pieces(edge, box, 300, 60, 0).empty());
+    EXPECT_EQ(joined[0], (std::vector<TracePoint>{{10, 50}, {11, 25}, {12, 5}, {13, 0}}));
+    const std::array<float, 2> apart{60, 65.01f};
+    EXPECT_TRUE(pitch_trace_pieces(apart, plot_trace_layout(box), 60, 10).empty());
+    EXPECT_TRUE(pitch_trace_pieces(edge, plot_trace_layout(box), 60, 0).empty());
+}
+
+TEST(PitchTrace, NoteTextNamesTheNearestNoteAndTheCentsOffIt) {
+    struct Case {
+        float v;
+        const char* want;
+    };
+    for (const Case& c :
+         {Case{60, "C4 +0c"}, Case{69.12f, "A4 +12c"}, Case{48.95f, "C#3 -5c"}, Case{67, "G4 +0c"},
+          Case{60.5f, "C#4 -50c"}, Case{0, "\u2014"}, Case{-3, "\u2014"}, Case{NaN, "\u2014"}}) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(pitch_note_text(c.v), c.want);
+    }
 }
 
 TEST(AssistChips, ShownWholeOrNotAtAll) {
