@@ -134,7 +134,9 @@ def build():
              "// Literal lengths keep the constant evaluation short enough for every compiler.",
              "using namespace std::string_view_literals;", "", "namespace {", "",
              "constexpr float UNKNOWN = std::numeric_limits<float>::quiet_NaN();",
-             "constexpr MicSpec UNKNOWN_SPEC{UNKNOWN, UNKNOWN, UNKNOWN, UNKNOWN};", ""]
+             "constexpr MicSpec UNKNOWN_SPEC{UNKNOWN, UNKNOWN, UNKNOWN, UNKNOWN};",
+             "// Every response here is a class curve: no row carries a measurement yet.",
+             "constexpr bool NOT_MEASURED = false;", ""]
     variants, rows = [], []
     for brand, model in models:
         matched = [r for r in rules if r[0].fullmatch(brand) and r[1].fullmatch(model)]
@@ -154,7 +156,7 @@ def build():
     for brand, model, polar, kind, cls, response, first, count in rows:
         span = f"std::span(VARIANTS).subspan({first}, {count})" if count else "{}"
         lines.append(f"    MicModel{{{c_text(brand)}, {c_text(model)}, {c_text(polar)}, {kind}, {cls}, "
-                     f"{c_text(response)}, {span}, UNKNOWN_SPEC}},")
+                     f"{c_text(response)}, {span}, UNKNOWN_SPEC, NOT_MEASURED}},")
     lines += ["}};", "", "}  // namespace keld", ""]
     # Laid out as scripts/format would lay it out.
     text = subprocess.run(["clang-format-14", f"--assume-filename={TABLE}"], input="\n".join(lines), text=True,

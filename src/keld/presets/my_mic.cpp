@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <system_error>
+
+#include <fmt/format.h>
 
 #include "framework/number_text.h"
 #include "platform/atomic_file.h"
@@ -46,12 +49,9 @@ std::optional<MicChoice> parse_my_mic(std::string_view text) {
     const std::string_view brand = fields.substr(0, bar);
     std::string_view model = fields.substr(bar + 1);
     std::uint64_t variant = 0;
-    // A model may itself hold "|": only a number after the last one is the variant.
     if (const auto last = model.rfind('|'); last != std::string_view::npos) {
-        if (const auto n = parse_unsigned(fw::trim_text(model.substr(last + 1)))) {
-            variant = *n;
-            model = model.substr(0, last);
-        }
+        variant = parse_unsigned(fw::trim_text(model.substr(last + 1))).value_or(0);
+        model = model.substr(0, last);
     }
     const auto db = find_mic(brand, model);
     if (!db) return std::nullopt;
@@ -59,9 +59,33 @@ std::optional<MicChoice> parse_my_mic(std::string_view text) {
 }
 
 std::optional<MicChoice> load_my_mic() {
-    const auto text = platform::read_file(my_mic_path());
+    const auto text = platform::read_file(my_mic_path(), MY_MIC_MAX_BYTES);
     if (!text) return std::nullopt;
     return parse_my_mic(*text);
+}
+
+std::string my_mic_text(const MicChoice& choice) {
+    const MicModel* row = mic_row(choice.db);
+    if (!row) return fmt::format("generic:{}", choice.type);
+    return fmt::format("mic:{}|{}|{}", row->brand, row->model,
+                       choice.sw < row->variants.size() ? choice.sw : 0);
+}
+
+std::expected<platform::SharedFileWrite, std::string> save_my_mic(const MicChoice& choice) {
+    const std::string text = my_mic_text(choice);
+    return platform::rewrite_shared_file(my_mic_path(), [&](std::optional<std::string_view> current) {
+        // A file that is not MY MIC is kept aside rather than written over.
+        if (current && !parse_my_mic(*current)) return std::optional<std::string>();
+        return std::optional<std::string>(text);
+    });
+}
+
+std::expected<void, std::string> forget_my_mic() {
+    const std::filesystem::path file = my_mic_path();
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (ec) return std::unexpected(fmt::format("{}: {}", file.string(), ec.message()));
+    return {};
 }
 
 }  // namespace keld

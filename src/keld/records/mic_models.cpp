@@ -27,6 +27,12 @@ const MicModel* mic_row(std::uint64_t db) noexcept {
     return &MIC_MODEL_ROWS[db - 1];
 }
 
+std::size_t mic_measured_count() noexcept {
+    std::size_t n = 0;
+    for (const MicModel& row : MIC_MODEL_ROWS) n += row.measured ? 1 : 0;
+    return n;
+}
+
 std::size_t mic_variant_count(std::uint64_t db) noexcept {
     const MicModel* row = mic_row(db);
     return row ? row->variants.size() : 0;

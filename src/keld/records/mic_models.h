@@ -43,6 +43,8 @@ struct MicModel {
     std::string_view response;
     std::span<const MicVariant> variants;
     MicSpec spec;
+    // The response is a published measurement; false while it is the class curve standing in.
+    bool measured = false;
 };
 
 inline constexpr std::size_t MIC_MODEL_COUNT = 939;
@@ -64,6 +66,9 @@ std::span<const MicModel, MIC_MODEL_COUNT> mic_models() noexcept;
 
 // Row of database index `db` (1..939); null outside. [thread-safe]
 const MicModel* mic_row(std::uint64_t db) noexcept;
+
+// How many rows carry a measured response. [thread-safe]
+std::size_t mic_measured_count() noexcept;
 
 // Number of variants (switch or pattern settings) of database index `db`; 0 outside 1..939.
 // [thread-safe]

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/atomic_file.h"
 #include "support/temp_user_folders.h"
 
 #include <array>
@@ -22,6 +23,8 @@ TEST(MyMic, ParseReadsGenericTypesAndDatabaseMicrophones) {
     constexpr std::uint64_t SM7B = 817;
     const std::array cases{
         ParseCase{"generic:5", MicChoice{.type = 5}},
+        ParseCase{"generic: 5\n", MicChoice{.type = 5}},
+        ParseCase{"GENERIC:3", std::nullopt},
         ParseCase{"  generic: +7 \n", MicChoice{.type = 7}},
         ParseCase{"generic:0", MicChoice{.type = 0}},
         ParseCase{"generic:8", std::nullopt},
@@ -35,7 +38,7 @@ TEST(MyMic, ParseReadsGenericTypesAndDatabaseMicrophones) {
         ParseCase{"mic:Shure|SM7B| 3 ", MicChoice{.db = SM7B, .sw = 0}},
         ParseCase{"mic:Advanced Audio|CM28| 3 ", MicChoice{.db = 1, .sw = 3}},
         ParseCase{"mic:Advanced Audio|CM28|4", MicChoice{.db = 1, .sw = 0}},
-        ParseCase{"mic:Shure|SM7B|x", std::nullopt},  // "SM7B|x" is then the model
+        ParseCase{"mic:Shure|SM7B|x", MicChoice{.db = SM7B}},  // a setting that is no number is 0
         ParseCase{"mic:Shure SM7B", std::nullopt},
         ParseCase{"mic:Nobody|SM7B|1", std::nullopt},
         ParseCase{"mic:Shure|SM7B |1", std::nullopt},
@@ -81,6 +84,53 @@ TEST_F(UserFolder, LoadReadsTheSavedFileAndCreatesNothing) {
     std::filesystem::remove(my_mic_path());
     std::filesystem::create_directories(my_mic_path());
     EXPECT_EQ(load_my_mic(), std::nullopt);
+}
+
+TEST_F(UserFolder, LoadRefusesAnOversizedFile) {
+    write(my_mic_path(), "generic:3" + std::string(MY_MIC_MAX_BYTES, ' '));
+    EXPECT_EQ(load_my_mic(), std::nullopt);
+}
+
+TEST_F(UserFolder, SavedChoicesReadBackAndForgettingDeletes) {
+    const std::uint64_t sm58 = *find_mic("Shure", "SM58"), cm28 = 1;
+    struct Case {
+        MicChoice choice;
+        const char* text;
+        MicChoice read;
+    };
+    const std::array cases{
+        Case{{.type = 3}, "generic:3", {.type = 3}},
+        Case{{.type = 2, .db = 5000, .sw = 1}, "generic:2", {.type = 2}},  // no listed mic
+        Case{{.type = 4, .db = sm58, .sw = 0}, "mic:Shure|SM58|0", {.db = sm58}},
+        Case{{.type = 0, .db = cm28, .sw = 2}, "mic:Advanced Audio|CM28|2", {.db = cm28, .sw = 2}},
+        Case{{.type = 0, .db = cm28, .sw = 9}, "mic:Advanced Audio|CM28|0", {.db = cm28}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(save_my_mic(c.choice));
+        EXPECT_EQ(platform::read_file(my_mic_path()).value_or(""), c.text);
+        EXPECT_EQ(load_my_mic(), c.read);
+    }
+    ASSERT_TRUE(forget_my_mic());
+    EXPECT_FALSE(std::filesystem::exists(my_mic_path()));
+    EXPECT_TRUE(forget_my_mic());  // nothing left to delete still counts as forgotten
+    ASSERT_TRUE(save_my_mic({.type = 6}));
+    EXPECT_EQ(load_my_mic(), (MicChoice{.type = 6}));
+}
+
+TEST_F(UserFolder, AFileThatIsNotMyMicIsKeptAsideAndAFolderInTheWayIsAnError) {
+    write(my_mic_path(), "not my mic");
+    const auto saved = save_my_mic({.type = 1});
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(saved->kept_as);
+    EXPECT_EQ(platform::read_file(*saved->kept_as).value_or(""), "not my mic");
+    EXPECT_EQ(load_my_mic(), (MicChoice{.type = 1}));
+    // A folder where the file should be: neither saving nor forgetting can succeed, and both say why.
+    std::filesystem::remove(my_mic_path());
+    std::filesystem::create_directories(my_mic_path() / "inside");
+    const auto forgot = forget_my_mic();
+    ASSERT_FALSE(forgot);
+    EXPECT_NE(forgot.error().find("my_mic.txt"), std::string::npos);
 }
 
 }  // namespace
