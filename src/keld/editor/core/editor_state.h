@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "keld/assistant/mic_plot.h"
 #include "keld/assistant/param_change.h"
 #include "keld/editor/core/control_requests.h"
 #include "keld/editor/core/control_response.h"
@@ -93,6 +94,12 @@ struct SectionPresetListsCache;
 struct PresetBaseRequest {
     std::optional<std::string> section;  // none: the whole preset
     std::chrono::steady_clock::time_point time;
+};
+
+// MY MIC as the editor knows it: not read yet, then none or the saved choice.
+struct MyMicCache {
+    bool read = false;
+    std::optional<MicChoice> choice;
 };
 
 struct EditorState {
@@ -316,6 +323,12 @@ struct EditorState {
     // the auto-gain measurement in the input clock (s), 0 while none runs
     std::array<PeakHold, 4> peak_holds{};
     double auto_gain_end = 0.0;
+
+    // [SECTION] MIC MODELER: the search text of RECORDED WITH and of SOUND LIKE, MY MIC as read on
+    // the first draw of RECORDED WITH (then changed only by its button), and the plotted curve
+    std::array<std::string, 2> mic_search;
+    MyMicCache my_mic;
+    MicCurveCache mic_curve;
 
     // [SECTION] Ducking: the input-clock time (s) a sidechain value above 0.0001 was last seen
     double last_beat_seen = -std::numeric_limits<double>::infinity();

@@ -21,6 +21,7 @@
 #include "keld/editor/panels/hold_bits.h"
 #include "keld/editor/panels/input_panel.h"
 #include "keld/editor/panels/key_detect.h"
+#include "keld/editor/panels/mic_modeler_window.h"
 #include "keld/editor/panels/output_panel.h"
 #include "keld/editor/presets/preset_base.h"
 #include "keld/editor/toolkit/button_learn_popup.h"
@@ -106,6 +107,8 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     serve_modulation_request(state);
     apply_footer_action(state, draw_footer(ui, state, layout.window));
     draw_overlays(ui, state, layout.window);
+    // Floats above everything else, the pages and overlays included.
+    open_mic_modeler(ui, setter, state, state.input_rect, layout.window);
 }
 
 }  // namespace keld
