@@ -103,6 +103,8 @@ std::pair<std::string, std::string> mic_row_texts(const MicListRow& row, std::ui
     const MicModel& m = mic_models()[row.index];
     const std::string_view patterns =
         m.polar.find('/') != std::string_view::npos ? std::string_view("multi-pattern") : m.polar;
+    // A row whose patterns are not known for certain shows its type alone.
+    if (patterns.empty()) return {fmt::format("{} {}", m.brand, m.model), std::string(mic_type_word(m.type))};
     return {fmt::format("{} {}", m.brand, m.model),
             fmt::format("{} \u00B7 {}", mic_type_word(m.type), patterns)};
 }

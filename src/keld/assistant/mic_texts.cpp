@@ -100,19 +100,21 @@ std::string mic_choice_description(const MicChoice& choice, std::uint8_t column)
         return std::string(MIC_TARGETS[std::min(choice.type, MIC_TARGET_COUNT - 1)].description);
     }
     const MicClassRow& cls = class_row(row->mic_class);
+    // Patterns not known for certain are left out rather than shown as an empty item.
+    const std::string kind = row->polar.empty() ? std::string(mic_type_word(row->type))
+                                                : fmt::format("{}, {}", mic_type_word(row->type), row->polar);
     if (row->measured)
-        return fmt::format("{} {}: {}, {}. Modeled from its MEASURED curve (maker's spec sheet). Sound: {}.",
-                           row->brand, row->model, mic_type_word(row->type), row->polar,
-                           lower_ascii(cls.description));
-    return fmt::format("{} {}: {}, {}. No published curve: modeled with the {} family curve ({}).",
-                       row->brand, row->model, mic_type_word(row->type), row->polar, cls.name,
-                       cls.description);
+        return fmt::format("{} {}: {}. Modeled from its MEASURED curve (maker's spec sheet). Sound: {}.",
+                           row->brand, row->model, kind, lower_ascii(cls.description));
+    return fmt::format("{} {}: {}. No published curve: modeled with the {} family curve ({}).", row->brand,
+                       row->model, kind, cls.name, cls.description);
 }
 
 std::optional<std::string> mic_specs(const MicChoice& choice) {
     const MicModel* row = listed_mic(choice);
     if (!row) return std::nullopt;
-    std::vector<std::string> items{std::string(mic_type_word(row->type)), std::string(row->polar)};
+    std::vector<std::string> items{std::string(mic_type_word(row->type))};
+    if (!row->polar.empty()) items.emplace_back(row->polar);
     for (auto& item : spec_items(row->spec)) items.push_back(std::move(item));
     return joined(items, " \u00B7 ");
 }

@@ -222,6 +222,13 @@ TEST(MicTexts, DescriptionsSayTheCurveIsTheFamilysWhileNoneIsMeasured) {
     EXPECT_EQ(mic_info_text(sm58, MIC_TARGET), mic_choice_description(sm58, MIC_TARGET));
     EXPECT_EQ(mic_specs(sm58), fmt::format("dynamic \u00B7 {}", row.polar));
     EXPECT_EQ(mic_specs({.type = 2}), std::nullopt);
+    // Patterns not known for certain are left out, not shown as an empty item.
+    const std::uint64_t at2020 = db_of("Audio-Technica", "AT2020");
+    ASSERT_TRUE(mic_models()[at2020 - 1].polar.empty());
+    EXPECT_TRUE(mic_choice_description({.db = at2020}, MIC_SOURCE)
+                    .starts_with("Audio-Technica AT2020: condenser. No published curve"));
+    EXPECT_EQ(mic_specs({.db = at2020}), "condenser");
+    EXPECT_EQ(mic_row_texts({MicListRow::Kind::Mic, at2020 - 1, {}}, MIC_SOURCE).second, "condenser");
     EXPECT_EQ(mic_choice_description({.type = 3}, MIC_SOURCE), MIC_TYPES[3].description);
     EXPECT_EQ(mic_choice_description({.type = 3}, MIC_TARGET), MIC_TARGETS[3].description);
     EXPECT_EQ(mic_modeler_subtitle().find("measured"), std::string::npos);
