@@ -139,10 +139,10 @@ void section_preset_picker(const Ui& ui, HostSetter& setter, EditorState& state,
     bool open = memory.GetBool(open_key, false);
 
     const std::optional<std::string> current = section_preset_name(state, title);
-    // A remembered position may lie past a list that has shrunk since.
-    std::optional<std::size_t> position = section_preset_position(state, title, lists);
+    // A remembered position may lie past a list that has shrunk since: then there is none.
     const std::size_t n = lists.list.size();
-    if (position && *position >= n) position.reset();
+    const std::size_t position = section_preset_position(state, title, lists).value_or(n);
+    const bool placed = position < n;
     const std::string lower_title = lower_ascii(title);
 
     std::optional<std::size_t> step_to;
@@ -150,8 +150,7 @@ void section_preset_picker(const Ui& ui, HostSetter& setter, EditorState& state,
         const ControlRect r = step < 0 ? ControlRect{rect.x0, rect.y0, rect.x0 + ARROW_W, rect.y1}
                                        : ControlRect{rect.x1 - ARROW_W, rect.y0, rect.x1, rect.y1};
         // The steps wrap; with no position ◀ goes to the last entry and ▶ to INIT.
-        const std::size_t target =
-            position ? (position.value_or(0) + (step < 0 ? n - 1 : 1)) % n : (step < 0 ? n - 1 : 0);
+        const std::size_t target = placed ? (position + (step < 0 ? n - 1 : 1)) % n : (step < 0 ? n - 1 : 0);
         const ControlResponse arrow = button_at(ui, r, step < 0 ? "\u25c0" : "\u25b6", false, Rgba{});
         if (arrow.hovered)
             state.hint =
