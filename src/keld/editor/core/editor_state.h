@@ -271,6 +271,17 @@ struct EditorState {
     bool quick_view = false;          // the QUICK view replaces the section area
     std::uint8_t hook_countdown = 0;  // frames until BUILD HOOK stores the HOOK scene; 0 idle
     bool back_to_perform = false;     // a section was opened from the PERFORM page
+    // PERFORM: RECORD PATH armed and the points drawn so far (pad positions 0..1); the EDIT PADS
+    // board and the pad it shows; the pads held down in HOLD mode; the kit category shown, and
+    // whether it was picked by hand since the last kit was loaded (then it no longer follows)
+    bool path_recording = false;
+    bool morph_dragging = false;  // gestures on "mphx" and "mphy" are open
+    std::vector<MorphPoint> path_buffer;
+    bool pad_edit_open = false;
+    std::uint8_t edited_pad = 0;
+    std::array<bool, PAD_COUNT> pads_held{};
+    std::uint8_t kit_category = 0;
+    bool kit_category_by_hand = false;
     bool mic_modeler_open = false;
     std::optional<std::uint8_t> tour;  // the guided tour's current step
     bool tour_full = false;            // the full tour, not the short one

@@ -108,8 +108,12 @@ ParamSnapshot collect_scene_values(const EditorState& state) {
     return snapshot;
 }
 
+std::array<float, SCENE_COUNT> scene_weights(float x, float y) noexcept {
+    return {(1 - x) * (1 - y), x * (1 - y), (1 - x) * y, x * y};
+}
+
 std::size_t nearest_scene(float x, float y) noexcept {
-    const std::array<float, SCENE_COUNT> weight{(1 - x) * (1 - y), x * (1 - y), (1 - x) * y, x * y};
+    const std::array<float, SCENE_COUNT> weight = scene_weights(x, y);
     std::size_t nearest = 0;
     for (std::size_t i = 1; i < SCENE_COUNT; ++i)
         if (weight[i] >= weight[nearest]) nearest = i;
@@ -120,7 +124,7 @@ void save_edits_to_nearest_scene(EditorState& state) {
     if (!switch_on(state, "mphon")) return;
     const ParamSnapshot snapshot = collect_scene_values(state);
     const auto [x, y] = morph_position(state);
-    const std::array<float, SCENE_COUNT> weight{(1 - x) * (1 - y), x * (1 - y), (1 - x) * y, x * y};
+    const std::array<float, SCENE_COUNT> weight = scene_weights(x, y);
     const std::size_t h = nearest_scene(x, y);
 
     std::optional<SceneSet> scenes = read_scenes(state);
@@ -153,6 +157,16 @@ void save_edits_to_nearest_scene(EditorState& state) {
             content.push_back(v);
     }
     store_scene(state, h, std::move(content));
+}
+
+std::size_t active_scene_slot(float scene) noexcept {
+    // An index out of range lands in the last slot rather than nowhere.
+    if (!std::isfinite(scene) || scene < 0.0f) return SCENE_COUNT - 1;
+    return static_cast<std::size_t>(std::min(std::lround(scene), static_cast<long>(SCENE_COUNT - 1)));
+}
+
+void save_active_scene(EditorState& state) {
+    store_scene(state, active_scene_slot(plain_of(state, "scene", 0.0f)), collect_scene_values(state));
 }
 
 std::array<bool, SCENE_COUNT> stored_scenes(const EditorState& state) {

@@ -39,6 +39,10 @@ inline constexpr float SCENE_EDIT_TOLERANCE = 1e-4f;
 // (id, unmodulated normalised value) of every parameter in list order but "scn_on" and "scene".
 [[nodiscard]] ParamSnapshot collect_scene_values(const EditorState& state);
 
+// The blend weights of Verse, Hook, Bridge and Ad-Lib at (x, y): bilinear over the corners.
+// [thread-safe]
+[[nodiscard]] std::array<float, SCENE_COUNT> scene_weights(float x, float y) noexcept;
+
 // The scene with the largest blend weight at (x, y); equal weights go to the higher index.
 // [thread-safe]
 [[nodiscard]] std::size_t nearest_scene(float x, float y) noexcept;
@@ -46,6 +50,14 @@ inline constexpr float SCENE_EDIT_TOLERANCE = 1e-4f;
 // With MORPH on: the values that differ from the blend at the dot by more than 1e-4 are written
 // into the nearest scene (all four empty: the whole sound). With MORPH off, nothing.
 void save_edits_to_nearest_scene(EditorState& state);
+
+// The slot `save_active_scene` writes for a "scene" value: the value rounded and clamped to 3, a
+// negative or non-finite value also giving 3. [thread-safe]
+[[nodiscard]] std::size_t active_scene_slot(float scene) noexcept;
+
+// The whole sound (collect_scene_values) into the active scene's slot, performance controls
+// included; the list padded to four first. Skipped on a broken lock.
+void save_active_scene(EditorState& state);
 
 // Which of the four scenes hold a sound; none on a broken lock.
 [[nodiscard]] std::array<bool, SCENE_COUNT> stored_scenes(const EditorState& state);
