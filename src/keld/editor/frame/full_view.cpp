@@ -10,8 +10,10 @@
 #include "keld/editor/frame/tab_bar.h"
 #include "keld/editor/modulation/macro_editor.h"
 #include "keld/editor/modulation/modulation_panel.h"
+#include "keld/editor/panels/perform_page.h"
 #include "keld/editor/panels/quick_view.h"
 #include "keld/editor/panels/section_panel_frame.h"
+#include "keld/editor/perform/morph_drag.h"
 #include "keld/editor/perform/quick_actions.h"
 #include "keld/editor/presets/history_page.h"
 #include "keld/editor/presets/presets_page.h"
@@ -73,6 +75,7 @@ void draw_perform(const Ui& ui, HostSetter& setter, EditorState& state, const Co
         state.back_to_perform = true;
     }
     set_page_key(ui, page_key(Page::Perform));
+    perform_page(ui, setter, state, perform_page_rect(middle));
 }
 
 void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, const ControlRect& middle) {
@@ -116,7 +119,10 @@ void draw_middle_area(const Ui& ui, HostSetter& setter, EditorState& state, cons
     store_hook_scene_when_due(state);
     // No visual tap unless the page or panel on show asks for one this frame.
     state.shared->take->visual_selector.store(-1, std::memory_order_relaxed);
-    if (const std::optional<Page> page = resolve_pages(state))
+    const std::optional<Page> page = resolve_pages(state);
+    // A dot drag or a held pad never outlives the page that plays it.
+    if (page != Page::Perform) end_perform_gestures(state, setter);
+    if (page)
         draw_page(ui, setter, state, *page, middle);
     else
         draw_full_view(ui, setter, state, middle);

@@ -9,6 +9,7 @@
 #include "keld/editor/frame/editor_frame.h"
 #include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/panels/dynamics_rules.h"
+#include "keld/editor/perform/morph_drag.h"
 #include "keld/records/editor_window_state.h"
 
 namespace keld {
@@ -37,7 +38,10 @@ class KeldDrawing final : public fw::EditorContent {
     void open_changed(bool open) noexcept override {
         window_state_set_open(*window_, open);
         // A gesture left open by a closed window would never end for the host.
-        if (!open) end_rider_writing(setter_, *state_);
+        if (!open) {
+            end_rider_writing(setter_, *state_);
+            end_perform_gestures(*state_, setter_);
+        }
     }
 
     bool refresh_fonts() override { return editor_fonts_refresh(*state_, *ImGui::GetIO().Fonts, fonts_); }
