@@ -3,21 +3,16 @@
 // points drawn and two of four scenes filled. What the GPU painter does afterwards is not
 // counted. The budget is 2 ms of CPU.
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/scene_bar_actions.h"
-#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/panels/perform_page.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/presets/params_init.h"
-#include "keld/stages/take/take_recorder.h"
-#include "support/null_editor_host.h"
+#include "support/panel_frames.h"
 
 namespace {
 
@@ -27,9 +22,7 @@ void set_plain(keld::EditorState& state, std::string_view id, float plain) {
 }
 
 void BM_PerformPageFrame(benchmark::State& bench) {
-    auto state = keld::new_editor_state(
-        keld::keld_params_default(false),
-        keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
+    auto state = bench::panel_editor_state();
     set_plain(*state, "mphon", 1.0f);
     set_plain(*state, "mphmot", 6.0f);  // Your Path
     const keld::ParamSnapshot sound = keld::collect_scene_values(*state);
@@ -41,31 +34,14 @@ void BM_PerformPageFrame(benchmark::State& bench) {
     }
     *state->params->fields.morph_path.write() = path;
 
-    bench::NullEditorHost host;
-    keld::HostSetter setter{host, state->edit_log};
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1240, 954);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state->font_scale, 1.0f);
-    const keld::Ui ui{fonts};
     std::size_t frame = 0;
-    for (auto _ : bench) {
+    bench::run_panel_frames(bench, *state, [&](const keld::Ui& ui, keld::HostSetter& setter) {
         const auto& [x, y] = path[frame++ % path.size()];
         state->shared->motion_pos[0].store(x);
         state->shared->motion_pos[1].store(y);
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
         // The PERFORM page under the tab bar in a 1240 x 954 window.
         keld::perform_page(ui, setter, *state, keld::ControlRect{0, 277, 1240, 920});
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
-    }
-    ImGui::DestroyContext(context);
+    });
 }
 BENCHMARK(BM_PerformPageFrame)->Unit(benchmark::kMicrosecond);
 

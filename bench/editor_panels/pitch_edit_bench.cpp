@@ -4,29 +4,19 @@
 // in the editor's own fonts. The budget is 2 ms of CPU. Also one undo snapshot of a full grid
 // (every one of the 65,536 steps edited).
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <cmath>
 
-#include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/core/editor_state.h"
-#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/panels/section_panel_frame.h"
 #include "keld/pitchedit/pitch_edit_data.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/presets/params_init.h"
 #include "keld/stages/take/take_recorder.h"
-#include "support/null_editor_host.h"
+#include "support/panel_frames.h"
 
 namespace {
 
 constexpr std::uint8_t PITCH_EDIT_TAB = 13;
-
-std::unique_ptr<keld::EditorState> bench_state() {
-    return keld::new_editor_state(
-        keld::keld_params_default(false),
-        keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
-}
 
 // A note every 8 steps (the last of each silent), a tone apart, over `steps` steps.
 void sing_dense(keld::EditorState& state, std::size_t steps) {
@@ -46,37 +36,20 @@ void sing_dense(keld::EditorState& state, std::size_t steps) {
 }
 
 void BM_PitchEditDenseFrameWithTimingMenu(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = bench::panel_editor_state();
     state->selected_tab = PITCH_EDIT_TAB;
     state->pitch_edit.view.width = 256.0f;
     state->pitch_edit.timing_open = true;
     sing_dense(*state, 4096);
-    bench::NullEditorHost host;
-    keld::HostSetter setter{host, state->edit_log};
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1240, 954);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state->font_scale, 1.0f);
-    const keld::Ui ui{fonts};
-    for (auto _ : bench) {
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
+    bench::run_panel_frames(bench, *state, [&](const keld::Ui& ui, keld::HostSetter& setter) {
         // The full view's section area in a 1240 x 954 window.
         keld::section_panel_frame(ui, setter, *state, keld::ControlRect{144, 326, 1032, 920});
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
-    }
-    ImGui::DestroyContext(context);
+    });
 }
 BENCHMARK(BM_PitchEditDenseFrameWithTimingMenu)->Unit(benchmark::kMicrosecond);
 
 void BM_PitchEditSnapshotOfAFullGrid(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = bench::panel_editor_state();
     keld::PitchEditBuffers& cells = state->shared->take->cells;
     for (std::size_t s = 0; s < keld::PITCH_EDIT_STEPS; ++s) {
         cells.edit[s].store(0.25f);
