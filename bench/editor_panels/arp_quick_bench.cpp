@@ -3,54 +3,28 @@
 // the editor's own fonts. What the GPU painter does afterwards is not counted. The budget is
 // 2 ms of CPU for each.
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
-#include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
-#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/panels/quick_view.h"
 #include "keld/editor/panels/section_panel_frame.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/presets/params_init.h"
-#include "keld/stages/take/take_recorder.h"
-#include "support/null_editor_host.h"
+#include "support/panel_frames.h"
 
 namespace {
 
 constexpr std::uint8_t ARP_TAB = 12;
 
+// The full view's section area in a 1240 x 954 window, the arp's step moving on every frame.
+constexpr keld::ControlRect SECTION_AREA{144, 326, 1032, 920};
+
 template <class Body>
 void run_frames(benchmark::State& bench, keld::EditorState& state, Body&& body) {
-    bench::NullEditorHost host;
-    keld::HostSetter setter{host, state.edit_log};
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1240, 954);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state.font_scale, 1.0f);
-    const keld::Ui ui{fonts};
     std::int64_t step = 0;
-    for (auto _ : bench) {
+    bench::run_panel_frames(bench, state, [&](const keld::Ui& ui, keld::HostSetter& setter) {
         state.shared->arp_step.store(step++);
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
-        // The full view's section area in a 1240 x 954 window.
-        body(ui, setter, keld::ControlRect{144, 326, 1032, 920});
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
-    }
-    ImGui::DestroyContext(context);
-}
-
-std::unique_ptr<keld::EditorState> bench_state() {
-    return keld::new_editor_state(
-        keld::keld_params_default(false),
-        keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
+        body(ui, setter, SECTION_AREA);
+    });
 }
 
 void set_plain(keld::EditorState& state, std::string_view id, float plain) {
@@ -59,7 +33,7 @@ void set_plain(keld::EditorState& state, std::string_view id, float plain) {
 }
 
 void BM_ArpPanelFrame(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = bench::panel_editor_state();
     state->selected_tab = ARP_TAB;
     set_plain(*state, "arp_on", 1.0f);
     set_plain(*state, "arpfree", 1.0f);
@@ -78,7 +52,7 @@ void BM_ArpPanelFrame(benchmark::State& bench) {
 BENCHMARK(BM_ArpPanelFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_QuickViewFrame(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = bench::panel_editor_state();
     state->quick_view = true;
     run_frames(bench, *state,
                [&](const keld::Ui& ui, keld::HostSetter& setter, const keld::ControlRect& area) {

@@ -3,50 +3,27 @@
 // A / B switch over every parameter, each switch writing every value that differs between the two
 // slots (a budget of 5 ms).
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include "keld/editor/core/ab_slots.h"
-#include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/core/editor_state.h"
-#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/panels/ab_compare_panel.h"
 #include "keld/editor/panels/input_panel.h"
 #include "keld/editor/panels/output_panel.h"
 #include "keld/editor/panels/vocal_bus.h"
 #include "keld/plugin/shared_state.h"
-#include "keld/presets/params_init.h"
-#include "keld/stages/take/take_recorder.h"
 #include "support/null_editor_host.h"
+#include "support/panel_frames.h"
 
 namespace {
 
-std::unique_ptr<keld::EditorState> bench_state() {
-    return keld::new_editor_state(
-        keld::keld_params_default(false),
-        keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
-}
-
 void BM_FramePanels(benchmark::State& bench) {
-    auto state = bench_state();
-    bench::NullEditorHost host;
-    keld::HostSetter setter{host, state->edit_log};
+    auto state = bench::panel_editor_state();
     keld::SharedState& shared = *state->shared;
     shared.input_peaks[0].store(0.3f);
     shared.output_peaks[1].store(0.6f);
     shared.limiter_gr.store(3.0f);
     if (const auto role = state->param_list.find("busrole")) role->param->set_normalized(1.0f);
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1240, 954);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state->font_scale, 1.0f);
-    const keld::Ui ui{fonts};
-    for (auto _ : bench) {
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
+    bench::run_panel_frames(bench, *state, [&](const keld::Ui& ui, keld::HostSetter& setter) {
         // Open, as after a click on the chip.
         keld::toolkit_memory().SetBool(
             keld::combine_id(keld::combine_id(keld::area_id(), "vocal-bus"), "popup"), true);
@@ -54,17 +31,13 @@ void BM_FramePanels(benchmark::State& bench) {
         keld::input_panel(ui, setter, *state, {14, 86, 132, 920});
         keld::output_panel(ui, setter, *state, {1044, 86, 1226, 920});
         keld::vocal_bus_menu(ui, setter, *state, {334, 104, 400, 120});
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
-    }
-    ImGui::DestroyContext(context);
+    });
 }
 BENCHMARK(BM_FramePanels)->Unit(benchmark::kMicrosecond);
 
 // Slot B holds every parameter at another value than slot A, so every switch writes them all.
 void BM_AbSwitchEveryParameter(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = bench::panel_editor_state();
     bench::NullEditorHost host;
     keld::HostSetter setter{host, state->edit_log};
     keld::switch_ab_slot(*state, setter, keld::AB_SLOT_B);
