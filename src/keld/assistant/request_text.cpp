@@ -101,9 +101,27 @@ PhraseText::PhraseText(std::string_view text) {
     for (const char c : mapped)
         if (c != ' ' || haystack_.back() != ' ') haystack_ += c;
     if (haystack_.back() != ' ') haystack_ += ' ';
+    for (std::size_t at = 1; at < haystack_.size();) {
+        const std::size_t end = haystack_.find(' ', at);
+        words_.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at)});
+        at = end + 1;
+    }
+    const auto by_text = [&](const Word& a, const Word& b) { return word(a) < word(b); };
+    std::ranges::sort(words_, by_text);
+    const auto same = [&](const Word& a, const Word& b) { return word(a) == word(b); };
+    words_.erase(std::ranges::unique(words_, same).begin(), words_.end());
 }
 
-bool PhraseText::contains(std::string_view phrase) const noexcept {
+std::string_view PhraseText::word(const Word& w) const noexcept {
+    return std::string_view(haystack_).substr(w.at, w.size);
+}
+
+bool PhraseText::has_word(std::string_view w) const noexcept {
+    const auto it = std::ranges::lower_bound(words_, w, {}, [&](const Word& x) { return word(x); });
+    return it != words_.end() && word(*it) == w;
+}
+
+bool PhraseText::scan(std::string_view phrase) const noexcept {
     // " phrase " as a substring, without building the needle.
     for (std::size_t at = haystack_.find(phrase, 1); at != std::string::npos;
          at = haystack_.find(phrase, at + 1)) {
@@ -111,6 +129,13 @@ bool PhraseText::contains(std::string_view phrase) const noexcept {
         if (haystack_[at - 1] == ' ' && end < haystack_.size() && haystack_[end] == ' ') return true;
     }
     return false;
+}
+
+bool PhraseText::contains(std::string_view phrase) const noexcept {
+    if (phrase.empty() || phrase.front() == ' ') return scan(phrase);
+    const std::string_view first = phrase.substr(0, phrase.find(' '));
+    if (!has_word(first)) return false;
+    return first.size() == phrase.size() || scan(phrase);
 }
 
 bool contains_phrase(std::string_view text, std::string_view phrase) {

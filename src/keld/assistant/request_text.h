@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,7 +35,8 @@ extern const std::array<std::string_view, 9> CLAUSE_SEPARATORS;
 [[nodiscard]] std::string keep_word_chars(std::string_view text);
 
 // A text prepared for many whole-word tests: its words (after `keep_word_chars`) joined by
-// single spaces, with a space at each end.
+// single spaces, with a space at each end, and its distinct words in byte order, so that a
+// phrase whose first word the text lacks is turned down without a scan of a long request.
 class PhraseText {
   public:
     explicit PhraseText(std::string_view text);
@@ -42,7 +44,15 @@ class PhraseText {
     [[nodiscard]] bool contains(std::string_view phrase) const noexcept;
 
   private:
+    struct Word {
+        std::uint32_t at, size;  // in haystack_ (offsets: the views stay right when it moves)
+    };
+    [[nodiscard]] std::string_view word(const Word& w) const noexcept;
+    [[nodiscard]] bool has_word(std::string_view w) const noexcept;
+    [[nodiscard]] bool scan(std::string_view phrase) const noexcept;
+
     std::string haystack_;
+    std::vector<Word> words_;
 };
 
 // True when `phrase` occurs in `text` as whole, adjacent words; "1/8 dotted" or "r&b" never do.

@@ -35,6 +35,9 @@ TEST(RequestText, ContainsPhraseIsAWholeWordTest) {
         Case{"r&b", "r&b", false},
         Case{"bad\xFFword", "word", true},  // an invalid byte separates words
         Case{"", "air", false},
+        Case{"airy more light", "air", false},           // a word's start is no word
+        Case{"more light, more air", "more air", true},  // the first word found twice
+        Case{"more light", "more air", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + std::string(c.phrase));
