@@ -1,5 +1,5 @@
 #pragma once
-// What the MIC MODELER says about a microphone choice: names, descriptions, the spec line, hover
+// What the MIC MODELER says about a microphone choice: names, descriptions, the SPECS line, hover
 // texts and the SETTING labels, for column 0 (RECORDED WITH, the source) or column 1 (SOUND LIKE,
 // the target). No Dear ImGui here; everything allocates. [thread-safe]
 

@@ -218,7 +218,7 @@ TEST(MicTexts, DescriptionsSayTheCurveIsTheFamilysWhileNoneIsMeasured) {
         mic_choice_description(sm58, MIC_SOURCE),
         fmt::format("Shure SM58: dynamic, {}. No published curve: modeled with the {} family curve ({}).",
                     row.polar, cls.name, cls.description));
-    // No spec is known: the info text is the description alone, the spec line type and patterns.
+    // No figure is known: the info text is the description alone, the SPECS line type and patterns.
     EXPECT_EQ(mic_info_text(sm58, MIC_TARGET), mic_choice_description(sm58, MIC_TARGET));
     EXPECT_EQ(mic_specs(sm58), fmt::format("dynamic \u00B7 {}", row.polar));
     EXPECT_EQ(mic_specs({.type = 2}), std::nullopt);
