@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "keld/presets/user_files.h"
 #include "keld/presets/user_presets.h"
 #include "keld/records/copy_opt.h"
+#include "keld/records/pad_set.h"
 #include "keld/stages/analysis/key_detect.h"
 #include "update/update_check.h"
 
@@ -100,6 +102,15 @@ struct PresetBaseRequest {
 struct MyMicCache {
     bool read = false;
     std::optional<MicChoice> choice;
+};
+
+// pad_sets.json as last read: its size and modification time, and the sets it held; read again
+// only when either changed.
+struct PadSetsRead {
+    bool read = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    std::vector<PadSet> sets;
 };
 
 struct EditorState {
@@ -282,6 +293,12 @@ struct EditorState {
     std::array<bool, PAD_COUNT> pads_held{};
     std::uint8_t kit_category = 0;
     bool kit_category_by_hand = false;
+    // The EDIT PADS board: the pads held by HOLD TO HEAR; its popup (PAD EFFECT or LOAD SET,
+    // never both); the set name field; pad_sets.json as last read for the LOAD SET list
+    std::array<bool, PAD_COUNT> pads_auditioned{};
+    std::uint8_t pad_board_popup = 0;  // 0 none, 1 PAD EFFECT, 2 LOAD SET
+    std::string pad_set_name;
+    PadSetsRead pad_sets_read;
     bool mic_modeler_open = false;
     std::optional<std::uint8_t> tour;  // the guided tour's current step
     bool tour_full = false;            // the full tour, not the short one

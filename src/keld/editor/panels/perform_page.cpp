@@ -26,6 +26,7 @@
 #include "keld/editor/perform/motion_presets.h"
 #include "keld/editor/perform/pad_kits.h"
 #include "keld/editor/perform/pad_playing.h"
+#include "keld/editor/perform/pad_sets.h"
 #include "keld/editor/perform/perform_layout.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
@@ -453,7 +454,8 @@ void kit_pickers(PerformFrame& p) {
     EditorState& state = p.state;
     const std::vector<PadConfig> pads = current_pads(state);
     // The user's sets are read from their file only while "My Kits" is shown.
-    const std::vector<PadSet> sets = state.kit_category == MY_KITS ? load_pad_sets() : std::vector<PadSet>{};
+    const std::vector<PadSet> sets =
+        state.kit_category == MY_KITS ? listed_pad_sets(state) : std::vector<PadSet>{};
     const std::vector<PadKit> catalogue = pad_kit_catalogue(sets);
     if (!state.kit_category_by_hand)
         if (const auto kit = matching_kit(catalogue, pads)) state.kit_category = catalogue[*kit].category;

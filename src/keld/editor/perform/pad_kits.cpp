@@ -1,20 +1,16 @@
 #include "keld/editor/perform/pad_kits.h"
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/perform/pad_catalogue.h"
 #include "keld/params/persisted_fields.h"
-#include "keld/presets/user_presets.h"
-#include "keld/records/chain_records_json.h"
-#include "keld/records/json_codec.h"
 #include "keld/records/tempo_divisions.h"
 #include "keld/stages/rack/perform_pads.h"
 #include "keld/stages/rack/rack_catalogue.h"
-#include "platform/atomic_file.h"
 
 namespace keld {
 
@@ -89,8 +85,6 @@ constexpr std::array<ClassicKit, 9> CLASSIC_KITS{{
     {"Lo-Fi Kit", LO_FI_KIT},
 }};
 
-using StoredPadSet = std::tuple<std::string, std::vector<PadConfig>>;
-
 }  // namespace
 
 std::array<float, 3> pad_effect_defaults(std::uint64_t effect) {
@@ -127,23 +121,12 @@ std::vector<PadKit> classic_pad_kits() {
     return kits;
 }
 
-std::filesystem::path pad_sets_path() {
-    return user_presets_path().replace_filename(PAD_SETS_FILE);
-}
-
-std::vector<PadSet> load_pad_sets() {
-    const auto text = platform::read_file(pad_sets_path());
-    if (!text) return {};
-    auto stored = json_read_text<std::vector<StoredPadSet>>(*text);
-    if (!stored) return {};
-    std::vector<PadSet> sets;
-    sets.reserve(stored->size());
-    for (auto& [name, pads] : *stored) sets.push_back({std::move(name), std::move(pads)});
-    return sets;
-}
-
 std::vector<PadKit> pad_kit_catalogue(std::span<const PadSet> sets) {
     std::vector<PadKit> kits = classic_pad_kits();
+    kits.reserve(kits.size() + CATALOGUE_ROWS.size() + sets.size());
+    for (const CatalogueRow& row : CATALOGUE_ROWS)
+        kits.push_back({std::string(row.name), static_cast<std::uint8_t>(row.category + 1),
+                        pads_from_catalogue_row(row)});
     for (const PadSet& set : sets) kits.push_back({set.name, MY_KITS, set.pads});
     return kits;
 }

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <span>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "keld/records/pad_config.h"
+#include "keld/records/pad_set.h"
 
 namespace keld {
 
@@ -29,15 +29,6 @@ inline constexpr std::array<std::string_view, 12> KIT_CATEGORIES{
     "Lo-Fi & Radio", "Space & Ambient",  "Monster & Character", "Rhythm & Movement",
     "Genre Kits",    "Live Performance", "Texture & Color",     "My Kits"};
 inline constexpr std::uint8_t MY_KITS = KIT_CATEGORIES.size() - 1;
-
-inline constexpr std::string_view PAD_SETS_FILE = "pad_sets.json";
-
-// A saved pad set: a name and its pads (eight when saved by the board).
-struct PadSet {
-    std::string name;
-    std::vector<PadConfig> pads;
-    bool operator==(const PadSet&) const = default;
-};
 
 // A catalogue entry: a whole board.
 struct PadKit {
@@ -66,14 +57,8 @@ struct KitPad {
 // The nine Classic Kits, "Classic" (the default board) first. [thread-safe]
 [[nodiscard]] std::vector<PadKit> classic_pad_kits();
 
-// <user folder>/pad_sets.json. Creates nothing. [thread-safe]
-[[nodiscard]] std::filesystem::path pad_sets_path();
-// The saved sets in file order; none when the file is missing, unreadable or not a list of
-// [name, [pad, ...]]. Never fails. [any thread but the audio thread]
-[[nodiscard]] std::vector<PadSet> load_pad_sets();
-
-// The whole catalogue in category order: the Classic Kits, then each saved set as a "My Kits"
-// kit. [thread-safe]
+// The whole catalogue in category order: the Classic Kits, the kits of categories 1..10, then
+// each saved set as a "My Kits" kit. [thread-safe]
 [[nodiscard]] std::vector<PadKit> pad_kit_catalogue(std::span<const PadSet> sets);
 
 // The first kit of the catalogue (of category `category`, when given) whose eight pads equal

@@ -40,16 +40,12 @@ bool is_rack(const PadConfig& pad) noexcept {
     return pad.effect >= FIRST_RACK_PAD_EFFECT;
 }
 
-const RackEffect& rack_of(const PadConfig& pad) noexcept {
-    return RACK_CATALOGUE[std::min(pad.effect - FIRST_RACK_PAD_EFFECT + 1, LAST_RACK_EFFECT)];
-}
-
 std::string_view effect_name(const PadConfig& pad) noexcept {
-    return is_rack(pad) ? rack_of(pad).name : PAD_EFFECTS[pad.effect].name;
+    return pad_effect_name(pad.effect);
 }
 
 std::string_view knob_name(const PadConfig& pad, std::size_t k) noexcept {
-    return is_rack(pad) ? rack_of(pad).knobs[k].name : PAD_EFFECTS[pad.effect].knobs[k];
+    return pad_knob_name(pad.effect, k);
 }
 
 // One gesture's value on a pad switch, without opening or closing it.
@@ -57,12 +53,28 @@ void set_pad(EditorState& state, HostSetter& setter, std::size_t pad, float valu
     if (const auto ref = find_param(state, PAD_PARAM_IDS[pad])) setter.set_normalized(*ref, value);
 }
 
-void end_hold(EditorState& state, HostSetter& setter, std::size_t pad) {
-    state.pads_held[pad] = false;
+void end_hold(EditorState& state, HostSetter& setter, std::size_t pad, std::array<bool, PAD_COUNT>& held) {
+    held[pad] = false;
     const auto ref = find_param(state, PAD_PARAM_IDS[pad]);
     if (!ref) return;
     setter.set_normalized(*ref, 0.0f);
     setter.end_set(*ref);
+}
+
+// A press on the pad's switch held in `held`: on with its gesture opened when `down` starts, off
+// with the gesture ended when it stops.
+void follow_press(EditorState& state, HostSetter& setter, std::size_t pad, bool down,
+                  std::array<bool, PAD_COUNT>& held) {
+    if (pad >= PAD_PARAM_IDS.size() || down == held[pad]) return;
+    if (!down) {
+        end_hold(state, setter, pad, held);
+        return;
+    }
+    const auto ref = find_param(state, PAD_PARAM_IDS[pad]);
+    if (!ref) return;
+    held[pad] = true;
+    setter.begin_set(*ref);
+    set_pad(state, setter, pad, 1.0f);
 }
 
 }  // namespace
@@ -91,7 +103,7 @@ bool any_pad_on(const EditorState& state) {
 void switch_pads_off(EditorState& state, HostSetter& setter) {
     for (std::size_t i = 0; i < PAD_PARAM_IDS.size(); ++i) {
         if (state.pads_held[i]) {
-            end_hold(state, setter, i);
+            end_hold(state, setter, i, state.pads_held);
         } else if (pad_on(state, i)) {
             set_param_plain(setter, state, PAD_PARAM_IDS[i], 0.0f);
         }
@@ -110,24 +122,31 @@ void latch_pad_click(EditorState& state, HostSetter& setter, std::size_t pad) {
 }
 
 void hold_pad(EditorState& state, HostSetter& setter, std::size_t pad, bool down) {
-    if (pad >= PAD_PARAM_IDS.size() || down == state.pads_held[pad]) return;
-    if (!down) {
-        end_hold(state, setter, pad);
-        return;
-    }
-    const auto ref = find_param(state, PAD_PARAM_IDS[pad]);
-    if (!ref) return;
-    state.pads_held[pad] = true;
-    setter.begin_set(*ref);
-    set_pad(state, setter, pad, 1.0f);
+    follow_press(state, setter, pad, down, state.pads_held);
+}
+
+void audition_pad(EditorState& state, HostSetter& setter, std::size_t pad, bool down) {
+    follow_press(state, setter, pad, down, state.pads_auditioned);
 }
 
 void release_held_pads(EditorState& state, HostSetter& setter) {
-    for (std::size_t i = 0; i < PAD_PARAM_IDS.size(); ++i)
-        if (state.pads_held[i]) end_hold(state, setter, i);
+    for (std::size_t i = 0; i < PAD_PARAM_IDS.size(); ++i) {
+        if (state.pads_held[i]) end_hold(state, setter, i, state.pads_held);
+        if (state.pads_auditioned[i]) end_hold(state, setter, i, state.pads_auditioned);
+    }
 }
 
 // [SECTION] Texts
+
+std::string_view pad_effect_name(std::uint64_t effect) noexcept {
+    if (effect < FIRST_RACK_PAD_EFFECT) return PAD_EFFECTS[effect].name;
+    return RACK_CATALOGUE[std::min(effect - FIRST_RACK_PAD_EFFECT + 1, LAST_RACK_EFFECT)].name;
+}
+
+std::string_view pad_knob_name(std::uint64_t effect, std::size_t knob) noexcept {
+    if (effect < FIRST_RACK_PAD_EFFECT) return PAD_EFFECTS[effect].knobs[knob];
+    return RACK_CATALOGUE[std::min(effect - FIRST_RACK_PAD_EFFECT + 1, LAST_RACK_EFFECT)].knobs[knob].name;
+}
 
 std::string pad_caption(const PadConfig& pad) {
     if (!platform::trim_ascii_space(pad.name).empty()) return pad.name;

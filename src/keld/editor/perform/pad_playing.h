@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +47,20 @@ void latch_pad_click(EditorState& state, HostSetter& setter, std::size_t pad);
 // the gesture ends.
 void hold_pad(EditorState& state, HostSetter& setter, std::size_t pad, bool down);
 
-// Every held pad off and its gesture ended.
+// HOLD TO HEAR of the EDIT PADS board, every frame for the edited pad: as `hold_pad`, with flags
+// of its own so the pad grid's presses do not end it.
+void audition_pad(EditorState& state, HostSetter& setter, std::size_t pad, bool down);
+
+// Every held or auditioned pad off and its gesture ended.
 void release_held_pads(EditorState& state, HostSetter& setter);
 
 // [SECTION] Texts
+
+// The name of pad effect `effect` (0..8 the pad effects, 9.. the rack effects; past the last
+// rack effect, the last). [thread-safe]
+[[nodiscard]] std::string_view pad_effect_name(std::uint64_t effect) noexcept;
+// The name of its knob `knob` (0..2); "-" when the effect has no such knob. [thread-safe]
+[[nodiscard]] std::string_view pad_knob_name(std::uint64_t effect, std::size_t knob) noexcept;
 
 // The pad's name, else its effect's name. [thread-safe]
 [[nodiscard]] std::string pad_caption(const PadConfig& pad);

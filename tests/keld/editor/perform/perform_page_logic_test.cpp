@@ -19,6 +19,7 @@
 #include "keld/editor/perform/motion_presets.h"
 #include "keld/editor/perform/pad_kits.h"
 #include "keld/editor/perform/pad_playing.h"
+#include "keld/editor/perform/pad_sets.h"
 #include "keld/editor/perform/perform_layout.h"
 
 namespace keld {
