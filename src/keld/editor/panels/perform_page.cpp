@@ -21,6 +21,8 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/scene_bar_actions.h"
+#include "keld/editor/panels/fx_pads_panel.h"
+#include "keld/editor/panels/pad_colours.h"
 #include "keld/editor/perform/morph_drag.h"
 #include "keld/editor/perform/morph_path.h"
 #include "keld/editor/perform/motion_presets.h"
@@ -80,18 +82,10 @@ constexpr FitFont font(float size) noexcept {
 }
 
 constexpr std::array<ThemeSlot, SCENE_COUNT> SCENE_SLOTS{ACCENT_1, ACCENT_2, ACCENT_3, HIGHLIGHT};
-// Pad colours 0..3 follow the theme; 4..7 are fixed.
-constexpr std::array<Rgba, 4> FIXED_PAD_COLOURS{
-    {{80, 220, 120, 255}, {255, 140, 60, 255}, {240, 70, 80, 255}, {230, 230, 240, 255}}};
 
 constexpr float YOUR_PATH = 6.0f;  // "mphmot"
 constexpr float PRESETS_POPUP_W = 200.0f, PRESETS_POPUP_H = 320.0f;
 constexpr float MOTION_BUTTON_W = 112.0f, MOTION_BUTTON_H = 24.0f;
-
-Rgba pad_colour(const Theme& theme, std::uint8_t color) noexcept {
-    const std::uint8_t c = color & 7;
-    return c < SCENE_SLOTS.size() ? theme[SCENE_SLOTS[c]] : FIXED_PAD_COLOURS[c - SCENE_SLOTS.size()];
-}
 
 ImVec2 im(float x, float y) noexcept {
     return {x, y};
@@ -531,11 +525,17 @@ void perform_page(const Ui& ui, HostSetter& setter, EditorState& state, const Co
 
     pads_header(p);
     pad_grid(p);
-    if (state.pad_edit_open)
+    if (state.pad_edit_open) {
+        fx_pads_panel(ui, setter, state, {p.l.xf, p.l.area_bottom + 10, p.l.xr, r.y1 - 52},
+                      current_pads(state));
         draw_fit_text(painter, p.l.xf, r.y1 - 32, LEFT_MIDDLE, BOARD_TIP, font(10.5f), p.theme[TEXT_DIM],
                       p.l.xr - p.l.xf);
-    else
+    } else {
+        // The board closed: its popup with it, and a HOLD TO HEAR still pressed lets go.
+        state.pad_board_popup = NO_PAD_POPUP;
+        for (std::size_t i = 0; i < PAD_PARAM_IDS.size(); ++i) audition_pad(state, setter, i, false);
         kit_pickers(p);
+    }
 }
 
 }  // namespace keld
