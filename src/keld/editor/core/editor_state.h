@@ -154,7 +154,8 @@ struct EditorState {
     // A fix that waits for "fix it" (a problem question or the listen diagnosis) and its label.
     std::vector<OwnedParamChange> pending_fixes;
     std::string pending_fix_label;
-    std::optional<std::uint8_t> coach_step;  // COACH ME's step, 0..7; none while not coaching
+    std::optional<std::uint8_t> coach_step;        // COACH ME's step, 0..7; none while not coaching
+    std::optional<std::uint8_t> coach_step_shown;  // the step the ASSIST page last picked a tab for
     // The values before the last automatic setup and the number of undo steps right after it:
     // applying it again first takes it back, while no other step was recorded in between.
     std::optional<std::vector<float>> last_setup_base;
@@ -170,6 +171,10 @@ struct EditorState {
     std::string assist_input;
     std::size_t assist_log_seen = 0;
     float assist_log_scroll = 0.0f;
+    // The ASSIST page's own place in the same log: its length at the last automatic scroll, and
+    // the scroll offset (points, 0..max after a frame).
+    std::size_t log_len_seen = 0;
+    float log_scroll = 0.0f;
 
     // [SECTION] Pages
     bool custom_colors_open = false;

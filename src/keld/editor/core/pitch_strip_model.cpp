@@ -84,11 +84,12 @@ TraceLayout strip_trace_layout(const TraceBox& box, std::size_t count) noexcept 
             .reach = TRACE_SPAN};
 }
 
-std::size_t chips_that_fit(float left, float right) noexcept {
+std::size_t chips_that_fit(float left, float right, std::span<const std::string_view> chips,
+                           ChipMetrics m) noexcept {
     std::size_t shown = 0;
     float x = left;
-    for (const std::string_view chip : ASSIST_CHIPS) {
-        const float w = chip_width(chip);
+    for (const std::string_view chip : chips) {
+        const float w = chip_width(chip, m);
         if (x + w > right) break;
         ++shown;
         x += w + CHIP_GAP;
@@ -96,28 +97,28 @@ std::size_t chips_that_fit(float left, float right) noexcept {
     return shown;
 }
 
-std::vector<float> log_line_offsets(std::span<const float> heights) {
+std::vector<float> log_line_offsets(std::span<const float> heights, float gap) {
     std::vector<float> offsets;
     offsets.reserve(heights.size());
     float top = 0.0f;
     for (const float h : heights) {
         offsets.push_back(top);
-        top += h + LOG_LINE_GAP;
+        top += h + gap;
     }
     return offsets;
 }
 
-void follow_new_log_lines(EditorState& state, std::span<const float> offsets) {
-    const std::deque<AssistLine>& log = state.assist_log;
-    if (log.size() == state.assist_log_seen) return;
-    state.assist_log_seen = log.size();
+void follow_new_log_lines(const std::deque<AssistLine>& log, std::size_t& seen, float& scroll,
+                          std::span<const float> offsets) {
+    if (log.size() == seen) return;
+    seen = log.size();
     std::size_t target = log.empty() ? 0 : log.size() - 1;
     for (std::size_t k = log.size(); k-- > 0;)
         if (log[k].from_user) {
             target = k;
             break;
         }
-    state.assist_log_scroll = target < offsets.size() ? offsets[target] : 0.0f;
+    scroll = target < offsets.size() ? offsets[target] : 0.0f;
 }
 
 }  // namespace keld

@@ -17,6 +17,7 @@
 namespace keld {
 
 struct EditorState;
+struct AssistLine;
 
 // One drawn frame's reading of the tuner: the sung and the tuned pitch (fractional MIDI notes)
 // and whether a pitched voice was heard.
@@ -59,20 +60,27 @@ inline constexpr std::array<std::string_view, 7> ASSIST_CHIPS{
     "explain this preset", "darker", "airy", "more autotune", "wider", "punchier", "sound like Atlanta trap"};
 inline constexpr float CHIP_GAP = 6.0f;
 
-// 6.6 points per byte of the text and 18 of padding.
-[[nodiscard]] constexpr float chip_width(std::string_view text) noexcept {
-    return 6.6f * static_cast<float>(text.size()) + 18.0f;
+// A chip's width: points per byte of its text, and padding. The compact chips take 6.6 and 18.
+struct ChipMetrics {
+    float per_byte = 6.6f;
+    float padding = 18.0f;
+};
+[[nodiscard]] constexpr float chip_width(std::string_view text, ChipMetrics m = {}) noexcept {
+    return m.per_byte * static_cast<float>(text.size()) + m.padding;
 }
-// How many chips, from the first, fit whole between `left` and `right`.
-[[nodiscard]] std::size_t chips_that_fit(float left, float right) noexcept;
+// How many chips, from the first, fit whole between `left` and `right`, CHIP_GAP apart.
+[[nodiscard]] std::size_t chips_that_fit(float left, float right,
+                                         std::span<const std::string_view> chips = ASSIST_CHIPS,
+                                         ChipMetrics m = {}) noexcept;
 
-// [SECTION] Compact chat log
-// The top of line k: the heights of the lines before it, each plus a gap of 5 points.
+// [SECTION] Chat log views (the compact log and the ASSIST page's, each with its own place)
+// The top of line k: the heights of the lines before it, each plus `gap` (5 in the compact log).
 inline constexpr float LOG_LINE_GAP = 5.0f;
-[[nodiscard]] std::vector<float> log_line_offsets(std::span<const float> heights);
-// When the chat log's length differs from the one last seen: remembers it and scrolls so that
-// the newest line from the user is at the top (the newest line when none is from the user; 0 for
-// an empty log). `offsets` are the lines' tops.
-void follow_new_log_lines(EditorState& state, std::span<const float> offsets);
+[[nodiscard]] std::vector<float> log_line_offsets(std::span<const float> heights, float gap = LOG_LINE_GAP);
+// When the chat log's length differs from `seen`: remembers it and sets `scroll` so that the
+// newest line from the user is at the top (the newest line when none is from the user; 0 for an
+// empty log). `offsets` are the lines' tops.
+void follow_new_log_lines(const std::deque<AssistLine>& log, std::size_t& seen, float& scroll,
+                          std::span<const float> offsets);
 
 }  // namespace keld

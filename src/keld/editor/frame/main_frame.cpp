@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "keld/editor/assistant/listen_run.h"
 #include "keld/editor/core/live_capture.h"
 #include "keld/editor/core/midi_map_edit.h"
 #include "keld/editor/core/palette.h"
@@ -91,6 +92,8 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     set_fit_area(fit, layout.output);
     output_panel(ui, setter, state, layout.output);
     set_fit_area(fit, layout.middle);
+    // A listen run ends whichever page is open.
+    finish_listen_diagnosis(state);
     draw_middle_area(ui, setter, state, layout.middle);
     if (!state.match_open && !state.diagnose_running && state.live_analysis != 0) stop_capture(state);
 
