@@ -1,6 +1,7 @@
 #include "keld/editor/frame/full_view.h"
 
 #include "keld/editor/core/page_key.h"
+#include "keld/editor/frame/assist_panel.h"
 #include "keld/editor/frame/copy_view_swap.h"
 #include "keld/editor/frame/header_layout.h"
 #include "keld/editor/frame/page_model.h"
@@ -89,6 +90,9 @@ void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, 
             break;
         case Page::Presets:
             presets_panel(ui, setter, state, middle);
+            break;
+        case Page::Assist:
+            assist_panel(ui, setter, state, middle);
             break;
         case Page::History:
             history_page(ui, setter, state, middle);

@@ -34,7 +34,6 @@ namespace {
 constexpr std::string_view OPEN_ASSIST_HINT =
     "Open KELD ASSIST in its own big panel: chat, LISTEN & DIAGNOSE, COACH ME, and the list of what it "
     "changed.";
-constexpr std::string_view INPUT_HINT = "What should I change?";
 constexpr std::string_view USER_MARK = "\u203A ";
 
 constexpr std::uint8_t SCAN_LINE_ALPHA = 6;
@@ -240,7 +239,7 @@ void chat_log(const Ui& ui, EditorState& state, const ControlRect& l, float righ
     const float visible = l.height();
     const float overflow = std::max(content - visible, 0.0f);
 
-    follow_new_log_lines(state, offsets);
+    follow_new_log_lines(state.assist_log, state.assist_log_seen, state.assist_log_scroll, offsets);
     if (control_response(combine_id(area_id(), "keld_log"), l, Sense::Hover).hovered)
         state.assist_log_scroll -= wheel_points();
 
@@ -266,8 +265,7 @@ void chat_log(const Ui& ui, EditorState& state, const ControlRect& l, float righ
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const float top = l.y0 + offsets[k] - state.assist_log_scroll;
         if (top > l.y1 || top + lines[k].height < l.y0) continue;
-        paint_wrapped(ui, dl, l.x0 + 2, top, lines[k].text, lines[k].font, lines[k].color,
-                      lines[k].wrap_width, l);
+        draw_log_line(ui, l.x0 + 2, top, lines[k], l);
     }
     dl.PopClipRect();
 }
@@ -355,19 +353,21 @@ void draw_assistant(const Ui& ui, HostSetter& setter, EditorState& state, const 
 
 }  // namespace
 
-void assist_input_field(const Ui& ui, std::string& text, const ControlRect& rect, bool& submit) {
+void assist_input_field(const Ui& ui, std::string& text, const ControlRect& rect, bool& submit,
+                        const InputFieldLook& look) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const Theme theme = current_palette();
-    const ImGuiID id = combine_id(area_id(), "keld_ask");
+    const ImGuiID id = combine_id(area_id(), look.id);
     const ImGuiID refocus = combine_id(id, "refocus");
     ImGuiStorage& memory = toolkit_memory();
 
-    const FontChoice choice = editor_font(ui.fonts, 13.0f, true);
+    const FontChoice choice =
+        editor_font(ui.fonts, look.font.size, look.font.family == FontFamily::Monospace);
     if (choice.font != nullptr) ImGui::PushFont(choice.font);
     const float old_scale = window->FontWindowScale;
-    const float points = 13.0f * ui.fonts.font_scale;
+    const float points = look.font.size * ui.fonts.font_scale;
     if (ImGui::GetFontSize() > 0.0f) ImGui::SetWindowFontScale(old_scale * points / ImGui::GetFontSize());
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, v2(8.0f, 7.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, v2(look.pad_x, look.pad_y));
     ImGui::PushStyleColor(ImGuiCol_Text, im_color(theme[TEXT]));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, im_color(theme[TEXT_DIM]));
     const ImVec2 cursor = window->DC.CursorPos;
@@ -379,7 +379,7 @@ void assist_input_field(const Ui& ui, std::string& text, const ControlRect& rect
         memory.SetBool(refocus, false);
     }
     // Enter ends the edit: the request goes out and the field asks for the focus again.
-    if (ImGui::InputTextWithHint("##field", INPUT_HINT.data(), &text, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (ImGui::InputTextWithHint("##field", look.hint.data(), &text, ImGuiInputTextFlags_EnterReturnsTrue)) {
         submit = true;
         memory.SetBool(refocus, true);
     }
@@ -391,20 +391,26 @@ void assist_input_field(const Ui& ui, std::string& text, const ControlRect& rect
     window->DC.CursorPos = cursor;
 }
 
-LogLineLayout layout_log_line(const Ui& ui, const AssistLine& line, float wrap_width) {
+LogLineLayout layout_log_line(const Ui& ui, const AssistLine& line, float wrap_width,
+                              const LogLineFonts& fonts) {
     LogLineLayout out;
     if (line.from_user) {
         out.text = fmt::format("{}{}", USER_MARK, line.text);
-        out.font = {FontFamily::Monospace, 12.0f};
+        out.font = fonts.user;
         out.color = current_palette()[ACCENT_2];
     } else {
         out.text = line.text;
-        out.font = {FontFamily::Proportional, 12.5f};
+        out.font = fonts.reply;
         out.color = current_palette()[TEXT];
     }
     out.wrap_width = wrap_width;
     out.height = wrapped_height(ui, out.text, out.font, wrap_width);
     return out;
+}
+
+void draw_log_line(const Ui& ui, float x, float top, const LogLineLayout& line, const ControlRect& clip) {
+    paint_wrapped(ui, *ImGui::GetWindowDrawList(), x, top, line.text, line.font, line.color, line.wrap_width,
+                  clip);
 }
 
 void pitch_view(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect) {
