@@ -1,0 +1,30 @@
+#!/bin/sh
+# assist_listen_check.sh zt-host plugin.clap out.png: the voice plays (0.1 s of audio a frame);
+# KELD ASSIST · OPEN (501, 100) opens the ASSIST page and its LISTEN (802, 197) starts a run that
+# ends by itself after 8 s of voice: the page then shows FIX IT (802, 252) in its Highlight fill.
+# A click on FIX IT changes the low cut and the gate, read through CLAP; UNDO (802, 792) brings
+# back the values from before.
+set -eu
+here=$(dirname "$0")
+host=$1 plugin=$2 png=$3
+APPDATA=$(mktemp -d)
+export APPDATA
+trap 'rm -rf "$APPDATA"' EXIT
+listen="wait 5;click 501 100;wait 3;click 802 197;wait 150"
+run() {
+  sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 200 --process --signal voice \
+    --audio-per-frame 0.1 --script "$1" --print hpf --print gate
+}
+before=$(run "$listen")
+echo "$before"
+python3 "$here/check_pixel.py" "$png" 720 252 4b3533 16
+fixed=$(run "$listen;click 802 252;wait 3")
+echo "$fixed"
+undone=$(run "$listen;click 802 252;wait 3;click 802 792;wait 3")
+echo "$undone"
+for id in hpf gate; do
+  b=$(echo "$before" | grep "^param $id: ")
+  f=$(echo "$fixed" | grep "^param $id: ")
+  u=$(echo "$undone" | grep "^param $id: ")
+  [ -n "$b" ] && [ "$b" != "$f" ] && [ "$b" = "$u" ] || { echo "$id: $b / $f / $u" >&2; exit 1; }
+done
