@@ -74,6 +74,15 @@ float log_drag_scroll(float scroll, float dy, float max_scroll, float free_trave
     return std::isfinite(moved) ? std::clamp(moved, 0.0f, std::max(max_scroll, 0.0f)) : 0.0f;
 }
 
+std::string_view coach_main_caption(std::size_t step, bool listening) noexcept {
+    if (!coach_steps[std::min(step, COACH_STEP_COUNT - 1)].listen_step) return "DO IT FOR ME";
+    return listening ? "LISTENING\u2026" : "LISTEN";
+}
+
+std::string_view coach_next_caption(std::size_t step) noexcept {
+    return step + 1 >= COACH_STEP_COUNT ? "FINISH" : "NEXT";
+}
+
 void follow_coach_step(EditorState& state) {
     if (!state.coach_step) return;
     const std::uint8_t s = *state.coach_step;

@@ -71,6 +71,11 @@ struct LogThumb {
 [[nodiscard]] float log_drag_scroll(float scroll, float dy, float max_scroll, float free_travel) noexcept;
 
 // [SECTION] Coaching
+// The captions of the coach card's main button (LISTEN, LISTENING… during a run, DO IT FOR ME)
+// and of NEXT (FINISH on the last step), for step `step`.
+[[nodiscard]] std::string_view coach_main_caption(std::size_t step, bool listening) noexcept;
+[[nodiscard]] std::string_view coach_next_caption(std::size_t step) noexcept;
+
 // During coaching: the section tab takes the step's tab once per step (a step without a tab
 // leaves it), and the step becomes the one shown. Does nothing while not coaching.
 void follow_coach_step(EditorState& state);

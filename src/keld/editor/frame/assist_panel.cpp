@@ -197,15 +197,15 @@ void coach_card(const Ui& ui, EditorState& state, const CoachCardLayout& l,
         dl.AddCircleFilled(v2(c.x0 + 16 + 14 * static_cast<float>(i), c.y0 + 72), 4.0f,
                            im_color(theme[i <= s ? ACCENT_3 : METER_TRACK]));
 
-    if (step.listen_step) {
-        if (plain_button(ui, l.main, state.diagnose_running ? "LISTENING\u2026" : "LISTEN") &&
-            !state.diagnose_running)
+    if (plain_button(ui, l.main, coach_main_caption(s, state.diagnose_running))) {
+        // LISTENING… sends nothing while the run goes on.
+        if (!step.listen_step)
+            send = "fix it";
+        else if (!state.diagnose_running)
             send = "listen";
-    } else if (plain_button(ui, l.main, "DO IT FOR ME")) {
-        send = "fix it";
     }
     if (plain_button(ui, l.back, "BACK") && s > 0) send = "back";
-    if (plain_button(ui, l.next, s + 1 == COACH_STEP_COUNT ? "FINISH" : "NEXT")) send = "next";
+    if (plain_button(ui, l.next, coach_next_caption(s))) send = "next";
     if (plain_button(ui, l.stop, "STOP COACHING")) send = "stop coaching";
 }
 

@@ -100,6 +100,16 @@ TEST(AssistLogScroll, LimitsThumbAndDrag) {
     EXPECT_FLOAT_EQ(log_drag_scroll(0, 3, 500, 0), 500);  // travel under one point counts as one
 }
 
+TEST(CoachCaptions, ListenStepDoItForMeAndFinish) {
+    ASSERT_TRUE(coach_steps[0].listen_step);
+    EXPECT_EQ(coach_main_caption(0, false), "LISTEN");
+    EXPECT_EQ(coach_main_caption(0, true), "LISTENING\u2026");
+    EXPECT_EQ(coach_main_caption(1, true), "DO IT FOR ME");
+    EXPECT_EQ(coach_next_caption(0), "NEXT");
+    EXPECT_EQ(coach_next_caption(6), "NEXT");
+    EXPECT_EQ(coach_next_caption(7), "FINISH");  // step 8 of 8
+}
+
 using CoachTab = AssistFixture;
 
 TEST_F(CoachTab, FollowsEachStepOnceAndLeavesTheUsersChoice) {
