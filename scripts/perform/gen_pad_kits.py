@@ -36,7 +36,7 @@ def effect(name):
 
 
 def note(name):
-    """A note value as (steps of 1/18,), written as that fraction."""
+    """A note value's position on the scale: its row i, written as i / 18."""
     return ("div", DIVISIONS.index(name))
 
 
