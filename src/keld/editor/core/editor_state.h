@@ -34,6 +34,7 @@
 #include "keld/editor/core/pitch_strip_range.h"
 #include "keld/editor/core/section_panel_frame_versions.h"
 #include "keld/editor/core/undo_history.h"
+#include "keld/editor/core/visual_view.h"
 #include "keld/modulation/graph_selection.h"
 #include "keld/params/keld_params.h"
 #include "keld/plugin/shared_state.h"
@@ -422,6 +423,17 @@ struct EditorState {
 
     // [SECTION] PITCH EDIT
     PitchEditorState pitch_edit;
+
+    // [SECTION] Visual panel, never saved: the BEFORE / AFTER choice; the rack slots' peak holds
+    // (six, linear); the EQ view's eased band levels (96 before, then 96 after, dB); the RESTORE
+    // meter (dB); the eased stereo correlation (NaN: the next reading is taken as it is); the
+    // SMOOTH page's RECENT DEEPEST curves (dB) by panel id
+    VisualView visual_view = VisualView::Both;
+    std::vector<float> rack_activity_hold;
+    std::vector<float> eq_view_levels;
+    float restore_removed_db = 0.0f;
+    float mono_safety_corr = std::numeric_limits<float>::quiet_NaN();
+    std::unordered_map<std::uint32_t, std::vector<float>> smooth_hold;
 };
 
 // The instance's own persisted fields, also while a section copy's set is drawn. [editor-thread]

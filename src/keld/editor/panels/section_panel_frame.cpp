@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "keld/editor/core/chain_order_edit.h"
 #include "keld/editor/core/editor_state.h"
@@ -20,6 +21,7 @@
 #include "keld/editor/presets/section_preset_picker.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
+#include "keld/editor/visuals/visual_panel.h"
 
 namespace keld {
 
@@ -166,6 +168,28 @@ void frozen_banner(const Ui& ui, float cx, float top) {
     ImGui::PopStyleVar();
 }
 
+// The visual panel starts 8 points below what the body used; on the tabs whose bodies leave their
+// own room free it never starts above the room's top + 6.
+float visual_top(std::uint8_t tab, float body_used, float room_top) noexcept {
+    constexpr std::array<std::uint8_t, 6> KEEPS_ROOM{1, 4, 7,
+                                                     8, 9, 11};  // EQ HARMONY RACK DOUBLER DELAY IMAGER
+    const float top = body_used + 8;
+    return std::ranges::find(KEEPS_ROOM, tab) != KEEPS_ROOM.end() ? std::max(top, room_top + 6) : top;
+}
+
+// The child area is the panel grown by 1 point, so strokes on the panel's edge are not cut.
+void visual_panel_area(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect) {
+    if (!(rect.height() >= VISUAL_PANEL_MIN_HEIGHT) || !(rect.width() > 0)) return;
+    ImGui::SetCursorScreenPos(v2(rect.x0 - 1, rect.y0 - 1));
+    constexpr ImGuiWindowFlags FLAGS =
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
+    if (ImGui::BeginChild("visual", v2(rect.width() + 2, rect.height() + 2), false, FLAGS))
+        visual_panel(ui, setter, state, rect);
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
+}
+
 }  // namespace
 
 void section_panel_frame(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect) {
@@ -234,17 +258,23 @@ void section_panel_frame(const Ui& ui, HostSetter& setter, EditorState& state, c
     const float visual = row.visual_height > 0 ? row.visual_height : NO_VISUAL_GAP;
     const ControlRect body{l + INSET, top + 46, r - INSET, b - visual};
     const bool frozen = state.drawing_copy.has_value() && state.copy_frozen;
+    float body_used = body.y0;
     if (body.width() > 0 && body.height() > 0) {
         ImGui::SetCursorScreenPos(v2(body.x0, body.y0));
         const std::string id = fmt::format("body{}{}", state.copy_prefix, tab);
         constexpr ImGuiWindowFlags BODY_FLAGS =
             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
-        if (ImGui::BeginChild(id.c_str(), v2(body.width(), body.height()), false, BODY_FLAGS))
+        if (ImGui::BeginChild(id.c_str(), v2(body.width(), body.height()), false, BODY_FLAGS)) {
             section_panel_body(ui, setter, state, is_on(on_off), frozen);
+            body_used = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
+        }
         ImGui::EndChild();
         ImGui::PopStyleVar();
     }
+    if (visual_selector_for_tab(tab))
+        visual_panel_area(ui, setter, state,
+                          {l + INSET, visual_top(tab, body_used, b - visual), r - INSET, b - 8});
 
     if (frozen) frozen_banner(ui, (l + r) / 2, top);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "keld/dsp/dsp_constants.h"
+#include "keld/stages/tone/tone_eq_design.h"
 
 namespace keld {
 namespace {
@@ -14,12 +15,6 @@ constexpr float TILT_FLOOR = 0.01f;
 constexpr float EXCITER_FREQ_STEP = 1.0f;  // Hz of change before the corner is moved
 constexpr float EXCITER_GAIN = 1.5f;
 constexpr float DC_HZ = 10.0f;
-constexpr float WARMTH_HZ = 180.0f;
-constexpr float PRESENCE_HZ = 3800.0f;
-constexpr float PRESENCE_Q = 0.8f;
-constexpr float AIR_HZ = 11000.0f;
-constexpr float TILT_LOW_HZ = 900.0f;
-constexpr float TILT_HIGH_HZ = 1100.0f;
 constexpr std::size_t RING_SAMPLES = 32;     // holds the longest path delay, 24 samples
 constexpr float TANH_QUARTER = 0.24491866f;  // tanh 0.25: the tube curve rests at 0
 
@@ -163,21 +158,18 @@ void tone_prepare(Tone& t, const Settings& s) noexcept {
         t.exciter_freq = s.exc_freq;
     }
     if (!t.designed || s.low_db != t.low_db || s.presence_db != t.presence_db || s.air_db != t.air_db) {
-        t.eq.warmth.c = low_shelf_coeffs(t.rate, WARMTH_HZ, s.low_db);
-        const Band bell{.on = true,
-                        .kind = BAND_BELL,
-                        .freq = std::min(0.45f * t.rate, PRESENCE_HZ),
-                        .gain = s.presence_db,
-                        .q = PRESENCE_Q};
-        t.eq.presence.c = design_biquad(t.rate, bell);
-        t.eq.air.c = high_shelf_coeffs(t.rate, AIR_HZ, s.air_db);
+        const auto sweet = tone_sweetening_design(t.rate, s.low_db, s.presence_db, s.air_db);
+        t.eq.warmth.c = sweet[0];
+        t.eq.presence.c = sweet[1];
+        t.eq.air.c = sweet[2];
         t.low_db = s.low_db;
         t.presence_db = s.presence_db;
         t.air_db = s.air_db;
     }
     if (!t.designed || std::fabs(s.tilt - t.tilt) > TILT_FLOOR) {
-        t.eq.tilt_low.c = low_shelf_coeffs(t.rate, TILT_LOW_HZ, -0.5f * s.tilt);
-        t.eq.tilt_high.c = high_shelf_coeffs(t.rate, TILT_HIGH_HZ, 0.5f * s.tilt);
+        const auto tilt = tone_tilt_design(t.rate, s.tilt);
+        t.eq.tilt_low.c = tilt[0];
+        t.eq.tilt_high.c = tilt[1];
         t.tilt = s.tilt;
     }
     t.designed = true;
@@ -242,6 +234,22 @@ void tone_run(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<f
         }
     }
     t.eq = eq;
+}
+
+std::array<BiquadCoeffs, 3> tone_sweetening_design(float rate, float low_db, float presence_db,
+                                                   float air_db) noexcept {
+    const Band bell{.on = true,
+                    .kind = BAND_BELL,
+                    .freq = std::min(0.45f * rate, TONE_PRESENCE_HZ),
+                    .gain = presence_db,
+                    .q = TONE_PRESENCE_Q};
+    return {low_shelf_coeffs(rate, TONE_WARMTH_HZ, low_db), design_biquad(rate, bell),
+            high_shelf_coeffs(rate, TONE_AIR_HZ, air_db)};
+}
+
+std::array<BiquadCoeffs, 2> tone_tilt_design(float rate, float tilt_db) noexcept {
+    return {low_shelf_coeffs(rate, TONE_TILT_LOW_HZ, -0.5f * tilt_db),
+            high_shelf_coeffs(rate, TONE_TILT_HIGH_HZ, 0.5f * tilt_db)};
 }
 
 }  // namespace keld

@@ -1,0 +1,27 @@
+#!/bin/sh
+# visual_views_check.sh zt-host plugin.clap work-dir: the visual panel under the section tabs,
+# through the plug-in with a live voice (editor at scale 0.9). EQ with a +6 dB bell on band 3: the
+# EQ tab (232, 268) shows both curves and boost bars in the LOWS colour; after a click on the
+# panel's AFTER (884, 711) only the AFTER curve. TONE (510, 268) with Saturation 60 % and a +6 dB
+# tilt: the saturation curve and a tone curve that cuts the lows and lifts the highs.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+host=$1 plugin=$2 dir=$3
+mkdir -p "$dir"
+cd "$dir"
+rm -f eq_both.png eq_after.png tone.png
+APPDATA=$(mktemp -d)
+export APPDATA
+trap 'rm -rf "$APPDATA"' EXIT
+
+"$host" state-save "$plugin" eq6.bin --set "EQ On=1" --set "EQ 3 Gain=+6.0 dB"
+"$here/run_xvfb.sh" "$host" gui "$plugin" --state eq6.bin --process --signal voice --frames 170 \
+  --script "wait 5;click 232 268;wait 120;png eq_both.png;move 884 711;click 884 711;wait 30" --png eq_after.png
+python3 "$here/check_png.py" eq_both.png 1116 859
+python3 "$here/visual_png.py" eq eq_both.png eq_after.png
+
+"$host" state-save "$plugin" tone.bin --set "Tone On=1" --set "Saturation=60%" --set "Tilt=+6.0 dB"
+"$here/run_xvfb.sh" "$host" gui "$plugin" --state tone.bin --process --signal voice --frames 30 \
+  --script "wait 5;click 510 268;wait 20" --png tone.png
+python3 "$here/check_png.py" tone.png 1116 859
+python3 "$here/visual_png.py" tone tone.png
