@@ -2,13 +2,15 @@
 """Checks PNGs of the visual panel under the section tabs (editor at scale 0.9; coordinates below
 are PNG pixels of the panel as the section frame places it in the default window).
 
-usage: visual_png.py eq both.png after.png | tone tone.png
+usage: visual_png.py eq both.png after.png | tone tone.png | dynamics a.png b.png
 
 eq: a +6 dB bell on EQ band 3 (160 Hz) with a live voice. In BOTH mode the LOWS columns of the
 plot hold the boost bars (the LOWS colour at alpha 150), the opaque LOWS AFTER curve and the
 light BEFORE curve; in AFTER mode the bars and the BEFORE curve are gone, the curve stays.
 tone: Saturation 60 % Warm and a +6 dB tilt. The square holds the Highlight curve; the tone curve
-cuts (strokes below its zero line) on the left and boosts (above it) on the right."""
+cuts (strokes below its zero line) on the left and boosts (above it) on the right.
+dynamics: a live voice on the DYNAMICS page; the transfer square holds the curve and, in at least
+one of two PNGs taken apart (the voice pauses between phrases), the Highlight level dot."""
 import sys
 
 from check_png import read_rgb
@@ -17,6 +19,7 @@ EQ_LOWS = (293, 721, 414, 808)  # the plot's 100 - 400 Hz columns
 TONE_SQUARE = (151, 600, 360, 815)
 TONE_MID = 711  # the tone curve's zero line
 TONE_LEFT, TONE_RIGHT = (508, 600), (690, 757)
+DYN_SQUARE = (151, 636, 331, 815)
 
 
 def count(rows, box, test):
@@ -64,5 +67,17 @@ def tone(path):
     expect("TONE CURVE nothing below it on the right", count(rows, (r0, TONE_MID + 2, r1, TONE_MID + 50), boost), high=150)
 
 
+def dynamics(*paths):
+    curve = lambda r, g, b: r >= 200 and g < 120 and b >= 100  # Accent 2
+    dot = near((240, 176, 64), 40)
+    dots = []
+    for path in paths:
+        _, _, rows = read_rgb(path)
+        expect(f"{path}: compressor curve", count(rows, DYN_SQUARE, curve), low=100)
+        dots.append(count(rows, DYN_SQUARE, dot))
+        print(f"{path}: level dot {dots[-1]} pixels")
+    expect("level dot in the best PNG", max(dots), low=30)
+
+
 if __name__ == "__main__":
-    {"eq": eq, "tone": tone}[sys.argv[1]](*sys.argv[2:])
+    {"eq": eq, "tone": tone, "dynamics": dynamics}[sys.argv[1]](*sys.argv[2:])

@@ -1,6 +1,8 @@
 #include "keld/editor/visuals/visual_panel.h"
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/visuals/cleanup_visual_view.h"
+#include "keld/editor/visuals/dynamics_visual_view.h"
 #include "keld/editor/visuals/eq_visual_view.h"
 #include "keld/editor/visuals/tone_visual_view.h"
 
@@ -11,18 +13,18 @@ namespace {
 // By tab number. The selector values are the audio side's tap points (3 is never written here;
 // the MIXER page writes 9).
 constexpr std::array<VisualTab, VISUAL_TAB_COUNT> VISUAL_TABS{{
-    {0, nullptr},           // CLEANUP
-    {1, eq_visual_view},    // EQ
-    {2, nullptr},           // DYNAMICS
-    {-1, nullptr},          // TUNE: harmony notes, harmony flag off
-    {-1, nullptr},          // HARMONY: harmony notes, harmony flag on
-    {4, tone_visual_view},  // TONE
-    {5, nullptr},           // FX: FX WAVEFORM and WHAT'S MOVING
-    {6, nullptr},           // RACK: RACK ACTIVITY and RACK IN/OUT
-    {7, nullptr},           // DOUBLER: DOUBLE VOICES
-    {-1, nullptr},          // DELAY: echo view
-    {-1, nullptr},          // REVERB: REVERB TAILS
-    {8, nullptr},           // IMAGER: STEREO IMAGE
+    {0, cleanup_visual_view},  // CLEANUP
+    {1, eq_visual_view},       // EQ
+    {2, dynamics_view},        // DYNAMICS
+    {-1, nullptr},             // TUNE: harmony notes, harmony flag off
+    {-1, nullptr},             // HARMONY: harmony notes, harmony flag on
+    {4, tone_visual_view},     // TONE
+    {5, nullptr},              // FX: FX WAVEFORM and WHAT'S MOVING
+    {6, nullptr},              // RACK: RACK ACTIVITY and RACK IN/OUT
+    {7, nullptr},              // DOUBLER: DOUBLE VOICES
+    {-1, nullptr},             // DELAY: echo view
+    {-1, nullptr},             // REVERB: REVERB TAILS
+    {8, nullptr},              // IMAGER: STEREO IMAGE
 }};
 
 }  // namespace
