@@ -15,6 +15,10 @@ std::filesystem::path roaming_app_data_base();
 std::optional<std::filesystem::path> local_app_data_base();
 // USERPROFILE when set (valid UTF-8); else HOME when set; else nothing. [thread-safe]
 std::optional<std::filesystem::path> user_profile_base();
+// The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs (in XDG_CONFIG_HOME, else
+// HOME/.config) when it names a folder other than HOME itself; else HOME/Documents; nothing without
+// HOME. Creates nothing. [thread-safe]
+std::optional<std::filesystem::path> documents_folder();
 // The system temporary folder: the one TMPDIR (or TMP, TEMP, TEMPDIR) names when it is a folder, else
 // "/tmp". Creates nothing. [thread-safe]
 std::filesystem::path temp_folder();

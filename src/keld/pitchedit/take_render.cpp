@@ -161,9 +161,18 @@ bool cancelled(const TakeRenderProgress& progress) noexcept {
 
 // Every section the settings ask for, through an engine of the render's own.
 bool render_chain(const TakeStore& store, const RenderPlan& plan, const RenderCells& cells,
-                  const Settings& settings, std::uint64_t mode, const TakeRenderProgress& progress,
-                  std::vector<float>& audio) {
-    auto engine = std::make_unique<ChainEngine>(chain_engine_new(plan.rate, mode, 0));
+                  const Settings& settings, const TakeRenderRequest& request, std::uint8_t capture_point,
+                  const TakeRenderProgress& progress, std::vector<float>& audio) {
+    auto engine = std::make_unique<ChainEngine>(chain_engine_new(plan.rate, request.mode, 0));
+    // The copies run as live, less the sections the render leaves out.
+    for (std::size_t k = 0; k < COPY_COUNT; ++k) {
+        engine->copy_settings[k].reset();
+        if (request.copies[k])
+            engine->copy_settings[k] =
+                take_settings_snapshot(*request.copies[k], request.choice, request.mask, capture_point);
+    }
+    engine->copy_anchor = request.copy_anchor;
+    engine->copy_opts = request.copy_opts;
     chain_engine_prepare(*engine, settings);  // the effects' buffers: nobody serves a render's engine
     update_pitch_edit_flag(*engine, settings.order);
     const std::unique_ptr<TakeRecorder> recorder = take_recorder_new();
@@ -319,24 +328,13 @@ std::optional<RenderedTake> render_take(const TakeStore& store, const PitchEditB
                                     : render_chain(store, plan, edits,
                                                    take_settings_snapshot(request.live, request.choice,
                                                                           request.mask, capture_point),
-                                                   request.mode, progress, out.audio);
+                                                   request, capture_point, progress, out.audio);
         if (!finished) return std::nullopt;
         progress.per_mille.store(DONE, std::memory_order_relaxed);
         return out;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
-}
-
-std::optional<platform::NamedThread> take_render_start(
-    const TakeRecorder& live, TakeRenderRequest request, TakeRenderProgress progress,
-    std::function<void(std::optional<RenderedTake>)> done) {
-    constexpr std::size_t STACK_BYTES = std::size_t{8} << 20;
-    return platform::NamedThread::start(
-        "ztkeld-render", STACK_BYTES,
-        [&live, progress, request = std::move(request), done = std::move(done)] {
-            done(render_take(live.store, live.cells, request, progress));
-        });
 }
 
 }  // namespace keld

@@ -4,16 +4,16 @@
 // plain vocal), from song position 0 to the take's end and a tail. Runs on a worker thread, never on
 // the audio thread; the live engine and recorder are only read.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "keld/pitchedit/take_timing.h"
+#include "keld/records/copy_opt.h"
 #include "keld/records/settings.h"
 #include "keld/stages/take/take_recorder.h"
-#include "platform/thread.h"
 
 namespace keld {
 
@@ -40,6 +40,10 @@ struct TakeRenderRequest {
     std::uint64_t choice = TAKE_RENDER_FULL;
     std::uint64_t mask = 0;  // the sections of a custom choice
     Settings live{};         // the snapshot the render starts from
+    // The section copies as the live engine runs them: absent while a copy is off.
+    std::array<std::optional<Settings>, COPY_COUNT> copies{};
+    std::array<std::array<std::uint8_t, COPY_SLOTS>, COPY_COUNT> copy_anchor{};
+    std::array<std::array<CopyOpt, COPY_SLOTS>, COPY_COUNT> copy_opts{};
     std::uint64_t mode = 0;  // processing mode 0 .. 2
     bool word_effects = true;
     std::optional<TakeTiming> timing;
@@ -67,11 +71,5 @@ Settings take_settings_snapshot(const Settings& live, std::uint64_t choice, std:
 // returns. [worker thread]
 std::optional<RenderedTake> render_take(const TakeStore& store, const PitchEditBuffers& cells,
                                         const TakeRenderRequest& request, TakeRenderProgress progress);
-
-// Runs render_take on a thread of its own, then hands the result to `done` on that thread. Nothing
-// when the thread could not start. `live` and the progress cells must outlive the thread. [main-thread]
-std::optional<platform::NamedThread> take_render_start(const TakeRecorder& live, TakeRenderRequest request,
-                                                       TakeRenderProgress progress,
-                                                       std::function<void(std::optional<RenderedTake>)> done);
 
 }  // namespace keld

@@ -371,7 +371,7 @@ void KeldPlugin::play_take(const fw::Buffer& main) noexcept {
     if (sh.take_listen.load(std::memory_order_relaxed) == 0) return;
     const auto guard = sh.take_holder.lock.try_read();
     if (!guard || !sh.take_holder.take) return;
-    const RenderedAudio& take = *sh.take_holder.take;
+    const std::vector<float>& take = sh.take_holder.take->audio;
     const std::uint64_t frames = take.size() / 2;
     std::uint64_t p = sh.take_pos.load(std::memory_order_relaxed);
     for (std::uint32_t i = 0; i < main.frames; ++i, ++p) {
@@ -475,6 +475,8 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     sh.motion_pos[1].store(scene_rt_.motion_active ? scene_rt_.motion_y : -1.0f, relaxed);
     watch_solo(n);
     sh.host_tempo.store(static_cast<float>(tempo), relaxed);
+    // The editor's FOLLOW and the capture pages it readies go by where the song is.
+    if (position) sh.song_beats.store(static_cast<float>(*position), relaxed);
     follow_lead(own_moves);
     refresh_mod_routes(n);
 

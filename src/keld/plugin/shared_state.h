@@ -23,6 +23,7 @@
 
 #include "framework/handover.h"
 #include "framework/rw_lock.h"
+#include "keld/pitchedit/take_render_job.h"
 #include "keld/records/mod_config.h"
 #include "keld/records/mod_sources.h"
 #include "keld/records/param_snapshot.h"
@@ -47,15 +48,6 @@ inline constexpr std::int32_t NO_TARGET = -1;
 inline constexpr std::int32_t MIDI_ACTION_BASE = 1 << 24;
 
 // [SECTION] Slots larger than a cell
-
-// The audio of a rendered take, interleaved stereo, as the take render hands it over.
-using RenderedAudio = std::vector<float>;
-
-// The take render writes; the audio thread only tries to read and skips playback when busy.
-struct TakeHolder {
-    mutable fw::RwLock lock;
-    std::shared_ptr<const RenderedAudio> take;  // none until a take is rendered
-};
 
 // The editor's scene buttons post a snapshot to recall; once per block the audio thread takes the
 // latest post and swaps it with the one it took before, which goes back for the next post to free,
@@ -90,9 +82,9 @@ struct SharedState {
 
     std::atomic<std::uint32_t> render_progress{0};  // take render, per mille
     std::atomic<std::uint8_t> render_busy{0};       // take render: 1 while a render runs
-    TakeHolder take_holder;
-    std::atomic<std::uint64_t> take_pos{0};  // frames; playback position
-    std::atomic<std::uint64_t> take_end{0};  // frames; the editor's playback end
+    TakeHolder take_holder;                         // the preview; the audio thread only tries to read it
+    std::atomic<std::uint64_t> take_pos{0};         // frames; playback position
+    std::atomic<std::uint64_t> take_end{0};         // frames; the editor's playback end
     PendingRecall pending_recall;
 
     AtomicArray<float, 2> motion_pos;  // morph motion (x, y); (-1, -1) while no motion runs
@@ -200,6 +192,10 @@ struct SharedState {
     // SMART de-esser bands: centre frequency (Hz) of each; their cuts are the recorder's `dyn_meters`.
     AtomicArray<float, DYN_METER_COUNT> deess_centres;
     std::atomic<std::uint8_t> render_cancel{0};  // editor: stops the running take render
+    TakeExportSlot take_export;                  // the last WAV the take render wrote
+
+    // Last, so it goes first: it cancels and joins a running render while every cell still lives.
+    TakeRenderThread render_thread{render_cancel};
 };
 
 // Four new histories, one per section copy, in slot order. Allocates. [main-thread]

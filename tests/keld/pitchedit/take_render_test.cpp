@@ -9,12 +9,14 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
 #include "keld/pitchedit/take_render.h"
+#include "keld/pitchedit/take_render_job.h"
 #include "keld/stages/take/take_store.h"
 #include "support/alloc_counter.h"
 #include "support/signal_measures.h"
@@ -347,25 +349,33 @@ TEST(TakeRender, TheWholeChainSoundsAsItDidLiveWithoutItsLatency) {
     EXPECT_GT(std::fabs(out->audio[2 * (in.size() + 2000)]), 1e-5f);
 }
 
-TEST(TakeRender, ACancelledRenderStopsOnItsThreadAndGivesNothing) {
+TEST(TakeRender, ARenderThreadGoingAwayCancelsAndJoinsKeepingTheOldPreview) {
     auto take = take_recorder_new();
     const auto in = noise(BLOCK, 3);
     for (std::uint64_t p = 0; p < 60 * 48000; ++p) take_write(take->store, p, in[p % BLOCK], in[p % BLOCK]);
-    Progress progress;
-    std::atomic<int> results{0};
-    std::optional<RenderedTake> result;
-    auto thread = take_render_start(*take, {.choice = TAKE_RENDER_FULL, .live = busy_chain()}, progress,
-                                    [&](std::optional<RenderedTake> r) {
-                                        result = std::move(r);
-                                        results.fetch_add(1);
-                                    });
-    ASSERT_TRUE(thread);
-    while (progress.per_mille.load() < 5) std::this_thread::yield();
-    progress.cancel = 1;
-    thread->join();
-    EXPECT_EQ(results.load(), 1);
-    EXPECT_FALSE(result);
-    EXPECT_LT(progress.per_mille.load(), 500u) << "the render stopped well before the end";
+    std::atomic<std::uint32_t> per_mille{0};
+    std::atomic<std::uint8_t> busy{1}, cancel{0}, playing{1};
+    TakeHolder preview;
+    const auto old = std::make_shared<const RenderedTake>(RenderedTake{.audio = {1.0f, 1.0f}});
+    preview.take = old;
+    TakeExportSlot exported;
+    exported.last = TakeExport{"old.wav", 7};
+    {
+        TakeRenderThread thread(cancel);
+        const TakeRenderJob job{.request = {.choice = TAKE_RENDER_FULL, .live = busy_chain()},
+                                .folder = "/nonexistent"};
+        ASSERT_TRUE(thread.start([&] {
+            take_render_worker(*take, job, thread.render,
+                               {per_mille, busy, cancel, playing, preview, exported});
+        }));
+        while (per_mille.load() < 5) std::this_thread::yield();
+    }  // destroyed mid-render, as when the instance goes
+    EXPECT_EQ(cancel.load(), 1);
+    EXPECT_EQ(busy.load(), 0);
+    EXPECT_EQ(playing.load(), 1) << "a cancelled render leaves playback alone";
+    EXPECT_EQ(preview.take, old);
+    EXPECT_EQ(exported.last->path, "old.wav");
+    EXPECT_LT(per_mille.load(), 500u) << "the render stopped well before the end";
 }
 
 }  // namespace

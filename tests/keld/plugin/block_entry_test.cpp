@@ -731,8 +731,8 @@ TEST(BlockEntry, TakeEndingInsideABlockIsFollowedBySilenceAndStopsListening) {
     SharedState& sh = *e.plugin->shared();
     {
         auto lock = sh.take_holder.lock.write();
-        sh.take_holder.take =
-            std::make_shared<const RenderedAudio>(RenderedAudio{0.5f, -0.5f, 0.25f, -0.25f, 0.125f, -0.125f});
+        sh.take_holder.take = std::make_shared<const RenderedTake>(
+            RenderedTake{.audio = {0.5f, -0.5f, 0.25f, -0.25f, 0.125f, -0.125f}, .sample_rate = 48000.0f});
     }
     sh.take_pos = 1;
     sh.take_end = 100;

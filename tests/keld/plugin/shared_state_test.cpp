@@ -99,20 +99,15 @@ TEST(TakeRecorder, StartsEmptyWithEditsAndGainsUnset) {
 
 TEST(TakeRecorder, APageIsMadeOnceAndZeroed) {
     const auto take = take_recorder_new();
-    auto& cell = take->store.pages[3];
-    int made = 0;
-    std::thread other([&] {
-        (void)cell.get_or_init([&] {
-            ++made;
-            return take_page_new();
-        });
-    });
-    TakePage& page = cell.get_or_init([&] {
-        ++made;
-        return take_page_new();
-    });
+    TakePageCell& cell = take->store.pages[3];
+    std::atomic<int> made{0};
+    std::thread other([&] { made += take_page_make(cell) ? 1 : 0; });
+    made += take_page_make(cell) ? 1 : 0;
     other.join();
-    EXPECT_EQ(made, 1);
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_FALSE(take_page_make(cell));
+    const std::atomic<float>* page = cell.get();
+    ASSERT_NE(page, nullptr);
     EXPECT_EQ(page[0].load(), 0.0f);
     EXPECT_EQ(page[TAKE_PAGE_FLOATS - 1].load(), 0.0f);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keld/editor/core/pitch_roll_view.h"
@@ -28,6 +29,9 @@ enum PitchTool : std::uint8_t {
     TOOL_ZOOM,
     TOOL_LISTEN,
 };
+
+inline constexpr std::uint8_t TAKE_MENU_AT = 0;
+inline constexpr std::uint8_t TAKE_MENU_OUT = 1;
 
 // A Select drag that moves notes: the notes as they were and the pitch under the press.
 struct NoteMoveDrag {
@@ -76,6 +80,15 @@ struct PitchEditorState {
     bool timing_open = false;
     bool word_fx_open = false;
     std::string take_status;  // the take panel's status text
+
+    // The take panel: play when the running render is done (with the LISTEN range in beats, when
+    // a note asked), the output value last seen, and the AT / OUT menu.
+    bool play_when_done = false;
+    std::optional<std::pair<float, float>> pending_listen;
+    std::uint64_t last_output = 0;
+    bool take_menu_open = false;
+    std::uint8_t take_menu_kind = 0;  // TAKE_MENU_AT or TAKE_MENU_OUT
+    bool take_menu_just_opened = false;
     std::optional<LeadWordsCache> lead_cache;
 };
 

@@ -14,10 +14,13 @@
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/core/vec2.h"
+#include "keld/editor/pitchedit/floating_menu.h"
 #include "keld/editor/pitchedit/pitch_edit_keys.h"
 #include "keld/editor/pitchedit/pitch_edit_menus.h"
 #include "keld/editor/pitchedit/pitch_roll.h"
 #include "keld/editor/pitchedit/pitch_roll_tools.h"
+#include "keld/editor/pitchedit/take_panel.h"
+#include "keld/editor/pitchedit/take_playback.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/midi_learn_button.h"
 #include "keld/plugin/synced_times.h"
@@ -446,22 +449,6 @@ void run_commands(EditorState& state, ToolFrame& f, const Requests& req, bool ov
     }
 }
 
-// A menu in a window of its own over `box`, shown in front of the panel.
-template <class Body>
-void floating_menu(const char* name, const ControlRect& box, Body&& body) {
-    ImGui::SetNextWindowPos(v2(box.x0, box.y0));
-    ImGui::SetNextWindowSize(v2(box.width(), box.height()));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0.0f, 0.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin(name, nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-    ImGui::PopStyleVar(2);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    body();
-    ImGui::End();
-}
-
 // A press outside the open menu and its button closes the menu.
 void close_on_outside_press(bool& open, const ControlRect& menu, const ControlRect& button) {
     const ImVec2 m = ImGui::GetIO().MousePos;
@@ -560,6 +547,7 @@ void pitch_editor_panel(const Ui& ui, HostSetter& setter, EditorState& state, co
     const std::optional<double> host = host_position(sh);
     if (pe.follow && host) follow_position(pe.view, *host);
 
+    take_panel(ui, state, {x0, y0 + 33.0f, R - 74.0f, y0 + 33.0f + ROW_H});
     const ControlRect timing_rect{R - 70.0f, y0 + 33.0f, R, y0 + 33.0f + ROW_H};
     timing_section(ui, state, params, timing_rect);
 
@@ -586,6 +574,7 @@ void pitch_editor_panel(const Ui& ui, HostSetter& setter, EditorState& state, co
     ToolFrame f{pe, params, take.cells, roll, state.hint, dirty};
     const bool over_roll = roll.rect.contains(ImGui::GetIO().MousePos);
     roll_input(state, f, painter, theme);
+    if (f.listen) listen_note(state, f.listen->first, f.listen->second);
     word_fx_section(ui, state, f, {x0 + 716.0f, y0, x0 + 796.0f, y0 + ROW_H});
     run_commands(state, f, req, over_roll);
     store_dirty(params, take.cells, dirty);

@@ -163,9 +163,15 @@ void roll_tool_input(ToolFrame& f, const ControlResponse& r, const RollPointer& 
         case TOOL_ZOOM:
             zoom_tool(f, r, p);
             break;
-        default:
-            // Hand pans in the panel; Listen plays a note through the take panel.
+        case TOOL_LISTEN:
+            if (r.clicked) {
+                if (const auto note = note_at(f.roll, f.cells, p.x, p.y))
+                    f.listen = std::pair{static_cast<float>(note->first) / 16.0f,
+                                         static_cast<float>(note->last + 1) / 16.0f};
+            }
             break;
+        default:
+            break;  // Hand pans in the panel
     }
 }
 

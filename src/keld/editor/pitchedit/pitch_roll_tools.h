@@ -4,7 +4,9 @@
 // after one undo snapshot and marks the lists to store at the frame's end.
 // [editor-thread], inside an ImGui window.
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "keld/editor/core/control_response.h"
 #include "keld/editor/pitchedit/pitch_roll.h"
@@ -27,6 +29,8 @@ struct ToolFrame {
     const RollFrame& roll;
     std::string& hint;
     DirtyLists& dirty;
+    // Set by a Listen click on a note: its first beat and the beat after its last step.
+    std::optional<std::pair<float, float>> listen = std::nullopt;
 };
 
 // The pointer over the roll this frame, in points and as a step and a note.

@@ -17,6 +17,19 @@ TakePage take_page_new() noexcept {
     return TakePage(new (std::nothrow) std::atomic<float>[TAKE_PAGE_FLOATS]());
 }
 
+bool take_page_make(TakePageCell& cell) noexcept {
+    std::uint8_t free = 0;
+    if (!cell.claimed.compare_exchange_strong(free, 1, std::memory_order_acq_rel)) return false;
+    TakePage page = take_page_new();
+    if (!page) {
+        cell.claimed.store(0, std::memory_order_release);
+        return false;
+    }
+    cell.owner = std::move(page);
+    cell.frames.store(cell.owner.get(), std::memory_order_release);
+    return true;
+}
+
 std::unique_ptr<TakeRecorder> take_recorder_new() {
     auto take = std::make_unique<TakeRecorder>();
     pitch_edit_buffers_clear(take->cells);

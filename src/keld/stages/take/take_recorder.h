@@ -17,7 +17,6 @@
 #include <limits>
 #include <memory>
 
-#include "framework/once.h"
 #include "keld/stages/tuner/pitch_history.h"
 
 namespace keld {
@@ -60,10 +59,24 @@ inline constexpr std::uint64_t TAKE_LAST_POSITION = (std::uint64_t{1} << 27) - 1
 // Frames of one page, zero when made. Atomic: the render worker reads while the capture writes.
 using TakePage = std::unique_ptr<std::atomic<float>[]>;
 
+// One page, made at most once by whoever claims it first: the editor readying pages ahead of the
+// capture, or the capture itself for a page nobody readied. Nobody waits for a page being made:
+// `get` reads null until it is published. The page is never freed or moved while the store lives.
+struct TakePageCell {
+    std::atomic<std::uint8_t> claimed{0};
+    std::atomic<std::atomic<float>*> frames{nullptr};
+    TakePage owner;  // written once, by the claimant, before `frames` is published
+
+    std::atomic<float>* get() const noexcept { return frames.load(std::memory_order_acquire); }
+};
+
+// Claims and makes the page when nobody has: true when this call made it. Allocates then. Never
+// waits; false when the page exists, is being made elsewhere, or memory ran out (the claim is then
+// given back). [any thread; the audio thread only for a page nobody readied]
+bool take_page_make(TakePageCell& cell) noexcept;
+
 struct TakeStore {
-    // A page is made on its first use, once; two threads reaching a missing page together make
-    // it once while the other waits. Pages are never freed or moved while the store lives.
-    std::array<fw::OnceCell<TakePage>, TAKE_PAGE_COUNT> pages;
+    std::array<TakePageCell, TAKE_PAGE_COUNT> pages;
     // A page whose generation is not the current one is stale: it reads as silence, and its
     // first write in the current take zeroes and stamps it.
     AtomicArray<std::uint32_t, TAKE_PAGE_COUNT> page_generations;

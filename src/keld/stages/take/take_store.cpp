@@ -62,36 +62,47 @@ void take_write(TakeStore& store, std::uint64_t p, float left, float right) noex
     if (p > TAKE_LAST_POSITION) return;
     const std::size_t index = page_of(p);
     const std::uint32_t generation = store.generation.load(std::memory_order_acquire);
-    auto& cell = store.pages[index];
-    TakePage* page = cell.get();
+    TakePageCell& cell = store.pages[index];
+    std::atomic<float>* page = cell.get();
     if (!page) {
-        TakePage fresh = take_page_new();
-        if (!fresh) return;  // out of memory: the frame is lost, the audio goes on
-        // Only the capture makes pages, so the cell is still empty and nothing waits here.
-        page = &cell.get_or_init([&] { return std::move(fresh); });
-        store.page_generations[index].store(generation, std::memory_order_release);
-    } else if (store.page_generations[index].load(std::memory_order_relaxed) != generation) {
+        // Made here only when nobody readied it; while another thread makes it, or memory ran out,
+        // the frame is lost and the audio goes on.
+        if (take_page_make(cell)) store.page_generations[index].store(generation, std::memory_order_release);
+        page = cell.get();
+        if (!page) return;
+    }
+    if (store.page_generations[index].load(std::memory_order_acquire) != generation) {
         // Zeroed before the stamp is published: a reader that sees the stamp sees no old frame.
-        for (std::size_t k = 0; k < TAKE_PAGE_FLOATS; ++k) (*page)[k].store(0.0f, std::memory_order_relaxed);
+        for (std::size_t k = 0; k < TAKE_PAGE_FLOATS; ++k) page[k].store(0.0f, std::memory_order_relaxed);
         store.page_generations[index].store(generation, std::memory_order_release);
     }
     const std::size_t f = 2 * frame_of(p);
-    (*page)[f].store(left, std::memory_order_relaxed);
-    (*page)[f + 1].store(right, std::memory_order_relaxed);
+    page[f].store(left, std::memory_order_relaxed);
+    page[f + 1].store(right, std::memory_order_relaxed);
     if (p < store.start.load(std::memory_order_relaxed)) store.start.store(p, std::memory_order_relaxed);
     if (p + 1 > store.end.load(std::memory_order_relaxed)) store.end.store(p + 1, std::memory_order_relaxed);
+}
+
+void take_pages_ready(TakeStore& store, std::size_t first, std::size_t last) noexcept {
+    for (std::size_t index = first; index <= last && index < TAKE_PAGE_COUNT; ++index) {
+        const std::uint32_t generation = store.generation.load(std::memory_order_acquire);
+        if (!take_page_make(store.pages[index])) continue;
+        // Fresh pages are zero: stamped for the take, unless the capture stamped it meanwhile.
+        std::uint32_t never = 0;
+        store.page_generations[index].compare_exchange_strong(never, generation, std::memory_order_acq_rel);
+    }
 }
 
 StereoSample take_pair_at(const TakeStore& store, std::uint64_t p) noexcept {
     if (p > TAKE_LAST_POSITION) return {};
     const std::size_t index = page_of(p);
-    const TakePage* page = store.pages[index].get();
+    const std::atomic<float>* page = store.pages[index].get();
     if (!page) return {};
     if (store.page_generations[index].load(std::memory_order_acquire) !=
         store.generation.load(std::memory_order_acquire))
         return {};
     const std::size_t f = 2 * frame_of(p);
-    return {(*page)[f].load(std::memory_order_relaxed), (*page)[f + 1].load(std::memory_order_relaxed)};
+    return {page[f].load(std::memory_order_relaxed), page[f + 1].load(std::memory_order_relaxed)};
 }
 
 bool take_has_audio(const TakeStore& store) noexcept {

@@ -6,6 +6,7 @@
 // recorder begins a new take; the render worker and the editor read without locks. A page's memory
 // never moves once made, so a concurrent read sees an old or a new frame, never invalid memory.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -29,9 +30,14 @@ std::optional<std::uint64_t> take_block_position(double beats, double tempo, flo
 void take_capture_block(TakeStore& store, float rate, double tempo, std::uint8_t capture_point) noexcept;
 
 // Records one frame at song position `p`; positions above TAKE_LAST_POSITION are not recorded. The
-// first write into a page makes the page (the capture's only allocation, once per page); the first
-// write into a stale page zeroes and stamps it. [audio-thread]
+// first write into a page nobody readied makes it (the capture's only allocation); a page another
+// thread is making just then loses the frame rather than wait; the first write into a stale page
+// zeroes and stamps it. [audio-thread]
 void take_write(TakeStore& store, std::uint64_t p, float left, float right) noexcept;
+
+// Makes pages first .. last (below TAKE_PAGE_COUNT) that nobody made yet, so the capture writes
+// them without allocating. Allocates; never waits for the capture. [editor]
+void take_pages_ready(TakeStore& store, std::size_t first, std::size_t last) noexcept;
 
 // The frame at `p`: silence above TAKE_LAST_POSITION, in pages never made and in stale pages.
 // Never waits. [thread-safe]

@@ -14,6 +14,7 @@
 #include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/pitchedit/pitch_editor_panel.h"
 #include "keld/editor/pitchedit/pitch_roll.h"
+#include "keld/pitchedit/take_render_job.h"
 #include "keld/plugin/descriptor.h"
 #include "keld/plugin/keld_plugin.h"
 #include "support/alloc_counter.h"
@@ -103,6 +104,63 @@ TEST_F(PitchEditRealtime, CaptureToggledAndNotesEditedWhilePlayingAllocateNothin
     audio.join();
     EXPECT_GT(frames, 20u) << "the editor ran while the audio played";
     EXPECT_FALSE(state_->params->fields.pitch_edits.read()->empty()) << "the strokes edited notes";
+    EXPECT_EQ(allocations, 0u);
+}
+
+TEST_F(PitchEditRealtime, ThirtySecondsOfCaptureWithPagesReadiedAndPreviewPlaybackAllocateNothing) {
+    SharedState& sh = *plugin_->shared();
+    // The preview that plays afterwards, made before the audio thread counts.
+    {
+        auto lock = sh.take_holder.lock.write();
+        sh.take_holder.take = std::make_shared<const RenderedTake>(
+            RenderedTake{.audio = std::vector<float>(2 * 48000, 0.25f), .sample_rate = RATE});
+    }
+    const ControlRect area{0, 0, 1000, 700};
+    frame(-10, -10, false, [&] { pitch_editor_panel(ui_, *setter_, *state_, area); });
+    play(1, nullptr);  // the first blocks after activation, before the count
+    sh.capture_on.store(1);
+    state_->pitch_edit.follow = false;
+
+    // The audio runs ahead of real time, so after each second of song it waits for one editor frame
+    // (outside the plug-in) rather than outrun the readying.
+    constexpr std::size_t SECOND = static_cast<std::size_t>(RATE) / BLOCK;
+    std::atomic<std::uint64_t> frames_drawn{0};
+    std::atomic<bool> done{false};
+    std::size_t allocations = 0;
+    std::thread audio([&] {
+        test::AllocationCounter counter;
+        fw::Transport transport{.playing = true, .tempo = 120.0};
+        std::uint64_t n = 0;
+        for (std::size_t b = 0; b < 31 * SECOND; ++b) {
+            if (b == 30 * SECOND) {
+                sh.capture_on.store(0);
+                sh.take_pos.store(0);
+                sh.take_end.store(~std::uint64_t{0});
+                sh.take_listen.store(1);  // the last second plays the preview
+            }
+            if (b % SECOND == 0) {
+                const std::uint64_t seen = frames_drawn.load();
+                while (frames_drawn.load() < seen + 2) std::this_thread::yield();
+            }
+            for (std::size_t k = 0; k < BLOCK; ++k, ++n)
+                left_[k] = right_[k] =
+                    0.3f * std::sin(2.0f * 3.14159265f * 220.0f * static_cast<float>(n) / RATE);
+            transport.song_pos_beats = static_cast<double>(b * BLOCK) / RATE * 2.0;
+            std::array<float*, 2> channels{left_.data(), right_.data()};
+            fw::ProcessContext context{transport, {}, out_, latency_};
+            out_.clear();
+            plugin_->process(fw::Buffer{channels, BLOCK}, {}, context);
+        }
+        allocations = counter.count();
+        done.store(true);
+    });
+    while (!done.load()) {
+        frame(-10, -10, false, [&] { pitch_editor_panel(ui_, *setter_, *state_, area); });
+        frames_drawn.fetch_add(1);
+    }
+    audio.join();
+    EXPECT_GE(sh.take->store.end.load(), static_cast<std::uint64_t>(29 * RATE)) << "30 s were captured";
+    EXPECT_EQ(left_[0], 0.25f) << "the preview played";
     EXPECT_EQ(allocations, 0u);
 }
 
