@@ -76,7 +76,7 @@ usage:
   zt-host gui <plugin.clap> [--frames N] [--png out.png] [--script "cmd; cmd; ..."]
                [--instances N] [--timer-only] [--scale S] [--idle S] [--state in.bin]
                [--field <key>=<json>]... [--process [audio options]] [--print <param>]...
-               [--print-field <key>]... [--print-shared <reading>]... [--print-notes]
+               [--print-field <key>]... [--print-shared <reading>]... [--print-notes] [--drop-target]
       Opens the editor embedded in a window of the host on $DISPLAY and runs the host's
       frame loop (its fd loop, or with --timer-only its 16 ms timer) for N frames of 16 ms
       (default 30), playing the script's steps frame by frame; --png writes the host window.
@@ -104,6 +104,8 @@ usage:
       --print-field saves the state through CLAP and prints "field <key>: <text>" of a
       persisted field; --print-notes lists the note and MIDI events the plug-in sent, with the
       sample each was sent at.
+      --drop-target opens a drop target window 20 pixels right of the editor (200 x 200) that
+      prints "dropped: <uri>" for each file dropped on it.
       Script (window pixels; one frame a command): move X Y | click X Y | rclick X Y |
       dclick X Y | press X Y | release X Y | wheel N X Y | drag X1 Y1 X2 Y2 [STEPS] |
       key [ctrl+|shift+|alt+|super+]NAME (an X key name: Return, Tab, z) | hold MOD | let MOD
@@ -164,6 +166,10 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
         }
         if (arg == "--process") {
             o.gui.process = true;
+            continue;
+        }
+        if (arg == "--drop-target") {
+            o.gui.drop_target = true;
             continue;
         }
         if (arg == "--print-notes") {

@@ -188,6 +188,11 @@ std::expected<std::unique_ptr<GlWindow>, std::string> GlWindow::open(unsigned lo
     bool core = false;
     x->context = create_context(d, config, core);
     if (x->context == nullptr) return fail("cannot create an OpenGL context");
+    // The class the drag and drop code knows the shell's own windows by.
+    char name[] = "ztshell";
+    char klass[] = "ZTShell_Editor";
+    XClassHint hint{name, klass};
+    XSetClassHint(d, x->window, &hint);
     XMapWindow(d, x->window);
     if (const int error = trap.sync(); error != 0)
         return fail(fmt::format("cannot map the window (X error {})", error));
@@ -204,6 +209,10 @@ int GlWindow::fd() const noexcept {
 }
 unsigned long GlWindow::window() const noexcept {
     return x_->window;
+}
+
+void* GlWindow::display_handle() const noexcept {
+    return x_->display;
 }
 
 // [SECTION] Context
@@ -317,13 +326,15 @@ InputEvent key_event(XKeyEvent& e, bool down) {
 
 }  // namespace
 
-bool GlWindow::pump(InputQueue& queue, float pixels_per_point) {
+bool GlWindow::pump(InputQueue& queue, float pixels_per_point,
+                    const std::function<bool(const void*)>& filter) {
     Display* d = x_->display;
     const float to_points = pixels_per_point > 0.0f ? 1.0f / pixels_per_point : 1.0f;
     bool expose = false;
     while (XPending(d) > 0) {
         XEvent e;
         XNextEvent(d, &e);
+        if (filter && filter(&e)) continue;
         if (e.xany.window != x_->window) continue;
         switch (e.type) {
             case MapNotify:

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ class GlWindow {
     // The connection's file descriptor: readable when X events wait.
     [[nodiscard]] int fd() const noexcept;
     [[nodiscard]] unsigned long window() const noexcept;
+    // The connection, an Xlib Display*, for the shell's drag and drop.
+    [[nodiscard]] void* display_handle() const noexcept;
     [[nodiscard]] bool core_profile() const noexcept { return core_; }
     // True once the server reported the window mapped (MapNotify).
     [[nodiscard]] bool mapped() const noexcept { return mapped_; }
@@ -46,7 +49,9 @@ class GlWindow {
     // Reads every waiting X event: input into `queue` (positions divided by
     // `pixels_per_point`), map and size changes into this object. A button press also takes
     // the keyboard focus. True when an expose asks for a redraw.
-    bool pump(InputQueue& queue, float pixels_per_point);
+    // `filter`, when given, sees every event first (as an XEvent) and keeps those it returns true for.
+    bool pump(InputQueue& queue, float pixels_per_point,
+              const std::function<bool(const void*)>& filter = nullptr);
     // Events already read off the connection and waiting in Xlib's queue.
     [[nodiscard]] bool events_queued() const noexcept;
 

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
+
+#include "platform/file_handoff.h"
 
 namespace platform {
 
@@ -51,6 +54,7 @@ std::expected<std::unique_ptr<WindowShell>, std::string> WindowShell::open(unsig
     auto window = GlWindow::open(parent, width, height);
     if (!window) return std::unexpected(window.error());
     auto shell = std::unique_ptr<WindowShell>(new WindowShell(std::move(*window), pixels_per_point, client));
+    shell->drag_ = std::make_unique<XdndSource>(shell->window_->display_handle(), shell->window_->window());
 
     shell->timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (shell->timer_fd_ < 0) return std::unexpected("cannot create the frame timer");
@@ -108,7 +112,16 @@ void WindowShell::on_fd(int fd) {
 }
 
 void WindowShell::service() {
-    const bool expose = window_->pump(queue_, pixels_per_point_);
+    const bool expose =
+        window_->pump(queue_, pixels_per_point_, [this](const void* e) { return drag_->handle(e); });
+    // The drag took the button's release: the editor gets it now.
+    if (const auto up = drag_->take_release()) {
+        const float to_points = 1.0f / pixels_per_point_;
+        queue_.push({.kind = InputEvent::Kind::Move,
+                     .x = static_cast<float>(up->first) * to_points,
+                     .y = static_cast<float>(up->second) * to_points});
+        queue_.push({.kind = InputEvent::Kind::Button, .code = 0, .down = false});
+    }
     if (window_->mapped() && (expose || !queue_.empty() || Clock::now() >= due_)) frame();
     // Events a GL call read off the connection wait in Xlib's queue, where the fd cannot
     // report them: look again shortly.
@@ -131,7 +144,12 @@ void WindowShell::frame() {
     const bool input = queue_.apply(io);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
+    revoke_own_drop_target(window_->display_handle(), window_->window());
+    // A drag asked for inside the frame runs after it, from this window.
+    set_drag_runner(DragRunner{.window_under_pointer = [this] { return window_->window(); },
+                               .request_drag = [this] { drag_wanted_ = true; }});
     const std::chrono::milliseconds delay = client_.shell_frame(input);
+    set_drag_runner(std::nullopt);
     ImGui::Render();
     glViewport(0, 0, static_cast<GLsizei>(window_->width()), static_cast<GLsizei>(window_->height()));
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -139,6 +157,10 @@ void WindowShell::frame() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     window_->swap();
     ++frames_;
+    if (std::exchange(drag_wanted_, false)) {
+        if (const auto pending = take_pending_drag(); pending && !drag_->active())
+            drag_->start(file_uri(pending->file) + "\r\n");
+    }
 
     // Events held back by the queue draw in the next frame, not after the whole delay.
     const auto next = queue_.empty() ? delay : QUEUED_INPUT_DELAY;

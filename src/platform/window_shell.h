@@ -17,6 +17,7 @@
 
 #include "platform/gl_window.h"
 #include "platform/input_queue.h"
+#include "platform/xdnd_source.h"
 
 struct ImGuiContext;
 
@@ -75,6 +76,8 @@ class WindowShell {
 
     std::unique_ptr<GlWindow> window_;
     ShellClient& client_;
+    std::unique_ptr<XdndSource> drag_;  // the drag out of the editor, run between frames
+    bool drag_wanted_ = false;          // a frame asked for the pending drag
     ImGuiContext* imgui_ = nullptr;
     InputQueue queue_;
     int timer_fd_ = -1;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/drop_target.h"
 #include "host/gui_script.h"
 #include "host/plugin_host.h"
 #include "host/state_fields.h"
@@ -34,6 +35,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto FRAME = std::chrono::milliseconds{16};
 constexpr unsigned long HOST_FILL = 0x303030;  // the host window's own colour
+constexpr int DROP_TARGET_GAP = 20;            // right of the editor, in pixels
+constexpr unsigned DROP_TARGET_SIZE = 200;
 
 struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
@@ -377,6 +380,10 @@ std::expected<void, GuiError> run_gui(const std::filesystem::path& plugin, std::
         std::printf("editor window: %d x %d pixels\n", made.width, made.height);
     std::optional<X11Input> input;
     if (target != 0) input.emplace(d, target);
+    std::unique_ptr<DropTarget> drop;
+    if (options.drop_target)
+        drop = DropTarget::open(d, static_cast<int>(last.width) + DROP_TARGET_GAP, 0, DROP_TARGET_SIZE,
+                                DROP_TARGET_SIZE);
     const StepTargets targets{d, last, input ? &*input : nullptr, live};
     const auto& frames = prepared->script.frames;
     for (std::uint32_t frame = 0; frame < options.frames; ++frame) {
@@ -386,6 +393,7 @@ std::expected<void, GuiError> run_gui(const std::filesystem::path& plugin, std::
                 if (auto r = play_step(targets, step); !r) return fail(r.error());
         XFlush(d);
         if (auto f = run_frame(instances); !f) return fail(f.error());
+        if (drop) drop->pump();
         if (live != nullptr)
             if (auto r = live->end_frame(); !r) return fail(r.error());
     }

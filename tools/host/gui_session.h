@@ -42,6 +42,8 @@ struct GuiOptions {
     // Printed after the script: "shared <name>: <value>", a reading the plug-in publishes for
     // its editor (meters, tuner, transport), read as the editor reads it.
     std::vector<std::string> print_shared;
+    // An XDND drop target beside the editor that prints "dropped: <uri>" for what it takes.
+    bool drop_target = false;
 };
 
 // Why a session failed. `input`: a file, field or script the options name could not be read or
