@@ -1,7 +1,8 @@
 // The PITCH EDIT tab on a dense take, headless: the section frame with the pitch editor, 256 beats
 // in view (4,096 steps, a new note every half beat with vibrato, edits, gains, cuts, word effects
 // and a timing shift on every other note) and the TIMING menu open; NewFrame, the body, Render,
-// in the editor's own fonts. The budget is 2 ms of CPU. Also one undo snapshot of a full grid
+// in the editor's own fonts. The budget is 2 ms of CPU. Also the frame with a recorded take and the
+// TAKE strip's OUT menu open (same budget), and one undo snapshot of a full grid
 // (every one of the 65,536 steps edited).
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,28 @@ void BM_PitchEditDenseFrameWithTimingMenu(benchmark::State& bench) {
     });
 }
 BENCHMARK(BM_PitchEditDenseFrameWithTimingMenu)->Unit(benchmark::kMicrosecond);
+
+// The same take recorded (128 s at 120 BPM), FULL CHAIN out with the OUT menu open and a last WAV
+// on record: every frame fingerprints the take with the full settings text.
+void BM_PitchEditFrameWithTakeStripAndOutMenu(benchmark::State& bench) {
+    auto state = bench::panel_editor_state();
+    state->selected_tab = PITCH_EDIT_TAB;
+    state->pitch_edit.view.width = 256.0f;
+    state->pitch_edit.take_menu_open = true;
+    state->pitch_edit.take_menu_kind = keld::TAKE_MENU_OUT;
+    sing_dense(*state, 4096);
+    keld::TakeStore& store = state->shared->take->store;
+    store.sample_rate = 48000.0f;
+    store.tempo = 120.0f;
+    store.start = 0;
+    store.end = 128 * 48000;
+    *state->params->fields.pe_out.write() = keld::ALL_SECTIONS_MASK;
+    state->shared->take_export.last = keld::TakeExport{"/tmp/a.wav", 1};
+    bench::run_panel_frames(bench, *state, [&](const keld::Ui& ui, keld::HostSetter& setter) {
+        keld::section_panel_frame(ui, setter, *state, keld::ControlRect{144, 326, 1032, 920});
+    });
+}
+BENCHMARK(BM_PitchEditFrameWithTakeStripAndOutMenu)->Unit(benchmark::kMicrosecond);
 
 void BM_PitchEditSnapshotOfAFullGrid(benchmark::State& bench) {
     auto state = bench::panel_editor_state();
