@@ -8,6 +8,7 @@
 #include <string>
 
 #include "keld/presets/classic_mod_presets.h"
+#include "keld/presets/mod_preset_cache.h"
 #include "keld/presets/mod_preset_filter.h"
 #include "keld/presets/user_settings.h"
 #include "support/temp_user_folders.h"
@@ -163,6 +164,26 @@ TEST(ModPresetMatches, SearchesOrGoesByTab) {
     EXPECT_TRUE(mod_preset_matches({.query = "rhythm gates"}, find("Trance Gate Level")));  // by category
     EXPECT_TRUE(mod_preset_matches({.query = "sidechain", .tab = 15}, find("Beat-Pumped Space")));  // by desc
     EXPECT_FALSE(mod_preset_matches({.query = "gate"}, find("Breathing Reverb")));
+}
+
+TEST_F(ModPresetFiles, TheKeptListsFollowEveryChangeOfTheFiles) {
+    ModPresetFilesCache cache;
+    EXPECT_TRUE(refresh_mod_preset_files(cache).presets.items.empty());
+    ASSERT_TRUE(put_user_mod_preset(*user_mod_preset("Aaa", routed(1))));
+    EXPECT_EQ(names(refresh_mod_preset_files(cache).presets.items), std::vector<std::string>{"Aaa"});
+
+    // Another program's edit in place, of the same size, right after the last write.
+    std::string text = file_bytes(mod_presets_path());
+    text.replace(text.find("Aaa"), 3, "Bbb");
+    std::ofstream(mod_presets_path(), std::ios::binary | std::ios::in | std::ios::out) << text;
+    EXPECT_EQ(names(refresh_mod_preset_files(cache).presets.items), std::vector<std::string>{"Bbb"});
+
+    ASSERT_TRUE(toggle_mod_favorite("Bbb"));
+    EXPECT_EQ(refresh_mod_preset_files(cache).favorites.items, std::vector<std::string>{"Bbb"});
+    std::filesystem::remove(mod_presets_path());
+    std::filesystem::remove(mod_favorites_path());
+    EXPECT_TRUE(refresh_mod_preset_files(cache).presets.items.empty());
+    EXPECT_TRUE(refresh_mod_preset_files(cache).favorites.items.empty());
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "keld/params/keld_params.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/chain_on_preset.h"
+#include "keld/presets/mod_preset_cache.h"
 #include "keld/presets/preset_likeness.h"
 #include "keld/presets/preset_tags.h"
 #include "keld/presets/user_files.h"
@@ -285,6 +286,12 @@ struct EditorState {
     // The modulation the last modulation preset LOAD replaced, or that a preset load cleared: one
     // level, for UNDO LOAD; not saved.
     std::optional<ModConfig> mod_undo_load;
+    // MODULATION's PRESETS tab: the search text, the category (0..14), the name field, and the
+    // user's presets and stars as last read from their files
+    std::string mod_preset_search;
+    std::uint8_t mod_preset_category = 0;
+    std::string mod_preset_name;
+    ModPresetFilesCache mod_preset_files;
     bool quick_view = false;          // the QUICK view replaces the section area
     std::uint8_t hook_countdown = 0;  // frames until BUILD HOOK stores the HOOK scene; 0 idle
     bool back_to_perform = false;     // a section was opened from the PERFORM page

@@ -107,7 +107,7 @@ void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, 
             macro_editor(ui, state, middle);
             break;
         case Page::Modulation:
-            modulation_panel(ui, state, middle);
+            modulation_panel(ui, setter, state, middle);
             break;
         default:
             break;

@@ -16,6 +16,7 @@
 #include "keld/editor/core/page_flags.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/target_routes.h"
+#include "keld/editor/modulation/mod_presets_tab.h"
 #include "keld/editor/modulation/routing_rows.h"
 #include "keld/editor/modulation/sources_pages.h"
 #include "keld/editor/toolkit/buttons.h"
@@ -99,7 +100,7 @@ void write_back(EditorState& state, ModConfig&& work, const ModConfig& snapshot)
 
 }  // namespace
 
-void modulation_panel(const Ui& ui, EditorState& state, const ControlRect& rect) {
+void modulation_panel(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect) {
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
     draw_raised_panel(painter, rect, theme[PANELS], 14);
@@ -120,6 +121,7 @@ void modulation_panel(const Ui& ui, EditorState& state, const ControlRect& rect)
     const ControlRect content{rect.x0 + 18, rect.y0 + 84, rect.x1 - 18, rect.y1 - 16};
     if (state.modulation_view == MOD_TAB_ROUTINGS) routings_tab(ui, state, work, content);
     if (state.modulation_view == MOD_TAB_SOURCES) sources_tab(ui, state, work, content);
+    if (state.modulation_view == MOD_TAB_PRESETS) mod_presets_tab(ui, setter, state, work, content);
 
     write_back(state, std::move(work), snapshot);
 }

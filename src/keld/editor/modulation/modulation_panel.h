@@ -9,8 +9,9 @@
 namespace keld {
 
 struct EditorState;
+class HostSetter;
 
 // The page in `rect`.
-void modulation_panel(const Ui& ui, EditorState& state, const ControlRect& rect);
+void modulation_panel(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect);
 
 }  // namespace keld

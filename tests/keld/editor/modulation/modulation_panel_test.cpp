@@ -34,7 +34,7 @@ class ModulationPage : public ControlsFixture, public ::testing::Test {
     std::uint32_t generation() const { return state_->shared->mod_generation.load(); }
     void draw(float x = AWAY_X, float y = AWAY_Y, bool down = false) {
         frame({.x = x, .y = y, .down = down}, [this] {
-            if (state_->modulation_open) modulation_panel(ui_, *state_, PAGE);
+            if (state_->modulation_open) modulation_panel(ui_, *setter_, *state_, PAGE);
         });
     }
     void click(float x, float y) {
