@@ -1,5 +1,7 @@
 #include "platform/xdnd_source.h"
 
+#include "platform/x11_client_message.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -49,21 +51,6 @@ Window target_at(Display* d, int x, int y, Window skip) {
     return None;
 }
 
-void send_message(Display* d, Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.display = d;
-    e.xclient.window = to;
-    e.xclient.message_type = type;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = l0;
-    e.xclient.data.l[1] = l1;
-    e.xclient.data.l[2] = l2;
-    e.xclient.data.l[3] = l3;
-    e.xclient.data.l[4] = l4;
-    XSendEvent(d, to, False, NoEventMask, &e);
-}
-
 }  // namespace
 
 void XdndSource::start(std::string uri_list) {
@@ -84,19 +71,19 @@ void XdndSource::move_to(int root_x, int root_y, unsigned long time) {
     const Window target = target_at(d, root_x, root_y, source_);
     const auto src = static_cast<long>(source_);
     if (target != target_) {
-        if (target_ != 0) send_message(d, target_, atom(d, "XdndLeave"), src, 0, 0, 0, 0);
+        if (target_ != 0) send_client_message(d, target_, atom(d, "XdndLeave"), src, 0, 0, 0, 0);
         target_ = target;
         accepted_ = false;
         if (target_ != 0) {
             const long version = std::min(XDND_VERSION, aware_version(d, target_));
-            send_message(d, target_, atom(d, "XdndEnter"), src, version << 24,
-                         static_cast<long>(atom(d, "text/uri-list")), 0, 0);
+            send_client_message(d, target_, atom(d, "XdndEnter"), src, version << 24,
+                                static_cast<long>(atom(d, "text/uri-list")), 0, 0);
         }
     }
     if (target_ != 0)
-        send_message(d, target_, atom(d, "XdndPosition"), src, 0,
-                     (static_cast<long>(root_x) << 16) | (root_y & 0xffff), static_cast<long>(time),
-                     static_cast<long>(atom(d, "XdndActionCopy")));
+        send_client_message(d, target_, atom(d, "XdndPosition"), src, 0,
+                            (static_cast<long>(root_x) << 16) | (root_y & 0xffff), static_cast<long>(time),
+                            static_cast<long>(atom(d, "XdndActionCopy")));
     XFlush(d);
 }
 
@@ -129,11 +116,12 @@ bool XdndSource::handle(const void* xevent) {
             const auto src = static_cast<long>(source_);
             if (target_ != 0 && accepted_) {
                 dropped_at_ = e.xbutton.time;
-                send_message(d, target_, atom(d, "XdndDrop"), src, 0, static_cast<long>(dropped_at_), 0, 0);
+                send_client_message(d, target_, atom(d, "XdndDrop"), src, 0, static_cast<long>(dropped_at_),
+                                    0, 0);
                 state_ = State::Dropped;
                 XFlush(d);
             } else {
-                if (target_ != 0) send_message(d, target_, atom(d, "XdndLeave"), src, 0, 0, 0, 0);
+                if (target_ != 0) send_client_message(d, target_, atom(d, "XdndLeave"), src, 0, 0, 0, 0);
                 finish();
             }
             return true;

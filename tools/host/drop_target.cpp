@@ -1,5 +1,7 @@
 #include "host/drop_target.h"
 
+#include "platform/x11_client_message.h"
+
 #include <X11/Xatom.h>
 
 #include <cstdio>
@@ -11,21 +13,6 @@ namespace {
 
 Atom atom(Display* d, const char* name) {
     return XInternAtom(d, name, False);
-}
-
-void send(Display* d, Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.display = d;
-    e.xclient.window = to;
-    e.xclient.message_type = type;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = l0;
-    e.xclient.data.l[1] = l1;
-    e.xclient.data.l[2] = l2;
-    e.xclient.data.l[3] = l3;
-    e.xclient.data.l[4] = l4;
-    XSendEvent(d, to, False, NoEventMask, &e);
 }
 
 }  // namespace
@@ -61,8 +48,9 @@ void DropTarget::handle(const XEvent& e) {
         if (type == atom(d, "XdndEnter")) {
             source_ = static_cast<Window>(e.xclient.data.l[0]);
         } else if (type == atom(d, "XdndPosition")) {
-            send(d, static_cast<Window>(e.xclient.data.l[0]), atom(d, "XdndStatus"),
-                 static_cast<long>(window_), 1, 0, 0, static_cast<long>(atom(d, "XdndActionCopy")));
+            platform::send_client_message(d, static_cast<Window>(e.xclient.data.l[0]), atom(d, "XdndStatus"),
+                                          static_cast<long>(window_), 1, 0, 0,
+                                          static_cast<long>(atom(d, "XdndActionCopy")));
         } else if (type == atom(d, "XdndLeave")) {
             source_ = None;
         } else if (type == atom(d, "XdndDrop")) {
@@ -93,8 +81,8 @@ void DropTarget::handle(const XEvent& e) {
     }
     if (data != nullptr) XFree(data);
     if (source_ != None)
-        send(d, source_, atom(d, "XdndFinished"), static_cast<long>(window_), 1,
-             static_cast<long>(atom(d, "XdndActionCopy")), 0, 0);
+        platform::send_client_message(d, source_, atom(d, "XdndFinished"), static_cast<long>(window_), 1,
+                                      static_cast<long>(atom(d, "XdndActionCopy")), 0, 0);
     XFlush(d);
 }
 
