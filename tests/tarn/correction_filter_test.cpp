@@ -152,8 +152,9 @@ TEST(CorrectionPair, GivesWhatOneChannelAtATimeGives) {
                             c.pair ? std::span<float>(r) : std::span<float>{}, gain, step);
             for (std::size_t i = 0; i < c.block; ++i) {
                 ASSERT_NEAR(l[i], want_l[i], 1e-6f) << "left, round " << round << ", sample " << i;
-                if (c.pair)
+                if (c.pair) {
                     ASSERT_NEAR(r[i], want_r[i], 1e-6f) << "right, round " << round << ", sample " << i;
+                }
             }
             for (std::size_t k = 0; k < a.band_count; ++k) {
                 ASSERT_EQ(a.sections_first[k].z1, b.sections_first[k].z1) << "band " << k;
