@@ -151,8 +151,9 @@ std::string write_wav_f32(std::span<const float> samples, float rate) {
     put_le(out, data, 4);
     const std::size_t start = out.size();
     out.resize(start + frames * 8);
-    // Little-endian host: the floats' bytes are the file's.
-    std::memcpy(out.data() + start, samples.data(), frames * 8);
+    // Little-endian host: the floats' bytes are the file's. An empty take's span may hold no
+    // pointer at all, which memcpy must not be given.
+    if (frames > 0) std::memcpy(out.data() + start, samples.data(), frames * 8);
     return out;
 }
 
