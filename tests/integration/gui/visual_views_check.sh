@@ -17,10 +17,15 @@ export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
 
 "$host" state-save "$plugin" eq6.bin --set "EQ On=1" --set "EQ 3 Gain=+6.0 dB"
-"$here/run_xvfb.sh" "$host" gui "$plugin" --state eq6.bin --process --signal voice --frames 170 \
-  --script "wait 5;click 232 268;wait 120;png eq_both.png;move 884 711;click 884 711;wait 30" --png eq_after.png
-python3 "$here/check_png.py" eq_both.png 1116 859
-python3 "$here/visual_png.py" eq eq_both.png eq_after.png
+# The bars follow the live voice: a picture taken in a pause between its phrases shows none, so
+# a slow (sanitized) build may catch one. Three tries, each later into the voice.
+for wait in 120 200 280; do
+  "$here/run_xvfb.sh" "$host" gui "$plugin" --state eq6.bin --process --signal voice --frames $((wait + 50)) \
+    --script "wait 5;click 232 268;wait $wait;png eq_both.png;move 884 711;click 884 711;wait 30" --png eq_after.png
+  python3 "$here/check_png.py" eq_both.png 1116 859
+  if python3 "$here/visual_png.py" eq eq_both.png eq_after.png; then break; fi
+  [ "$wait" != 280 ] || exit 1
+done
 
 "$host" state-save "$plugin" tone.bin --set "Tone On=1" --set "Saturation=60%" --set "Tilt=+6.0 dB"
 "$here/run_xvfb.sh" "$host" gui "$plugin" --state tone.bin --process --signal voice --frames 30 \
