@@ -52,7 +52,9 @@ usage:
       sines on a root such as A3, F# or Bb2) or silence. Input WAV: 16/24-bit PCM or 32-bit
       float; --rate must match it (no resampling). Each --set sends
       a parameter-value event at that sample. The value is read by the plug-in as its own
-      text ("-6 dB"); only a text it refuses is taken as a plain CLAP value.
+      text ("-6 dB"); only a text it refuses is taken as a plain CLAP value. Prints the CPU
+      time the audio thread spent inside the plug-in's process calls and the real-time
+      factor it gives (seconds of audio per CPU second).
   zt-host state-save <plugin.clap> <out.bin> [--set <param>=<value> ...] [--field <key>=<json> ...]
                      [--chunk N]
       Applies the changes through params.flush, then saves the state; each --field then writes
@@ -460,10 +462,13 @@ Result cmd_render(PluginHost& host, const Options& o) {
     if (!changes) return std::unexpected(changes.error());
     auto out = render(host, input, frames, *changes);
     if (!out) return std::unexpected(out.error());
+    const double cpu = host.process_cpu_seconds();
     host.deactivate();
     if (auto w = wav_write(o.out, *out); !w) return w;
     fmt::print("rendered {} samples of {} channel(s) at {} Hz into {}\n", out->frames(), out->channels.size(),
                rate, o.out);
+    fmt::print("process thread CPU: {:.6f} s, {:.2f} times real time\n", cpu,
+               cpu > 0 ? static_cast<double>(out->frames()) / rate / cpu : 0.0);
     return {};
 }
 

@@ -14,8 +14,11 @@ fail() { echo "FAILED: $*"; exit 1; }
 "$host" info "$plugin" > info.txt || fail "info"
 grep -q '^parameters: ' info.txt || fail "info prints no parameter list"
 
-"$host" render "$plugin" --signal sine:440 --seconds 0.5 --rate 44100 --block 100 --out sine.wav || fail "render"
+"$host" render "$plugin" --signal sine:440 --seconds 0.5 --rate 44100 --block 100 --out sine.wav > render.txt ||
+    fail "render"
 [ "$(head -c 4 sine.wav)" = "RIFF" ] || fail "render wrote no WAV file"
+grep -Eq '^process thread CPU: [0-9.]+ s, [0-9.]+ times real time$' render.txt ||
+    fail "render prints no CPU time of process"
 "$host" render "$plugin" --in sine.wav --block 64 --offline --out again.wav || fail "render from a WAV file"
 "$host" render "$plugin" --signal noise --seconds 0.2 --config 1 --out config.wav || fail "render with port configuration 1"
 

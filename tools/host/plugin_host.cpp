@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fmt/format.h>
+#include <time.h>
 
 #include <algorithm>
 #include <charconv>
@@ -34,6 +35,13 @@ constexpr auto STREAM_IDLE = std::chrono::milliseconds{1};
 std::int64_t now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU time the calling thread has used, in seconds.
+double thread_cpu_seconds() noexcept {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // A zero-terminated copy of a fixed-size char array the plug-in filled.
@@ -468,6 +476,7 @@ std::expected<void, std::string> PluginHost::activate(double sample_rate, std::u
     max_frames_ = max_frames;
     steady_time_ = 0;
     song_position_ = 0;
+    process_cpu_seconds_ = 0.0;
     bool started = false;
     audio_thread_.run([&] { started = processing_ = plugin_->start_processing(plugin_); });
     if (!started) {
@@ -549,7 +558,9 @@ std::expected<clap::clap_process_status, std::string> PluginHost::process_here(
                                static_cast<std::uint32_t>(outputs.size()),
                                in_events_.list(),
                                out_events_.list()};
+    const double cpu_before = thread_cpu_seconds();
     const clap::clap_process_status status = plugin_->process(plugin_, &p);
+    process_cpu_seconds_ += thread_cpu_seconds() - cpu_before;
     steady_time_ += frames;
     if (playing) song_position_ += frames;
     return status;

@@ -188,6 +188,9 @@ class PluginHost {
         std::span<clap::clap_audio_buffer> inputs, std::span<clap::clap_audio_buffer> outputs,
         std::uint32_t frames, std::span<const ParamChange> changes, std::span<const NoteChange> notes = {},
         std::span<const MidiChange> midi = {});
+    // Thread CPU time spent inside the plug-in's process calls since activation, in seconds:
+    // what a benchmark of the plug-in reads, the host's own work left out. [main-thread & no stream]
+    [[nodiscard]] double process_cpu_seconds() const noexcept { return process_cpu_seconds_; }
     // Calls `block` on the audio thread, block after block while the plug-in is processing, until
     // stop_stream; each call returns when it wants the next. The plug-in's other audio-thread
     // calls (a restart's, a flush's) go between two blocks. [main-thread]
@@ -266,6 +269,7 @@ class PluginHost {
     double sample_rate_ = 0;
     std::uint32_t max_frames_ = 0;
     std::int64_t steady_time_ = 0;
+    double process_cpu_seconds_ = 0.0;
     bool processing_ = false;         // audio thread only
     std::int64_t song_position_ = 0;  // samples; audio thread only
     std::atomic<double> tempo_{120.0};
