@@ -28,38 +28,19 @@ namespace keld {
 
 namespace {
 
-PersistedFields& fields_of(const EditorState& state) {
-    return (state.instance_params ? *state.instance_params : *state.params).fields;
-}
-
 // A copy of the stored scenes, padded to four; none on a broken lock. The lock is held for the
 // copy only.
 std::optional<SceneSet> read_scenes(const EditorState& state) {
     std::optional<SceneSet> copy;
-    if (const auto scenes = fields_of(state).scenes.read()) copy = *scenes;
+    if (const auto scenes = instance_fields(state).scenes.read()) copy = *scenes;
     if (copy && copy->size() < SCENE_COUNT) copy->resize(SCENE_COUNT);
     return copy;
-}
-
-// Puts `sound` into scene `n`, the list padded to four. The lock is held for the move only (and a
-// rare padding): what the slot held is freed after it. Skipped on a broken lock.
-void store_scene(const EditorState& state, std::size_t n, ParamSnapshot sound) {
-    std::optional<ParamSnapshot> slot(std::move(sound));
-    if (auto scenes = fields_of(state).scenes.write()) {
-        if (scenes->size() < SCENE_COUNT) scenes->resize(SCENE_COUNT);
-        (*scenes)[n].swap(slot);
-    }
 }
 
 // One complete gesture on `id` with a plain value; nothing for an unknown id.
 void gesture_plain(EditorState& state, HostSetter& setter, std::string_view id, float plain) {
     if (const auto param = find_param(state, id))
         set_param_normalized(setter, *param, static_cast<float>(param->param->plain_to_normalized(plain)));
-}
-
-float plain_of(const EditorState& state, std::string_view id, float fallback) {
-    const auto param = find_param(state, id);
-    return param ? param->param->unmodulated_plain() : fallback;
 }
 
 // The value of `id` in `s`: the entry at `hint` first (scenes share the list order), then a
@@ -91,11 +72,19 @@ std::pair<float, float> morph_position(const EditorState& state) {
     const float mx = state.shared->motion_pos[0].load(std::memory_order_relaxed);
     const float my = state.shared->motion_pos[1].load(std::memory_order_relaxed);
     if (mx >= 0.0f) return {mx, my};
-    return {std::clamp(plain_of(state, "mphx", 0.0f), 0.0f, 1.0f),
-            std::clamp(plain_of(state, "mphy", 0.0f), 0.0f, 1.0f)};
+    return {std::clamp(param_plain(state, "mphx", 0.0f), 0.0f, 1.0f),
+            std::clamp(param_plain(state, "mphy", 0.0f), 0.0f, 1.0f)};
 }
 
 }  // namespace
+
+void store_scene(const EditorState& state, std::size_t n, ParamSnapshot sound) {
+    std::optional<ParamSnapshot> slot(std::move(sound));
+    if (auto scenes = instance_fields(state).scenes.write()) {
+        if (scenes->size() < SCENE_COUNT) scenes->resize(SCENE_COUNT);
+        (*scenes)[n].swap(slot);
+    }
+}
 
 // [SECTION] Scenes
 
@@ -166,19 +155,19 @@ std::size_t active_scene_slot(float scene) noexcept {
 }
 
 void save_active_scene(EditorState& state) {
-    store_scene(state, active_scene_slot(plain_of(state, "scene", 0.0f)), collect_scene_values(state));
+    store_scene(state, active_scene_slot(param_plain(state, "scene", 0.0f)), collect_scene_values(state));
 }
 
 std::array<bool, SCENE_COUNT> stored_scenes(const EditorState& state) {
     std::array<bool, SCENE_COUNT> stored{};
-    if (const auto scenes = fields_of(state).scenes.read())
+    if (const auto scenes = instance_fields(state).scenes.read())
         for (std::size_t i = 0; i < SCENE_COUNT && i < scenes->size(); ++i)
             stored[i] = (*scenes)[i].has_value();
     return stored;
 }
 
 std::size_t active_scene(const EditorState& state) {
-    const float v = plain_of(state, "scene", 0.0f);
+    const float v = param_plain(state, "scene", 0.0f);
     return std::isfinite(v) ? static_cast<std::size_t>(std::clamp(std::lround(v), 0L, 3L)) : 0;
 }
 
@@ -209,7 +198,7 @@ void scene_click(EditorState& state, HostSetter& setter, std::size_t n) {
     post_switch();
     gesture_plain(state, setter, "scene", static_cast<float>(n));
     if (!target) return;
-    if (plain_of(state, "sglide", 0.0f) >= SCENE_GLIDE_MIN_MS)
+    if (param_plain(state, "sglide", 0.0f) >= SCENE_GLIDE_MIN_MS)
         state.shared->pending_recall.post(std::move(*target));
     else
         queue_param_values(state, setter, *target);
@@ -276,7 +265,7 @@ void load_scene_template(EditorState& state, HostSetter& setter, std::size_t row
         scenes.emplace_back(template_scene(state, base, find_factory_preset(name)));
     const ParamSnapshot verse = *scenes[0];
     // Swapped under the lock: the old scenes are freed after it.
-    if (auto stored = fields_of(state).scenes.write()) stored->swap(scenes);
+    if (auto stored = instance_fields(state).scenes.write()) stored->swap(scenes);
     if (active_scene(state) != 0) state.shared->scene_mark.store(1, std::memory_order_relaxed);
     gesture_plain(state, setter, "scene", 0.0f);
     queue_param_values(state, setter, verse);
@@ -287,7 +276,7 @@ void load_scene_template(EditorState& state, HostSetter& setter, std::size_t row
 // [SECTION] Switches and texts
 
 bool switch_on(const EditorState& state, std::string_view id) {
-    return plain_of(state, id, 0.0f) >= 0.5f;
+    return param_plain(state, id, 0.0f) >= 0.5f;
 }
 
 void toggle_scene_automation(EditorState& state, HostSetter& setter) {

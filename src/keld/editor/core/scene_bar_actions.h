@@ -59,6 +59,10 @@ void save_edits_to_nearest_scene(EditorState& state);
 // included; the list padded to four first. Skipped on a broken lock.
 void save_active_scene(EditorState& state);
 
+// Puts `sound` into scene `n`, the list padded to four. The lock is held for the move only (and a
+// rare padding): what the slot held is freed after it. Skipped on a broken lock.
+void store_scene(const EditorState& state, std::size_t n, ParamSnapshot sound);
+
 // Which of the four scenes hold a sound; none on a broken lock.
 [[nodiscard]] std::array<bool, SCENE_COUNT> stored_scenes(const EditorState& state);
 

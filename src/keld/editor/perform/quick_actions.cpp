@@ -24,16 +24,6 @@ float plain_of(const EditorState& state, std::string_view id) {
     return std::isfinite(v) ? v : 0.0f;
 }
 
-// Stores `sound` into scene `n` under the write lock, the list filled up to four scenes first;
-// nothing on a broken lock. What the slot held is freed after the lock is let go.
-void store_scene_slot(EditorState& state, std::size_t n, ParamSnapshot sound) {
-    std::optional<ParamSnapshot> slot(std::move(sound));
-    if (auto scenes = instance_fields(state).scenes.write()) {
-        if (scenes->size() < SCENE_COUNT) scenes->resize(SCENE_COUNT);
-        (*scenes)[n].swap(slot);
-    }
-}
-
 // The newest undo step also keeps the scenes as they are now (none on a broken lock).
 void keep_scenes_in_undo_step(EditorState& state) {
     UndoHistory& h = state.history;
@@ -73,7 +63,7 @@ void build_hook(HostSetter& setter, EditorState& state) {
     const auto s = static_cast<std::size_t>(std::clamp(std::lround(plain_of(state, "scene")), 0L, 3L));
     ParamSnapshot before = collect_scene_values(state);
     if (s != HOOK_SCENE) {
-        store_scene_slot(state, s, std::move(before));
+        store_scene(state, s, std::move(before));
     } else if (auto scenes = instance_fields(state).scenes.write(); scenes && scenes->size() < SCENE_COUNT) {
         scenes->resize(SCENE_COUNT);
     }
@@ -104,7 +94,7 @@ void build_hook(HostSetter& setter, EditorState& state) {
 void store_hook_scene_when_due(EditorState& state) {
     if (state.hook_countdown == 0) return;
     if (--state.hook_countdown != 0) return;
-    store_scene_slot(state, HOOK_SCENE, collect_scene_values(state));
+    store_scene(state, HOOK_SCENE, collect_scene_values(state));
 }
 
 }  // namespace keld
