@@ -15,6 +15,10 @@ import sys
 import zlib
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the script in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from generated_file import generator_main  # noqa: E402
+
 # [SECTION] Rows: (Hook, Bridge, Ad-Lib) patterns and the presets that use them, in table order
 
 FAMILIES = [
@@ -394,18 +398,7 @@ def generate():
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] == "--check":
-        have = Path(argv[2]).read_text() if Path(argv[2]).exists() else ""
-        if have != generate():
-            print(f"{argv[2]} differs from what scripts/assistant/gen_scene_recipes.py writes; run it again",
-                  file=sys.stderr)
-            return 1
-        return 0
-    if len(argv) == 2 and not argv[1].startswith("-"):
-        Path(argv[1]).write_text(generate())
-        return 0
-    print(__doc__, file=sys.stderr)
-    return 2
+    return generator_main(argv, generate, __doc__)
 
 
 if __name__ == "__main__":

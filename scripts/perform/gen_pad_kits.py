@@ -15,6 +15,10 @@ a pad twice in one kit, two equal kits or a kit name used twice. Deterministic.
 import sys
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the script in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from generated_file import generator_main  # noqa: E402
+
 # [SECTION] Effects and note values
 
 PAD_EFFECTS = ["THROW", "WASH", "STUTTER", "TAPE STOP", "FILTER", "PHONE", "OCT DOWN", "ROBOT", "OCT UP"]
@@ -394,21 +398,7 @@ def generate():
 
 
 def main(argv):
-    problems = check()
-    if problems:
-        print("\n".join(problems))
-        return 1
-    if len(argv) == 3 and argv[1] == "--check":
-        have = Path(argv[2]).read_text() if Path(argv[2]).exists() else ""
-        if have != generate():
-            print(f"{argv[2]} differs from what scripts/perform/gen_pad_kits.py writes; run it again")
-            return 1
-        return 0
-    if len(argv) == 2:
-        Path(argv[1]).write_text(generate())
-        return 0
-    print(__doc__)
-    return 2
+    return generator_main(argv, generate, __doc__, check())
 
 
 if __name__ == "__main__":

@@ -19,6 +19,9 @@ import zlib
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the script in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from generated_file import generator_main  # noqa: E402
+
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from bank_levels import LEVELS  # noqa: E402
 from bank_names import (CATEGORIES, CREATIVE_NAMED, DISTINCT_IDS, GENRES, HOOKS_NAMED, HQ_NAMED,  # noqa: E402
@@ -1699,19 +1702,7 @@ def generate():
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] == "--check":
-        want = generate()
-        have = Path(argv[2]).read_text() if Path(argv[2]).exists() else ""
-        if have != want:
-            print(f"{argv[2]} differs from what scripts/presets/gen_factory_bank.py writes; run it again",
-                  file=sys.stderr)
-            return 1
-        return 0
-    if len(argv) == 2 and not argv[1].startswith("-"):
-        Path(argv[1]).write_text(generate())
-        return 0
-    print(__doc__, file=sys.stderr)
-    return 2
+    return generator_main(argv, generate, __doc__)
 
 
 if __name__ == "__main__":

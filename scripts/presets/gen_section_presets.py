@@ -22,6 +22,9 @@ import zlib
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the script in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from generated_file import generator_main  # noqa: E402
+
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[1]
 sys.path.insert(0, str(HERE))
@@ -1201,17 +1204,7 @@ def generate():
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] == "--check":
-        have = Path(argv[2]).read_text() if Path(argv[2]).exists() else ""
-        if have != generate():
-            print(f"{argv[2]} differs from what scripts/presets/gen_section_presets.py writes; run it again")
-            return 1
-        return 0
-    if len(argv) == 2:
-        Path(argv[1]).write_text(generate())
-        return 0
-    print(__doc__)
-    return 2
+    return generator_main(argv, generate, __doc__)
 
 
 if __name__ == "__main__":

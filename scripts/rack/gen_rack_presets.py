@@ -17,6 +17,10 @@ import math
 import sys
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the script in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from generated_file import generator_main  # noqa: E402
+
 # [SECTION] Knob positions from the values they stand for
 
 # The tempo-synced knobs' note lengths (NOTE_DIVISION, rack_divisions.h): row i at i / 18.
@@ -1069,21 +1073,7 @@ def generate():
 
 
 def main(argv):
-    problems = check(EFFECTS)
-    if problems:
-        print("\n".join(problems))
-        return 1
-    if len(argv) == 3 and argv[1] == "--check":
-        have = Path(argv[2]).read_text() if Path(argv[2]).exists() else ""
-        if have != generate():
-            print(f"{argv[2]} differs from what scripts/rack/gen_rack_presets.py writes; run it again")
-            return 1
-        return 0
-    if len(argv) == 2:
-        Path(argv[1]).write_text(generate())
-        return 0
-    print(__doc__)
-    return 2
+    return generator_main(argv, generate, __doc__, check(EFFECTS))
 
 
 if __name__ == "__main__":
