@@ -115,6 +115,28 @@ struct PadSetsRead {
     std::vector<PadSet> sets;
 };
 
+// The menu of one user preset on the PRESETS page, open from its right-click until it closes:
+// the preset's name, where it opened (the pointer), what it shows (0 the menu, 1 the rename
+// field, 2 the delete question) and the rename field's text.
+struct PresetItemMenu {
+    std::string name;
+    float anchor_x = 0.0f, anchor_y = 0.0f;
+    std::uint8_t mode = 0;
+    std::string rename_text;
+    bool operator==(const PresetItemMenu&) const = default;
+};
+inline constexpr std::uint8_t ITEM_MENU_LIST = 0;
+inline constexpr std::uint8_t ITEM_MENU_RENAME = 1;
+inline constexpr std::uint8_t ITEM_MENU_DELETE = 2;
+
+// The sound before the user started trying presets with the header's arrows: every parameter's
+// unmodulated normalised value in parameter order, and "preset-name" as it was.
+struct AuditionSnapshot {
+    std::vector<float> values;
+    std::string preset_name;
+    bool operator==(const AuditionSnapshot&) const = default;
+};
+
 struct EditorState {
     using Clock = std::chrono::steady_clock;
 
@@ -353,6 +375,10 @@ struct EditorState {
     std::optional<std::string> like_target;
     std::vector<PresetRow> like_rows;
     PresetTagCache tag_cache;
+    // The open menu of a user preset (none while closed), and the sound to go back to while
+    // presets are tried (the TRYING bar shows while it is set).
+    std::optional<PresetItemMenu> preset_item_menu;
+    std::optional<AuditionSnapshot> audition;
 
     // [SECTION] A / B compare: the merge popup (shown, and the blend direction 2 or 3 it shows) and
     // the amount each blend direction (A blend, B blend) plays at next, 0.5 .. 1.0
