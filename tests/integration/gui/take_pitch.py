@@ -4,8 +4,8 @@
 usage: take_pitch.py before.wav after.wav melody.mid
 
 Both WAVs hold the same take of a 220 Hz tone (A3, MIDI 57): before.wav must sound at A3, after.wav
-two semitones higher at three points along the note (within 20 cents), and the melody's only note
-must be 59."""
+two semitones higher at three points along the note's first 15 s (within 20 cents), and the
+melody's only note must be 59."""
 import math
 import struct
 import sys
@@ -71,10 +71,13 @@ def midi_notes(path):
 before, after = mono(sys.argv[1]), mono(sys.argv[2])
 if len(before) != len(after) or len(before) < 48000:
     sys.exit(f"renders of {len(before)} and {len(after)} frames")
+# The drag moves the note as the roll shows it, bars 1 to 9 (16 s at 120 BPM): a take captured on a
+# slow machine runs past them, so only its first 15 s are measured.
+span = min(len(before), 15 * 48000)
 for share in (0.25, 0.5, 0.75):
-    at = int(share * len(before))
+    at = int(share * span)
     was, now = semitones(before[at - 2048:at + 2048]), semitones(after[at - 2048:at + 2048])
-    print(f"at {share:.0%} of the take: {was:.3f} before, {now:.3f} after")
+    print(f"at {at / 48000:.1f} s: {was:.3f} before, {now:.3f} after")
     if not abs(was - 57) <= 0.2 or not abs(now - was - 2) <= 0.2:
         sys.exit("the moved note is not two semitones higher")
 notes = midi_notes(sys.argv[3])
