@@ -15,6 +15,7 @@
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/child_area.h"
 #include "keld/editor/toolkit/drag_controls.h"
+#include "keld/editor/toolkit/floating_window.h"
 #include "keld/editor/toolkit/knob.h"
 #include "keld/editor/toolkit/pickers.h"
 
@@ -151,17 +152,11 @@ void tap_grid_picker(const Ui& ui, std::string& hint, std::uint8_t& tap_grid) {
 
     const ControlRect popup{rect.x0, rect.y1 + POPUP_GAP, rect.x0 + TAP_GRID_POPUP_W,
                             rect.y1 + POPUP_GAP + TAP_GRID_POPUP_H};
-    ImGui::SetNextWindowPos(v2(popup.x0, popup.y0));
-    ImGui::SetNextWindowSize(v2(popup.width(), popup.height()));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0.0f, 0.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     const std::string name = fmt::format("##tapgrid{:08x}", open_key);
-    ImGui::Begin(name.c_str(), nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-    ImGui::PopStyleVar(2);
-    const auto chosen = tap_grid_popup(ui, popup, std::min<std::size_t>(tap_grid, DELAY_GRIDS.size() - 1));
-    ImGui::End();
+    std::optional<std::size_t> chosen;
+    floating_window(name.c_str(), popup, [&] {
+        chosen = tap_grid_popup(ui, popup, std::min<std::size_t>(tap_grid, DELAY_GRIDS.size() - 1));
+    });
 
     const ImVec2 pointer = ImGui::GetIO().MousePos;
     if (chosen) {

@@ -10,6 +10,7 @@
 #include "keld/editor/core/rack_actions.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/floating_window.h"
 #include "keld/editor/toolkit/scroll_area.h"
 #include "keld/stages/rack/rack_catalogue.h"
 
@@ -125,17 +126,7 @@ RackPickerOutput rack_slot_picker(const Ui& ui, const ControlRect& popup, std::u
     out.browsed = rack_browsed_kind(stored > 0 ? std::optional<std::int64_t>(stored) : std::nullopt,
                                     slot_kind, opened_now);
 
-    ImGui::SetNextWindowPos(v2(popup.x0, popup.y0));
-    ImGui::SetNextWindowSize(v2(popup.width(), popup.height()));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0.0f, 0.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("##rkmenu", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-    ImGui::PopStyleVar(2);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    rack_picker_body(ui, popup, slot_kind, slot, out, hint);
-    ImGui::End();
+    floating_window("##rkmenu", popup, [&] { rack_picker_body(ui, popup, slot_kind, slot, out, hint); });
 
     memory.SetInt(key, static_cast<int>(out.browsed));
     return out;

@@ -20,6 +20,7 @@
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/child_area.h"
 #include "keld/editor/toolkit/drag_controls.h"
+#include "keld/editor/toolkit/floating_window.h"
 #include "keld/editor/toolkit/param_menu.h"
 #include "keld/editor/toolkit/pickers.h"
 
@@ -246,17 +247,9 @@ std::string auto_throw_hint(const EditorState& state, std::int64_t auto_throw, b
 
 void popup_window(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& popup, ImGuiID key,
                   std::int64_t auto_throw, bool hold_mode, bool& close) {
-    ImGui::SetNextWindowPos(v2(popup.x0, popup.y0));
-    ImGui::SetNextWindowSize(v2(popup.width(), popup.height()));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0.0f, 0.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     const std::string name = fmt::format("##autothrow{:08x}", key);
-    ImGui::Begin(name.c_str(), nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-    ImGui::PopStyleVar(2);
-    auto_throw_popup(ui, setter, state, popup, auto_throw, hold_mode, close);
-    ImGui::End();
+    floating_window(name.c_str(), popup,
+                    [&] { auto_throw_popup(ui, setter, state, popup, auto_throw, hold_mode, close); });
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/core/vec2.h"
-#include "keld/editor/pitchedit/floating_menu.h"
 #include "keld/editor/pitchedit/pitch_edit_keys.h"
 #include "keld/editor/pitchedit/pitch_edit_menus.h"
 #include "keld/editor/pitchedit/pitch_roll.h"
@@ -22,6 +21,7 @@
 #include "keld/editor/pitchedit/take_panel.h"
 #include "keld/editor/pitchedit/take_playback.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/floating_window.h"
 #include "keld/editor/toolkit/midi_learn_button.h"
 #include "keld/plugin/synced_times.h"
 #include "keld/plugin/vocal_bus_words.h"
@@ -471,7 +471,7 @@ void timing_section(const Ui& ui, EditorState& state, KeldParams& params, const 
     const std::uint32_t link = state.shared->link_number.load(RELAXED);
     const auto lead = vocal_bus_lead_words(link > 0 ? std::optional<std::size_t>(link - 1) : std::nullopt);
     std::optional<int> request;
-    floating_menu("##pe_timing", box, [&] {
+    floating_window("##pe_timing", box, [&] {
         request = timing_panel(ui, box, pe.selection.size(), state.hint, pe.timing, lead.has_value());
     });
     if (!request) return;
@@ -487,8 +487,8 @@ void word_fx_section(const Ui& ui, EditorState& state, ToolFrame& f, const Contr
     close_on_outside_press(pe.word_fx_open, box, button);
     if (!pe.word_fx_open) return;
     std::optional<int> request;
-    floating_menu("##pe_wordfx", box,
-                  [&] { request = word_fx_menu(ui, box, state.hint, pe.selection.size()); });
+    floating_window("##pe_wordfx", box,
+                    [&] { request = word_fx_menu(ui, box, state.hint, pe.selection.size()); });
     if (request) apply_word_fx(pe.undo, f.params, f.cells, selected_notes(f.roll, pe.selection), *request);
 }
 

@@ -17,9 +17,9 @@
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/section_tabs.h"
 #include "keld/editor/core/vec2.h"
-#include "keld/editor/pitchedit/floating_menu.h"
 #include "keld/editor/pitchedit/take_playback.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/floating_window.h"
 #include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/pickers.h"
 #include "keld/pitchedit/take_export.h"
@@ -308,7 +308,7 @@ void take_menu(const Ui& ui, EditorState& state, const ControlRect& at_button,
     const float y = screen.y - 6.0f < button.y1 + 4.0f + h ? button.y0 - 4.0f - h : button.y1 + 4.0f;
     const ControlRect box{x, y, x + w, y + h};
     bool close = false;
-    floating_menu("takemenu", box, [&] { take_sections_panel(ui, state, box, pe.take_menu_kind, close); });
+    floating_window("takemenu", box, [&] { take_sections_panel(ui, state, box, pe.take_menu_kind, close); });
     const ImVec2 m = ImGui::GetIO().MousePos;
     if (!just_opened && ImGui::IsMouseClicked(0) && !box.contains(m) && !at_button.contains(m) &&
         !out_button.contains(m))

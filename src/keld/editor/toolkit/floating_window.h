@@ -1,6 +1,7 @@
 #pragma once
-// A menu of the PITCH EDIT tab in a window of its own over `box`, drawn in front of the panel.
-// [editor-thread], inside an ImGui frame.
+// A popup in a window of its own over `box`: no padding, border or background of its own (the body
+// draws them), kept in front of the editor's panels while it is open. [editor-thread], inside an
+// ImGui frame.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -11,7 +12,7 @@
 namespace keld {
 
 template <class Body>
-void floating_menu(const char* name, const ControlRect& box, Body&& body) {
+void floating_window(const char* name, const ControlRect& box, Body&& body) {
     ImGui::SetNextWindowPos(v2(box.x0, box.y0));
     ImGui::SetNextWindowSize(v2(box.width(), box.height()));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0.0f, 0.0f));
