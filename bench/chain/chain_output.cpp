@@ -1,7 +1,8 @@
 // Writes what one instance puts out for a set of scenes (defaults, a typical vocal chain, every
 // section on, harmonies, copies and section options, silence gaps with a NaN, the lower-latency
-// and tracking modes, a low voice, odd block sizes and a sidechain, reverb layers), with the
-// engine's block meters after each block, and compares it with what it wrote before, bit for bit:
+// and tracking modes, a low voice, odd block sizes and a sidechain, reverb layers, the stem outputs
+// connected), with the engine's block meters after each block, and compares it with what it wrote before, bit
+// for bit:
 //   chain_output <folder>              one raw f32 file per scene
 //   chain_output <folder> --check      compare value by value: how many differ, where, by how much
 //   chain_output <file>                one line per scene: its name, count and hash of the bits
@@ -92,6 +93,7 @@ struct Scene {
     bool odd_blocks = false;  // block sizes from 1 to 4096
     bool sidechain = false;
     bool playing = true;
+    bool stems = false;  // the eight stem pairs connected, as a host connects them; their samples too
 };
 
 std::vector<Scene> scenes() {
@@ -147,6 +149,14 @@ std::vector<Scene> scenes() {
                      everything_on(p);
                      *k.params().fields.chain_order.write() = {10, 9, 8, 7, 6, 5, 13, 4, 12, 3, 2, 1, 0};
                  }});
+    // Two harmony voices and the arpeggiator sing into their stems; the other five stems are silent.
+    s.push_back({.name = "stems",
+                 .setup = params([](fw::ParamList& p) {
+                     typical_chain(p);
+                     for (std::string_view id : {"h_on", "hon_1", "hon_2", "arp_on"}) set(p, id, 1);
+                 }),
+                 .gaps = true,
+                 .stems = true});
     s.push_back({"reverb_layers", params([](fw::ParamList& p) {
                      typical_chain(p);
                      set(p, "rb_on", 1);
@@ -178,9 +188,15 @@ std::vector<float> run(const Scene& scene) {
     NoHost host;
     fw::InitContext init{latency, host};
     scene.setup(*plugin);
-    plugin->initialize(keld::keld_audio_port_configs()[1], {.sample_rate = RATE, .max_block = MAX_BLOCK},
-                       init);
+    // Configuration 0 has the stem outputs, 1 only the main pair and the sidechain.
+    plugin->initialize(keld::keld_audio_port_configs()[scene.stems ? 0 : 1],
+                       {.sample_rate = RATE, .max_block = MAX_BLOCK}, init);
     plugin->reset();
+
+    constexpr std::size_t STEM_PAIRS = 8;
+    std::vector<std::vector<float>> stem_samples(2 * STEM_PAIRS, std::vector<float>(MAX_BLOCK));
+    std::vector<float*> stem_channels;
+    for (auto& c : stem_samples) stem_channels.push_back(c.data());
 
     std::mt19937 rng(11);
     std::vector<float> left(MAX_BLOCK), right(MAX_BLOCK), side_l(MAX_BLOCK), side_r(MAX_BLOCK);
@@ -205,13 +221,21 @@ std::vector<float> run(const Scene& scene) {
         if (scene.playing) transport.song_pos_beats = static_cast<double>(at) / RATE * 2.0;
         const fw::Buffer main{channels, n};
         const std::array<fw::Buffer, 1> side{fw::Buffer{side_channels, n}};
+        std::array<fw::Buffer, STEM_PAIRS> stems;
+        for (std::size_t k = 0; k < STEM_PAIRS; ++k)
+            stems[k] = fw::Buffer{std::span(stem_channels).subspan(2 * k, 2), n};
         fw::AuxBuffers aux;
         if (scene.sidechain) aux.inputs = side;
+        if (scene.stems) aux.outputs = stems;
+        // A stem the plug-in leaves unwritten would show as ones.
+        for (auto& c : stem_samples) std::fill_n(c.begin(), n, 1.0f);
         fw::ProcessContext context{transport, {}, events, latency};
         events.clear();
         plugin->process(main, aux, context);
         out.insert(out.end(), left.begin(), left.begin() + n);
         out.insert(out.end(), right.begin(), right.begin() + n);
+        if (scene.stems)
+            for (const auto& c : stem_samples) out.insert(out.end(), c.begin(), c.begin() + n);
         const keld::ChainEngine& e = *plugin->engine();
         out.insert(out.end(), e.peak_frame.begin(), e.peak_frame.end());
         out.insert(out.end(), e.activity_in.begin(), e.activity_in.end());
