@@ -2,8 +2,10 @@
 // the real-time factor (seconds of audio per CPU second) of the whole block entry on one core,
 // with the defaults (argument 0) and with the sections a typical vocal chain uses (argument 1:
 // tune, cleanup, six EQ bands, compressor and de-esser, tone, delay, reverb, imager, limiter with
-// true peak; doubler, FX, rack and harmony off). Also the resident memory one instance adds,
-// section copies included, at 48 and 192 kHz.
+// true peak; doubler, FX, rack and harmony off), and (argument 2) with the typical chain
+// bench/peers/peers.py sets, through the port configuration with the stems, all connected as a host
+// connects them. Also the resident memory one instance adds, section copies included, at 48 and
+// 192 kHz.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <array>
 #include <cstdio>
 #include <random>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -75,26 +78,47 @@ void typical_chain(fw::ParamList& params) {
     }
 }
 
+// The chain bench/peers/peers.py sets (keep the two alike): cleanup, four EQ bands moved, the
+// compressor at -24 dB, de-esser 40 %, tune in C major, delay and reverb at 20 %, the limiter;
+// tone, FX, imager, doubler, rack and harmony off.
+void peers_chain(fw::ParamList& params) {
+    for (std::string_view id : {"c_on", "eq_on", "d_on", "ds_on", "t_on", "s_on", "dly_on", "rev_on", "lon"})
+        set(params, id, 1);
+    for (std::string_view off : {"dbl_on", "e_on", "f_on", "i_on", "rk_on", "h_on"}) set(params, off, 0);
+    constexpr std::array<std::pair<float, float>, 4> bands{{{180, -3}, {450, -2}, {3000, 2}, {10000, 3}}};
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+        set(params, fmt::format("on_{}", b + 2), 1);
+        set(params, fmt::format("f_{}", b + 2), bands[b].first);
+        set(params, fmt::format("g_{}", b + 2), bands[b].second);
+    }
+    set(params, "thr", -24);
+    set(params, "deess", 40);
+    set(params, "key", 0);
+    set(params, "scale", 1);  // Major
+    set(params, "dly", 20);
+    set(params, "rev", 20);
+}
+
 struct Instance {
     std::unique_ptr<keld::KeldPlugin> plugin = keld::keld_plugin_default();
     fw::LatencyReport latency;
     NoHost host;
 
-    explicit Instance(bool typical, float rate = RATE) {
+    // chain: 0 defaults, 1 the typical chain, 2 the peers' chain with the stems.
+    explicit Instance(std::int64_t chain, float rate = RATE) {
         fw::InitContext init{latency, host};
         plugin->set_update_context(bench::offline_update_check());
-        if (typical) {
-            auto params = plugin->param_list();
-            typical_chain(params);
-        }
-        plugin->initialize(keld::keld_audio_port_configs()[1], {.sample_rate = rate, .max_block = BLOCK},
-                           init);
+        auto params = plugin->param_list();
+        if (chain == 1) typical_chain(params);
+        if (chain == 2) peers_chain(params);
+        plugin->initialize(keld::keld_audio_port_configs()[chain == 2 ? 0 : 1],
+                           {.sample_rate = rate, .max_block = BLOCK}, init);
         plugin->reset();
     }
 };
 
 void BM_Chain(benchmark::State& state) {
-    Instance instance(state.range(0) == 1);
+    Instance instance(state.range(0));
     // A sung-like tone with noise, so that the tuner tracks and the engine never falls asleep.
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
@@ -109,6 +133,16 @@ void BM_Chain(benchmark::State& state) {
     transport.tempo = 120.0;
     fw::OutputEvents out;
     fw::ProcessContext context{transport, {}, out, instance.latency};
+    // The eight stem pairs and their masks, as the host adapter hands them over.
+    std::vector<std::vector<float>> stem_samples(16, std::vector<float>(BLOCK));
+    std::vector<float*> stem_channels;
+    for (auto& c : stem_samples) stem_channels.push_back(c.data());
+    std::array<fw::Buffer, 8> stems;
+    for (std::size_t p = 0; p < stems.size(); ++p)
+        stems[p] = fw::Buffer{std::span(stem_channels).subspan(2 * p, 2), BLOCK};
+    std::array<std::uint64_t, 8> silent{};
+    fw::AuxBuffers aux;
+    if (state.range(0) == 2) aux = {.inputs = {}, .outputs = stems, .silent_outputs = silent};
     std::size_t k = 0;
     // As the host adapter runs every block: decaying filters would otherwise crawl through denormals.
     const fw::ScopedFlushToZero ftz;
@@ -117,12 +151,13 @@ void BM_Chain(benchmark::State& state) {
         std::copy_n(in, BLOCK, left.begin());
         std::copy_n(in, BLOCK, right.begin());
         out.clear();
-        benchmark::DoNotOptimize(instance.plugin->process(main, {}, context));
+        silent.fill(0);
+        benchmark::DoNotOptimize(instance.plugin->process(main, aux, context));
     }
     state.counters["realtime_factor"] = benchmark::Counter(
         static_cast<double>(state.iterations() * BLOCK) / RATE, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Chain)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Chain)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Resident memory one initialised instance adds at the argument's rate, after 94 blocks of processing
 // with the defaults (a second at 48 kHz).
@@ -130,7 +165,7 @@ void BM_InstanceResidentMemory(benchmark::State& state) {
     double grown = 0.0;
     for (auto _ : state) {
         const double before = resident_bytes();
-        Instance instance(false, static_cast<float>(state.range(0)));
+        Instance instance(0, static_cast<float>(state.range(0)));
         std::vector<float> left(BLOCK, 0.1f), right(BLOCK, 0.1f);
         std::array<float*, 2> channels{left.data(), right.data()};
         const fw::Buffer main{channels, BLOCK};

@@ -46,6 +46,7 @@ PEERS = [
 # The typical vocal chain, in the plug-in's own value texts: cleanup, four EQ bands moved,
 # compressor at -24 dB (0.52 of its -50 .. 0 dB range), de-esser 40 %, tune in C major, space with
 # delay and reverb at 20 %, the limiter; tone, FX, imager, doubler, rack and harmony off.
+# bench/chain/chain_bench.cpp (argument 2) sets the same chain: keep the two alike.
 TYPICAL = [
     ("c_on", "On"), ("eq_on", "On"),
     ("on_2", "On"), ("f_2", "180 Hz"), ("g_2", "-3.0 dB"),

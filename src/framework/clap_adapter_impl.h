@@ -180,6 +180,10 @@ class Adapter final : public EditorHost {
     std::vector<float*> aux_channels_;
     std::vector<Buffer> aux_inputs_;
     std::vector<Buffer> aux_outputs_;
+    // Each aux output's channels the plug-in wrote only zeros to: in the piece, and in every
+    // piece of the block so far.
+    std::vector<std::uint64_t> aux_piece_silent_;
+    std::vector<std::uint64_t> aux_block_silent_;
     // Stand-ins for aux channels the host gives without memory: inputs read silence, outputs
     // write where nobody listens.
     std::vector<float> aux_silence_;

@@ -29,6 +29,8 @@ void Adapter::size_buffers() {
     aux_channels_.assign(aux_channels, nullptr);
     aux_inputs_.assign(layout.aux_inputs.size(), Buffer{});
     aux_outputs_.assign(layout.aux_outputs.size(), Buffer{});
+    aux_piece_silent_.assign(layout.aux_outputs.size(), 0);
+    aux_block_silent_.assign(layout.aux_outputs.size(), 0);
     aux_silence_.assign(config_.max_block, 0.0f);
     aux_discard_.assign(config_.max_block, 0.0f);
 }
@@ -102,6 +104,7 @@ clap::clap_process_status Adapter::process(const clap::clap_process* process) no
     output_->clear();
     drain_gestures(process->out_events);
     const std::uint32_t max_piece = std::max<std::uint32_t>(config_.max_block, 1);
+    std::ranges::fill(aux_block_silent_, ~std::uint64_t{0});
     do {
         // Events at or before `start` take effect now; find where this piece must end.
         std::uint32_t end = std::min(frames, start + max_piece);
@@ -162,12 +165,23 @@ clap::clap_process_status Adapter::process(const clap::clap_process* process) no
             transport, std::span<const Event>(events_.data() + piece_first, event_count_ - piece_first),
             *output_, latency_};
         const Buffer main{{main_channels_.data(), main_count}, length};
-        status = plugin_->process(main, AuxBuffers{aux_inputs_, aux_outputs_}, context);
+        std::ranges::fill(aux_piece_silent_, 0);
+        status = plugin_->process(main, AuxBuffers{aux_inputs_, aux_outputs_, aux_piece_silent_}, context);
+        for (std::size_t i = 0; i < aux_block_silent_.size(); ++i)
+            aux_block_silent_[i] &= aux_piece_silent_[i];
         output_->sort_by_time();
         send_events(process->out_events, output_->events(), start);
         output_->clear();
         start = end;
     } while (start < frames);
+    // A channel silent in every piece is constant over the block; without a piece, nothing is said.
+    for (std::size_t i = 0; i < aux_block_silent_.size(); ++i) {
+        if (out_base + i >= process->audio_outputs_count) break;
+        clap::clap_audio_buffer& port = process->audio_outputs[out_base + i];
+        const std::uint64_t channels =
+            port.channel_count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << port.channel_count) - 1;
+        port.constant_mask = frames > 0 ? aux_block_silent_[i] & channels : 0;
+    }
 
     if (latency_.take_request()) {
         latency_pending_.store(true);

@@ -37,6 +37,9 @@ struct Buffer {
 struct AuxBuffers {
     std::span<const Buffer> inputs;
     std::span<const Buffer> outputs;
+    // One mask per output, all clear on entry (or none): the plug-in sets bit c where it wrote
+    // only zeros to channel c of that output, which the host learns as a constant channel.
+    std::span<std::uint64_t> silent_outputs{};
 };
 
 // [SECTION] Transport

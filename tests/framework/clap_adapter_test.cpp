@@ -90,8 +90,14 @@ class TestPlugin final : public fw::Plugin {
         for (const fw::Buffer& in : aux.inputs)
             for (std::size_t c = 0; c < in.channel_count(); ++c)
                 for (const float s : in.channel(c)) aux_in_sum += std::fabs(s);
+        // Ones, or zeros reported silent in the pieces `silent_pieces` marks.
+        const bool silent = static_cast<std::size_t>(process_calls) <= silent_pieces.size() &&
+                            silent_pieces[static_cast<std::size_t>(process_calls) - 1];
         for (const fw::Buffer& out : aux.outputs)
-            for (std::size_t c = 0; c < out.channel_count(); ++c) std::ranges::fill(out.channel(c), 1.0f);
+            for (std::size_t c = 0; c < out.channel_count(); ++c)
+                std::ranges::fill(out.channel(c), silent ? 0.0f : 1.0f);
+        if (silent)
+            for (std::uint64_t& mask : aux.silent_outputs) mask |= 1;
         if (piece_count < pieces.size()) {
             Piece& p = pieces[piece_count++];
             p.frames = main.frames;
@@ -142,6 +148,7 @@ class TestPlugin final : public fw::Plugin {
     std::vector<std::uint32_t> own_move_times;
     int fail_at_initialize = 0, throw_at_initialize = 0;  // which call fails (1 = the first); 0: none
     float aux_in_sum = 0.0f;
+    std::vector<bool> silent_pieces;  // by process call
     std::size_t accepted_state_size = 3, last_load_size = 0;
 
   private:
@@ -605,6 +612,40 @@ TEST(ClapAdapter, AuxChannelsWithoutMemoryReadSilence) {
         EXPECT_EQ(inst.clap->process(inst.clap, &process), clap::PROCESS_TAIL);
     EXPECT_EQ(inst.plugin->process_calls, 2);
     EXPECT_EQ(inst.plugin->aux_in_sum, 0.0f);
+}
+
+// An aux channel the plug-in reports silent in every piece of a block reaches the host as
+// constant; silent in only some pieces, or written, it does not.
+TEST(ClapAdapter, AuxOutputsSilentInEveryPieceAreConstant) {
+    struct Case {
+        const char* name;
+        std::vector<bool> silent;  // the block's two pieces
+        std::uint64_t want;
+    };
+    const std::array cases{Case{"silent throughout", {true, true}, 1}, Case{"sound first", {false, true}, 0},
+                           Case{"sound last", {true, false}, 0}, Case{"sound", {false, false}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance inst{TestSetup{.with_aux = true}};
+        inst.activate(64);
+        inst.plugin->silent_pieces = c.silent;
+        const auto transport = test::transport_event(32, 90.0);  // cuts the block in two
+        inst.host.input = {&transport.header};
+        test::StereoBlock block{64};
+        std::vector<float> send(64, 0.5f), side(64);
+        std::array<float*, 1> send_ptr{send.data()}, side_ptr{side.data()};
+        std::array<clap::clap_audio_buffer, 2> ins{block.in_buffer, {side_ptr.data(), nullptr, 1, 0, 0}};
+        std::array<clap::clap_audio_buffer, 2> outs{block.out_buffer,
+                                                    {send_ptr.data(), nullptr, 1, 0, ~0ull}};
+        clap::clap_process process = block.process(inst.host);
+        process.audio_inputs = ins.data();
+        process.audio_inputs_count = 2;
+        process.audio_outputs = outs.data();
+        process.audio_outputs_count = 2;
+        inst.clap->process(inst.clap, &process);
+        ASSERT_EQ(inst.plugin->process_calls, 2);
+        EXPECT_EQ(outs[1].constant_mask, c.want);
+    }
 }
 
 // A parameter list with a repeated id still loads, but the host's log hears of it.

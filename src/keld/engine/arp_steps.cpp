@@ -24,15 +24,6 @@ std::uint64_t latency_ahead(const ChainEngine& e, const Settings& s) noexcept {
     return d;
 }
 
-// The wet pair (silence while the section is off) into the stem rings, read back aligned.
-void write_stem(ArpSection& a, bool on, std::size_t i) noexcept {
-    const std::array<float, 2> wet{on ? a.state.wet_l : 0.0f, on ? a.state.wet_r : 0.0f};
-    for (std::size_t c = 0; c < 2; ++c) {
-        delay_ring_push(a.stem_rings[c], wet[c]);
-        (c == 0 ? a.stem->left : a.stem->right)[i] = delay_ring_at(a.stem_rings[c], a.stem_delay + 1);
-    }
-}
-
 }  // namespace
 
 ArpSection arp_section_new(float rate, std::uint64_t quality_mode, bool main_engine,
@@ -41,7 +32,7 @@ ArpSection arp_section_new(float rate, std::uint64_t quality_mode, bool main_eng
     if (!main_engine) return a;
     a.built = true;
     a.state = arp_state_new(rate, quality_mode);
-    for (DelayRing& ring : a.stem_rings) ring = delay_ring_new(max_latency + 2);
+    for (StemDelay& d : a.stem_rings) d = stem_delay_new(max_latency + 2);
     a.stem = std::make_unique<ArpStemLanes>();
     return a;
 }
@@ -49,8 +40,9 @@ ArpSection arp_section_new(float rate, std::uint64_t quality_mode, bool main_eng
 void arp_section_reset(ArpSection& a) noexcept {
     if (!a.built) return;
     arp_state_reset(a.state);
-    for (DelayRing& ring : a.stem_rings) delay_ring_clear(ring);
+    for (StemDelay& d : a.stem_rings) stem_delay_clear(d);
     std::construct_at(a.stem.get());
+    a.stem_silent = {};
     a.ahead = 0;
 }
 
@@ -66,7 +58,7 @@ void arp_block(ChainEngine& e, const Settings& s) noexcept {
     e.arp_was_on = on;
     a.ahead = latency_ahead(e, s);
     a.stem_delay =
-        std::min<std::uint64_t>(delay_to_output(e, s, section::ARP), a.stem_rings[0].buffer.size() - 1);
+        std::min<std::uint64_t>(delay_to_output(e, s, section::ARP), a.stem_rings[0].ring.buffer.size() - 1);
 }
 
 void arp_prime(ChainEngine& e, bool on) noexcept {
@@ -88,12 +80,30 @@ void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcep
         r.left = out.left;
         r.right = out.right;
         r.stereo = true;
+        // The wet pair as it leaves the section; the stem delays take it to the main output.
+        if (e.stem_outputs_on) {
+            a.stem->left[ctx.index] = a.state.wet_l;
+            a.stem->right[ctx.index] = a.state.wet_r;
+        }
     }
-    if (e.stem_outputs_on) write_stem(a, on, ctx.index);
 }
 
 bool arp_passes(const ChainEngine& e, const Settings& s) noexcept {
-    return !e.arp.built || (!s.arp.on && !e.stem_outputs_on);
+    return !e.arp.built || !s.arp.on;
+}
+
+bool arp_stem_silent(const ChainEngine& e, std::size_t c) noexcept {
+    return c < 2 && e.arp.stem_silent[c];
+}
+
+void arp_stems_finish(ArpSection& a, bool on, std::size_t n) noexcept {
+    if (!a.built) return;
+    const std::array<std::span<float>, 2> lanes{std::span(a.stem->left).first(n),
+                                                std::span(a.stem->right).first(n)};
+    for (std::size_t c = 0; c < 2; ++c) {
+        if (!on) std::ranges::fill(lanes[c], 0.0f);  // silence while the section is off
+        a.stem_silent[c] = stem_delay_run(a.stem_rings[c], lanes[c], a.stem_delay);
+    }
 }
 
 ArpReadout arp_readout(const ChainEngine& e) noexcept {

@@ -7,16 +7,17 @@
 #include <memory>
 #include <span>
 
-#include "keld/dsp/delay_ring.h"
 #include "keld/engine/lanes.h"
 #include "keld/engine/sample_record.h"
+#include "keld/engine/stem_delay.h"
 #include "keld/stages/arp/arpeggiator.h"
 
 namespace keld {
 
 struct ChainEngine;
 
-// The arpeggiator's wet pair of one chunk, aligned with the main output.
+// The arpeggiator's wet pair of one chunk: as the section gives it while the chunk runs, aligned
+// with the main output once arp_stems_finish() has run.
 struct ArpStemLanes {
     Lane<float> left{}, right{};
 };
@@ -26,9 +27,10 @@ struct ArpSection {
     ArpState state;
     std::uint64_t ahead = 0;  // samples of latency ahead of the section, per block
     // The stem, delayed from the section to the main output while the host takes stems.
-    std::array<DelayRing, 2> stem_rings;
+    std::array<StemDelay, 2> stem_rings;
     std::unique_ptr<ArpStemLanes> stem;
-    std::uint64_t stem_delay = 0;  // per block
+    std::uint64_t stem_delay = 0;       // per block
+    std::array<bool, 2> stem_silent{};  // the last chunk's stem channels came out all +0
 };
 
 // What the arpeggiator plays, for the note output and the editor.
@@ -61,8 +63,8 @@ void arp_prime(ChainEngine& e, bool on) noexcept;
 // [audio-thread]
 void run_arp(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept;
 
-// Whether run_arp leaves every record as it is this block: no arpeggiator, or one switched off
-// with no stems to write. [audio-thread]
+// Whether run_arp leaves every record as it is this block: no arpeggiator, or one switched off.
+// [audio-thread]
 bool arp_passes(const ChainEngine& e, const Settings& s) noexcept;
 
 // The arpeggiator's notes after the last block; empty while it is off. [the engine's thread]
@@ -72,5 +74,12 @@ ArpReadout arp_readout(const ChainEngine& e) noexcept;
 // last chunk (n at most MAX_CHUNK), aligned with the main output; empty in an engine without the
 // arpeggiator. [the engine's thread]
 std::span<const float> arp_stem(const ChainEngine& e, std::size_t c, std::size_t n) noexcept;
+
+// Whether channel c of that stem is all +0: the host may take it as constant. [the engine's thread]
+bool arp_stem_silent(const ChainEngine& e, std::size_t c) noexcept;
+
+// After a chunk of n samples with the stems taken: the wet pair (silence while the section is
+// `on` no more) through the stem delays. [audio-thread]
+void arp_stems_finish(ArpSection& a, bool on, std::size_t n) noexcept;
 
 }  // namespace keld

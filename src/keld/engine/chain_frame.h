@@ -673,6 +673,10 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         // The copies tapping at this boundary see the whole chunk at that point.
         if (!last) run_copies_at(e, segments.bounds[k + 1], s.order, n, sc, tempo, position);
     }
+    if (e.stem_outputs_on) {
+        harmony_stems_finish(e.tune, n);
+        arp_stems_finish(e.arp, s.arp.on, n);
+    }
 
     // [SECTION] Epilogue, sleep and CPU load
     if (e.copy_index == 0) {

@@ -120,17 +120,15 @@ void tune_block(ChainEngine& e, const Settings& s, double beats) noexcept {
         t.voice_shown[i] = (s.tune.enabled || s.tune.harm_enabled) && s.tune.harm[i].on;
     t.any_voice_shown = std::ranges::any_of(t.voice_shown, std::identity{});
     t.stem_delay =
-        std::min<std::uint64_t>(delay_to_output(e, s, section::TUNE), t.stem_rings[0].buffer.size() - 1);
+        std::min<std::uint64_t>(delay_to_output(e, s, section::TUNE), t.stem_rings[0].ring.buffer.size() - 1);
 }
 
+// The voices' stems of sample i of the chunk, as they leave the section: the stem delays take
+// them to the main output once the chunk is through.
 void write_stems(TuneState& t, std::size_t i) noexcept {
     for (std::size_t k = 0; k < HARMONY_VOICES; ++k) {
-        const StereoSample& y = t.harmony.stems[k];
-        for (std::size_t c = 0; c < 2; ++c) {
-            DelayRing& ring = t.stem_rings[2 * k + c];
-            delay_ring_push(ring, c == 0 ? y.left : y.right);
-            t.stems->lanes[2 * k + c][i] = delay_ring_at(ring, t.stem_delay + 1);
-        }
+        t.stems->lanes[2 * k][i] = t.harmony.stems[k].left;
+        t.stems->lanes[2 * k + 1][i] = t.harmony.stems[k].right;
     }
 }
 
@@ -171,7 +169,7 @@ TuneState tune_state_new(float rate, std::uint64_t quality_mode, bool main_engin
     t.edit_side = delay_ring_new(t.edit.latency + 2);
     t.gain_coef = time_constant_step(EDIT_GAIN_TAU_S, rate);
     t.edit_settings = edit_tuner_settings();
-    for (DelayRing& ring : t.stem_rings) ring = delay_ring_new(max_latency + 2);
+    for (StemDelay& d : t.stem_rings) d = stem_delay_new(max_latency + 2);
     t.stems = std::make_unique<StemLanes>();
     t.built = true;
     design_colour(t, rate, 0.0f, 0.0f);
@@ -185,8 +183,10 @@ void tune_state_reset(TuneState& t) noexcept {
     harmony_bus_reset(t.harmony);
     delay_ring_clear(t.side);
     delay_ring_clear(t.edit_side);
-    for (DelayRing& ring : t.stem_rings) delay_ring_clear(ring);
+    for (StemDelay& d : t.stem_rings) stem_delay_clear(d);
     std::construct_at(t.stems.get());
+    t.stems_fresh = false;
+    t.stem_silent = {};
     for (Biquad& f : t.colour) f.s1 = f.s2 = 0.0f;
     t.gain = t.edit_gain = 1.0f;
 }
@@ -209,6 +209,18 @@ std::span<const float> harmony_stem(const ChainEngine& e, std::size_t k, std::si
                                     std::size_t n) noexcept {
     if (!e.tune.stems || k >= HARMONY_VOICES || c > 1) return {};
     return std::span<const float>(e.tune.stems->lanes[2 * k + c]).first(std::min(n, MAX_CHUNK));
+}
+
+bool harmony_stem_silent(const ChainEngine& e, std::size_t k, std::size_t c) noexcept {
+    return k < HARMONY_VOICES && c < 2 && e.tune.stem_silent[2 * k + c];
+}
+
+void harmony_stems_finish(TuneState& t, std::size_t n) noexcept {
+    if (!t.stems_fresh) return;
+    t.stems_fresh = false;
+    for (std::size_t lane = 0; lane < t.stem_rings.size(); ++lane)
+        t.stem_silent[lane] =
+            stem_delay_run(t.stem_rings[lane], std::span(t.stems->lanes[lane]).first(n), t.stem_delay);
 }
 
 namespace {
@@ -313,10 +325,14 @@ void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s
     // the stems stay as they are.
     const bool rests =
         harmony_voices_silent(tuner) && harmony_rest_run(t.harmony, s, y, gain, spreader, width, balance);
+    if (flags.stems) t.stems_fresh = true;
     if (rests) {
         if (flags.bus) wet = std::max({wet, 0.0f, 0.0f});
         if (flags.stems) {
-            for (std::size_t k = 0; k < n; ++k) write_stems(t, index + k);
+            for (std::size_t k = 0; k < HARMONY_VOICES; ++k) {
+                std::fill_n(t.stems->lanes[2 * k].begin() + index, n, t.harmony.stems[k].left);
+                std::fill_n(t.stems->lanes[2 * k + 1].begin() + index, n, t.harmony.stems[k].right);
+            }
         }
     } else {
         for (std::size_t k = 0; k < n; ++k) {

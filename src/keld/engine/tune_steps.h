@@ -13,6 +13,7 @@
 #include "keld/dsp/delay_ring.h"
 #include "keld/engine/lanes.h"
 #include "keld/engine/sample_record.h"
+#include "keld/engine/stem_delay.h"
 #include "keld/stages/tuner/harmony.h"
 #include "keld/stages/tuner/tuner.h"
 
@@ -22,7 +23,9 @@ struct ChainEngine;
 
 inline constexpr std::size_t THROAT_NASAL_FILTERS = 4;
 
-// The harmony voices' stereo stems of one chunk, left and right of voice k at 2k and 2k + 1.
+// The harmony voices' stereo stems of one chunk, left and right of voice k at 2k and 2k + 1: as
+// the section gives them while the chunk runs, aligned with the main output once
+// harmony_stems_finish() has run.
 struct StemLanes {
     std::array<Lane<float>, 2 * HARMONY_VOICES> lanes{};
 };
@@ -42,9 +45,11 @@ struct TuneState {
     std::array<bool, HARMONY_VOICES> voice_shown{};
     bool any_voice_shown = false;
     // Stems, delayed from the tune section to the main output, while the host takes them.
-    std::array<DelayRing, 2 * HARMONY_VOICES> stem_rings;
+    std::array<StemDelay, 2 * HARMONY_VOICES> stem_rings;
     std::unique_ptr<StemLanes> stems;
-    std::uint64_t stem_delay = 0;  // per block
+    std::uint64_t stem_delay = 0;                        // per block
+    bool stems_fresh = false;                            // the section wrote this chunk's stems
+    std::array<bool, 2 * HARMONY_VOICES> stem_silent{};  // the last chunk's stems came out all +0
 };
 
 // Both tuners for the quality mode (tracking in mode 3), the harmony bus, the side rings and the
@@ -67,6 +72,13 @@ std::optional<float> tuner_delay_ms(const TuneState& t) noexcept;
 // (n at most MAX_CHUNK), aligned with the main output; empty without stems. [the engine's thread]
 std::span<const float> harmony_stem(const ChainEngine& e, std::size_t k, std::size_t c,
                                     std::size_t n) noexcept;
+
+// Whether that stem is all +0: the host may take it as constant. [the engine's thread]
+bool harmony_stem_silent(const ChainEngine& e, std::size_t k, std::size_t c) noexcept;
+
+// After a chunk of n samples in which the section wrote the stems: each through its stem delay.
+// [audio-thread]
+void harmony_stems_finish(TuneState& t, std::size_t n) noexcept;
 
 // The pitch-edit tuner's settings: correction by the edits alone, no voices. [thread-safe]
 TuneSettings edit_tuner_settings() noexcept;

@@ -108,7 +108,7 @@ bool hand_over_poisoned(const ChainEngine& e, std::size_t n) noexcept {
 
 // The stems of the engine's last call (at most one chunk) into the auxiliary outputs at
 // [offset, offset + length): the seven harmony voices, then the arpeggiator's pair; any further
-// output keeps silence.
+// output keeps silence. A channel written only zeros over the whole call is reported silent.
 void write_stems(const ChainEngine& e, const fw::AuxBuffers& aux, std::uint32_t offset,
                  std::uint32_t length) noexcept {
     for (std::size_t i = 0; i < aux.outputs.size(); ++i) {
@@ -117,14 +117,24 @@ void write_stems(const ChainEngine& e, const fw::AuxBuffers& aux, std::uint32_t 
             const auto ch = out.channel(c);
             if (offset >= ch.size()) continue;
             const auto dst = ch.subspan(offset, std::min<std::size_t>(length, ch.size() - offset));
-            std::span<const float> src;
             const std::size_t side = std::min<std::size_t>(c, 1);
-            if (i < HARMONY_VOICES)
-                src = harmony_stem(e, i, side, dst.size());
-            else if (i == HARMONY_VOICES)
-                src = arp_stem(e, side, dst.size());
+            bool silent = true;
+            std::span<const float> src;
+            if (i < HARMONY_VOICES) {
+                silent = harmony_stem_silent(e, i, side);
+                if (!silent) src = harmony_stem(e, i, side, dst.size());
+            } else if (i == HARMONY_VOICES) {
+                silent = arp_stem_silent(e, side);
+                if (!silent) src = arp_stem(e, side, dst.size());
+            }
             std::copy(src.begin(), src.end(), dst.begin());
             fill_zero(dst.subspan(src.size()));
+            // Silent over the whole call only if every chunk was: the first chunk sets the bit.
+            if (i < aux.silent_outputs.size() && c < 64) {
+                const std::uint64_t bit = std::uint64_t{1} << c;
+                if (offset == 0 && silent) aux.silent_outputs[i] |= bit;
+                if (!silent) aux.silent_outputs[i] &= ~bit;
+            }
         }
     }
 }

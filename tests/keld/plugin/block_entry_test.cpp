@@ -777,7 +777,7 @@ TEST(BlockEntry, StemOutputsHoldSilenceWhileTheEngineHasNoStems) {
 
 TEST(BlockEntry, HarmonyVoicesSingIntoTheirOwnStemOutputs) {
     // Voice 3 alone, on a sung A, in blocks longer than the engine's chunk: its output pair
-    // carries it, every other stem stays silent.
+    // carries it, every other stem stays silent and is reported so (the host reads it constant).
     Entry e;
     e.set("t_on", 1.0f);
     e.set("h_on", 1.0f);
@@ -793,15 +793,20 @@ TEST(BlockEntry, HarmonyVoicesSingIntoTheirOwnStemOutputs) {
     for (auto& p : pointers) outputs.push_back(fw::Buffer{p, N});
     std::array<float*, 2> channels{left.data(), right.data()};
     std::array<double, 8> peaks{};
+    std::array<std::uint64_t, 8> silent{};
     double past_chunk = 0.0;  // voice 3 beyond the engine's first chunk of each block
     for (int b = 0; b < 12; ++b) {
+        silent.fill(0);
         for (std::uint32_t i = 0; i < N; ++i) {
             const double t = static_cast<double>(b * N + i) / RATE;
             left[i] = right[i] = 0.25f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * t));
         }
         fw::ProcessContext context{e.transport, {}, e.out, e.latency};
-        e.plugin->process(fw::Buffer{channels, N}, {.inputs = {}, .outputs = outputs}, context);
+        e.plugin->process(fw::Buffer{channels, N},
+                          {.inputs = {}, .outputs = outputs, .silent_outputs = silent}, context);
         if (b < 6) continue;
+        for (std::size_t k = 0; k < silent.size(); ++k)
+            EXPECT_EQ(silent[k], k == 2 ? 0u : 3u) << "stem " << k;
         for (std::size_t k = 0; k < stems.size(); ++k)
             for (std::uint32_t i = 0; i < 2 * N; ++i)
                 peaks[k] = std::max(peaks[k], std::fabs(static_cast<double>(stems[k][i])));
