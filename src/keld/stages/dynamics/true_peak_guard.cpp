@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "keld/dsp/float_convert.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/vec4.h"
+#include "keld/stages/dynamics/true_peak_guard_reference.h"
 
 namespace keld {
 namespace {
@@ -37,8 +40,27 @@ void push(TruePeakGuard& g, float l, float r) noexcept {
     g.ring_r[g.pos] = g.ring_r[g.pos + WIDTH] = r;
 }
 
+using Vec8 = float __attribute__((vector_size(8 * sizeof(float))));
+static_assert(TRUE_PEAK_POINTS == 8, "one eight-lane sum per channel");
+
 Vec4 magnitude(Vec4 x) noexcept {
     return x < 0.0f ? -x : x;
+}
+
+Vec4 low_half(Vec8 v) noexcept {
+    return Vec4{v[0], v[1], v[2], v[3]};
+}
+
+Vec4 high_half(Vec8 v) noexcept {
+    return Vec4{v[4], v[5], v[6], v[7]};
+}
+
+// Largest magnitude of the four sums, the left's low and high points first: NaNs fall as
+// `m > v ? m : v` lets them.
+float largest_of(Vec4 l0, Vec4 l1, Vec4 r0, Vec4 r1) noexcept {
+    Vec4 m = magnitude(l0);
+    for (const Vec4 v : {magnitude(l1), magnitude(r0), magnitude(r1)}) m = m > v ? m : v;
+    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
 }
 
 // Largest magnitude of both channels at the eight points of the interval that starts HALF
@@ -54,10 +76,33 @@ float interval_peak(const TruePeakGuard& g) noexcept {
         r0 += wr[j] * t0;
         r1 += wr[j] * t1;
     }
-    Vec4 m = magnitude(l0);
-    for (const Vec4 v : {magnitude(l1), magnitude(r0), magnitude(r1)}) m = m > v ? m : v;
-    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+    return largest_of(l0, l1, r0, r1);
 }
+
+// interval_peak() for n pairs at once: `xl` and `xr` hold the WIDTH - 1 pairs before the first,
+// then the n pairs, oldest first; `taps` the guard's taps row by row. All eight points of a
+// channel in one eight-lane sum (two SSE registers in the baseline build, one in AVX2), added in
+// the same order as interval_peak adds them: the same bits.
+[[gnu::always_inline]] inline void interval_peaks_body(const float* xl, const float* xr, const float* taps,
+                                                       float* peaks, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) {
+        const float* const nl = xl + i + WIDTH - 1;  // the newest pair of the window
+        const float* const nr = xr + i + WIDTH - 1;
+        Vec8 l{}, r{};
+        for (std::size_t j = 0; j < WIDTH; ++j) {
+            Vec8 t;
+            std::memcpy(&t, taps + TRUE_PEAK_POINTS * j, sizeof t);
+            l += *(nl - j) * t;
+            r += *(nr - j) * t;
+        }
+        peaks[i] = largest_of(low_half(l), high_half(l), low_half(r), high_half(r));
+    }
+}
+
+using IntervalPeaks = Kernel<&interval_peaks_body>;
+
+// Pairs a run takes at a time: its window sits on the stack.
+constexpr std::size_t SLICE = 256;
 
 }  // namespace
 
@@ -116,9 +161,41 @@ void true_peak_guard_run(TruePeakGuard& g, const ClipSettings& cs, bool active, 
         limiter_run(g.limiter, off, left, right, gains);
         return;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        push(g, left[i], right[i]);
+    static_assert(sizeof g.taps == WIDTH * TRUE_PEAK_POINTS * sizeof(float));
+    for (std::size_t from = 0; from < n; from += SLICE) {
+        const std::size_t m = std::min(SLICE, n - from);
+        // The window: the ring's newest WIDTH - 1 pairs (it counts down from `pos`), then the slice.
+        std::array<float, WIDTH - 1 + SLICE> xl, xr;
+        for (std::size_t k = 0; k + 1 < WIDTH; ++k) {
+            xl[k] = g.ring_l[g.pos + WIDTH - 2 - k];
+            xr[k] = g.ring_r[g.pos + WIDTH - 2 - k];
+        }
+        std::copy_n(left.begin() + static_cast<std::ptrdiff_t>(from), m, xl.begin() + WIDTH - 1);
+        std::copy_n(right.begin() + static_cast<std::ptrdiff_t>(from), m, xr.begin() + WIDTH - 1);
+        const std::span<float> p = peaks.subspan(from, m);
+        IntervalPeaks::run(xl.data(), xr.data(), &g.taps[0][0], p.data(), m);
         // A pair's gain covers the intervals on both its sides.
+        for (float& x : p) {
+            const float here = x;
+            x = std::max(here, g.last_peak);
+            g.last_peak = here;
+        }
+        for (std::size_t i = 0; i < m; ++i) {
+            push(g, left[from + i], right[from + i]);
+            // HALF pairs back from the newest.
+            left[from + i] = xl[i + HALF - 1];
+            right[from + i] = xr[i + HALF - 1];
+        }
+    }
+    limiter_run_peaks(g.limiter, cs, left, right, peaks, gains);
+}
+
+void true_peak_guard_run_reference(TruePeakGuard& g, const ClipSettings& cs, bool active,
+                                   std::span<float> left, std::span<float> right, std::span<float> peaks,
+                                   std::span<float> gains) noexcept {
+    if (!active || !cs.limiter_on) return true_peak_guard_run(g, cs, active, left, right, peaks, gains);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        push(g, left[i], right[i]);
         const float p = interval_peak(g);
         peaks[i] = std::max(p, g.last_peak);
         g.last_peak = p;

@@ -1,0 +1,58 @@
+// The true-peak guard over runs of any length against its sample-by-sample reference: the same
+// output, gains, peaks and state, bit for bit, in each build of the kernels.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "keld/stages/dynamics/true_peak_guard.h"
+#include "keld/stages/dynamics/true_peak_guard_reference.h"
+#include "support/kernel_builds.h"
+
+namespace keld {
+namespace {
+
+constexpr float RATE = 48000.0f;
+
+bool same_bits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+TEST(TruePeakGuard, RunsMatchTheReferencePairByPair) {
+    const ClipSettings cs = clip_settings(false, 0.0f, -1.0f, 0.0f, true, 6.0f, 80.0f);
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        TruePeakGuard fast = true_peak_guard_new(RATE), plain = true_peak_guard_new(RATE);
+        std::size_t t = 0;
+        // Across a slice's edge, a chunk, single pairs and an empty run; loud intersample peaks,
+        // silence and -0.
+        for (const std::size_t n : {1u, 7u, 255u, 256u, 257u, 2048u, 0u, 3u, 600u}) {
+            std::vector<float> l(n), r(n);
+            for (std::size_t i = 0; i < n; ++i, ++t) {
+                const float x = 1.4f * std::sin(0.49f * 3.14159265f * static_cast<float>(t));
+                l[i] = t % 900 < 300 ? x : (t % 2 ? -0.0f : 0.0f);
+                r[i] = 0.7f * std::cos(0.3f * static_cast<float>(t));
+            }
+            std::vector<float> l2 = l, r2 = r, peaks(n), peaks2(n), gains(n), gains2(n);
+            true_peak_guard_run(fast, cs, true, l, r, peaks, gains);
+            true_peak_guard_run_reference(plain, cs, true, l2, r2, peaks2, gains2);
+            for (std::size_t i = 0; i < n; ++i) {
+                ASSERT_TRUE(same_bits(l[i], l2[i])) << "run of " << n << ", pair " << i;
+                ASSERT_TRUE(same_bits(r[i], r2[i])) << "run of " << n << ", pair " << i;
+                ASSERT_TRUE(same_bits(peaks[i], peaks2[i])) << "run of " << n << ", pair " << i;
+                ASSERT_TRUE(same_bits(gains[i], gains2[i])) << "run of " << n << ", pair " << i;
+            }
+        }
+        EXPECT_EQ(fast.ring_l, plain.ring_l);
+        EXPECT_EQ(fast.ring_r, plain.ring_r);
+        EXPECT_EQ(fast.pos, plain.pos);
+        EXPECT_EQ(fast.last_peak, plain.last_peak);
+    }
+}
+
+}  // namespace
+}  // namespace keld
