@@ -73,6 +73,16 @@ inline constexpr std::string_view ASSIST_WELCOME =
 // The TUNE tab, where the editor opens and where the failure guard returns.
 inline constexpr std::uint8_t TUNE_TAB = 3;
 
+// The tour step whose tab action ran last: the tour (0 quick, 1 full, TOUR_NONE before any) and
+// the step index.
+inline constexpr std::uint8_t TOUR_NONE = 2;
+struct TourApplied {
+    std::uint8_t kind = TOUR_NONE;
+    std::uint8_t step = 0;
+    bool operator==(const TourApplied&) const = default;
+};
+inline constexpr std::uint8_t NO_TAB_SAVED = 255;
+
 // The one type-a-value box of the editor: the text being typed (none while no box is open), the
 // id of the control that opened it, and whether it has been shown once (its first frame gives
 // it the keyboard focus).
@@ -338,6 +348,11 @@ struct EditorState {
     std::optional<std::uint8_t> tour;  // the guided tour's current step
     bool tour_full = false;            // the full tour, not the short one
     bool tour_checked = false;         // the tour-at-start check has run
+    TourApplied tour_applied;          // the step whose tab action ran last
+    // The section tab open before the tour first switched tabs (NO_TAB_SAVED: none saved), and
+    // whether the SETTINGS page is open because a tour step opened it.
+    std::uint8_t tab_before_tour = NO_TAB_SAVED;
+    bool tour_opened_settings = false;
 
     // [SECTION] Voice analysis: LISTEN & DIAGNOSE running; live analysis requested; the shared
     // analysis change count seen when it last stopped

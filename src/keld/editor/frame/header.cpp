@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "keld/editor/core/control_registry.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/tracking_button.h"
@@ -156,6 +157,7 @@ void draw_name_marquee(const Ui& ui, EditorState& state, const ControlRect& slot
 
 void draw_preset_box(const Ui& ui, HostSetter& setter, EditorState& state, const HeaderLayout& h) {
     const Theme theme = current_palette();
+    register_control_rect("PRESET NAME", h.preset_box);
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     if (themed_button(ui, combine_id(area_id(), "preset-back"), h.step_back, "\u25c0", false, theme[ACCENT_1])
             .clicked)
@@ -234,6 +236,7 @@ void draw_right_controls(const Ui& ui, HostSetter& setter, EditorState& state, c
         if (r.hovered) state.hint = state.midi_map_on ? MIDI_MAP_ON_HINT : MIDI_MAP_OFF_HINT;
     }
 
+    register_control_rect("SETTINGS GEAR", h.gear);
     const ControlResponse gear = header_button(ui, "gear", h.gear, "", state.settings_open, theme[ACCENT_1]);
     if (gear.clicked) {
         state.settings_open = !state.settings_open;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "keld/editor/assistant/listen_run.h"
+#include "keld/editor/core/control_registry.h"
 #include "keld/editor/core/live_capture.h"
 #include "keld/editor/core/midi_map_edit.h"
 #include "keld/editor/core/palette.h"
@@ -64,6 +65,8 @@ void start_frame(const Ui& ui, EditorState& state, const ControlRect& window) {
     state.midi_map_targets.clear();
     poll_midi_activity(ui, state);
     paint_background(*ImGui::GetWindowDrawList(), window);
+    // Every control drawn from here on names its rectangle for the tour at the end of the frame.
+    clear_control_rects();
     // The hint line starts empty each frame; a failure message stays a few seconds.
     state.hint.clear();
     if (ImGui::GetTime() < state.failure_hint_until) state.hint = state.failure_hint;

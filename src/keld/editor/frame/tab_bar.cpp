@@ -17,6 +17,7 @@
 
 #include "keld/editor/core/bulk_values.h"
 #include "keld/editor/core/chain_order_edit.h"
+#include "keld/editor/core/control_registry.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/section_copy_labels.h"
@@ -256,6 +257,7 @@ void section_tab(Bar& bar, std::size_t t) {
         learnable_control(bar.ui, control_response(tab_id, r, draggable ? Sense::ClickAndDrag : Sense::Click),
                           fmt::format("{} tab", row.title));
 
+    register_control_rect(fmt::format("TAB {}", row.title), r);
     const bool selected = state.selected_tab == tab && !state.copy_view;
     const bool soloed = (bar.solo & tab_solo_bit(tab)) != 0;
     const bool dragged = resp.dragged && state.section_drag == row.chain_section;
@@ -348,6 +350,7 @@ void copy_tab(Bar& bar, std::size_t c) {
         bar.ui, control_response(tab_id, r, bar.lists.locked ? Sense::Click : Sense::ClickAndDrag),
         fmt::format("{} {} tab", section_name, s + FIRST_COPY_NUMBER));
 
+    register_control_rect(fmt::format("TAB {}", name.name), r);
     const std::string on_id =
         fmt::format("x{}_{}", s + FIRST_COPY_NUMBER, SECTION_TABS[section_tab].on_off_id);
     const std::optional<ParamRef> param = state.param_list.find(on_id);

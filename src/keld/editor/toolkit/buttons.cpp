@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
+#include "keld/editor/core/control_registry.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/param_change.h"
@@ -90,6 +91,7 @@ bool power_switch(const Ui& ui, HostSetter& setter, EditorState& state, const Pa
 
 ControlResponse themed_button(const Ui& ui, ImGuiID id, const ControlRect& rect, std::string_view caption,
                               bool custom, Rgba custom_color) {
+    register_control_rect(caption, rect);
     const ControlResponse r = learnable_control(ui, control_response(id, rect, Sense::Click), caption);
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();

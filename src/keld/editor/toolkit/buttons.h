@@ -26,7 +26,8 @@ bool power_switch(const Ui& ui, HostSetter& setter, EditorState& state, const Pa
 
 // A text button over `rect` with the given id: "Panels (raised)", "Hover" while hovered, or with
 // `custom` the custom colour at alpha 60 and outlined in it. A caption wider than the button
-// less 8 points is drawn smaller. Like every button here it is MIDI-learnable under its caption.
+// less 8 points is drawn smaller. Like every button here it is MIDI-learnable under its caption;
+// the tour finds it by its caption.
 ControlResponse themed_button(const Ui& ui, ImGuiID id, const ControlRect& rect, std::string_view caption,
                               bool custom, Rgba custom_color);
 // `themed_button` keyed by the area's id, "btn" and the rectangle's left, top and height as

@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include "keld/dsp/float_convert.h"
+#include "keld/editor/core/control_registry.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/macro_linking.h"
 #include "keld/editor/core/param_change.h"
@@ -397,6 +398,8 @@ void any_knob(const Ui& ui, HostSetter& setter, EditorState& state, const ParamR
     const Layout l = knob_layout(r.rect, s);
     const std::string display = param.param->name();
     const std::string_view name = caption.empty() ? std::string_view(display) : caption;
+    // The tour finds a knob by the caption it shows.
+    if (!caption.empty()) register_control_rect(upper_ascii(caption), r.rect);
 
     bool synced = false;
     if (row) {
