@@ -25,6 +25,8 @@ inline void run_full_view_frames(benchmark::State& bench, keld::EditorState& sta
     const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state.font_scale, SCALE);
     const keld::Ui ui{fonts};
     keld::editor_build(setter, state);
+    // The full view, not a tour at start read from the user's folder.
+    state.tour_checked = true;
     for (auto _ : bench) {
         io.DeltaTime = 1.0f / 60.0f;
         ImGui::NewFrame();

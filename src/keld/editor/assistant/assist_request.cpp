@@ -14,9 +14,9 @@
 #include "keld/editor/assistant/assist_changes.h"
 #include "keld/editor/assistant/control_search.h"
 #include "keld/editor/assistant/explain_chain.h"
+#include "keld/editor/assistant/tour.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/live_capture.h"
-#include "keld/editor/core/page_flags.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/scene_bar_actions.h"
 #include "keld/editor/presets/load_preset.h"
@@ -226,7 +226,7 @@ void assist_handle_request(EditorState& state, HostSetter& setter, std::string r
     const std::string lower = fw::lower_full(request);
     if (std::ranges::any_of(TOUR_PHRASES,
                             [&](std::string_view p) { return lower.find(p) != std::string::npos; })) {
-        take_the_tour(state);
+        start_tour(state);
         say(state, std::string(TOUR_REPLY));
         return;
     }

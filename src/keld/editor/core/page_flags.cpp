@@ -16,15 +16,4 @@ void open_modulation_page(EditorState& state, GraphSelection target) {
     state.modulation_target = std::move(target);
 }
 
-void take_the_tour(EditorState& state) {
-    state.tour = 0;
-    state.tour_full = false;
-    for (bool EditorState::*page :
-         {&EditorState::custom_colors_open, &EditorState::settings_open, &EditorState::presets_open,
-          &EditorState::assist_open, &EditorState::history_open, &EditorState::mixer_open,
-          &EditorState::perform_open, &EditorState::macros_open, &EditorState::modulation_open,
-          &EditorState::mic_modeler_open, &EditorState::quick_view})
-        state.*page = false;
-}
-
 }  // namespace keld

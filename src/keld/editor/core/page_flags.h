@@ -39,9 +39,6 @@ enum ModTab : std::uint8_t { MOD_TAB_SOURCES, MOD_TAB_ROUTINGS, MOD_TAB_PRESETS,
 // Closes every page but `page`, which opens.
 void open_page_alone(EditorState& state, Page page);
 
-// The guided tour from its first step, the short one, with the pages it would hide closed.
-void take_the_tour(EditorState& state);
-
 // Opens MODULATION alone on GRAPH EDITOR showing `target`; the selected point is kept only when
 // the target stays the same.
 void open_modulation_page(EditorState& state, GraphSelection target);

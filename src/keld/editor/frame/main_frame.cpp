@@ -17,6 +17,7 @@
 #include "keld/editor/frame/header_layout.h"
 #include "keld/editor/frame/overlays.h"
 #include "keld/editor/frame/page_model.h"
+#include "keld/editor/frame/tour_overlay.h"
 #include "keld/editor/modulation/macro_linking_bar.h"
 #include "keld/editor/modulation/midi_map_panel.h"
 #include "keld/editor/modulation/modulate_with_menu.h"
@@ -112,6 +113,8 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     auto_key_status(setter, state, ImGui::GetTime());
     serve_modulation_request(state);
     apply_footer_action(state, draw_footer(ui, state, layout.window));
+    // After everything it may point at, so its lookups see this frame's controls.
+    draw_tour(ui, state, layout.window);
     draw_overlays(ui, state, layout.window);
     // Floats above everything else, the pages and overlays included.
     open_mic_modeler(ui, setter, state, state.input_rect, layout.window);

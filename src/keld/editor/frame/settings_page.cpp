@@ -10,13 +10,14 @@
 
 #include <fmt/format.h>
 
+#include "keld/editor/assistant/tour.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/fit_painters.h"
-#include "keld/editor/core/page_flags.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/user_file_lines.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/frame/cpu_meter.h"
+#include "keld/editor/frame/tour_overlay.h"
 #include "keld/editor/panels/settings_panel.h"
 #include "keld/editor/presets/chain_buttons.h"
 #include "keld/editor/toolkit/buttons.h"
@@ -122,10 +123,11 @@ void settings_page(const Ui& ui, HostSetter& setter, EditorState& state, const C
 
     const ControlResponse tour = button_at(ui, tour_rect, "TAKE THE TOUR", false, theme[ACCENT_1]);
     if (tour.hovered) state.hint = TOUR_HINT;
-    if (tour.clicked) take_the_tour(state);
+    if (tour.clicked) start_tour(state);
     if (button_at(ui, {m.x1 - 100, m.y0 + 10, m.x1 - 14, m.y0 + 38}, "CLOSE", false, theme[ACCENT_1]).clicked)
         state.settings_open = false;
     chain_question_button(ui, state, {m.x1 - 338, m.y0 + 44, m.x1 - 172, m.y0 + 66});
+    tour_at_start_button(ui, state, {m.x1 - 164, m.y0 + 44, m.x1 - 14, m.y0 + 66});
     settings_panel(ui, setter, state, {m.x0 + MARGIN, m.y0 + 52, m.x1 - MARGIN, m.y0 + 132});
     cpu_meter(ui, state, {m.x0 + MARGIN, m.y1 - 150, m.x1 - MARGIN, m.y1 - 14});
 
