@@ -15,7 +15,8 @@ mkdir -p "$dir"
 cd "$dir"
 rm -f board.png chooser.png
 HOME=$(mktemp -d)
-export HOME
+ZT_OWN_USER_FOLDER=1
+export HOME ZT_OWN_USER_FOLDER
 unset APPDATA XDG_CONFIG_HOME
 trap 'rm -rf "$HOME"' EXIT
 sets="$HOME/.config/Quillmoor/ZT KELD/pad_sets.json"

@@ -9,6 +9,11 @@
 #
 # ZT_GL_PRELOAD, when set, becomes the command's LD_PRELOAD (not Xvfb's): the sanitizer run
 # keeps the GL driver loaded to the end, so LeakSanitizer can name what the driver keeps.
+#
+# The command never sees the real user folder: without APPDATA it gets one of its own for the
+# run (a caller that made a temporary HOME of its own sets ZT_OWN_USER_FOLDER=1 to keep it). In
+# that folder tour_at_start.txt says "off", since the tour's overlay would take every scripted
+# click; ZT_TOUR_AT_START=on leaves the folder as it is, for the tour's own check.
 set -euo pipefail
 
 out=$(mktemp -d)
@@ -22,6 +27,14 @@ if ! read -r -t 20 number <"$out/display"; then
   exit 1
 fi
 export DISPLAY=":$number"
+if [[ -z "${APPDATA:-}" && -z "${ZT_OWN_USER_FOLDER:-}" ]]; then
+  export APPDATA="$out/appdata"
+fi
+if [[ "${ZT_TOUR_AT_START:-off}" == off ]]; then
+  folder="${APPDATA:-$HOME/.config}"
+  mkdir -p "$folder/Quillmoor/ZT KELD"
+  printf off >"$folder/Quillmoor/ZT KELD/tour_at_start.txt"
+fi
 export LIBGL_ALWAYS_SOFTWARE=1
 if [[ -n "${ZT_GL_PRELOAD:-}" ]]; then
   LD_PRELOAD="$ZT_GL_PRELOAD" "$@"

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "keld/editor/assistant/listen_run.h"
+#include "keld/editor/assistant/tour.h"
+#include "keld/editor/assistant/tour_files.h"
 #include "keld/editor/core/control_registry.h"
 #include "keld/editor/core/live_capture.h"
 #include "keld/editor/core/midi_map_edit.h"
@@ -91,6 +93,11 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     state.header_rect = layout.head.header;
     state.input_rect = layout.input;
     state.output_rect = layout.output;
+    // Once per instance, not on every opening of the window: the state outlives the window.
+    if (!state.tour_checked) {
+        state.tour_checked = true;
+        if (tour_at_start_enabled()) start_tour(state);
+    }
     set_fit_area(fit, layout.input);
     input_panel(ui, setter, state, layout.input);
     set_fit_area(fit, layout.output);

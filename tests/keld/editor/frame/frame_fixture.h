@@ -1,6 +1,7 @@
 #pragma once
 // An instance's editor state on a headless ImGui context: fonts built, frames run without a
-// window or painter. The host accepts gestures and does nothing else.
+// window or painter. The host accepts gestures and does nothing else. The user's folders point at
+// a fresh temporary folder, in which the tour at start is off.
 
 #include <imgui.h>
 
@@ -12,6 +13,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_ref.h"
 #include "support/null_editor_host.h"
+#include "support/temp_user_folders.h"
 
 namespace keld::test_frame {
 
@@ -31,6 +33,7 @@ class FrameFixture {
         ImGui::Render();
     }
 
+    test::TempUserFolders folders_{"keld_editor_frame_test"};
     std::unique_ptr<EditorState> state_;
     EditorFonts fonts_;  // empty: captions fall back to Dear ImGui's own font
     Ui ui_{fonts_};

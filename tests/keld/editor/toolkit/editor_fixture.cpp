@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "keld/editor/assistant/tour_files.h"
 #include "keld/editor/frame/new_editor_state.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/params_init.h"
@@ -10,6 +11,9 @@
 namespace keld::test_editor {
 
 EditorFixture::EditorFixture() {
+    // The tour at start would lay its overlay over every frame the tests draw; its own tests
+    // remove the file.
+    set_tour_at_start(false);
     state_ = new_editor_state(keld_params_default(false),
                               shared_state_new(take_recorder_new(), build_pitch_histories()));
     for (std::size_t i = 0; i < ORDER_LENGTH; ++i) state_->shared->chain_order[i].store(DEFAULT_ORDER[i]);

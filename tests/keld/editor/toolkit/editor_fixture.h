@@ -1,7 +1,7 @@
 #pragma once
 // A whole instance's parameter set and shared state under an editor state, with a host that
 // records every gesture and sets the value at once, as the framework does. The user's folders
-// point at a fresh temporary folder while it lives.
+// point at a fresh temporary folder while it lives, in which the tour at start is off.
 
 #include <cstdint>
 #include <memory>
