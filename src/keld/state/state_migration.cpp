@@ -180,10 +180,33 @@ float note_division_index(float normalized) noexcept {
     return static_cast<float>(current - RACK_DIVISIONS.begin()) / RACK_DIVISION_SPAN;
 }
 
-std::optional<std::int32_t> rack_slot_kind_lookup(const Params& params, std::size_t n) {
-    const auto entry = params.find(fmt::format("rkk_{}", n));
-    if (entry == params.end() || entry->second.kind != StoredParamValue::Kind::i32) return std::nullopt;
-    return entry->second.i32;
+RackSlotKinds rack_slot_kinds(const Params& params) {
+    RackSlotKinds kinds;
+    for (std::size_t n = 1; n <= MIGRATED_RACK_SLOTS; ++n) {
+        const auto entry = params.find(fmt::format("rkk_{}", n));
+        if (entry != params.end() && entry->second.kind == StoredParamValue::Kind::i32)
+            kinds[n - 1] = entry->second.i32;
+    }
+    return kinds;
+}
+
+RackSlotKinds rack_slot_kinds(std::span<const ParamValue> pairs) {
+    constexpr float OLD_RACK_KIND_STEPS = RACK_KINDS_BEFORE - 1;
+    RackSlotKinds kinds;
+    for (std::size_t n = 1; n <= MIGRATED_RACK_SLOTS; ++n) {
+        const auto first =
+            std::ranges::find_if(pairs, [n](const ParamValue& p) { return is_slot_id(p.id, "rkk_", n); });
+        if (first != pairs.end()) kinds[n - 1] = nearest_i32(first->value * OLD_RACK_KIND_STEPS);
+    }
+    return kinds;
+}
+
+RackSlotKinds rack_slot_kinds(const std::map<std::string, float>& values) {
+    RackSlotKinds kinds;
+    for (std::size_t n = 1; n <= MIGRATED_RACK_SLOTS; ++n)
+        if (const auto kind = values.find(fmt::format("rkk_{}", n)); kind != values.end())
+            kinds[n - 1] = nearest_i32(kind->second);
+    return kinds;
 }
 
 float migrate_param_value(const RackSlotKinds& kinds, std::string_view id, float value) noexcept {
@@ -200,15 +223,9 @@ float migrate_param_value(const RackSlotKinds& kinds, std::string_view id, float
 }
 
 void migrate_normalized_pairs(ParamSnapshot& pairs) {
-    constexpr float OLD_RACK_KIND_STEPS = RACK_KINDS_BEFORE - 1;
     constexpr float OLD_DELAY_STEPS = DELAY_DIVISIONS_BEFORE - 1;
     constexpr float NEW_DELAY_STEPS = DELAY_DIVISIONS_AFTER - 1;
-    RackSlotKinds kinds;
-    for (std::size_t n = 1; n <= MIGRATED_RACK_SLOTS; ++n) {
-        const auto first =
-            std::ranges::find_if(pairs, [n](const ParamValue& p) { return is_slot_id(p.id, "rkk_", n); });
-        if (first != pairs.end()) kinds[n - 1] = nearest_i32(first->value * OLD_RACK_KIND_STEPS);
-    }
+    const RackSlotKinds kinds = rack_slot_kinds(pairs);
     for (ParamValue& p : pairs) {
         if (p.id == "dlydiv")
             p.value = static_cast<float>(delay_division_remap(nearest_i32(p.value * OLD_DELAY_STEPS))) /
@@ -219,10 +236,7 @@ void migrate_normalized_pairs(ParamSnapshot& pairs) {
 }
 
 void migrate_preset_value_map(std::map<std::string, float>& values) {
-    RackSlotKinds kinds;
-    for (std::size_t n = 1; n <= MIGRATED_RACK_SLOTS; ++n)
-        if (const auto kind = values.find(fmt::format("rkk_{}", n)); kind != values.end())
-            kinds[n - 1] = nearest_i32(kind->second);
+    const RackSlotKinds kinds = rack_slot_kinds(values);
     for (auto& [id, value] : values) value = migrate_param_value(kinds, id, value);
 }
 
@@ -325,8 +339,7 @@ std::string json_sorted_text(const JsonNode& value) {
 // [SECTION] Steps
 
 void migrate_state_pre_0_25(Params& params, Fields& fields) {
-    RackSlotKinds kinds;
-    for (std::size_t n = 1; n <= MIGRATED_RACK_SLOTS; ++n) kinds[n - 1] = rack_slot_kind_lookup(params, n);
+    const RackSlotKinds kinds = rack_slot_kinds(params);
     for (auto& [id, value] : params) {
         if (value.kind == StoredParamValue::Kind::i32 && id == "dlydiv")
             value.i32 = delay_division_remap(value.i32);

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -66,9 +67,13 @@ void migrate_legacy_preset_name(std::map<std::string, std::string>& fields);
 // earlier one at equal distance), as the position of the same division in the 19-entry list.
 [[nodiscard]] float note_division_index(float normalized) noexcept;
 
-// The "i32" value of "params" entry "rkk_" N; none when missing or of another kind.
-[[nodiscard]] std::optional<std::int32_t> rack_slot_kind_lookup(
-    const std::map<std::string, StoredParamValue>& params, std::size_t n);
+// The effect kind of each rack slot "rkk_" N (N = 1..6) in stored values, none when the id is
+// absent: in the state's "params" its "i32" value (none for another kind); in normalised pairs
+// round(value x 28) of the first pair of the id (29 kinds before 0.25); in a map of plain values
+// round(value).
+[[nodiscard]] RackSlotKinds rack_slot_kinds(const std::map<std::string, StoredParamValue>& params);
+[[nodiscard]] RackSlotKinds rack_slot_kinds(std::span<const ParamValue> pairs);
+[[nodiscard]] RackSlotKinds rack_slot_kinds(const std::map<std::string, float>& values);
 
 // The pre-0.25 remap of one value ("dlydiv", and the rack divisions of slots whose kind uses
 // them); any other id keeps its value.

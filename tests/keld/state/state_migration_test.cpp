@@ -83,6 +83,22 @@ TEST(StateMigration, NormalizedPairsAndPresetMapsTakeTheirSlotKindsFromThemselve
     EXPECT_FLOAT_EQ(values["rkk_4"], 15.0f);
 }
 
+TEST(StateMigration, RackSlotKindsPerStoredForm) {
+    // Pairs: round(value x 28), the first pair of an id; maps: round(value); the state: "i32" only.
+    const ParamSnapshot pairs{{"rkk_2", 8.6f / 28.0f}, {"rkk_2", 1.0f}, {"rkk_6", 1.0f}, {"rkk_7", 0.5f}};
+    const std::map<std::string, float> plain{{"rkk_1", 27.5f}, {"rkk_10", 3.0f}, {"x2_rkk_3", 4.0f}};
+    const std::map<std::string, StoredParamValue> params{{"rkk_3", StoredParamValue::of_i32(12)},
+                                                         {"rkk_4", StoredParamValue::of_f32(5.0f)}};
+    const auto kinds = [](std::initializer_list<std::pair<std::size_t, std::int32_t>> set) {
+        RackSlotKinds k;
+        for (const auto& [n, kind] : set) k[n - 1] = kind;
+        return k;
+    };
+    EXPECT_EQ(rack_slot_kinds(pairs), kinds({{2, 9}, {6, 28}}));
+    EXPECT_EQ(rack_slot_kinds(plain), kinds({{1, 28}}));
+    EXPECT_EQ(rack_slot_kinds(params), kinds({{3, 12}}));
+}
+
 TEST(StateMigration, GrownChoiceListsKeepTheChoiceIndex) {
     EXPECT_FLOAT_EQ(*rescale_enum_value("x3_satk", 1.0f), 5.0f / 11.0f);
     EXPECT_FLOAT_EQ(*rescale_enum_value("satk", 0.2f), 1.0f / 11.0f);
