@@ -16,6 +16,22 @@ bool passes(const PresetListFilter& f, std::string_view name, std::string_view d
 
 }  // namespace
 
+std::optional<PresetRowView> favorite_factory_match(const FactoryPreset& preset,
+                                                    std::span<const std::string> favorites,
+                                                    const PresetListFilter& filter) {
+    if (!is_favorite(favorites, preset.name) || !passes(filter, preset.name, preset.description))
+        return std::nullopt;
+    return PresetRowView{preset.name, preset.description};
+}
+
+std::optional<PresetRowView> favorite_user_match(const UserPreset& preset,
+                                                 std::span<const std::string> favorites,
+                                                 const PresetListFilter& filter) {
+    if (!is_favorite(favorites, preset.name) || !passes(filter, preset.name, USER_PRESET_DESCRIPTION))
+        return std::nullopt;
+    return PresetRowView{preset.name, USER_PRESET_DESCRIPTION};
+}
+
 std::vector<PresetRowView> preset_page_rows(std::size_t tab, const PresetListFilter& filter,
                                             std::span<const FactoryPreset* const> factory,
                                             std::span<const UserPreset> user,
@@ -29,11 +45,9 @@ std::vector<PresetRowView> preset_page_rows(std::size_t tab, const PresetListFil
     }
     if (tab == FAVORITES_TAB) {
         for (const FactoryPreset* p : factory)
-            if (is_favorite(favorites, p->name) && passes(filter, p->name, p->description))
-                rows.push_back({p->name, p->description});
+            if (const auto row = favorite_factory_match(*p, favorites, filter)) rows.push_back(*row);
         for (const UserPreset& p : user)
-            if (is_favorite(favorites, p.name) && passes(filter, p.name, USER_PRESET_DESCRIPTION))
-                rows.push_back({p.name, USER_PRESET_DESCRIPTION});
+            if (const auto row = favorite_user_match(p, favorites, filter)) rows.push_back(*row);
         return rows;
     }
     if (tab >= FAVORITES_TAB) return rows;

@@ -60,6 +60,15 @@ struct PresetListFilter {
     const PresetTagCache& cache;
 };
 
+// The Favorites tab's row of one preset: when its name is a favourite and it passes the filter,
+// the name with the factory preset's description or with "User preset" (so "user" finds it).
+[[nodiscard]] std::optional<PresetRowView> favorite_factory_match(const FactoryPreset& preset,
+                                                                  std::span<const std::string> favorites,
+                                                                  const PresetListFilter& filter);
+[[nodiscard]] std::optional<PresetRowView> favorite_user_match(const UserPreset& preset,
+                                                               std::span<const std::string> favorites,
+                                                               const PresetListFilter& filter);
+
 // The rows of tab `tab` (0..9) in the order shown, or of the "More like this" view when
 // `like` is given (any tab). Every row passes the filter, except that "Init" leads the factory
 // tabs while nothing is typed.

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "keld/params/keld_params.h"
@@ -147,6 +148,27 @@ TEST(LikeRows, NearestFirstTiesInOrderTargetLeftOutAtMostSixteen) {
     EXPECT_EQ(like_rows("T", ties), (std::vector<PresetRow>{{"a", ""}, {"b", ""}, {"c", ""}}));
 }
 
+TEST_F(PresetTagsTest, FeaturesWeighNormalisedValuesWithDefaultsForOpenIds) {
+    const std::map<std::string, float> values{{"rev", 100.0f}, {"speed", 0.0f}};
+    const auto v = preset_features(map_, stored_value_lookup(values));
+    const auto weight_of = [](std::string_view id) {
+        return std::ranges::find(LIKE_FEATURES, id, &LikeFeature::id)->weight;
+    };
+    const auto at = [&](std::string_view id) {
+        return v[static_cast<std::size_t>(std::ranges::find(LIKE_FEATURES, id, &LikeFeature::id) -
+                                          LIKE_FEATURES.begin())];
+    };
+    // "rev_on" is left open: its default, weighted 1.5.
+    EXPECT_FLOAT_EQ(at("rev_on"), static_cast<float>(map_.at("rev_on")->default_normalized()) * 1.5f);
+    EXPECT_FLOAT_EQ(weight_of("rev_on"), 1.5f);
+    EXPECT_FLOAT_EQ(at("rev"), static_cast<float>(map_.at("rev")->plain_to_normalized(100.0)) * 1.5f);
+    EXPECT_FLOAT_EQ(at("speed"), static_cast<float>(map_.at("speed")->plain_to_normalized(0.0)) * 1.5f);
+    // An id that is no parameter contributes 0.
+    ParamMap without = map_;
+    without.erase("thr");
+    EXPECT_EQ(preset_features(without, stored_value_lookup(values)).back(), 0.0f);
+}
+
 TEST_F(PresetTagsTest, LikeRowsOverTheBank) {
     const auto factory = factory_preset_list();
     const std::string shared(factory[7]->name);
@@ -209,6 +231,10 @@ TEST(PresetPageRows, FavoritesAndMoreLikeThis) {
     EXPECT_EQ(rows[0].name, b);
     EXPECT_EQ(rows[1].name, a);
     EXPECT_EQ(rows[2], (PresetRowView{"Mine", USER_PRESET_DESCRIPTION}));
+    // A favourite that names no preset is never listed.
+    std::vector<std::string> with_ghost = favorites;
+    with_ghost.insert(with_ghost.begin(), "Nobody's Preset");
+    EXPECT_EQ(preset_page_rows(FAVORITES_TAB, {"", {}, cache}, factory, user, with_ghost, nullptr), rows);
     EXPECT_EQ(
         preset_page_rows(FAVORITES_TAB, {"user preset", {}, cache}, factory, user, favorites, nullptr).size(),
         1u);
