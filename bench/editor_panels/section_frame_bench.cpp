@@ -10,16 +10,10 @@
 #include <array>
 #include <cmath>
 
-#include "keld/editor/core/editor_fonts.h"
-#include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/core/rack_actions.h"
-#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/panels/section_panel_frame.h"
-#include "keld/plugin/shared_state.h"
-#include "keld/presets/params_init.h"
-#include "keld/stages/take/take_recorder.h"
-#include "support/null_editor_host.h"
+#include "support/panel_frames.h"
 
 namespace {
 
@@ -36,39 +30,20 @@ void fill_rack(keld::EditorState& state) {
 }
 
 void BM_SectionFrame(benchmark::State& bench) {
-    auto state = keld::new_editor_state(
-        keld::keld_params_default(false),
-        keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
+    auto state = bench::panel_editor_state();
     state->selected_tab = static_cast<std::uint8_t>(bench.range(0));
     if (state->selected_tab == RACK_TAB) fill_rack(*state);
-    bench::NullEditorHost host;
-    keld::HostSetter setter{host, state->edit_log};
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1240, 954);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state->font_scale, 1.0f);
-    const keld::Ui ui{fonts};
     keld::SharedState& shared = *state->shared;
     float t = 0.0f;
-    for (auto _ : bench) {
+    bench::run_panel_frames(bench, *state, [&](const keld::Ui& ui, keld::HostSetter& setter) {
         // Moving readings, so the plot's traces are never flat.
         t += 1.0f / 60.0f;
         shared.level_display.store(-40.0f + 20.0f * std::sin(3.0f * t));
         shared.gate_open.store(0.5f + 0.5f * std::sin(5.0f * t));
         shared.leveler_gain.store(6.0f * std::sin(t));
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
         // The full view's section area in a 1240 x 954 window.
         keld::section_panel_frame(ui, setter, *state, {144, 326, 1032, 920});
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
-    }
-    ImGui::DestroyContext(context);
+    });
 }
 // TUNE (3), CLEANUP (0), RACK (7) and DELAY (9).
 BENCHMARK(BM_SectionFrame)->Arg(3)->Arg(0)->Arg(RACK_TAB)->Arg(9)->Unit(benchmark::kMicrosecond);
