@@ -311,6 +311,9 @@ struct EditorState {
     std::uint8_t modulation_view = 0;  // the tab: 0 SOURCES, 1 ROUTINGS, 2 PRESETS, 3 GRAPH EDITOR
     std::uint8_t mod_source_page = 0;  // SOURCES' page: 0..3 for PAGE 1..4
     std::optional<std::size_t> graph_selected_point;
+    bool graph_snap = true;       // the graph editors' SNAP: dragged points and painted levels snap
+    bool graph_draw = false;      // the curve editor's DRAW: the pointer paints instead of editing points
+    std::uint8_t graph_grid = 0;  // the snap grid's row, one index for the LFO and the curve grids
     // Per parameter id: the source last added through the knob menu, and the source whose depth
     // the knob's modulation handle shows (honoured while that source still moves the knob).
     std::unordered_map<std::string, std::uint8_t> last_mod_source;
