@@ -16,6 +16,7 @@
 #include "keld/editor/core/page_flags.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/target_routes.h"
+#include "keld/editor/modulation/graph_editor_page.h"
 #include "keld/editor/modulation/mod_presets_tab.h"
 #include "keld/editor/modulation/routing_rows.h"
 #include "keld/editor/modulation/sources_pages.h"
@@ -122,6 +123,7 @@ void modulation_panel(const Ui& ui, HostSetter& setter, EditorState& state, cons
     if (state.modulation_view == MOD_TAB_ROUTINGS) routings_tab(ui, state, work, content);
     if (state.modulation_view == MOD_TAB_SOURCES) sources_tab(ui, state, work, content);
     if (state.modulation_view == MOD_TAB_PRESETS) mod_presets_tab(ui, setter, state, work, content);
+    if (state.modulation_view == MOD_TAB_GRAPH) graph_editor_page(ui, state, content, work);
 
     write_back(state, std::move(work), snapshot);
 }

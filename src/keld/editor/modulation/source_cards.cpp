@@ -47,18 +47,9 @@ const std::vector<std::string>& shape_names() {
     return names;
 }
 
-const std::vector<std::string>& division_names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const auto& division : MOD_DIVISIONS) out.emplace_back(division.name);
-        return out;
-    }();
-    return names;
-}
-
 // An index picker over the divisions showing min(div, last); a pick stores the index.
 void division_picker(const Ui& ui, const ControlRect& rect, std::uint8_t& div, Rgba color) {
-    const std::vector<std::string>& names = division_names();
+    const std::vector<std::string>& names = mod_division_names();
     const std::size_t current = std::min<std::size_t>(div, names.size() - 1);
     const IndexPick pick = index_picker(ui, rect, names[current], names, current, color);
     if (pick.changed) div = static_cast<std::uint8_t>(pick.index);
@@ -104,6 +95,15 @@ void mini_wave(EditorState& state, const ControlRect& view, std::uint8_t lfo, co
 }
 
 }  // namespace
+
+const std::vector<std::string>& mod_division_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& division : MOD_DIVISIONS) out.emplace_back(division.name);
+        return out;
+    }();
+    return names;
+}
 
 std::size_t shape_picker_position(std::uint8_t shape) noexcept {
     const auto* at = std::find(SHAPE_ORDER.begin(), SHAPE_ORDER.end(), shape);

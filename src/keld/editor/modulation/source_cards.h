@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "keld/editor/core/control_response.h"
 
@@ -13,6 +15,9 @@ namespace keld {
 
 struct EditorState;
 struct ModConfig;
+
+// The names of the divisions, as the editors' pickers list them.
+[[nodiscard]] const std::vector<std::string>& mod_division_names();
 
 // The SHAPE picker's order: the built-in shapes, then "Custom" last.
 [[nodiscard]] std::size_t shape_picker_position(std::uint8_t shape) noexcept;
