@@ -8,6 +8,8 @@
 
 #include "keld/presets/preset_list_order.h"
 #include "keld/presets/preset_lists.h"
+#include "keld/presets/user_files_json.h"
+#include "keld/presets/user_list_edits.h"
 #include "keld/presets/user_settings.h"
 #include "keld/records/chain_records_json.h"
 #include "keld/records/json_codec.h"
@@ -19,17 +21,6 @@
 namespace keld {
 
 // [SECTION] Record forms
-
-template <>
-struct JsonCodec<SectionPreset> {
-    static void write(JsonWriter& w, const SectionPreset& p);
-    static JsonResult<SectionPreset> read(const JsonNode& n);
-};
-template <>
-struct JsonCodec<Artist> {
-    static void write(JsonWriter& w, const Artist& a);
-    static JsonResult<Artist> read(const JsonNode& n);
-};
 
 namespace {
 
@@ -144,6 +135,19 @@ std::uint32_t upgrade_stored_values(ParamSnapshot& values, std::uint32_t ver) {
     return ver;
 }
 
+void migrate_artist(Artist& artist) {
+    if (artist.ver >= USER_VALUE_LEVEL) return;
+    for (auto& scene : artist.scenes)
+        if (scene && !scene->empty()) upgrade_stored_values(*scene, artist.ver);
+    artist.ver = upgrade_stored_values(artist.values, artist.ver);
+}
+
+void put_artist(std::vector<Artist>& artists, Artist artist) {
+    std::erase_if(artists, [&](const Artist& a) { return a.name == artist.name; });
+    artists.push_back(std::move(artist));
+    std::ranges::stable_sort(artists, preset_list_less, &Artist::name);
+}
+
 // [SECTION] Texts
 
 std::string artists_text(std::span<const Artist> artists) {
@@ -185,12 +189,7 @@ std::expected<std::vector<SectionPreset>, std::string> section_presets_from_text
 namespace {
 
 void finish_artists(std::vector<Artist>& artists) {
-    for (Artist& a : artists) {
-        if (a.ver >= USER_VALUE_LEVEL) continue;
-        for (auto& scene : a.scenes)
-            if (scene && !scene->empty()) upgrade_stored_values(*scene, a.ver);
-        a.ver = upgrade_stored_values(a.values, a.ver);
-    }
+    for (Artist& a : artists) migrate_artist(a);
     std::ranges::stable_sort(artists, preset_list_less, &Artist::name);
 }
 

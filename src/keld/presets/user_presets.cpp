@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "keld/presets/preset_list_order.h"
+#include "keld/presets/user_list_edits.h"
 #include "keld/presets/user_settings.h"
 #include "keld/records/json_codec.h"
 #include "keld/records/mod_config_json.h"
@@ -114,6 +115,13 @@ void put_user_preset(std::vector<UserPreset>& presets, UserPreset preset) {
     std::erase_if(presets, [&](const UserPreset& p) { return p.name == preset.name; });
     presets.push_back(std::move(preset));
     sort_user_presets(presets);
+}
+
+std::string default_user_preset_name(std::span<const UserPreset> presets) {
+    for (std::size_t n = presets.size() + 1;; ++n) {
+        std::string name = fmt::format("My Keld {}", n);
+        if (std::ranges::none_of(presets, [&](const UserPreset& p) { return p.name == name; })) return name;
+    }
 }
 
 namespace {
