@@ -187,6 +187,27 @@ TEST(ChainMorph, NewGenerationMovesNothingHalfwaySwitchesTheLayoutOnceBypassStay
               std::vector<std::uint8_t>(DEFAULT_ORDER.begin(), DEFAULT_ORDER.end()));
 }
 
+TEST(ChainMorph, ASectionOnInOneChainOnlyFadesInByItsMix) {
+    SceneRig r;
+    const ChainSide a{.vals = {{"rev_on", 0.0f}, {"revsec", 0.9f}, {"rev", 0.2f}}};
+    const ChainSide b{.vals = {{"rev_on", 1.0f}, {"revsec", 0.8f}, {"rev", 0.6f}}};
+    *r.fields().chain_morph.write() = ChainMorph{.a = a, .b = b, .gen = 3};
+    r.make_copies();
+    apply_chain_morph(r.rt, {.chain_amount = 0.5f}, r.layout(), r.index, r.writer());  // new gen: resync
+    struct Case {
+        float amount, rev_on, revsec, rev;
+    };
+    const std::array cases{Case{0.25f, 1.0f, 0.2f, 0.3f}, Case{1.0f, 1.0f, 0.8f, 0.6f},
+                           Case{0.75f, 1.0f, 0.6f, 0.5f}, Case{0.0f, 0.0f, 0.0f, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        apply_chain_morph(r.rt, {.chain_amount = c.amount}, r.layout(), r.index, r.writer());
+        EXPECT_EQ(r.norm("rev_on"), c.rev_on);
+        EXPECT_NEAR(r.norm("revsec"), c.revsec, 1e-6) << "B's mix scaled by the amount";
+        EXPECT_NEAR(r.norm("rev"), c.rev, 1e-6);
+    }
+}
+
 TEST(ChainMorph, ChainsStoredAfterTheCopiesWereMadeWaitForNewCopies) {
     SceneRig r;
     r.make_copies();  // made before the chains exist

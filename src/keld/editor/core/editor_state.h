@@ -370,7 +370,12 @@ struct EditorState {
     std::uint64_t user_presets_changes = 0;
     std::optional<ChainQuestion> chain_question;  // KEEP YOUR CHAIN? while pending
     bool chain_question_never = false;            // its "Don't ask me again" tick
-    std::vector<double> tap_times;                // TAP presses (s, input clock), oldest first
+    // CHAIN PRESETS: the popup shown, the text of its name box (kept while it is closed, emptied
+    // by a save), and whether a press on the CHAIN MORPH bar holds a gesture open on "chmorph"
+    bool chain_presets_open = false;
+    std::string chain_name_text;
+    bool chain_morph_pressing = false;
+    std::vector<double> tap_times;  // TAP presses (s, input clock), oldest first
 
     // [SECTION] User files read when the state is built: favourites in starring order (not
     // sorted), artist profiles sorted by preset_list_order, section presets in file order

@@ -16,6 +16,7 @@
 
 #include "keld/assistant/coach_steps.h"
 #include "keld/assistant/listen_diagnosis.h"
+#include "keld/editor/assistant/assist_chain_build.h"
 #include "keld/editor/assistant/assist_page_model.h"
 #include "keld/editor/assistant/assist_request.h"
 #include "keld/editor/assistant/listen_run.h"
@@ -265,7 +266,7 @@ void assist_panel(const Ui& ui, HostSetter& setter, EditorState& state, const Co
     last_changes_card(ui, state, l, rect.y1, send);
     ImGui::PopID();
 
-    if (send) assist_handle_request(state, setter, std::move(*send));
+    if (send) assist_handle_request(state, setter, std::move(*send), find_assist_chain);
 }
 
 }  // namespace keld

@@ -16,6 +16,7 @@
 #include <imgui_stdlib.h>
 
 #include "keld/dsp/float_convert.h"
+#include "keld/editor/assistant/assist_chain_build.h"
 #include "keld/editor/assistant/assist_request.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/pitch_strip_model.h"
@@ -344,9 +345,10 @@ void draw_assistant(const Ui& ui, HostSetter& setter, EditorState& state, const 
     if (button_at(ui, {r.x1 - 88, r.y1 - 76, r.x1 - 24, r.y1 - 46}, "SEND", false, theme[ACCENT_1]).clicked)
         submit = true;
     // The request leaves the field whatever it holds; the dispatcher ignores a blank one.
-    if (submit) assist_handle_request(state, setter, std::exchange(state.assist_input, {}));
+    if (submit)
+        assist_handle_request(state, setter, std::exchange(state.assist_input, {}), find_assist_chain);
     if (const auto chip = chips(ui, a, e, r.y1 - 38, r.y1 - 20))
-        assist_handle_request(state, setter, std::string(*chip));
+        assist_handle_request(state, setter, std::string(*chip), find_assist_chain);
 
     if (state.hover_help_prev) hover_card(ui, *state.hover_help_prev, {a, p.y + 16, e, r.y1 - 22});
 }

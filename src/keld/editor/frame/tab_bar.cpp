@@ -27,6 +27,7 @@
 #include "keld/editor/frame/section_menu_requests.h"
 #include "keld/editor/frame/section_menus.h"
 #include "keld/editor/frame/tab_bar_layout.h"
+#include "keld/editor/presets/chain_presets_panel.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/learnable.h"
 #include "keld/editor/toolkit/safe_button.h"
@@ -583,6 +584,8 @@ void add_button(Bar& bar, float e) {
 void end_controls(Bar& bar) {
     const float e = bar.left + static_cast<float>(bar.row.items.size()) * bar.g.pitch;
     add_button(bar, e);
+    chain_presets_panel(bar.ui, bar.setter, bar.state, {e + 34, bar.rect.y0, e + 62, bar.rect.y1},
+                        {e + 66, bar.rect.y0, e + 94, bar.rect.y1});
     safe_button(bar.ui, bar.state, {e + 98, bar.rect.y0, e + 144, bar.rect.y1});
 }
 

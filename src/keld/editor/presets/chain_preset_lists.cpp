@@ -46,7 +46,7 @@ void chain_preset_list(const Ui& ui, const ControlRect& list, std::span<const Ch
     for (std::size_t i = 0; i < ready.size(); ++i) {
         const float y = list.y0 + static_cast<float>(i) * ROW_PITCH;
         const ControlResponse r = themed_button(ui, row_id("chainready", i), {x, y, x + w, y + ROW_HEIGHT},
-                                                ready[i].name, false, {});
+                                                ready[i].name, ready[i].has_copies, theme[ACCENT_2]);
         if (r.hovered) hint = ready[i].description;
         if (r.clicked) load = ChainLoadRequest{false, i};
     }
@@ -63,8 +63,9 @@ void chain_preset_list(const Ui& ui, const ControlRect& list, std::span<const Ch
         // The "X" first: over it, the name button underneath is not hovered.
         const ControlResponse del = themed_button(
             ui, row_id("chaindel", i), {x + w - DELETE_WIDTH, y, x + w, y + ROW_HEIGHT}, "X", false, {});
-        const ControlResponse r = themed_button(
-            ui, row_id("chainuser", i), {x, y, x + w - DELETE_ROOM, y + ROW_HEIGHT}, user[i].name, false, {});
+        const ControlResponse r =
+            themed_button(ui, row_id("chainuser", i), {x, y, x + w - DELETE_ROOM, y + ROW_HEIGHT},
+                          user[i].name, user[i].has_copies, theme[ACCENT_2]);
         if (del.clicked) remove = i;
         if (r.clicked) load = ChainLoadRequest{true, i};
     }

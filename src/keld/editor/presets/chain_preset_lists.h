@@ -19,10 +19,12 @@ inline constexpr std::string_view USER_CHAINS_HEADING =
 inline constexpr std::string_view NO_USER_CHAINS = "None yet: name your chain below and SAVE.";
 inline constexpr std::string_view CHAIN_NAME_HINT = "name this chain";
 
-// What the list shows of a chain: its name (the button's caption) and its description.
+// What the list shows of a chain: its name (the button's caption), its description, and whether
+// it carries section copies (such rows are drawn in the accent style).
 struct ChainListEntry {
     std::string_view name;
     std::string_view description;
+    bool has_copies = false;
 };
 
 // The chain a click asks the panel to load: a ready-made one or one of the user's, by index.

@@ -1,7 +1,6 @@
 #include "keld/editor/presets/chain_question_overlay.h"
 
 #include <array>
-#include <cfloat>
 #include <string>
 
 #include <imgui.h>
@@ -12,20 +11,22 @@
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/floating_window.h"
 
 namespace keld {
 
 namespace {
 
 constexpr float PAD = 16.0f;
-constexpr float TITLE_Y = 18.0f, TEXT_Y = 40.0f;
-constexpr float TEXT_SIZE = 12.0f;
-constexpr float GAP = 12.0f;
-constexpr float TICK_SIZE = 16.0f, TICK_ROW_HEIGHT = 20.0f;
-constexpr float BUTTON_HEIGHT = 30.0f, BUTTON_GAP = 8.0f;
+constexpr float TITLE_Y = 20.0f, TITLE_SIZE = 15.0f;
+constexpr float TEXT_Y = 40.0f, TEXT_SIZE = 12.5f;
+constexpr float TEXT_WRAP = KEEP_CHAIN_PANEL_WIDTH - 2 * PAD;  // 408
+constexpr float TICK_SIZE = 16.0f, TICK_GAP = 8.0f, TICK_TEXT_SIZE = 12.0f;
+constexpr float TICK_ROW_WIDTH = 200.0f, TICK_ROW_HEIGHT = 22.0f, TICK_ROW_ABOVE_BOTTOM = 74.0f;
+constexpr float BUTTON_WIDTH = 196.0f, BUTTON_HEIGHT = 30.0f, BUTTONS_ABOVE_BOTTOM = 42.0f;
 constexpr float PANEL_RADIUS = 10.0f, PANEL_OUTLINE = 1.5f;
 
-// The tick and its label; a click anywhere on the row flips it.
+// The tick and its caption; a click anywhere on the row flips it.
 void never_tick(const Ui& ui, const ControlRect& row, bool& never) {
     const ControlResponse r = control_response(combine_id(area_id(), "never"), row, Sense::Click);
     if (r.clicked) never = !never;
@@ -41,82 +42,54 @@ void never_tick(const Ui& ui, const ControlRect& row, bool& never) {
                                           v2(b0.x + 12.5f, b0.y + 4.5f)};
         dl.AddPolyline(check.data(), 3, im_color(theme[TEXT]), ImDrawFlags_None, 2.0f);
     }
-    painter_fit_text(ui_painter(ui), row.x0 + TICK_SIZE + 8, row.cy(), {0, 1}, "Don't ask me again",
-                     {FontFamily::Proportional, 11.5f}, theme[TEXT]);
+    painter_fit_text(ui_painter(ui), row.x0 + TICK_SIZE + TICK_GAP, row.cy(), {0, 1}, "Don't ask me again",
+                     {FontFamily::Proportional, TICK_TEXT_SIZE}, theme[TEXT]);
 }
 
 }  // namespace
 
-std::optional<ChainChoice> keep_chain_dialog(const Ui& ui, float x, float y, const ChainQuestion& question,
-                                             bool& never, float& height) {
+std::optional<ChainChoice> keep_chain_dialog(const Ui& ui, float cx, float cy, const ChainQuestion& question,
+                                             bool& never) {
     const Theme theme = current_palette();
-    const Painter painter = ui_painter(ui);
-    const float inner = KEEP_CHAIN_PANEL_WIDTH - 2 * PAD;
-    draw_glow_text(painter, x + PAD, y + TITLE_Y, {0, 1}, "KEEP YOUR CHAIN?",
-                   {FontFamily::Proportional, 16.0f}, theme[ACCENT_1]);
+    const float x = cx - KEEP_CHAIN_PANEL_WIDTH / 2, y = cy - KEEP_CHAIN_PANEL_HEIGHT / 2;
+    const float right = x + KEEP_CHAIN_PANEL_WIDTH, bottom = y + KEEP_CHAIN_PANEL_HEIGHT;
+    ImDrawList& dl = *ImGui::GetWindowDrawList();
+    dl.AddRectFilled(v2(x, y), v2(right, bottom), im_color(theme[PANELS]), PANEL_RADIUS);
+    dl.AddRect(v2(x, y), v2(right, bottom), im_color(theme[ACCENT_1]), PANEL_RADIUS, 0, PANEL_OUTLINE);
 
-    // The body wraps to the panel; its height decides where the tick and the buttons go.
+    draw_glow_text(ui_painter(ui), x + PAD, y + TITLE_Y, {0, 0}, "KEEP YOUR CHAIN?",
+                   {FontFamily::Proportional, TITLE_SIZE}, theme[ACCENT_1]);
     const std::string text = keep_chain_text(question);
     ImFont* font = editor_font(ui.fonts, TEXT_SIZE).font;
     if (font == nullptr) font = ImGui::GetFont();
-    const float size = TEXT_SIZE * ui.fonts.font_scale;
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, inner, text.data(), text.data() + text.size());
-    ImGui::GetWindowDrawList()->AddText(font, size, v2(x + PAD, y + TEXT_Y), im_color(theme[TEXT]),
-                                        text.data(), text.data() + text.size(), inner);
+    dl.AddText(font, TEXT_SIZE * ui.fonts.font_scale, v2(x + PAD, y + TEXT_Y), im_color(theme[TEXT]),
+               text.data(), text.data() + text.size(), TEXT_WRAP);
 
-    const float tick_y = y + TEXT_Y + extent.y + GAP;
-    never_tick(ui, {x + PAD, tick_y, x + PAD + inner, tick_y + TICK_ROW_HEIGHT}, never);
+    const float tick_y = bottom - TICK_ROW_ABOVE_BOTTOM;
+    never_tick(ui, {x + PAD, tick_y, x + PAD + TICK_ROW_WIDTH, tick_y + TICK_ROW_HEIGHT}, never);
 
-    const float by = tick_y + TICK_ROW_HEIGHT + GAP;
-    const float half = (inner - BUTTON_GAP) / 2;
+    const float by = bottom - BUTTONS_ABOVE_BOTTOM;
     std::optional<ChainChoice> choice;
-    if (button_at(ui, {x + PAD, by, x + PAD + half, by + BUTTON_HEIGHT}, "KEEP MY CHAIN", false,
+    if (button_at(ui, {x + PAD, by, x + PAD + BUTTON_WIDTH, by + BUTTON_HEIGHT}, "KEEP MY CHAIN", false,
                   theme[ACCENT_1])
             .clicked)
         choice = ChainChoice::keep;
-    if (button_at(ui, {x + PAD + half + BUTTON_GAP, by, x + PAD + inner, by + BUTTON_HEIGHT},
-                  "STANDARD CHAIN", false, theme[ACCENT_2])
+    // The primary answer, in the accent style.
+    if (button_at(ui, {right - PAD - BUTTON_WIDTH, by, right - PAD, by + BUTTON_HEIGHT}, "STANDARD CHAIN",
+                  true, theme[ACCENT_1])
             .clicked)
         choice = ChainChoice::standard;
-    height = by + BUTTON_HEIGHT + PAD - y;
     return choice;
 }
 
-void keep_chain_question(const Ui& ui, EditorState& state, float x, float y) {
+void keep_chain_question(const Ui& ui, EditorState& state, float cx, float cy) {
     if (!state.chain_question) return;
-    const Theme theme = current_palette();
-    ImGui::SetNextWindowPos(v2(x, y));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
-    constexpr ImGuiWindowFlags FLAGS =
-        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground;
-    // The body's height is known only once it is laid out: last frame's size is kept per window.
-    ImGuiStorage& memory = toolkit_memory();
-    const ImGuiID height_key = combine_id(combine_id(0, "keep chain"), "height");
-    const float last_height = memory.GetFloat(height_key, 200.0f);
-    ImGui::SetNextWindowSize(v2(KEEP_CHAIN_PANEL_WIDTH, last_height));
+    const ControlRect box{cx - KEEP_CHAIN_PANEL_WIDTH / 2, cy - KEEP_CHAIN_PANEL_HEIGHT / 2,
+                          cx + KEEP_CHAIN_PANEL_WIDTH / 2, cy + KEEP_CHAIN_PANEL_HEIGHT / 2};
     std::optional<ChainChoice> choice;
-    if (ImGui::Begin("##keep your chain", nullptr, FLAGS)) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-        ImDrawList& dl = *ImGui::GetWindowDrawList();
-        // The panel first: its channel sits below the body painted after it.
-        dl.ChannelsSplit(2);
-        dl.ChannelsSetCurrent(1);
-        float height = last_height;
-        choice = keep_chain_dialog(ui, x, y, *state.chain_question, state.chain_question_never, height);
-        dl.ChannelsSetCurrent(0);
-        dl.AddRectFilled(v2(x, y), v2(x + KEEP_CHAIN_PANEL_WIDTH, y + height), im_color(theme[PANELS]),
-                         PANEL_RADIUS);
-        dl.AddRect(v2(x, y), v2(x + KEEP_CHAIN_PANEL_WIDTH, y + height), im_color(theme[ACCENT_1]),
-                   PANEL_RADIUS, 0, PANEL_OUTLINE);
-        dl.ChannelsMerge();
-        memory.SetFloat(height_key, height);
-    }
-    ImGui::End();
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor();
+    floating_window("##keep your chain", box, [&] {
+        choice = keep_chain_dialog(ui, cx, cy, *state.chain_question, state.chain_question_never);
+    });
     if (!choice && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
         choice = ChainChoice::keep;
     if (choice) answer_chain_question(state, *choice);

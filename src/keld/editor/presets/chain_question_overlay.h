@@ -11,15 +11,17 @@
 namespace keld {
 
 inline constexpr float KEEP_CHAIN_PANEL_WIDTH = 440.0f;
+inline constexpr float KEEP_CHAIN_PANEL_HEIGHT = 196.0f;
 
-// The question's body in the current window from (x, y): the title, the text, the tick (read
-// and written through `never`) and the buttons KEEP MY CHAIN and STANDARD CHAIN. The button
-// pressed this frame, if any. Returns the body's height in `height`.
-std::optional<ChainChoice> keep_chain_dialog(const Ui& ui, float x, float y, const ChainQuestion& question,
-                                             bool& never, float& height);
+// The question's panel, KEEP_CHAIN_PANEL_WIDTH x KEEP_CHAIN_PANEL_HEIGHT centred on (cx, cy), in
+// the current window: the title, the text, the "Don't ask me again" row (read and flipped
+// through `never`) and the buttons KEEP MY CHAIN and STANDARD CHAIN. The button pressed this
+// frame, if any.
+std::optional<ChainChoice> keep_chain_dialog(const Ui& ui, float cx, float cy, const ChainQuestion& question,
+                                             bool& never);
 
-// While a question is pending: the panel in front of everything with its top-left corner at
-// (x, y); a button or Escape (which keeps the chain) answers it. Nothing otherwise.
-void keep_chain_question(const Ui& ui, EditorState& state, float x, float y);
+// While a question is pending: the panel in front of everything, centred on (cx, cy); a button or
+// Escape (which keeps the chain) answers it. Nothing otherwise.
+void keep_chain_question(const Ui& ui, EditorState& state, float cx, float cy);
 
 }  // namespace keld

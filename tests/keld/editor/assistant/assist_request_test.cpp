@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "keld/assistant/coach_steps.h"
 #include "keld/assistant/problem_fixes.h"
 #include "keld/assistant/sound_request.h"
+#include "keld/editor/assistant/assist_chain_build.h"
 #include "keld/editor/core/scene_bar_actions.h"
 
 namespace keld::test_editor {
@@ -261,6 +263,24 @@ TEST_F(AssistRequest, TheLogKeeps120LinesAndAChainBuildLeaves30) {
     EXPECT_NE(ask("build two", chains).find(" 2 section copies added."), std::string::npos);
     EXPECT_EQ(applied, 2);
     EXPECT_EQ(state_->last_changes, (std::vector<std::string>{"chain: EQ", "chain: Comp"}));
+}
+
+TEST_F(AssistRequest, AChainRequestLoadsTheAssistChainAsOneStep) {
+    const std::string reply = ask("build me a radio chain", find_assist_chain);
+    EXPECT_EQ(
+        reply,
+        "Built your chain: Serial Compression \u00B7 De-Harsh When Belting \u00B7 Parallel Saturation. 3 "
+        "section copies added. Every copy is its own tab, so tweak anything. Say \"undo\" to go back, or "
+        "save it in CHAIN PRESETS (the three-line button by the tabs).");
+    EXPECT_EQ(*instance_fields(*state_).section_copies.read(),
+              (std::vector<SectionCopy>{{1, 0}, {0, 0}, {2, 0}}));
+    EXPECT_EQ(plain("x2_ratio"), 2.0f);
+    EXPECT_EQ(state_->history.names.back(), "ASSIST built a chain");
+    EXPECT_EQ(std::ranges::count_if(
+                  state_->assist_log,
+                  [](const AssistLine& l) { return l.text.find("loaded.") != std::string::npos; }),
+              0);
+    EXPECT_EQ(ask("make it louder", find_assist_chain).find("Built your chain"), std::string::npos);
 }
 
 TEST_F(AssistRequest, ALongRequestKeepsItsShortReply) {

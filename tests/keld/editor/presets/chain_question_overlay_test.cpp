@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <imgui_internal.h>
 
 #include "controls_fixture.h"
@@ -13,7 +15,11 @@
 namespace keld::test_editor {
 namespace {
 
-constexpr float X = 300, Y = 200;
+// The panel is centred on (CX, CY): 440 x 196 from (300, 200) to (740, 396).
+constexpr float CX = 520, CY = 298;
+constexpr float LEFT = 300, BOTTOM = 396;
+constexpr float TICK_Y = BOTTOM - 74 + 11;     // the middle of the "never" row
+constexpr float BUTTONS_Y = BOTTOM - 42 + 15;  // the middle of the buttons
 
 class ChainQuestionOverlay : public ControlsFixture, public ::testing::Test {
   protected:
@@ -23,31 +29,52 @@ class ChainQuestionOverlay : public ControlsFixture, public ::testing::Test {
         set_chain_order(*state_, order);
         state_->chain_question = ChainQuestion{"Airy", "your own section order"};
     }
-    void draw() { keep_chain_question(ui_, *state_, X, Y); }
+    void draw() { keep_chain_question(ui_, *state_, CX, CY); }
     void click(float x, float y) {
         for (const bool down : {false, true, false}) frame({.x = x, .y = y, .down = down}, [&] { draw(); });
     }
-    // Where the panel's parts lie after a first frame has laid it out.
-    float buttons_y() {
-        frame({}, [&] { draw(); });
-        float height = 0;
-        bool never = false;
-        frame({}, [&] { keep_chain_dialog(ui_, X, Y, *state_->chain_question, never, height); });
-        return Y + height - 16 - 15;
-    }
 };
 
+TEST_F(ChainQuestionOverlay, TheRowFlipsTheTickAndOnlyTheButtonsAnswer) {
+    struct Case {
+        std::string_view what;
+        float x, y;
+        bool never;     // the tick afterwards
+        bool answered;  // the question closed
+    };
+    const std::array cases{
+        Case{"the box", LEFT + 16 + 8, TICK_Y, true, false},
+        Case{"the box again", LEFT + 16 + 8, TICK_Y, false, false},
+        Case{"the caption, far end of the row", LEFT + 16 + 195, TICK_Y, true, false},
+        Case{"right of the row", LEFT + 16 + 205, TICK_Y, true, false},
+        Case{"the middle, between the buttons", LEFT + 220, BUTTONS_Y, true, false},
+        Case{"KEEP MY CHAIN", LEFT + 16 + 190, BUTTONS_Y, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        click(c.x, c.y);
+        EXPECT_EQ(state_->chain_question_never, c.never);
+        EXPECT_EQ(!state_->chain_question, c.answered);
+    }
+    EXPECT_NE(current_chain_order(*state_), DEFAULT_ORDER);
+    EXPECT_EQ(read_chain_on_preset(), ChainOnPreset::keep);
+}
+
 TEST_F(ChainQuestionOverlay, StandardChainResetsAndTheTickStoresTheAnswer) {
-    const float by = buttons_y();
-    click(X + 20, by - 8 - 20 - 2);  // the tick row, just above the buttons
+    click(LEFT + 20, TICK_Y);
     EXPECT_TRUE(state_->chain_question_never);
-    click(X + 440 - 40, by);
+    click(LEFT + 440 - 20, BUTTONS_Y);
     EXPECT_FALSE(state_->chain_question);
     EXPECT_EQ(current_chain_order(*state_), DEFAULT_ORDER);
     EXPECT_EQ(read_chain_on_preset(), ChainOnPreset::standard);
     EXPECT_EQ(state_->assist_log.back().text,
               "\"Airy\" on the standard chain: standard order, no copies. (I won't ask again; change it in "
               "CHAIN PRESETS.)");
+}
+
+TEST_F(ChainQuestionOverlay, AnEmptyPresetNameKeepsItsQuotationMarks) {
+    EXPECT_TRUE(
+        keep_chain_text({"", "2 section copies"}).starts_with("\"\" is made for the standard vocal chain."));
 }
 
 TEST_F(ChainQuestionOverlay, EscapeKeepsTheChain) {
