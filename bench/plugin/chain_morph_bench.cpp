@@ -1,8 +1,9 @@
 // The chain morph's block step (apply_chain_morph) while the amount moves, with sides as large as
 // a host state or an imported pack can make them: each side is handed over with 100 000 entries
-// naming real parameters, B in the reverse order of A, so that no entry of A finds its partner
-// at the same place in B. The state reader keeps what the product can use of a side, so the
-// step's cost is bounded by the parameter count, not by what the text held.
+// naming real parameters, B in the order of A (as the editor stores them; argument 0) or in the
+// reverse order (argument 1), so that no entry of A finds its partner at the same place in B.
+// The state reader keeps what the product can use of a side, so the step's cost is bounded by
+// the parameter count, not by what the text held.
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,7 @@ struct MorphRig {
     SceneRuntime rt;
     LayoutHandover handover;
 
-    MorphRig() {
+    explicit MorphRig(bool reversed) {
         for (std::size_t i = 0; i < list.size(); ++i) index.emplace_back(list[i].id, i);
         std::ranges::stable_sort(index, {}, &ParamIndexEntry::first);
         ChainMorph morph{.a = ChainSide{}, .b = ChainSide{}, .gen = 1};
@@ -39,7 +40,7 @@ struct MorphRig {
             morph.a->vals.push_back({id, 0.2f});
             morph.b->vals.push_back({id, 0.8f});
         }
-        std::ranges::reverse(morph.b->vals);
+        if (reversed) std::ranges::reverse(morph.b->vals);
         if (!fields().chain_morph.load(json_write_text(morph))) std::abort();
         handover.renew(fields(), *plugin->shared());
     }
@@ -52,7 +53,7 @@ struct MorphRig {
 };
 
 void BM_ChainMorphStep(benchmark::State& state) {
-    MorphRig rig;
+    MorphRig rig(state.range(0) != 0);
     rig.morph(0.3f);  // the new gen: nothing moves yet
     bool up = false;
     for (auto _ : state) {
@@ -64,7 +65,7 @@ void BM_ChainMorphStep(benchmark::State& state) {
     state.counters["side_entries_kept"] =
         static_cast<double>(rig.fields().chain_morph.read()->a->vals.size());
 }
-BENCHMARK(BM_ChainMorphStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChainMorphStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace keld
