@@ -17,8 +17,9 @@ namespace {
 
 constexpr std::size_t INTEGRATED_LOUDNESS = 2;
 
-// The profile of one whole publication, once the capture is ready.
-std::optional<Profile> ready_profile(const EditorState& state) {
+}  // namespace
+
+std::optional<Profile> live_profile(const EditorState& state) {
     if (!capture_ready(state)) return std::nullopt;
     std::array<float, LIVE_ANALYSIS_VALUES> values{};
     if (!read_analysis_values(*state.shared->take, values)) return std::nullopt;
@@ -26,11 +27,9 @@ std::optional<Profile> ready_profile(const EditorState& state) {
     return p ? std::optional(finite_profile(*p)) : std::nullopt;
 }
 
-}  // namespace
-
 void finish_listen_diagnosis(EditorState& state) {
     if (!state.diagnose_running || state.live_analysis == 0) return;
-    const std::optional<Profile> profile = ready_profile(state);
+    const std::optional<Profile> profile = live_profile(state);
     if (!profile || profile->active_s < LISTEN_RUN_SECONDS) return;
     state.diagnose_running = false;
     stop_capture(state);
@@ -49,7 +48,7 @@ void cancel_listen_diagnosis(EditorState& state) {
 }
 
 float listen_seconds(const EditorState& state) {
-    const std::optional<Profile> profile = ready_profile(state);
+    const std::optional<Profile> profile = live_profile(state);
     return profile ? profile->active_s : 0.0f;
 }
 

@@ -3,9 +3,17 @@
 // fixes that wait for "fix it") and its cancel. The run is started by the dispatcher's "listen".
 // No Dear ImGui here. [editor-thread] for everything below.
 
+#include <optional>
+
+#include "keld/records/voice_profile.h"
+
 namespace keld {
 
 struct EditorState;
+
+// The profile of one whole publication of the live analysis, every value finite; none until the
+// capture is ready (or while the values are being rewritten).
+[[nodiscard]] std::optional<Profile> live_profile(const EditorState& state);
 
 // Called every frame, whatever page is open: once the live analysis has published twice since the
 // start and holds at least 8 s of voice, ends the run, stops the capture, replaces the pending
