@@ -28,6 +28,7 @@
 #include "keld/editor/panels/key_detect.h"
 #include "keld/editor/panels/mic_modeler_window.h"
 #include "keld/editor/panels/output_panel.h"
+#include "keld/editor/presets/preset_audition_bar.h"
 #include "keld/editor/presets/preset_base.h"
 #include "keld/editor/toolkit/button_learn_popup.h"
 #include "keld/editor/toolkit/learnable.h"
@@ -119,6 +120,10 @@ void main_frame(const Ui& ui, HostSetter& setter, EditorState& state) {
     modulate_with_menu(ui, setter, state, layout.window);
     auto_key_status(setter, state, ImGui::GetTime());
     serve_modulation_request(state);
+    constexpr float BAR_INSET = 20.0f, BAR_TOP = 80.0f, BAR_BOTTOM = 42.0f;
+    preset_audition_bar(ui, setter, state,
+                        {layout.middle.x0 + BAR_INSET, layout.window.y1 - BAR_TOP,
+                         layout.middle.x1 - BAR_INSET, layout.window.y1 - BAR_BOTTOM});
     apply_footer_action(state, draw_footer(ui, state, layout.window));
     // After everything it may point at, so its lookups see this frame's controls.
     draw_tour(ui, state, layout.window);

@@ -249,7 +249,8 @@ void presets_panel(const Ui& ui, HostSetter& setter, EditorState& state, const C
         if (written) state.favorites = written->list;
     }
     if (requests.load) {
-        // The preset audition bar keeps no record yet: nothing to drop before the load.
+        // A preset picked here ends the trying: the sound from before it is no longer offered.
+        state.audition.reset();
         load_preset_by_name(state, setter, *requests.load);
     }
 }

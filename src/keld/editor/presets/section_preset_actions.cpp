@@ -128,6 +128,7 @@ void apply_factory_section_preset(HostSetter& setter, EditorState& state, std::s
                                   std::size_t position) {
     remember_position(state, title, position);
     set_section_preset_name(state, title, name);
+    state.audition.reset();  // a section preset ends the trying of whole presets
     push_undo_step(state);
     set_section_params(setter, state, title, values);
     if (title == "HARMONY") {
@@ -152,6 +153,7 @@ void apply_user_section_preset(HostSetter& setter, EditorState& state, std::stri
     const SectionPreset preset = state.section_presets[index];
     remember_position(state, title, position);
     set_section_preset_name(state, title, preset.name);
+    state.audition.reset();
     push_undo_step(state);
     for (const ParamValue& v : preset.values) {
         if (param_section(v.id) != title || is_global_param(v.id)) continue;
