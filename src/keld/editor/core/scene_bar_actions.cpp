@@ -241,8 +241,8 @@ std::span<const SceneTemplate> scene_templates() noexcept {
     return SCENE_TEMPLATES;
 }
 
-ParamSnapshot template_scene(const EditorState& state, const ParamSnapshot& base,
-                             const FactoryPreset* preset) {
+ParamSnapshot scene_template_values(const EditorState& state, const ParamSnapshot& base,
+                                    const FactoryPreset* preset) {
     ParamSnapshot scene = base;
     for (ParamValue& v : scene) {
         if (is_global_param(v.id) || is_section_locked(state, v.id)) continue;
@@ -262,7 +262,7 @@ void load_scene_template(EditorState& state, HostSetter& setter, std::size_t row
     const ParamSnapshot base = collect_scene_values(state);
     SceneSet scenes;
     for (const std::string_view name : pack.presets)
-        scenes.emplace_back(template_scene(state, base, find_factory_preset(name)));
+        scenes.emplace_back(scene_template_values(state, base, find_factory_preset(name)));
     const ParamSnapshot verse = *scenes[0];
     // Swapped under the lock: the old scenes are freed after it.
     if (auto stored = instance_fields(state).scenes.write()) stored->swap(scenes);

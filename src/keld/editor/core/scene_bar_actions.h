@@ -88,8 +88,8 @@ struct SceneTemplate {
 // `base` turned into one scene of a template: plug-in-wide and locked parameters keep their
 // value; the rest take the preset's value, or the default when the preset is missing (null) or
 // gives none. `base` is in parameter-list order (collect_scene_values).
-[[nodiscard]] ParamSnapshot template_scene(const EditorState& state, const ParamSnapshot& base,
-                                           const FactoryPreset* preset);
+[[nodiscard]] ParamSnapshot scene_template_values(const EditorState& state, const ParamSnapshot& base,
+                                                  const FactoryPreset* preset);
 
 // Row `row` chosen: one undo step; the four scenes replaced; Verse made active and applied; a
 // line in the assistant's log. A row out of range does nothing.

@@ -78,7 +78,7 @@ std::optional<std::size_t> templates_popup_window(const Ui& ui, ImVec2 at, std::
         const ImVec2 q(p.x + SCENE_TEMPLATES_POPUP_WIDTH, p.y + SCENE_TEMPLATES_POPUP_HEIGHT);
         dl.AddRectFilled(p, q, im_color(theme[PANELS]), POPUP_RADIUS);
         dl.AddRect(p, q, im_color(theme[ACCENT_3]), POPUP_RADIUS, 0, POPUP_OUTLINE);
-        picked = scene_templates_popup(ui, hint);
+        picked = scene_templates_menu(ui, hint);
     }
     ImGui::End();
     ImGui::PopStyleVar(2);
@@ -88,18 +88,22 @@ std::optional<std::size_t> templates_popup_window(const Ui& ui, ImVec2 at, std::
 
 }  // namespace
 
-std::optional<std::size_t> scene_templates_popup(const Ui& ui, std::string& hint) {
+ControlRect scene_template_rect(float x, float y, std::size_t t) noexcept {
+    const float x0 =
+        x + TEMPLATE_MARGIN + TEMPLATE_COLUMN_STEP * static_cast<float>(t / TEMPLATE_ROWS_PER_COLUMN);
+    const float y0 =
+        y + TEMPLATE_MARGIN + TEMPLATE_ROW_STEP * static_cast<float>(t % TEMPLATE_ROWS_PER_COLUMN);
+    return {x0, y0, x0 + TEMPLATE_ROW_WIDTH, y0 + TEMPLATE_ROW_HEIGHT};
+}
+
+std::optional<std::size_t> scene_templates_menu(const Ui& ui, std::string& hint) {
     const ImVec2 origin = ImGui::GetWindowPos();
     const Rgba accent = current_palette()[ACCENT_3];
     std::optional<std::size_t> picked;
     const std::span<const SceneTemplate> rows = scene_templates();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const float x = origin.x + TEMPLATE_MARGIN +
-                        TEMPLATE_COLUMN_STEP * static_cast<float>(i / TEMPLATE_ROWS_PER_COLUMN);
-        const float y =
-            origin.y + TEMPLATE_MARGIN + TEMPLATE_ROW_STEP * static_cast<float>(i % TEMPLATE_ROWS_PER_COLUMN);
-        const ControlResponse r = button_at(ui, {x, y, x + TEMPLATE_ROW_WIDTH, y + TEMPLATE_ROW_HEIGHT},
-                                            rows[i].name, false, accent);
+        const ControlResponse r =
+            button_at(ui, scene_template_rect(origin.x, origin.y, i), rows[i].name, false, accent);
         if (r.hovered) hint = templates_row_hint(rows[i]);
         if (r.clicked) picked = i;
     }

@@ -23,9 +23,12 @@ inline constexpr float SCENE_TEMPLATES_POPUP_HEIGHT = 386.0f;
 // flag, so the page shows from the next frame on.
 void scene_page_bar(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect);
 
+// The button of template `t` in a popup whose top-left corner is (x, y): 248 x 30, two columns of
+// 11, 254 and 34 points apart, 6 from the corner.
+[[nodiscard]] ControlRect scene_template_rect(float x, float y, std::size_t t) noexcept;
+
 // The TEMPLATES popup's body, drawn into the current window from its top-left corner: the 21
-// packs in two columns of 11; hovering one writes its four presets into `hint`. The row clicked
-// this frame, if any.
-std::optional<std::size_t> scene_templates_popup(const Ui& ui, std::string& hint);
+// packs; hovering one writes its four presets into `hint`. The row clicked this frame, if any.
+std::optional<std::size_t> scene_templates_menu(const Ui& ui, std::string& hint);
 
 }  // namespace keld

@@ -183,13 +183,51 @@ TEST_F(SceneBar, AMissingTemplatePresetGivesDefaultsButKeepsGlobalAndLockedValue
     set_plain("dlyfb", 40);
     set_plain("in", 6);
     fields().locks.write()->push_back("DELAY");
-    const ParamSnapshot scene = template_scene(*state_, collect_scene_values(*state_), nullptr);
+    const ParamSnapshot scene = scene_template_values(*state_, collect_scene_values(*state_), nullptr);
     const auto value_of = [&](std::string_view id) {
         return std::ranges::find(scene, id, &ParamValue::id)->value;
     };
     EXPECT_EQ(value_of("hpf"), param("hpf").param->default_normalized());
     EXPECT_EQ(value_of("dlyfb"), param("dlyfb").param->unmodulated_normalized());
     EXPECT_EQ(value_of("in"), param("in").param->unmodulated_normalized());
+}
+
+TEST(SceneTemplates, TableNamesFactoryPresetsAndLaysOutTwoColumns) {
+    const std::span<const SceneTemplate> rows = scene_templates();
+    ASSERT_EQ(rows.size(), 21u);
+    for (const SceneTemplate& row : rows)
+        for (const std::string_view name : row.presets) EXPECT_NE(find_factory_preset(name), nullptr) << name;
+    EXPECT_EQ(rows[14].presets[3], "Background Keld");
+    EXPECT_EQ(rows[20].name, "Trap Pack");
+    EXPECT_EQ(templates_row_hint(rows[0]),
+              "Afro / Latin Pack: Verse = Puerto Rico Reggaeton Trap, Hook = Big Hook, Bridge = Studio Wide, "
+              "Ad-Lib = Ad-Lib Throw");
+    struct Case {
+        std::size_t t;
+        float x, y;
+    };
+    for (const Case c : {Case{0, 6, 6}, Case{10, 6, 346}, Case{11, 260, 6}, Case{20, 260, 312}}) {
+        SCOPED_TRACE(c.t);
+        const ControlRect r = scene_template_rect(100, 50, c.t);
+        EXPECT_EQ(r.x0, 100 + c.x);
+        EXPECT_EQ(r.y0, 50 + c.y);
+        EXPECT_EQ(r.width(), 248);
+        EXPECT_EQ(r.height(), 30);
+    }
+}
+
+TEST_F(SceneBar, LockedSectionsKeepTheirValuesInAllFourTemplateScenes) {
+    set_plain("dlyfb", 40);
+    fields().locks.write()->push_back("DELAY");
+    const float locked = param("dlyfb").param->unmodulated_normalized();
+    load_scene_template(*state_, *setter_, 20);
+    for (std::size_t n = 0; n < SCENE_COUNT; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(slot(n));
+        const ParamSnapshot scene = *slot(n);
+        EXPECT_EQ(std::ranges::find(scene, "dlyfb", &ParamValue::id)->value, locked);
+    }
+    EXPECT_EQ(param("dlyfb").param->unmodulated_normalized(), locked);
 }
 
 TEST_F(SceneBar, PageButtonsOpenTheirPagesAndPerformClearsTheWayBack) {
