@@ -24,10 +24,11 @@ void band_level_db(std::span<const float> magnitudes, float bin_hz, std::span<co
         // The band starts at or past the last bin: nothing of it lies in the spectrum.
         if (lo_bin >= static_cast<double>(n - 1)) continue;
         const auto lo = std::max<std::size_t>(static_cast<std::size_t>(lo_bin), 1);
-        if (lo >= n - 1) continue;
         const double hi_bin =
             std::min(std::floor(THIRD_OCTAVE * std::max(f, 0.0) / w), static_cast<double>(n - 1));
-        const std::size_t hi = std::max(lo + 1, static_cast<std::size_t>(hi_bin));
+        // At least one bin above the band's own lowest, which may be bin 0 (never read).
+        const std::size_t hi =
+            std::max(static_cast<std::size_t>(lo_bin) + 1, static_cast<std::size_t>(hi_bin));
         double sum = 0.0;
         for (std::size_t k = lo; k <= hi; ++k) sum += static_cast<double>(magnitudes[k]) * magnitudes[k];
         const double p = sum / static_cast<double>(hi - lo + 1);

@@ -59,6 +59,34 @@ TEST_F(MatchEq, BandLevelsReadInsideTheBinsAtEveryRate) {
     }
 }
 
+TEST(BandLevels, BandsReadTheirBinsButNeverBinZeroOrPastTheLast) {
+    // Bin k holds k, bin 0 a value no band may read; 1 Hz per bin.
+    std::vector<float> mags{1000, 1, 2, 3, 4, 5, 6, 7};
+    const auto db = [](std::initializer_list<float> bins) {
+        float sum = 0;
+        for (const float b : bins) sum += b * b;
+        return 10.0f * std::log10(sum / static_cast<float>(bins.size()));
+    };
+    struct Case {
+        float hz, want;
+    };
+    const std::array cases{
+        Case{1.0f, db({1})},              // the lowest band: bin 1 alone
+        Case{5.0f, db({3, 4, 5, 6})},     // bins 3 to 6
+        Case{8.0f, db({6, 7})},           // reaches past the spectrum: up to the last bin
+        Case{9.0f, BAND_LEVEL_FLOOR_DB},  // starts at the last bin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hz);
+        std::array<float, 1> out{};
+        band_level_db(mags, 1.0f, std::array{c.hz}, out);
+        EXPECT_NEAR(out[0], c.want, 1e-4f);
+    }
+    std::array<float, 1> out{};
+    band_level_db({}, 1.0f, std::array{5.0f}, out);
+    EXPECT_EQ(out[0], BAND_LEVEL_FLOOR_DB);
+}
+
 TEST_F(MatchEq, CapturesStoreWhatTheyHeardOrSaySoAndKeepTheEarlierOne) {
     capture(false, 0.0, 10.5);
     EXPECT_TRUE(last_line().starts_with("No reference was heard on the sidechain.")) << last_line();
