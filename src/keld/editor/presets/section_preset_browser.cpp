@@ -52,6 +52,10 @@ bool text_field(const Ui& ui, const ControlRect& rect, const char* id, std::stri
 
 }  // namespace
 
+float section_grid_height(std::size_t entries) noexcept {
+    return SECTION_GRID_ROW * static_cast<float>((entries + SECTION_GRID_COLUMNS - 1) / SECTION_GRID_COLUMNS);
+}
+
 std::string section_tab_label(const SectionBrowserView& view, std::size_t tab) {
     if (tab == 0) return fmt::format("ALL  ({})", view.factory_count + view.user_sorted.size());
     if (tab == 1) return fmt::format("MY PRESETS  ({})", view.user_sorted.size());
@@ -186,12 +190,11 @@ void section_preset_browser(const Ui& ui, const ControlRect& area, const Section
     }
     const float cell_width =
         std::floor((right - x - 214.0f) / static_cast<float>(SECTION_GRID_COLUMNS) - SECTION_GRID_GAP);
-    const auto rows = static_cast<float>((entries.size() + SECTION_GRID_COLUMNS - 1) / SECTION_GRID_COLUMNS);
-    scroll_area_with_max_height(ui, {x + 196.0f, y + 68.0f, right - 8.0f, bottom - 8.0f},
-                                rows * SECTION_GRID_ROW, fmt::format("secb_grid_{}_{}", view.title, io.tab),
-                                [&](const Ui& u, const ControlRect& canvas) {
-                                    section_preset_grid(u, canvas, view, entries, cell_width, io);
-                                });
+    scroll_area_with_max_height(
+        ui, {x + 196.0f, y + 68.0f, right - 8.0f, bottom - 8.0f}, section_grid_height(entries.size()),
+        fmt::format("secb_grid_{}_{}", view.title, io.tab), [&](const Ui& u, const ControlRect& canvas) {
+            section_preset_grid(u, canvas, view, entries, cell_width, io);
+        });
 }
 
 }  // namespace keld

@@ -47,6 +47,9 @@ inline constexpr float SECTION_TAB_W = 154.0f, SECTION_TAB_H = 20.0f, SECTION_TA
 inline constexpr float SECTION_GRID_ROW = 27.0f, SECTION_GRID_CELL_H = 23.0f, SECTION_GRID_GAP = 6.0f;
 inline constexpr std::size_t SECTION_GRID_COLUMNS = 3;
 
+// The grid's content height for `entries` cells: one 27-point row per three.
+[[nodiscard]] float section_grid_height(std::size_t entries) noexcept;
+
 // The tab texts: "ALL  (n)", "MY PRESETS  (n)", "<label>  (n)".
 [[nodiscard]] std::string section_tab_label(const SectionBrowserView& view, std::size_t tab);
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "keld/editor/presets/section_preset_browser.h"
 #include "keld/presets/section_preset_table.h"
 #include "ui_fixture.h"
 
@@ -45,6 +46,17 @@ class SectionPicker : public UiFixture, public ::testing::Test {
         return state_->hint.starts_with("INIT: every EQ control");
     }
 };
+
+TEST(SectionBrowser, GridHeightIsOneRowPerThreeEntries) {
+    struct Case {
+        std::size_t entries;
+        float height;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 27}, Case{3, 27}, Case{4, 54}, Case{10, 108}}) {
+        SCOPED_TRACE(c.entries);
+        EXPECT_EQ(section_grid_height(c.entries), c.height);
+    }
+}
 
 TEST_F(SectionPicker, ArrowsWithoutAPositionGoToInitOrTheLastEntry) {
     const std::size_t n = list_length();
