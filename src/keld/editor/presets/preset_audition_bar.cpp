@@ -11,6 +11,7 @@
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/presets/preset_audition.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "keld/editor/toolkit/floating_window.h"
 
 namespace keld {
 
@@ -22,10 +23,7 @@ constexpr float TEXT_INSET = 14.0f, BUTTON_INSET = 4.0f;
 constexpr FitFont NAME_FONT{FontFamily::Proportional, 12.5f};
 constexpr FitFont COMPARE_FONT{FontFamily::Proportional, 10.5f};
 
-}  // namespace
-
-void preset_audition_bar(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect) {
-    if (!state.audition) return;
+void bar_body(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect) {
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     dl.AddRectFilled(v2(rect.x0, rect.y0 + SHADOW_DROP), v2(rect.x1, rect.y1 + SHADOW_DROP),
@@ -51,6 +49,15 @@ void preset_audition_bar(const Ui& ui, HostSetter& setter, EditorState& state, c
     if (mine.hovered) state.hint = "Go back to exactly what you had before you started trying presets";
     if (keep.clicked) state.audition.reset();
     if (mine.clicked) back_to_mine(state, setter);
+}
+
+}  // namespace
+
+void preset_audition_bar(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect) {
+    if (!state.audition) return;
+    // A window of its own: the section panels' child windows would cover the frame's draw list.
+    floating_window("##trying bar", {rect.x0, rect.y0, rect.x1, rect.y1 + SHADOW_DROP},
+                    [&] { bar_body(ui, setter, state, rect); });
 }
 
 }  // namespace keld
