@@ -26,7 +26,7 @@ using VisualViewFn = void (*)(const Ui& ui, HostSetter& setter, EditorState& sta
 
 struct VisualTab {
     std::int64_t selector;  // the tap point the audio side copies into the visual rings; -1 none
-    VisualViewFn view;      // none: the tab's view is not there yet, the panel stays empty
+    VisualViewFn view;
 };
 
 // The visual selector the panel of `tab` writes; none for the tabs without a panel (KELD ARP,

@@ -1,5 +1,7 @@
 #include "keld/editor/visuals/visual_params.h"
 
+#include <cmath>
+
 #include "keld/editor/core/editor_state.h"
 
 namespace keld {
@@ -15,6 +17,11 @@ float visual_value(const EditorState& state, std::string_view id, float fallback
 
 bool visual_on(const EditorState& state, std::string_view id) {
     return visual_value(state, id) > 0.5f;
+}
+
+float visual_tempo(const EditorState& state) noexcept {
+    const float host = state.shared->host_tempo.load(std::memory_order_relaxed);
+    return std::isfinite(host) && host > 1.0f ? host : 120.0f;
 }
 
 }  // namespace keld
