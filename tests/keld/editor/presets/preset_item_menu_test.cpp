@@ -60,6 +60,9 @@ class PresetItemMenuTest : public ControlsFixture, public ::testing::Test {
         const auto body = [&] {
             if (!close) preset_item_menu(ui_, *state_, MENU_X, MENU_Y, MENU_W, close);
         };
+        // Two frames of hover: the rename field takes the keyboard a frame after it first shows,
+        // as it does long before a user's click.
+        frame({.x = x, .y = y}, body);
         frame({.x = x, .y = y}, body);
         frame({.x = x, .y = y, .down = true}, body);
         frame({.x = x, .y = y}, body);
