@@ -18,7 +18,8 @@ scenes = json.loads(sys.stdin.read().split(": ", 1)[1])
 print(len(scenes), sum(1 for s in scenes if s))')
 echo "scenes (slots, filled): $slots"
 test "$slots" = "4 4"
-echo "$out" | grep -q '^param scene: Verse'
-echo "$out" | grep -q '^param thr: -22'
-echo "$out" | grep -q '^param dlyfb: 28'
-echo "$out" | grep -q '^param rsize: 45'
+# The host reads normalised values: Verse is 0; -22 dB, 28 % and 45 of the Verse preset.
+echo "$out" | grep -q '^param scene: 0$'
+echo "$out" | grep -q '^param thr: 0.56$'
+echo "$out" | grep -q '^param dlyfb: 0.294737$'
+echo "$out" | grep -q '^param rsize: 0.45$'
