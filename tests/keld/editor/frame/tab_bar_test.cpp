@@ -284,8 +284,9 @@ TEST_F(TabBar, RightClickOnATabLeavesNoLearnRequestAndIdsStayPerTab) {
     draw({.x = eq.x, .y = eq.y});
     ImGui::GetIO().MouseDown[1] = false;
     EXPECT_FALSE(state_->learn_request.has_value());
-    // Every tab, copy tab, "+" and SAFE is listed under its own id, the same each frame.
-    ASSERT_EQ(first.size(), TAB_COUNT + 3);
+    // Every tab, copy tab, "+", SAFE, the chain lock and CHAIN PRESETS is listed under its own id,
+    // the same each frame.
+    ASSERT_EQ(first.size(), TAB_COUNT + 5);
     std::vector<std::uint32_t> ids;
     for (const MidiMapTarget& t : first) ids.push_back(t.param_index);
     std::ranges::sort(ids);

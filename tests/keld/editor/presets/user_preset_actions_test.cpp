@@ -44,6 +44,8 @@ TEST_F(UserPresetActions, SaveKeepsOnePresetPerNameWithoutGlobalsOrEmptyModulati
 }
 
 TEST_F(UserPresetActions, FailedSaveNamesTheFileAndUnreadableFilePostsOneLine) {
+    // The fixture's settings folder (its tour switch) goes first, so a file can take its place.
+    std::filesystem::remove_all(folders_.home() / ".config");
     std::filesystem::create_directories(folders_.home());
     std::ofstream(folders_.home() / ".config") << "a file where the folder should be";
     save_user_preset(*state_, "Lost");
