@@ -10,6 +10,7 @@
 #include "keld/params/param_classifiers.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/preset_value.h"
+#include "keld/presets/randomize.h"
 
 namespace keld {
 
@@ -30,32 +31,32 @@ struct Start {
 
 // The best candidate of a style group for this voice: Signature Styles presets earn points for
 // matching the delivery and the range, every candidate loses a quarter point per place.
-Start group_start(const StyleGroup& group, const Profile& p) {
-    const FactoryPreset* first = find_factory_preset(group.candidates.front());
+Start group_start(const GenreRecipe& group, const Profile& p) {
+    const FactoryPreset* first = find_factory_preset(group.presets.front());
     if (!(p.pitch_hz > NO_PITCH_HZ)) {
         if (!first) return {};
-        return {first, fmt::format("Started from {} ({}: {}) ", first->name, group.name, group.blurb)};
+        return {first, fmt::format("Started from {} ({}: {}) ", first->name, group.genre, group.blurb)};
     }
     const bool rap = p.sung < MOSTLY_RAP_BELOW, higher = p.pitch_hz >= HIGHER_VOICE_HZ;
     const FactoryPreset* best = nullptr;
     int best_score = 0;
-    for (std::size_t k = 0; k < group.candidates.size(); ++k) {
-        const FactoryPreset* preset = find_factory_preset(group.candidates[k]);
+    for (std::size_t k = 0; k < group.presets.size(); ++k) {
+        const FactoryPreset* preset = find_factory_preset(group.presets[k]);
         if (!preset) continue;
         int score = -static_cast<int>(k / 4);
         if (preset->category == "Signature Styles")
-            score += (listed(RAP_STYLES, group.candidates[k]) == rap ? 5 : 0) +
-                     (listed(HIGHER_VOICE_STYLES, group.candidates[k]) == higher ? 8 : 0) - 6;
+            score += (listed(RAP_STYLES, group.presets[k]) == rap ? 5 : 0) +
+                     (listed(HIGHER_VOICE_STYLES, group.presets[k]) == higher ? 8 : 0) - 6;
         if (!best || score > best_score) {
             best = preset;
             best_score = score;
         }
     }
     if (!best) return {};
-    return {
-        best,
-        fmt::format("Started from {} ({}, picked because your voice is in the {} range and you {}) ",
-                    best->name, group.name, higher ? "higher" : "lower", rap ? "mostly rap" : "mostly sing")};
+    return {best,
+            fmt::format("Started from {} ({}, picked because your voice is in the {} range and you {}) ",
+                        best->name, group.genre, higher ? "higher" : "lower",
+                        rap ? "mostly rap" : "mostly sing")};
 }
 
 }  // namespace
@@ -73,9 +74,9 @@ VoiceSetup build_voice_setup(const EditorState& state, std::span<const float> ba
         out.preset = find_factory_preset("Init");
         out.start_line = "Started clean (no effects added) ";
         style_name = "";
-    } else if (start_chosen && static_cast<std::size_t>(style) < STYLE_GROUPS.size()) {
-        const StyleGroup& group = STYLE_GROUPS[static_cast<std::size_t>(style)];
-        style_name = group.name;
+    } else if (start_chosen && static_cast<std::size_t>(style) < GENRE_RECIPES.size()) {
+        const GenreRecipe& group = GENRE_RECIPES[static_cast<std::size_t>(style)];
+        style_name = group.genre;
         Start start = group_start(group, profile);
         out.preset = start.preset;
         out.start_line = std::move(start.line);
