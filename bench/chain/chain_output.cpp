@@ -1,8 +1,8 @@
 // Writes what one instance puts out for a set of scenes (defaults, a typical vocal chain, every
 // section on, harmonies, copies and section options, silence gaps with a NaN, the lower-latency
 // and tracking modes, a low voice, odd block sizes and a sidechain, reverb layers, the stem outputs
-// connected), with the engine's block meters after each block, and compares it with what it wrote before, bit
-// for bit:
+// connected, tone saturation on the 2x path), with the engine's block meters after each block, and compares
+// it with what it wrote before, bit for bit:
 //   chain_output <folder>              one raw f32 file per scene
 //   chain_output <folder> --check      compare value by value: how many differ, where, by how much
 //   chain_output <file>                one line per scene: its name, count and hash of the bits
@@ -164,6 +164,15 @@ std::vector<Scene> scenes() {
                      set(p, "rc_on", 1);
                      set(p, "rck", 9);
                  })});
+    // The tone section's saturation and exciter on the 2x path: waking, going idle, a NaN, and
+    // runs of every length.
+    const auto saturated = params([](fw::ParamList& p) {
+        typical_chain(p);
+        set(p, "drive", 30);
+        set(p, "exc", 25);
+    });
+    s.push_back({"tone_2x", saturated, 220.0f, true});
+    s.push_back({"tone_2x_odd_blocks", saturated, 220.0f, false, true});
     return s;
 }
 
