@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "stage_signals.h"
+#include "support/kernel_builds.h"
 
 namespace keld {
 namespace {
@@ -180,47 +181,70 @@ TEST(Tone, NonFiniteInputResetsTheSection) {
 
 TEST(Tone, RunsGiveWhatTicksGive) {
     // tone_run over runs of uneven length against tone_side, tone_tick and tone_dry one sample at a
-    // time, bit for bit: resting (the dry path through the EQ alone), at work, and a NaN while
-    // resting, which starts the section clean mid-run.
+    // time, bit for bit, in each build of the kernels: resting (the dry path through the EQ alone),
+    // at work at the base rate through the bypass delay and on the 2x path (saturation and exciter
+    // as runs), a NaN, which starts the section clean mid-run, and a silence long enough for the
+    // section to fade out and stop before it wakes again.
     struct Case {
         const char* name;
-        float drive;
-        std::size_t bad_at;  // a NaN mid here; past the end for none
+        float drive, exciter;
+        bool oversample;     // AUTO follows it: 2x, else the bypass delay
+        std::size_t bad_at;  // a NaN here; past the end for none
+        bool gap;            // silence from 1000 to 9500
     };
-    constexpr std::size_t N = 600;
-    constexpr std::array cases{Case{"resting", 0.0f, N}, Case{"at work", 0.6f, N},
-                               Case{"resting, NaN in", 0.0f, 300}};
-    constexpr std::array<std::size_t, 5> cuts{0, 1, 38, 300, N};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Settings s = defaults();
-        s.drive = c.drive;
-        s.low_db = 4.0f;
-        s.air_db = -3.0f;
-        s.tilt = 2.0f;
-        s.tone_mix = 0.7f;
-        ToneRig one(s), runs(s);
-        Noise noise;
-        std::vector<float> mid(N), side(N), dry(N);
-        for (std::size_t i = 0; i < N; ++i) {
-            mid[i] = i == c.bad_at ? std::numeric_limits<float>::quiet_NaN() : noise.next(0.5f);
-            side[i] = noise.next(0.2f);
-        }
-        std::vector<float> want_mid(N), want_side(N), want_dry(N);
-        for (std::size_t i = 0; i < N; ++i) {
-            want_side[i] = tone_side(one.tone, side[i]);
-            want_mid[i] = one.tick(mid[i]);
-            want_dry[i] = tone_dry(one.tone);
-        }
-        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-            const std::size_t from = cuts[k], n = cuts[k + 1] - from;
-            tone_run(runs.tone, runs.os, std::span(mid).subspan(from, n), std::span(side).subspan(from, n),
-                     std::span(dry).subspan(from, n));
-        }
-        for (std::size_t i = 0; i < N; ++i) {
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(mid[i]), std::bit_cast<std::uint32_t>(want_mid[i])) << i;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(side[i]), std::bit_cast<std::uint32_t>(want_side[i])) << i;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(dry[i]), std::bit_cast<std::uint32_t>(want_dry[i])) << i;
+    constexpr std::size_t N = 9800;
+    constexpr std::array cases{Case{"resting", 0.0f, 0.0f, false, N, false},
+                               Case{"at work", 0.6f, 0.0f, false, N, false},
+                               Case{"resting, NaN in", 0.0f, 0.0f, false, 300, false},
+                               Case{"2x, saturation", 0.6f, 0.0f, true, N, false},
+                               Case{"2x, saturation and exciter", 0.3f, 0.5f, true, N, false},
+                               Case{"2x, NaN in", 0.3f, 0.5f, true, 300, false},
+                               Case{"2x, idle and awake", 0.3f, 0.5f, true, N, true}};
+    constexpr std::array<std::size_t, 8> cuts{0, 1, 38, 300, 301, 1200, 9490, N};
+    for (const InstructionSet set : test::kernel_builds()) {
+        const test::KernelBuild build(set);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << test::build_name(set));
+            Settings s = defaults();
+            s.drive = c.drive;
+            s.exciter = c.exciter;
+            s.oversample = c.oversample;
+            s.low_db = 4.0f;
+            s.air_db = -3.0f;
+            s.tilt = 2.0f;
+            s.tone_mix = 0.7f;
+            ToneRig one(s), runs(s);
+            Noise noise;
+            std::vector<float> mid(N), side(N), dry(N);
+            for (std::size_t i = 0; i < N; ++i) {
+                const bool silent = c.gap && i >= 1000 && i < 9500;
+                mid[i] = i == c.bad_at ? std::numeric_limits<float>::quiet_NaN()
+                         : silent      ? 0.0f
+                                       : noise.next(0.5f);
+                side[i] = noise.next(0.2f);
+            }
+            std::vector<float> want_mid(N), want_side(N), want_dry(N);
+            for (std::size_t i = 0; i < N; ++i) {
+                want_side[i] = tone_side(one.tone, side[i]);
+                want_mid[i] = one.tick(mid[i]);
+                want_dry[i] = tone_dry(one.tone);
+            }
+            for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+                const std::size_t from = cuts[k], n = cuts[k + 1] - from;
+                tone_run(runs.tone, runs.os, std::span(mid).subspan(from, n),
+                         std::span(side).subspan(from, n), std::span(dry).subspan(from, n));
+            }
+            for (std::size_t i = 0; i < N; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(mid[i]), std::bit_cast<std::uint32_t>(want_mid[i]))
+                    << i;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(side[i]), std::bit_cast<std::uint32_t>(want_side[i]))
+                    << i;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(dry[i]), std::bit_cast<std::uint32_t>(want_dry[i]))
+                    << i;
+            }
+            if (c.gap) {
+                EXPECT_TRUE(runs.tone.activity.running) << "awake again";
+            }
         }
     }
 }

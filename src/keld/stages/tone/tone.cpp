@@ -1,6 +1,7 @@
 #include "keld/stages/tone/tone.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "keld/dsp/dsp_constants.h"
@@ -205,13 +206,107 @@ float tone_tick(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, float x) 
     return out;
 }
 
+namespace {
+
+constexpr std::size_t PIECE = 128;  // samples of a 2x piece, its scratch on the stack
+
+// One section run through tone_side, tone_tick and tone_dry, sample after sample.
+void ticks(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<float> mid, std::span<float> side,
+           std::span<float> dry) noexcept {
+    for (std::size_t k = 0; k < mid.size(); ++k) {
+        side[k] = tone_side(t, side[k]);
+        mid[k] = tone_tick(t, os, mid[k]);
+        dry[k] = tone_dry(t);
+    }
+}
+
+// A shaper S through the 2x path over the stretch `x`, into `out`: up, shaped and down as runs,
+// which os_run_2x gives sample by sample with the same arithmetic.
+template <class Shaper>
+void shape_2x(Oversampler& os, std::span<const float> x, std::span<float> out, Shaper&& shaper) noexcept {
+    const std::size_t n = x.size();
+    std::array<float, PIECE> v;
+    std::array<float, 2 * PIECE> y;
+    std::array<float, 2 * PIECE + OS_TAPS> work;
+    for (std::size_t i = 0; i < n; ++i) v[i] = 2.0f * x[i];
+    os_upsample_run(os, std::span(v).first(n), std::span(y).first(2 * n), work);
+    for (std::size_t i = 0; i < 2 * n; ++i) y[i] = shaper(y[i]);
+    os_downsample_run(os, std::span(y).first(2 * n), out, work);
+}
+
+// tone_tick's work over a piece of at most PIECE samples on the 2x path, in three passes: the
+// activity and the exciter's band sample by sample, the oversampled shapers over each stretch the
+// section runs, then the dry path, the DC blocker and the EQ sample by sample. A non-finite output
+// starts the section clean, which leaves nothing of the passes ahead of it: the rest of the piece
+// goes through the ticks.
+void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<float> mid,
+              std::span<float> side, std::span<float> dry) noexcept {
+    const ToneBlock& b = t.block;
+    const std::size_t n = mid.size();
+    std::array<float, PIECE> ramp, band, shaped, excited;
+    std::array<bool, PIECE> running;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float x = mid[k];
+        ramp[k] = activity_step(t.activity, b.work && std::fabs(x) >= ACTIVITY_SILENCE);
+        running[k] = t.activity.running;
+        if (running[k] && b.exciter_on) band[k] = x - one_pole_process(t.exciter_lp, x);
+    }
+    for (std::size_t from = 0; from < n;) {
+        if (!running[from]) {
+            ++from;
+            continue;
+        }
+        std::size_t to = from;
+        while (to < n && running[to]) ++to;
+        const std::size_t len = to - from;
+        shape_2x(os[TONE_OS_SAT], std::span<const float>(mid).subspan(from, len),
+                 std::span(shaped).subspan(from, len), [&](float u) { return tone_blend(b.shaper, u); });
+        if (b.exciter_on)
+            shape_2x(os[TONE_OS_EXCITER], std::span<const float>(band).subspan(from, len),
+                     std::span(excited).subspan(from, len), exciter_curve);
+        from = to;
+    }
+    ToneEq eq = t.eq;
+    OnePole dc = t.dc;
+    for (std::size_t k = 0; k < n; ++k) {
+        side[k] = tone_side(t, side[k]);
+        delay_ring_push(t.dry, mid[k]);
+        const float d = b.latency == 0 ? mid[k] : delay_ring_at(t.dry, b.latency + 1);
+        float sat = d;
+        float exc = 0.0f;
+        if (running[k]) {
+            sat = d + (shaped[k] - d) * ramp[k];
+            if (b.exciter_on) exc = excited[k] * ramp[k];
+            float delta = sat - d;
+            delta -= one_pole_process(dc, delta);
+            sat = d + delta;
+        }
+        mid[k] = sweeten(b, eq, sat, exc, d);
+        if (!std::isfinite(mid[k])) {
+            start_clean(t, os);
+            mid[k] = 0.0f;
+            dry[k] = tone_dry(t);
+            ticks(t, os, mid.subspan(k + 1), side.subspan(k + 1), dry.subspan(k + 1));
+            return;
+        }
+        dry[k] = d;
+    }
+    t.eq = eq;
+    t.dc = dc;
+}
+
+}  // namespace
+
 void tone_run(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<float> mid,
               std::span<float> side, std::span<float> dry) noexcept {
     if (t.block.work || t.activity.running) {
-        for (std::size_t k = 0; k < mid.size(); ++k) {
-            side[k] = tone_side(t, side[k]);
-            mid[k] = tone_tick(t, os, mid[k]);
-            dry[k] = tone_dry(t);
+        if (t.block.path != OsPath::two_x) {
+            ticks(t, os, mid, side, dry);
+            return;
+        }
+        for (std::size_t from = 0; from < mid.size(); from += PIECE) {
+            const std::size_t n = std::min(PIECE, mid.size() - from);
+            piece_2x(t, os, mid.subspan(from, n), side.subspan(from, n), dry.subspan(from, n));
         }
         return;
     }
