@@ -9,19 +9,25 @@ here=$(cd "$(dirname "$0")" && pwd)
 host=$1 plugin=$2 dir=$3
 mkdir -p "$dir"
 cd "$dir"
-rm -f bands.png spectrum.png
+rm -f bands*.png spectrum.png
 APPDATA=$(mktemp -d)
 export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
-"$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal voice --frames 380 \
-  --script "click 802 235;wait 90;png bands.png;drag 262 131 324 131 6;wait 5;click 874 437;wait 240" \
+# The meters follow the live voice: a picture taken in a pause between its phrases shows the
+# sections unlit, so a slow or loaded run may catch one. Three pictures, 40 frames apart.
+"$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal voice --frames 460 \
+  --script "click 802 235;wait 90;png bands1.png;wait 40;png bands2.png;wait 40;png bands3.png;drag 262 131 324 131 6;wait 5;click 874 437;wait 240" \
   --png spectrum.png --print-field chain-order > mixer.txt
 cat mixer.txt
-python3 "$here/check_png.py" bands.png 1116 859
 python3 "$here/check_png.py" spectrum.png 1116 859
-python3 "$here/mixer_png.py" bands.png spectrum.png
+seen=""
+for bands in bands1.png bands2.png bands3.png; do
+  python3 "$here/check_png.py" "$bands" 1116 859
+  if python3 "$here/mixer_png.py" "$bands" spectrum.png; then seen=$bands; break; fi
+done
+[ -n "$seen" ] || fail "no picture of the three showed the meters lit and the BANDS bars"
 order=$(sed -n 's/^field chain-order: //p' mixer.txt)
 python3 - "$order" <<'PY' || fail "chain-order $order: EQ (1) is not after DYNAMICS (2)"
 import json, sys
