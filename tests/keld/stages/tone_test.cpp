@@ -182,15 +182,16 @@ TEST(Tone, NonFiniteInputResetsTheSection) {
 TEST(Tone, RunsGiveWhatTicksGive) {
     // tone_run over runs of uneven length against tone_side, tone_tick and tone_dry one sample at a
     // time, bit for bit, in each build of the kernels: resting (the dry path through the EQ alone),
-    // at work at the base rate through the bypass delay and on the 2x path (saturation and exciter
-    // as runs), a NaN, which starts the section clean mid-run, and a silence long enough for the
-    // section to fade out and stop before it wakes again.
+    // at work at the base rate through the bypass delay and on the 2x path (saturation, exciter
+    // and a blend of two kinds as runs), a NaN, which starts the section clean mid-run, and a silence long
+    // enough for the section to fade out and stop before it wakes again.
     struct Case {
         const char* name;
         float drive, exciter;
-        bool oversample;     // AUTO follows it: 2x, else the bypass delay
-        std::size_t bad_at;  // a NaN here; past the end for none
-        bool gap;            // silence from 1000 to 9500
+        bool oversample;       // AUTO follows it: 2x, else the bypass delay
+        std::size_t bad_at;    // a NaN here; past the end for none
+        bool gap;              // silence from 1000 to 9500
+        bool blended = false;  // tube and fuzz, 40 % tube; else warm alone
     };
     constexpr std::size_t N = 9800;
     constexpr std::array cases{Case{"resting", 0.0f, 0.0f, false, N, false},
@@ -198,6 +199,7 @@ TEST(Tone, RunsGiveWhatTicksGive) {
                                Case{"resting, NaN in", 0.0f, 0.0f, false, 300, false},
                                Case{"2x, saturation", 0.6f, 0.0f, true, N, false},
                                Case{"2x, saturation and exciter", 0.3f, 0.5f, true, N, false},
+                               Case{"2x, two kinds blended", 0.5f, 0.0f, true, N, false, true},
                                Case{"2x, NaN in", 0.3f, 0.5f, true, 300, false},
                                Case{"2x, idle and awake", 0.3f, 0.5f, true, N, true}};
     constexpr std::array<std::size_t, 8> cuts{0, 1, 38, 300, 301, 1200, 9490, N};
@@ -209,6 +211,11 @@ TEST(Tone, RunsGiveWhatTicksGive) {
             s.drive = c.drive;
             s.exciter = c.exciter;
             s.oversample = c.oversample;
+            if (c.blended) {
+                s.sat_kind = 2;
+                s.sat_kind2 = 8;
+                s.sat_blend = 0.4f;
+            }
             s.low_db = 4.0f;
             s.air_db = -3.0f;
             s.tilt = 2.0f;

@@ -59,21 +59,33 @@ void start_clean(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os) noexcept
 
 }  // namespace
 
-float shape_saturation(float x, float drive, std::uint64_t kind) noexcept {
-    if (kind >= SAT_KIND_COUNT || !(drive > DRIVE_FLOOR)) return x;
-    const float c = 14.0f * drive + 1.0f;
+SaturationCurve saturation_curve(float drive, std::uint64_t kind) noexcept {
+    if (kind >= SAT_KIND_COUNT || !(drive > DRIVE_FLOOR)) return {};
+    const float w = std::min(drive, 1.0f);
+    const float post = 0.8f * drive + 1.0f;
+    const float bias = 0.12f * drive;
+    return {.kind = kind,
+            .c = 14.0f * drive + 1.0f,
+            .keep = 1.0f - w,
+            .gain = w * post,
+            .tube = 0.1f * drive + 1.0f,
+            .bias = bias,
+            .bias_rest = kind == 0 || kind == SAT_KIND_OFF ? std::tanh(bias) : 0.0f};
+}
+
+float saturate(const SaturationCurve& curve, float x) noexcept {
+    if (curve.kind >= SAT_KIND_COUNT) return x;
+    const float c = curve.c;
     const float d = x * c;
     const float e = std::fabs(d);
     const float f = std::clamp(d, -1.5f, 1.5f);
-    const float w = std::min(drive, 1.0f);
-    const float post = 0.8f * drive + 1.0f;
     float s = 0.0f;
-    switch (kind) {
+    switch (curve.kind) {
         case 1:  // Tape
             s = d / std::max(std::sqrt(e + 1.0f), 1.0f) / (0.25f * e + 1.0f);
             break;
         case 2:  // Tube
-            s = (0.1f * drive + 1.0f) * (std::tanh(d + 0.25f) - TANH_QUARTER);
+            s = curve.tube * (std::tanh(d + 0.25f) - TANH_QUARTER);
             break;
         case 3:  // Transistor
             s = f - f * f * f / 6.75f;
@@ -101,25 +113,38 @@ float shape_saturation(float x, float drive, std::uint64_t kind) noexcept {
             s = l - 0.12f * l * l - 0.08f * l * l * l;
             break;
         }
-        default: {  // 0 Warm, and 5: asymmetric, with the offset at rest taken out
-            const float bias = 0.12f * drive;
-            s = std::tanh(d + bias) - std::tanh(bias);
+        default:  // 0 Warm, and 5: asymmetric, with the offset at rest taken out
+            s = std::tanh(d + curve.bias) - curve.bias_rest;
             break;
-        }
     }
-    return x * (1.0f - w) + w * post * s / c;
+    return x * curve.keep + curve.gain * s / c;
+}
+
+float shape_saturation(float x, float drive, std::uint64_t kind) noexcept {
+    return saturate(saturation_curve(drive, kind), x);
+}
+
+ToneCurves tone_curves(const ToneShaper& p) noexcept {
+    if (!p.on) return {};
+    const bool a_real = real_kind(p.kind_a);
+    const bool b_real = real_kind(p.kind_b);
+    const auto a = [&] { return saturation_curve(p.drive, p.kind_a); };
+    const auto b = [&] { return saturation_curve(p.drive, p.kind_b); };
+    if (!a_real) return {.one = b_real ? b() : SaturationCurve{}};
+    if (!b_real || p.kind_a == p.kind_b) return {.one = a()};
+    const float h = std::clamp(p.blend, 0.0f, 1.0f);
+    if (h <= 0.001f) return {.one = b()};
+    if (h >= 0.999f) return {.one = a()};
+    return {.one = a(), .other = b(), .share = h, .mix = true};
+}
+
+float tone_blend(const ToneCurves& p, float u) noexcept {
+    if (!p.mix) return saturate(p.one, u);
+    return p.share * saturate(p.one, u) + (1.0f - p.share) * saturate(p.other, u);
 }
 
 float tone_blend(const ToneShaper& p, float u) noexcept {
-    if (!p.on) return u;
-    const bool a_real = real_kind(p.kind_a);
-    const bool b_real = real_kind(p.kind_b);
-    if (!a_real) return b_real ? shape_saturation(u, p.drive, p.kind_b) : u;
-    if (!b_real || p.kind_a == p.kind_b) return shape_saturation(u, p.drive, p.kind_a);
-    const float h = std::clamp(p.blend, 0.0f, 1.0f);
-    if (h <= 0.001f) return shape_saturation(u, p.drive, p.kind_b);
-    if (h >= 0.999f) return shape_saturation(u, p.drive, p.kind_a);
-    return h * shape_saturation(u, p.drive, p.kind_a) + (1.0f - h) * shape_saturation(u, p.drive, p.kind_b);
+    return tone_blend(tone_curves(p), u);
 }
 
 Tone tone_new(float rate, std::uint64_t oversampling_latency) {
@@ -245,6 +270,7 @@ void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<f
     const std::size_t n = mid.size();
     std::array<float, PIECE> ramp, band, shaped, excited;
     std::array<bool, PIECE> running;
+    const ToneCurves curves = tone_curves(b.shaper);
     for (std::size_t k = 0; k < n; ++k) {
         const float x = mid[k];
         ramp[k] = activity_step(t.activity, b.work && std::fabs(x) >= ACTIVITY_SILENCE);
@@ -260,7 +286,7 @@ void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<f
         while (to < n && running[to]) ++to;
         const std::size_t len = to - from;
         shape_2x(os[TONE_OS_SAT], std::span<const float>(mid).subspan(from, len),
-                 std::span(shaped).subspan(from, len), [&](float u) { return tone_blend(b.shaper, u); });
+                 std::span(shaped).subspan(from, len), [&](float u) { return tone_blend(curves, u); });
         if (b.exciter_on)
             shape_2x(os[TONE_OS_EXCITER], std::span<const float>(band).subspan(from, len),
                      std::span(excited).subspan(from, len), exciter_curve);

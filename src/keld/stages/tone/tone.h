@@ -24,6 +24,22 @@ inline constexpr std::uint64_t SAT_KIND_OFF = 5;
 // return x; kind 5 shapes like kind 0 (only the blend treats it as "Off"). [thread-safe]
 float shape_saturation(float x, float drive, std::uint64_t kind) noexcept;
 
+// shape_saturation with what depends only on the drive and kind worked out once, for a run.
+struct SaturationCurve {
+    std::uint64_t kind = SAT_KIND_COUNT;  // SAT_KIND_COUNT: returns x
+    float c = 1.0f;                       // input gain
+    float keep = 1.0f;                    // share of x left
+    float gain = 0.0f;                    // the shaped share's weight times its make-up
+    float tube = 1.0f;                    // the tube curve's make-up
+    float bias = 0.0f, bias_rest = 0.0f;  // the warm curve's offset and its tanh (kinds 0 and 5)
+};
+
+// [thread-safe]
+SaturationCurve saturation_curve(float drive, std::uint64_t kind) noexcept;
+
+// shape_saturation(x, drive, kind) for the curve's drive and kind, bit for bit. [thread-safe]
+float saturate(const SaturationCurve& curve, float x) noexcept;
+
 // What the saturation blend needs of the settings.
 struct ToneShaper {
     bool on = false;  // `tone_on`: otherwise the blend passes its input
@@ -34,6 +50,19 @@ struct ToneShaper {
 
 // The two-kind blend of one sample. [thread-safe]
 float tone_blend(const ToneShaper& shaper, float u) noexcept;
+
+// The blend's choices made once for a run: `one` alone, or `share` x one + (1 - share) x other.
+struct ToneCurves {
+    SaturationCurve one, other;
+    float share = 1.0f;
+    bool mix = false;
+};
+
+// [thread-safe]
+ToneCurves tone_curves(const ToneShaper& shaper) noexcept;
+
+// tone_blend(shaper, u) for the curves' shaper, bit for bit. [thread-safe]
+float tone_blend(const ToneCurves& curves, float u) noexcept;
 
 // Oversamplers of the tone section, by index into the span it is given.
 inline constexpr std::size_t TONE_OS_SAT = 0;
