@@ -104,6 +104,33 @@ using IntervalPeaks = Kernel<&interval_peaks_body>;
 // Pairs a run takes at a time: its window sits on the stack.
 constexpr std::size_t SLICE = 256;
 
+// Points read together, after one look at whether their windows are quiet.
+constexpr std::size_t GROUP = 16;
+
+// Rounding room: a point's sum of WIDTH products strays from its exact value by far less.
+constexpr float SUM_ROOM = 1.001f;
+
+// The largest sample magnitude whose windows cannot reach the limiter's threshold at any point:
+// a point's magnitude stays within the window's largest magnitude times the point's sum of tap
+// magnitudes. The limiter takes any peak at or below its threshold as unity gain, so such windows
+// need not be read. [audio-thread]
+float quiet_level(const TruePeakGuard& g, const ClipSettings& cs) noexcept {
+    float reach = 0.0f;
+    for (std::size_t k = 0; k < TRUE_PEAK_POINTS; ++k) {
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < WIDTH; ++j) sum += std::fabs(g.taps[j][k]);
+        reach = std::max(reach, sum);
+    }
+    return LIMIT_THRESHOLD * db_to_gain(cs.ceiling_db) / (reach * SUM_ROOM);
+}
+
+// Whether every sample of both windows is at or below `quiet` (a NaN is not).
+bool all_quiet(const float* xl, const float* xr, std::size_t n, float quiet) noexcept {
+    bool quiet_all = true;
+    for (std::size_t i = 0; i < n; ++i) quiet_all &= std::fabs(xl[i]) <= quiet && std::fabs(xr[i]) <= quiet;
+    return quiet_all;
+}
+
 }  // namespace
 
 TruePeakGuard true_peak_guard_new(float rate) {
@@ -162,6 +189,7 @@ void true_peak_guard_run(TruePeakGuard& g, const ClipSettings& cs, bool active, 
         return;
     }
     static_assert(sizeof g.taps == WIDTH * TRUE_PEAK_POINTS * sizeof(float));
+    const float quiet = quiet_level(g, cs);
     for (std::size_t from = 0; from < n; from += SLICE) {
         const std::size_t m = std::min(SLICE, n - from);
         // The window: the ring's newest WIDTH - 1 pairs (it counts down from `pos`), then the slice.
@@ -173,7 +201,14 @@ void true_peak_guard_run(TruePeakGuard& g, const ClipSettings& cs, bool active, 
         std::copy_n(left.begin() + static_cast<std::ptrdiff_t>(from), m, xl.begin() + WIDTH - 1);
         std::copy_n(right.begin() + static_cast<std::ptrdiff_t>(from), m, xr.begin() + WIDTH - 1);
         const std::span<float> p = peaks.subspan(from, m);
-        IntervalPeaks::run(xl.data(), xr.data(), &g.taps[0][0], p.data(), m);
+        // Quiet groups read as silence: the limiter leaves them at unity either way.
+        for (std::size_t i = 0; i < m; i += GROUP) {
+            const std::size_t count = std::min(GROUP, m - i);
+            if (all_quiet(&xl[i], &xr[i], count + WIDTH - 1, quiet))
+                std::fill_n(p.begin() + static_cast<std::ptrdiff_t>(i), count, 0.0f);
+            else
+                IntervalPeaks::run(&xl[i], &xr[i], &g.taps[0][0], &p[i], count);
+        }
         // A pair's gain covers the intervals on both its sides.
         for (float& x : p) {
             const float here = x;
