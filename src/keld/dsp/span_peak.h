@@ -36,7 +36,9 @@ inline float span_peak(float held, std::span<const float> x) noexcept {
         for (const Vec4& a : acc)
             for (std::size_t l = 0; l < VEC; ++l) held = std::max(held, a[l]);
     }
-    for (; k < x.size(); ++k) held = std::max(held, std::fabs(x[k]));
+    // Over the rest as a span of its own: indexed from k, GCC 12 cannot bound the loop when the
+    // size is known where this is inlined, and warns of an overflow that cannot happen.
+    for (const float v : x.subspan(k)) held = std::max(held, std::fabs(v));
     return held;
 }
 
