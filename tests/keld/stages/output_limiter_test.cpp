@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "keld/dsp/gain.h"
+#include "keld/stages/dynamics/output_limiter_reference.h"
 #include "test_signals.h"
 
 namespace keld {
@@ -127,6 +128,49 @@ TEST(Limiter, RunsOfAnyLengthAgree) {
         for (std::size_t chunk : {1u, 7u, 64u, 100u}) {
             SCOPED_TRACE(chunk);
             EXPECT_TRUE(run(chunk) == whole);
+        }
+    }
+}
+
+// Given peaks read elsewhere, the runs that pass resting stretches by agree with the gain law
+// pair by pair: quiet stretches between peaks over the threshold, a NaN peak, the limiter switched
+// off and on again, with and without look-ahead.
+TEST(Limiter, RunsWithPeaksMatchTheReference) {
+    std::vector<float> x = test_signal::noise(6000, 0.3f);
+    for (std::size_t i = 1500; i < 1600; ++i) x[i] *= 4.0f;
+    x[3000] = 3.0f;
+    std::vector<float> peaks(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) peaks[i] = 1.2f * std::fabs(x[i]);
+    peaks[4000] = std::numeric_limits<float>::quiet_NaN();
+    for (std::uint64_t lookahead : {LOOKAHEAD, std::uint64_t{0}}) {
+        SCOPED_TRACE(lookahead);
+        const ClipSettings on = limiter_on(-1.0f, 5.0f);
+        ClipSettings off = on;
+        off.limiter_on = false;
+        auto run = [&](std::size_t chunk, auto limit) {
+            Limiter lim = limiter_new(RATE, lookahead);
+            std::vector<float> l = x, r(x.size()), g(x.size());
+            for (std::size_t i = 0; i < x.size(); ++i) r[i] = -0.5f * x[i];
+            struct Stretch {
+                std::size_t from, to;
+                const ClipSettings& cs;
+            };
+            for (const Stretch st :
+                 {Stretch{0, 4500, on}, Stretch{4500, 5000, off}, Stretch{5000, 6000, on}}) {
+                for (std::size_t at = st.from; at < st.to; at += chunk) {
+                    const std::size_t n = std::min(chunk, st.to - at);
+                    limit(lim, st.cs, std::span(l).subspan(at, n), std::span(r).subspan(at, n),
+                          std::span<const float>(peaks).subspan(at, n), std::span(g).subspan(at, n));
+                }
+            }
+            return std::tuple{bits(l),       bits(r),         bits(g),      lim.applied_gain,
+                              lim.hold_gain, lim.average_sum, lim.counter,  lim.head,
+                              lim.tail,      lim.held,        lim.unity_run};
+        };
+        const auto want = run(x.size(), limiter_run_peaks_reference);
+        for (std::size_t chunk : {1u, 7u, 512u, 6000u}) {
+            SCOPED_TRACE(chunk);
+            EXPECT_TRUE(run(chunk, limiter_run_peaks) == want);
         }
     }
 }

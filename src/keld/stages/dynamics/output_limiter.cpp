@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "keld/dsp/gain.h"
+#include "keld/stages/dynamics/output_limiter_reference.h"
 
 namespace keld {
 namespace {
@@ -176,6 +177,24 @@ bool rest_lanes(Cursor& c, float applied, float* left, float* right, float* gain
     return true;
 }
 
+// The gain a resting stretch keeps: what the average gives.
+float rest_gain(const Cursor& c) noexcept {
+    const std::uint64_t L = c.lookahead;
+    return L > 0 ? std::min(static_cast<float>(c.average_sum / static_cast<double>(L)), 1.0f) : 1.0f;
+}
+
+// What `k` resting pairs leave of the window and average: the newest record stands for them all.
+void rest_advance(Cursor& c, std::uint64_t k, float applied) noexcept {
+    if (k == 0) return;
+    const std::uint64_t L = c.lookahead;
+    if (L > 0) {
+        c.window[previous_slot(c.tail, c.cap)].index = c.counter + k - 1;
+        c.counter += k;
+        c.average_pos = (c.average_pos + k) % L;
+    }
+    c.applied_gain = applied;
+}
+
 // Nothing to do but delay: the hold gain is unity and so is every record in the window and every
 // entry of the average. Samples that stay at or below the threshold keep it so: the gain stays
 // what the average gives and each record only replaces the last. Runs from `i` until a sample goes
@@ -184,8 +203,7 @@ std::size_t rest_stretch(Cursor& c, std::span<float> left, std::span<float> righ
                          std::size_t i) noexcept {
     const std::size_t start = i;
     const std::uint64_t L = c.lookahead;
-    const float applied =
-        L > 0 ? std::min(static_cast<float>(c.average_sum / static_cast<double>(L)), 1.0f) : 1.0f;
+    const float applied = rest_gain(c);
     while (i < left.size()) {
         if (L > 0 && i + LANES <= left.size() && rest_lanes(c, applied, &left[i], &right[i], &gains[i])) {
             i += LANES;
@@ -200,15 +218,25 @@ std::size_t rest_stretch(Cursor& c, std::span<float> left, std::span<float> righ
         gains[i] = applied;
         ++i;
     }
-    const std::uint64_t k = i - start;
-    if (k > 0) {
-        if (L > 0) {
-            c.window[previous_slot(c.tail, c.cap)].index = c.counter + k - 1;
-            c.counter += k;
-            c.average_pos = (c.average_pos + k) % L;
-        }
-        c.applied_gain = applied;
+    rest_advance(c, i - start, applied);
+    return i;
+}
+
+// rest_stretch for a limiter given each pair's peak, from `i` on while the peaks stay at or below
+// the threshold (a NaN does too, as in gain_step): the pairs leave the delay at the gain the
+// average gives, unclipped. Returns where it stopped.
+std::size_t rest_stretch_peaks(Cursor& c, std::span<float> left, std::span<float> right,
+                               std::span<const float> peaks, std::span<float> gains, std::size_t i) noexcept {
+    const std::size_t start = i;
+    const float applied = rest_gain(c);
+    for (; i < left.size() && !(peaks[i] > c.threshold); ++i) {
+        const StereoSample d =
+            c.lookahead > 0 ? delay_swap(c, {left[i], right[i]}) : StereoSample{left[i], right[i]};
+        left[i] = d.left * applied;
+        right[i] = d.right * applied;
+        gains[i] = applied;
     }
+    rest_advance(c, i - start, applied);
     return i;
 }
 
@@ -316,6 +344,31 @@ void limiter_run(Limiter& lim, const ClipSettings& cs, std::span<float> left, st
 
 void limiter_run_peaks(Limiter& lim, const ClipSettings& cs, std::span<float> left, std::span<float> right,
                        std::span<const float> peaks, std::span<float> gains) noexcept {
+    if (!cs.limiter_on) {
+        bypass_run(lim, left, right, gains);
+        return;
+    }
+    derive(lim, 0.0f, cs.ceiling_db, cs.release_ms);
+    Cursor c = cursor_of(lim);
+    const std::size_t n = left.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (at_rest(c)) {
+            i = rest_stretch_peaks(c, left, right, peaks, gains, i);
+            if (i == n) break;
+        }
+        const StereoSample y = gain_step(c, {left[i], right[i]}, peaks[i]);
+        left[i] = y.left;
+        right[i] = y.right;
+        gains[i] = c.applied_gain;
+        ++i;
+    }
+    store(lim, c);
+}
+
+void limiter_run_peaks_reference(Limiter& lim, const ClipSettings& cs, std::span<float> left,
+                                 std::span<float> right, std::span<const float> peaks,
+                                 std::span<float> gains) noexcept {
     if (!cs.limiter_on) {
         bypass_run(lim, left, right, gains);
         return;
