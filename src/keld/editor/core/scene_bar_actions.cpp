@@ -78,12 +78,19 @@ std::pair<float, float> morph_position(const EditorState& state) {
 
 }  // namespace
 
-void store_scene(const EditorState& state, std::size_t n, ParamSnapshot sound) {
+bool store_scene(const EditorState& state, std::size_t n, ParamSnapshot sound) {
     std::optional<ParamSnapshot> slot(std::move(sound));
-    if (auto scenes = instance_fields(state).scenes.write()) {
-        if (scenes->size() < SCENE_COUNT) scenes->resize(SCENE_COUNT);
-        (*scenes)[n].swap(slot);
-    }
+    auto scenes = instance_fields(state).scenes.write();
+    if (!scenes) return false;
+    if (scenes->size() < SCENE_COUNT) scenes->resize(SCENE_COUNT);
+    (*scenes)[n].swap(slot);
+    return true;
+}
+
+void keep_scenes_in_undo_step(EditorState& state) {
+    UndoHistory& h = state.history;
+    if (h.extras.empty() || h.extras.size() != h.steps.size()) return;
+    if (const auto scenes = instance_fields(state).scenes.read()) h.extras.back().scenes = *scenes;
 }
 
 // [SECTION] Scenes

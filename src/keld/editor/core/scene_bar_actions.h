@@ -60,8 +60,12 @@ void save_edits_to_nearest_scene(EditorState& state);
 void save_active_scene(EditorState& state);
 
 // Puts `sound` into scene `n`, the list padded to four. The lock is held for the move only (and a
-// rare padding): what the slot held is freed after it. Skipped on a broken lock.
-void store_scene(const EditorState& state, std::size_t n, ParamSnapshot sound);
+// rare padding): what the slot held is freed after it. Skipped on a broken lock: false then.
+bool store_scene(const EditorState& state, std::size_t n, ParamSnapshot sound);
+
+// The stored scenes kept in the newest undo step, so that undoing it also puts them back (an
+// action about to rewrite them calls this after its `push_undo_step`). Nothing on a broken lock.
+void keep_scenes_in_undo_step(EditorState& state);
 
 // Which of the four scenes hold a sound; none on a broken lock.
 [[nodiscard]] std::array<bool, SCENE_COUNT> stored_scenes(const EditorState& state);

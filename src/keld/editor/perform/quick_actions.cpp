@@ -24,13 +24,6 @@ float plain_of(const EditorState& state, std::string_view id) {
     return std::isfinite(v) ? v : 0.0f;
 }
 
-// The newest undo step also keeps the scenes as they are now (none on a broken lock).
-void keep_scenes_in_undo_step(EditorState& state) {
-    UndoHistory& h = state.history;
-    if (h.extras.empty() || h.extras.size() != h.steps.size()) return;
-    if (const auto scenes = instance_fields(state).scenes.read()) h.extras.back().scenes = *scenes;
-}
-
 }  // namespace
 
 std::size_t auto_throw_mode(const EditorState& state) {
