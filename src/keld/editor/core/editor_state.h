@@ -306,6 +306,7 @@ struct EditorState {
     bool modulation_open = false;
     bool perform_open = false;
     bool match_open = false;
+    std::uint8_t match_tab = 0;  // the MATCH page's tab: 0 LISTEN & SET, 1 REFERENCE MATCH, 2 BEAT POCKET
     GraphSelection modulation_target;                     // what MODULATION's graph editor shows
     std::optional<GraphSelection> pending_graph_request;  // served at the end of the frame
     std::uint8_t modulation_view = 0;  // the tab: 0 SOURCES, 1 ROUTINGS, 2 PRESETS, 3 GRAPH EDITOR
@@ -440,6 +441,15 @@ struct EditorState {
     // result; the match EQ stands them in for a missing vocal capture.
     std::optional<Profile> my_vocal;
     std::optional<Profile> listen_result;
+    // LISTEN TO YOUR VOICE: the status under SET IT UP (empty: none); the start (false KEEP MY
+    // SOUND, else `listen_style` -1 CLEAN START or a style group 0..16); the scene it fills (0..3);
+    // the cached preview of SET IT UP and the key it was built for
+    std::string listen_status;
+    bool listen_style_set = true;
+    std::int32_t listen_style = -1;
+    std::uint8_t listen_scene = 0;
+    std::uint64_t listen_preview_key = 0;
+    std::optional<std::vector<std::string>> listen_preview;
 
     // [SECTION] DELAY tab: the grid dragged taps snap to, a row of DELAY_GRIDS
     std::uint8_t tap_grid = 0;
