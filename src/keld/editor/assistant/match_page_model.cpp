@@ -28,6 +28,12 @@ void match_close(EditorState& state) {
     if (state.live_analysis != 0) stop_capture(state);
 }
 
+void match_select_tab(EditorState& state, std::uint8_t tab) {
+    if (tab == state.match_tab) return;
+    state.match_tab = tab;
+    if (state.live_analysis != 0) stop_capture(state);
+}
+
 bool sidechain_beat_heard(const SharedState& shared) {
     const TakeRecorder& take = *shared.take;
     if (take.sidechain_connected.load(std::memory_order_relaxed) == 0) return false;

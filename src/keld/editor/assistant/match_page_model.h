@@ -1,6 +1,6 @@
 #pragma once
-// What the MATCH page does, without drawing: CLOSE (leaving the page ends the capture it
-// started), and the BEAT POCKET tab's readings: whether a beat reaches the sidechain, the
+// What the MATCH page does, without drawing: CLOSE and a change of tab (each ends the capture the
+// page started), and the BEAT POCKET tab's readings: whether a beat reaches the sidechain, the
 // clarity bands' labels and how full their bars are. No Dear ImGui here.
 // [editor-thread] for everything below.
 
@@ -16,6 +16,9 @@ struct SharedState;
 
 // CLOSE: the page closes and any capture stops.
 void match_close(EditorState& state);
+// A click on tab `tab` (0 LISTEN & SET, 1 REFERENCE MATCH, 2 BEAT POCKET): another tab opens and
+// any capture stops; the tab already open keeps its capture.
+void match_select_tab(EditorState& state, std::uint8_t tab);
 
 // The sidechain is connected and one of the first 2048 ring entries is above 1e-4; stops at the
 // first such entry.

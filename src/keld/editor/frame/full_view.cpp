@@ -4,6 +4,7 @@
 #include "keld/editor/frame/assist_panel.h"
 #include "keld/editor/frame/copy_view_swap.h"
 #include "keld/editor/frame/header_layout.h"
+#include "keld/editor/frame/match_page.h"
 #include "keld/editor/frame/page_model.h"
 #include "keld/editor/frame/pitch_strip.h"
 #include "keld/editor/frame/scene_bar.h"
@@ -108,6 +109,9 @@ void draw_page(const Ui& ui, HostSetter& setter, EditorState& state, Page page, 
             break;
         case Page::Modulation:
             modulation_panel(ui, setter, state, middle);
+            break;
+        case Page::Match:
+            match_page(ui, setter, state, middle);
             break;
         default:
             break;
