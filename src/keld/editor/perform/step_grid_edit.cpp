@@ -21,7 +21,7 @@ namespace {
 constexpr int LEVEL_COUNT = 5;
 constexpr int PITCH_BUTTON_LOW = -12, PITCH_BUTTON_HIGH = 12;  // the span the buttons and drag keep to
 constexpr int PITCH_UP_FLOOR = -24, PITCH_DOWN_CEILING = 24;   // the other end of each button
-constexpr int PITCH_PAINT_LIMIT = 24;
+constexpr float PITCH_PAINT_LIMIT = 24.0f;  // semitones either way a painted pitch cell keeps to
 
 float level_value(int k) noexcept {
     return LEVEL_STEP * static_cast<float>(k);
@@ -108,7 +108,8 @@ void paint_cell(ArpStep& step, GridRow row, float value) noexcept {
             step.vel = value;
             break;
         case GridRow::Pitch:
-            set_arp_step_pitch(step, static_cast<int>(std::clamp(std::trunc(value), -24.0f, 24.0f)));
+            set_arp_step_pitch(
+                step, static_cast<int>(std::clamp(std::trunc(value), -PITCH_PAINT_LIMIT, PITCH_PAINT_LIMIT)));
             break;
         case GridRow::Hold:
             step.tie = value > 0.5f;

@@ -16,7 +16,6 @@ namespace keld {
 
 namespace {
 
-constexpr std::uint8_t CHIP_SELECTED_ALPHA = 70;
 constexpr std::uint8_t CARD_OUTLINE_ALPHA = 110;
 constexpr std::uint8_t CARD_OFF_ALPHA = 90;
 constexpr float CARD_FILL_SCALE = 0.9f;

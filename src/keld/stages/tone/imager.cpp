@@ -193,7 +193,9 @@ std::size_t imager_chunk(ImagerState& im, std::span<float> left, std::span<float
     for (std::size_t k = 0; k < n; ++k) {
         c.left[k] = left[k] + (c.left[k] - left[k]) * b.mix;
         c.right[k] = right[k] + (c.right[k] - right[k]) * b.mix;
-        finite = finite & std::isfinite(c.left[k]) & std::isfinite(c.right[k]);
+        // Both tests every sample, no branch: the loop stays one straight run.
+        const bool left_finite = std::isfinite(c.left[k]), right_finite = std::isfinite(c.right[k]);
+        finite = finite & left_finite & right_finite;
     }
     std::size_t good = n;
     if (!finite) {
