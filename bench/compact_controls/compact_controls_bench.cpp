@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/frame/new_editor_state.h"
@@ -19,6 +18,7 @@
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/params_init.h"
 #include "keld/stages/take/take_recorder.h"
+#include "support/headless_ui.h"
 #include "support/null_editor_host.h"
 
 namespace {
@@ -38,12 +38,8 @@ void BM_CompactControlsFrame(benchmark::State& bench) {
         keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
     NullHost host;
     keld::HostSetter setter{host, state->edit_log};
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1240, 954);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state->font_scale, 1.0f);
-    const keld::Ui ui{fonts};
+    const bench::HeadlessUi headless(state->font_scale, 1.0f);
+    const keld::Ui& ui = headless.ui;
     const auto floats = of_kind(*state, fw::ParamKind::Float, 64);
     const auto ints = of_kind(*state, fw::ParamKind::Int, 3);
     const auto bools = of_kind(*state, fw::ParamKind::Bool, 10);
@@ -51,14 +47,9 @@ void BM_CompactControlsFrame(benchmark::State& bench) {
     for (int i = 0; i < 24; ++i) names.push_back(fmt::format("Item {}", i));
     constexpr keld::Rgba accent{80, 200, 255, 255};
 
-    io.MousePos = ImVec2(30, 20);
+    headless.io.MousePos = ImVec2(30, 20);
     for (auto _ : bench) {
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("##panel", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+        bench::begin_display_window("##panel", ImGuiWindowFlags_NoBringToFrontOnFocus);
         for (std::size_t i = 0; i < 40; ++i) {
             if (i % 10 != 0) ImGui::SameLine();
             keld::vertical_drag_value(ui, setter, *state, floats[i], 62, accent);
@@ -88,11 +79,8 @@ void BM_CompactControlsFrame(benchmark::State& bench) {
             const float x = 20 + 160 * static_cast<float>(i);
             keld::index_picker(ui, {x, 540, x + 150, 562}, names[i], names, i, accent);
         }
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
+        bench::end_display_window();
     }
-    ImGui::DestroyContext(context);
 }
 BENCHMARK(BM_CompactControlsFrame)->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/params_init.h"
 #include "keld/stages/take/take_recorder.h"
+#include "support/headless_ui.h"
 
 namespace {
 
@@ -40,21 +41,15 @@ void BM_MidiMapOverlay300Controls(benchmark::State& bench) {
                     y = 120.0f + static_cast<float>(i / 20) * 40.0f;
         controls.push_back({x, y, x + 50.0f, y + 34.0f, static_cast<std::uint32_t>(i * 2)});
     }
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1240, 954);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state->font_scale, 0.9f);
-    const keld::Ui ui{fonts};
+    const bench::HeadlessUi headless(state->font_scale, 0.9f);
     for (auto _ : bench) {
-        io.DeltaTime = 1.0f / 60.0f;
+        headless.io.DeltaTime = 1.0f / 60.0f;
         ImGui::NewFrame();
         state->midi_map_targets = controls;
-        keld::midi_map_panel(ui, *state, {0, 0, 1240, 954}, {});
+        keld::midi_map_panel(headless.ui, *state, {0, 0, 1240, 954}, {});
         ImGui::Render();
         benchmark::DoNotOptimize(ImGui::GetDrawData());
     }
-    ImGui::DestroyContext(context);
 }
 BENCHMARK(BM_MidiMapOverlay300Controls)->Unit(benchmark::kMicrosecond);
 

@@ -2,17 +2,16 @@
 // the 690 factory presets, 300 user presets and a search typed, the tags read from the cache. What
 // the GPU painter does afterwards is not counted. The budget is 2 ms of CPU.
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <fmt/format.h>
 
-#include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/presets/presets_page.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/params_init.h"
 #include "keld/stages/take/take_recorder.h"
+#include "support/headless_ui.h"
 #include "support/null_editor_host.h"
 
 namespace {
@@ -33,27 +32,15 @@ void BM_PresetsPageFrame(benchmark::State& bench, std::string_view search) {
     ++state->user_presets_changes;
     bench::NullEditorHost host;
     keld::HostSetter setter{host, state->edit_log};
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1240, 954);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state->font_scale, 1.0f);
-    const keld::Ui ui{fonts};
+    const bench::HeadlessUi headless(state->font_scale, 1.0f);
     const auto frame = [&] {
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
+        bench::begin_display_window();
         // The middle area of a 1240 x 954 window.
-        keld::presets_panel(ui, setter, *state, keld::ControlRect{144, 326, 1032, 920});
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
+        keld::presets_panel(headless.ui, setter, *state, keld::ControlRect{144, 326, 1032, 920});
+        bench::end_display_window();
     };
     frame();  // the tag cache is built once, outside the timing
     for (auto _ : bench) frame();
-    ImGui::DestroyContext(context);
 }
 BENCHMARK_CAPTURE(BM_PresetsPageFrame, search_a, "a")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PresetsPageFrame, nothing_typed, "")->Unit(benchmark::kMicrosecond);

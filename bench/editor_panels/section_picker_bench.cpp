@@ -8,50 +8,29 @@
 
 #include <algorithm>
 
-#include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/core/editor_state.h"
-#include "keld/editor/frame/new_editor_state.h"
 #include "keld/editor/presets/section_preset_actions.h"
 #include "keld/editor/presets/section_preset_picker.h"
-#include "keld/plugin/shared_state.h"
-#include "keld/presets/params_init.h"
 #include "keld/presets/section_preset_table.h"
-#include "keld/stages/take/take_recorder.h"
+#include "support/headless_ui.h"
 #include "support/null_editor_host.h"
+#include "support/panel_frames.h"
 
 namespace {
 
-std::unique_ptr<keld::EditorState> bench_state() {
-    return keld::new_editor_state(
-        keld::keld_params_default(false),
-        keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
-}
-
 void BM_RackPickerPopupFrame(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = bench::panel_editor_state();
     bench::NullEditorHost host;
     keld::HostSetter setter{host, state->edit_log};
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1240, 954);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state->font_scale, 1.0f);
-    const keld::Ui ui{fonts};
+    const bench::HeadlessUi headless(state->font_scale, 1.0f);
     // The picker where the RACK header puts it in a 1240-wide window.
     constexpr keld::ControlRect PICKER{780, 226, 976, 252};
     const auto frame = [&](float x, float y, bool down) {
-        io.DeltaTime = 1.0f / 60.0f;
-        io.MousePos = ImVec2(x, y);
-        io.MouseDown[0] = down;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("##central", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
-        keld::section_preset_picker(ui, setter, *state, PICKER, "RACK");
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
+        headless.io.MousePos = ImVec2(x, y);
+        headless.io.MouseDown[0] = down;
+        bench::begin_display_window("##central", ImGuiWindowFlags_NoBringToFrontOnFocus);
+        keld::section_preset_picker(headless.ui, setter, *state, PICKER, "RACK");
+        bench::end_display_window();
     };
     frame(-1, -1, false);
     frame(878, 239, true);  // a click on the main button opens the popup
@@ -60,16 +39,14 @@ void BM_RackPickerPopupFrame(benchmark::State& bench) {
     if (const ImGuiWindow* popup = ImGui::FindWindowByName("##secpresets");
         popup == nullptr || !popup->WasActive) {
         bench.SkipWithError("the popup did not open");
-        ImGui::DestroyContext(context);
         return;
     }
     for (auto _ : bench) frame(600, 400, false);  // the pointer over the grid
-    ImGui::DestroyContext(context);
 }
 BENCHMARK(BM_RackPickerPopupFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RackFactoryApply(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = bench::panel_editor_state();
     bench::NullEditorHost host;
     keld::HostSetter setter{host, state->edit_log};
     const keld::SectionPresetItem* largest = nullptr;

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/params_init.h"
 #include "keld/stages/take/take_recorder.h"
+#include "support/param_list_host.h"
 
 namespace {
 
@@ -56,24 +56,6 @@ void BM_FitCaptions200(benchmark::State& st) {
 }
 BENCHMARK(BM_FitCaptions200)->Unit(benchmark::kMicrosecond);
 
-class NullHost final : public fw::EditorHost {
-  public:
-    explicit NullHost(const EditorParamList& list) : list_(list) {}
-    bool is_main_thread() const noexcept override { return true; }
-    bool is_audio_thread() const noexcept override { return false; }
-    void log(fw::LogSeverity, std::string_view) const noexcept override {}
-    void begin_gesture(std::uint32_t) noexcept override {}
-    void set_parameter(std::uint32_t index, float v) noexcept override {
-        list_.entries[index].ref.param->set_normalized(v);
-    }
-    void end_gesture(std::uint32_t) noexcept override {}
-    bool request_resize(std::uint32_t, std::uint32_t) noexcept override { return false; }
-    fw::TaskExecutor& tasks() noexcept override { std::abort(); }
-
-  private:
-    const EditorParamList& list_;
-};
-
 std::unique_ptr<EditorState> instance_editor() {
     return new_editor_state(keld_params_default(false),
                             shared_state_new(take_recorder_new(), build_pitch_histories()));
@@ -82,7 +64,7 @@ std::unique_ptr<EditorState> instance_editor() {
 // One undo step per frame, each after a change, over all 2179 parameters.
 void BM_PushUndoStep(benchmark::State& st) {
     auto state = instance_editor();
-    NullHost host(state->param_list);
+    bench::ParamListHost host(state->param_list);
     HostSetter setter(host, state->edit_log);
     const ParamRef fb = *state->param_list.find("dlyfb");
     float v = 0.0f;
@@ -101,7 +83,7 @@ BENCHMARK(BM_PushUndoStep)->Unit(benchmark::kMicrosecond);
 // A jump between two steps of a full history: every parameter is sent as a gesture.
 void BM_UndoRedo(benchmark::State& st) {
     auto state = instance_editor();
-    NullHost host(state->param_list);
+    bench::ParamListHost host(state->param_list);
     HostSetter setter(host, state->edit_log);
     const ParamRef fb = *state->param_list.find("dlyfb");
     for (int i = 0; i < 50; ++i) {

@@ -10,11 +10,9 @@
 
 #include <imgui.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/text_fit.h"
 #include "keld/editor/frame/new_editor_state.h"
@@ -24,28 +22,12 @@
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/params_init.h"
 #include "keld/stages/take/take_recorder.h"
+#include "support/headless_ui.h"
+#include "support/param_list_host.h"
 
 namespace {
 
 using namespace keld;
-
-class KnobHost final : public fw::EditorHost {
-  public:
-    explicit KnobHost(const EditorParamList& list) : list_(list) {}
-    bool is_main_thread() const noexcept override { return true; }
-    bool is_audio_thread() const noexcept override { return false; }
-    void log(fw::LogSeverity, std::string_view) const noexcept override {}
-    void begin_gesture(std::uint32_t) noexcept override {}
-    void set_parameter(std::uint32_t index, float v) noexcept override {
-        list_.entries[index].ref.param->set_normalized(v);
-    }
-    void end_gesture(std::uint32_t) noexcept override {}
-    bool request_resize(std::uint32_t, std::uint32_t) noexcept override { return false; }
-    fw::TaskExecutor& tasks() noexcept override { std::abort(); }
-
-  private:
-    const EditorParamList& list_;
-};
 
 // Routes from LFO 1, Env and Random to every fourth of the first 48 knobs; the Env route of the
 // first has a curve.
@@ -60,16 +42,13 @@ void modulate_knobs(EditorState& state, const std::vector<ParamRef>& params) {
 }
 
 void knob_frames(benchmark::State& st, bool modulated) {
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1240, 954);
-    io.IniFilename = nullptr;
-    const EditorFonts fonts = editor_fonts_build(*io.Fonts, 1.1f, 1.0f);
-    const Ui ui{fonts};
     auto state = new_editor_state(keld_params_default(false),
                                   shared_state_new(take_recorder_new(), build_pitch_histories()));
-    KnobHost host(state->param_list);
+    bench::ParamListHost host(state->param_list);
     HostSetter setter(host, state->edit_log);
+    const bench::HeadlessUi headless(1.1f, 1.0f);
+    const Ui& ui = headless.ui;
+    ImGuiIO& io = headless.io;
     std::vector<ParamRef> params;
     for (const EditorParam& e : state->param_list.entries) {
         if (params.size() == 40) break;
@@ -102,7 +81,6 @@ void knob_frames(benchmark::State& st, bool modulated) {
         benchmark::DoNotOptimize(ImGui::GetDrawData());
     }
     fit_registry_use(nullptr);
-    ImGui::DestroyContext(context);
 }
 void BM_KnobFrame48(benchmark::State& st) {
     knob_frames(st, false);

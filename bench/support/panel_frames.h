@@ -7,14 +7,13 @@
 #include <memory>
 
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
-#include "keld/editor/core/editor_fonts.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/frame/new_editor_state.h"
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/params_init.h"
 #include "keld/stages/take/take_recorder.h"
+#include "support/headless_ui.h"
 #include "support/null_editor_host.h"
 
 namespace bench {
@@ -31,24 +30,12 @@ template <typename Draw>
 void run_panel_frames(benchmark::State& bench, keld::EditorState& state, Draw&& draw) {
     NullEditorHost host;
     keld::HostSetter setter{host, state.edit_log};
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1240, 954);
-    const keld::EditorFonts fonts = keld::editor_fonts_build(*io.Fonts, state.font_scale, 1.0f);
-    const keld::Ui ui{fonts};
+    const HeadlessUi headless(state.font_scale, 1.0f);
     for (auto _ : bench) {
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
-        draw(ui, setter);
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
+        begin_display_window();
+        draw(headless.ui, setter);
+        end_display_window();
     }
-    ImGui::DestroyContext(context);
 }
 
 }  // namespace bench
