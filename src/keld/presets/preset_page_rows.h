@@ -42,6 +42,7 @@ inline constexpr std::array<PresetTab, PRESET_TAB_COUNT> PRESET_TABS{{
 }};
 inline constexpr std::size_t FAVORITES_TAB = 9;
 inline constexpr std::size_t USER_TAB = 10;
+inline constexpr std::size_t ARTISTS_TAB = 11;
 
 inline constexpr std::string_view INIT_ROW_DESCRIPTION = "INIT: a clean start, every control at its default";
 inline constexpr std::string_view USER_PRESET_DESCRIPTION = "User preset";

@@ -403,6 +403,12 @@ struct EditorState {
     // presets are tried (the TRYING bar shows while it is set).
     std::optional<PresetItemMenu> preset_item_menu;
     std::optional<AuditionSnapshot> audition;
+    // The name fields of the User, Artists and Packs tabs (kept until a save empties them), the
+    // RANDOMIZE menu shown, and the word RANDOMIZE draws from: 0 when the state is built, never
+    // saved, so the same sound and start give the same ideas.
+    std::string user_name_text, artist_name_text, pack_name_text;
+    bool randomize_open = false;
+    std::uint64_t random_state = 0;
 
     // [SECTION] A / B compare: the merge popup (shown, and the blend direction 2 or 3 it shows) and
     // the amount each blend direction (A blend, B blend) plays at next, 0.5 .. 1.0

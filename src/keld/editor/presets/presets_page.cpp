@@ -11,8 +11,11 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/palette.h"
 #include "keld/editor/presets/load_preset.h"
+#include "keld/editor/presets/packs_tab.h"
 #include "keld/editor/presets/preset_row.h"
 #include "keld/editor/presets/presets_page_layout.h"
+#include "keld/editor/presets/randomize_menu.h"
+#include "keld/editor/presets/saved_sound_tabs.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/scroll_area.h"
 #include "keld/presets/factory_preset.h"
@@ -196,6 +199,7 @@ void presets_panel(const Ui& ui, HostSetter& setter, EditorState& state, const C
     tab_strip(ui, state, rect);
     preset_search_field(ui, state.preset_search, {rect.x0 + 16, rect.y0 + 46, rect.x0 + 186, rect.y0 + 74});
     tag_chips(ui, state, rect);
+    randomize_control(ui, setter, state, rect);
 
     // [SECTION] Page: the list of the open tab or of "More like this"
     const std::size_t tab = state.presets_tab;
@@ -213,16 +217,25 @@ void presets_panel(const Ui& ui, HostSetter& setter, EditorState& state, const C
             state.like_rows.clear();
         }
     }
+    const std::string current_name = current_preset_name(state);
+    const std::string_view current = preset_name_unedited(current_name);
     // The User, Artists and Packs tabs have their own content.
-    if (!like_view && tab > FAVORITES_TAB) return;
+    if (!like_view && tab > FAVORITES_TAB) {
+        if (tab == USER_TAB) {
+            user_tab(ui, setter, state, rect, current);
+        } else if (tab == ARTISTS_TAB) {
+            artists_tab(ui, setter, state, rect);
+        } else {
+            packs_tab(ui, state, rect);
+        }
+        return;
+    }
 
     const std::string needle = fw::lower_full(state.preset_search);
     const std::vector<PresetRowView> rows =
         preset_page_rows(tab, {needle, state.tag_chip, state.tag_cache}, factory_preset_list(),
                          state.user_presets, state.favorites, like_view ? &state.like_rows : nullptr);
     const ControlRect list = preset_list_area(rect, like_view);
-    const std::string current_name = current_preset_name(state);
-    const std::string_view current = preset_name_unedited(current_name);
     PresetGridRequests requests;
     if (rows.empty()) {
         draw_centred(ui, list, preset_empty_list_text(tab), 13.0f, theme[TEXT_DIM]);

@@ -3,7 +3,8 @@
 // nine factory categories, Favorites, User, Artists and Packs; a search field and thirteen tag
 // chips that narrow the lists; a grid of preset rows, each with a favourite star and, while
 // hovered, LIKE ("More like this": the sixteen presets that sound closest). A row click loads the
-// preset and leaves the page open. The User, Artists and Packs tabs draw no content here.
+// preset and leaves the page open. The User, Artists and Packs tabs (saved_sound_tabs.h,
+// packs_tab.h) and RANDOMIZE (randomize_menu.h) draw their own content.
 // [editor-thread], inside an ImGui window.
 
 #include <span>

@@ -73,15 +73,45 @@ ControlRect preset_list_area(const ControlRect& page, bool like_banner) {
             page.x1 - LIST_MARGIN, page.y1 - LIST_MARGIN};
 }
 
-ControlRect preset_grid_cell(std::size_t n, float width, float x0, float y0) {
-    const float c = (width - 3 * GRID_GAP) / static_cast<float>(PRESET_GRID_COLUMNS);
-    const float x = x0 + (c + GRID_GAP) * static_cast<float>(n % PRESET_GRID_COLUMNS);
-    const float y = y0 + PRESET_ROW_PITCH * static_cast<float>(n / PRESET_GRID_COLUMNS);
+namespace {
+
+// `columns` columns of (width - gaps) / columns, GRID_GAP apart, rows every PRESET_ROW_PITCH.
+ControlRect grid_cell(std::size_t n, std::size_t columns, float width, float x0, float y0) {
+    const float c = (width - static_cast<float>(columns - 1) * GRID_GAP) / static_cast<float>(columns);
+    const float x = x0 + (c + GRID_GAP) * static_cast<float>(n % columns);
+    const float y = y0 + PRESET_ROW_PITCH * static_cast<float>(n / columns);
     return {x, y, x + c, y + PRESET_ROW_HEIGHT};
 }
 
+float grid_height(std::size_t count, std::size_t columns) {
+    return PRESET_ROW_PITCH * static_cast<float>((count + columns - 1) / columns);
+}
+
+}  // namespace
+
+ControlRect preset_grid_cell(std::size_t n, float width, float x0, float y0) {
+    return grid_cell(n, PRESET_GRID_COLUMNS, width, x0, y0);
+}
+
 float preset_grid_height(std::size_t count) {
-    return PRESET_ROW_PITCH * static_cast<float>((count + PRESET_GRID_COLUMNS - 1) / PRESET_GRID_COLUMNS);
+    return grid_height(count, PRESET_GRID_COLUMNS);
+}
+
+ControlRect artist_grid_cell(std::size_t n, float width, float x0, float y0) {
+    return grid_cell(n, ARTIST_GRID_COLUMNS, width, x0, y0);
+}
+
+float artist_grid_height(std::size_t count) {
+    return grid_height(count, ARTIST_GRID_COLUMNS);
+}
+
+ControlRect own_tab_rect(const ControlRect& page, float dx, float dy, float w, float h) {
+    const float x = page.x0 + dx, y = page.y0 + OWN_TAB_TOP + dy;
+    return {x, y, x + w, y + h};
+}
+
+ControlRect own_tab_list_area(const ControlRect& page, float dy) {
+    return {page.x0 + LIST_MARGIN, page.y0 + OWN_TAB_TOP + dy, page.x1 - LIST_MARGIN, page.y1 - LIST_MARGIN};
 }
 
 }  // namespace keld

@@ -37,4 +37,16 @@ inline constexpr float PRESET_ROW_PITCH = 66.0f;
 // The content height of `count` rows.
 [[nodiscard]] float preset_grid_height(std::size_t count);
 
+// The Artists tab's grid: three columns, the same rows.
+inline constexpr std::size_t ARTIST_GRID_COLUMNS = 3;
+[[nodiscard]] ControlRect artist_grid_cell(std::size_t n, float width, float x0, float y0);
+[[nodiscard]] float artist_grid_height(std::size_t count);
+
+// The User, Artists and Packs tabs place their controls from (left, top + 82) of the page: a
+// control `w` x `h` at (dx, dy) from there, and the list from dy down to 16 above the bottom,
+// 16 in from either side.
+inline constexpr float OWN_TAB_TOP = 82.0f;
+[[nodiscard]] ControlRect own_tab_rect(const ControlRect& page, float dx, float dy, float w, float h);
+[[nodiscard]] ControlRect own_tab_list_area(const ControlRect& page, float dy);
+
 }  // namespace keld
