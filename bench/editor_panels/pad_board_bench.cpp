@@ -4,11 +4,6 @@
 // folder while it runs. The budget is 2 ms of CPU.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <string>
-
 #include <fmt/format.h>
 
 #include "keld/editor/core/editor_state.h"
@@ -17,36 +12,12 @@
 #include "keld/editor/perform/pad_playing.h"
 #include "keld/editor/perform/pad_sets.h"
 #include "support/panel_frames.h"
+#include "support/temporary_home.h"
 
 namespace {
 
-// HOME at a new temporary folder until the end of the scope.
-class TemporaryHome {
-  public:
-    TemporaryHome() {
-        if (const char* home = std::getenv("HOME")) old_ = home;
-        char name[] = "/tmp/zt_pad_board_bench.XXXXXX";
-        if (::mkdtemp(name) != nullptr) folder_ = name;
-        ::setenv("HOME", folder_.c_str(), 1);
-    }
-    ~TemporaryHome() {
-        if (old_)
-            ::setenv("HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("HOME");
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-    }
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
-
-  private:
-    std::optional<std::string> old_;
-    std::filesystem::path folder_;
-};
-
 void BM_PadBoardFrame(benchmark::State& bench) {
-    const TemporaryHome home;
+    const bench::TemporaryHome home;
     auto state = bench::panel_editor_state();
     const std::vector<keld::PadConfig> pads = keld::current_pads(*state);
     for (int i = 0; i < 20; ++i) (void)keld::put_pad_set(fmt::format("Saved set {}", i + 1), pads);
