@@ -148,11 +148,15 @@ TEST_F(SavedSoundTabs, PacksTabListsThePackFilesAndImportsOne) {
     pack.name = "Studio";
     pack.presets = {{"P1", {}}, {"P2", {}}};
     std::ofstream(packs_dir() / "studio.ztkeld") << pack_text(pack);
+    pack.name = "Wrong case";
     std::ofstream(packs_dir() / "x.ZTKELD") << pack_text(pack);
-    // The only row: 16..1204 x 146..180.
+    // The only row: 16..1204 x 146..180; nothing where a second row would be.
     click({600, 163});
     EXPECT_EQ(state_->assist_log.back().text, "Imported \"Studio\": 2 presets.");
     EXPECT_EQ(state_->user_presets.size(), 2u);
+    const std::size_t lines = state_->assist_log.size();
+    click({600, 203});
+    EXPECT_EQ(state_->assist_log.size(), lines);
 
     click(SAVE);  // EXPORT, empty name
     EXPECT_TRUE(std::filesystem::exists(packs_dir() / "My ZT KELD Pack.ztkeld"));
