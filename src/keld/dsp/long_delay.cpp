@@ -13,9 +13,15 @@ constexpr float LONGEST_S = 4.1f;
 constexpr float SHIFT_WINDOW_S = 0.045f;
 constexpr float SHIFT_BUFFER_S = 2.0f * SHIFT_WINDOW_S;
 constexpr float FEEDBACK_HP_HZ = 250.0f;
-constexpr float DELAY_SMOOTHING = 0.0005f;  // per sample
-constexpr unsigned SWEEP_EVERY = 32;        // samples between damping updates of the sweep
+constexpr unsigned SWEEP_EVERY = 32;  // samples between damping updates of the sweep
 constexpr float SWEEP_OCTAVES = 3.5f;
+constexpr float SWEEP_FLOOR = 0.001f;  // depth
+constexpr float DRIVE_FLOOR = 0.001f;
+constexpr float PITCH_FLOOR = 0.05f;  // semitones
+
+float delay_target(float time_s, float rate) noexcept {
+    return std::clamp(time_s * rate, 2.0f, 4.0f * rate);
+}
 
 }  // namespace
 
@@ -54,8 +60,9 @@ void long_delay_set_block(LongDelay& d, float base_damping_hz, float pitch_semit
 }
 
 StereoSample mod_filter_tick(LongDelay& d, const LongDelayInput& in) noexcept {
+    using namespace long_delay_detail;
     const float rate = d.rate;
-    if (in.sweep_depth > 0.001f) {
+    if (in.sweep_depth > SWEEP_FLOOR) {
         d.sweep_phase += in.sweep_rate / rate;
         d.sweep_phase -= std::floor(d.sweep_phase);
         if (++d.sweep_counter % SWEEP_EVERY == 0) {
@@ -66,36 +73,32 @@ StereoSample mod_filter_tick(LongDelay& d, const LongDelayInput& in) noexcept {
         }
     }
 
-    const float target = std::clamp(in.time_s * rate, 2.0f, 4.0f * rate);
-    if (!(d.smoothed_delay > 0.0f)) d.smoothed_delay = target;
-    d.smoothed_delay += (target - d.smoothed_delay) * DELAY_SMOOTHING;
-
-    float l = one_pole_process(d.damp_l, delay_read_cubic(d.ring_l, d.smoothed_delay));
-    float r = one_pole_process(d.damp_r, delay_read_cubic(d.ring_r, d.smoothed_delay));
-    if (in.drive > 0.001f) {
+    StereoSample taps = damped_taps(d, glide(d, delay_target(in.time_s, rate)));
+    if (in.drive > DRIVE_FLOOR) {
         // Normalised so that small signals keep unit gain: tanh(0.1 k) * norm = 0.1.
         const float k = 20.0f * in.drive + 1.0f;
         const float norm = 0.1f / std::tanh(0.1f * k);
-        l = std::tanh(k * l) * norm;
-        r = std::tanh(k * r) * norm;
+        taps.left = std::tanh(k * taps.left) * norm;
+        taps.right = std::tanh(k * taps.right) * norm;
     }
 
-    float fl = (l - one_pole_process(d.hp_l, l)) * in.feedback;
-    float fr = (r - one_pole_process(d.hp_r, r)) * in.feedback;
-    if (std::fabs(d.pitch_semitones) > 0.05f) {
+    StereoSample fb = feedback_of(d, taps, in.feedback);
+    if (std::fabs(d.pitch_semitones) > PITCH_FLOOR) {
         const float ratio = std::exp2(d.pitch_semitones / 12.0f);
-        fl = pitch_shift_tick(d.shift_l, fl, ratio);
-        fr = pitch_shift_tick(d.shift_r, fr, ratio);
+        fb.left = pitch_shift_tick(d.shift_l, fb.left, ratio);
+        fb.right = pitch_shift_tick(d.shift_r, fb.right, ratio);
     }
+    push(d, in.x, fb, in.pingpong);
+    return taps;
+}
 
-    if (in.pingpong) {
-        delay_ring_push(d.ring_l, in.x + fr);
-        delay_ring_push(d.ring_r, fl);
-    } else {
-        delay_ring_push(d.ring_l, in.x + fl);
-        delay_ring_push(d.ring_r, in.x + fr);
-    }
-    return {l, r};
+bool long_delay_is_plain(const LongDelayInput& in, float pitch_semitones) noexcept {
+    return !(in.sweep_depth > SWEEP_FLOOR) && !(in.drive > DRIVE_FLOOR) &&
+           !(std::fabs(pitch_semitones) > PITCH_FLOOR);
+}
+
+PlainLineRun plain_line_run(const LongDelay& d, const LongDelayInput& in) noexcept {
+    return {.target = delay_target(in.time_s, d.rate), .feedback = in.feedback, .pingpong = in.pingpong};
 }
 
 }  // namespace keld

@@ -47,4 +47,64 @@ void long_delay_set_block(LongDelay& delay, float base_damping_hz, float pitch_s
 // One sample of the delay line: the two taps, before the input is pushed. [audio-thread]
 StereoSample mod_filter_tick(LongDelay& delay, const LongDelayInput& in) noexcept;
 
+// What mod_filter_tick does to a plain line (no sweep, drive or pitch shift) with inputs that a
+// stretch of samples shares, worked out once for the stretch.
+struct PlainLineRun {
+    float target = 0.0f;  // delay in samples the glide heads for
+    float feedback = 0.0f;
+    bool pingpong = false;
+};
+
+// Whether mod_filter_tick with `in` (and `pitch_semitones` set) only glides, reads, filters and
+// pushes. [thread-safe]
+bool long_delay_is_plain(const LongDelayInput& in, float pitch_semitones) noexcept;
+
+// The stretch's values for `in`. [thread-safe]
+PlainLineRun plain_line_run(const LongDelay& delay, const LongDelayInput& in) noexcept;
+
+namespace long_delay_detail {
+inline constexpr float DELAY_SMOOTHING = 0.0005f;  // per sample
+
+// The delay glides towards the target, starting there after a clear.
+[[gnu::always_inline]] inline float glide(LongDelay& d, float target) noexcept {
+    if (!(d.smoothed_delay > 0.0f)) d.smoothed_delay = target;
+    d.smoothed_delay += (target - d.smoothed_delay) * DELAY_SMOOTHING;
+    return d.smoothed_delay;
+}
+
+// Both taps, damped. The rings are as long and pushed together: one split of the delay serves both.
+[[gnu::always_inline]] inline StereoSample damped_taps(LongDelay& d, float delay) noexcept {
+    const RingRead at = ring_read_of(d.ring_l, delay);
+    return {one_pole_process(d.damp_l, delay_read(d.ring_l, at)),
+            one_pole_process(d.damp_r, delay_read(d.ring_r, at))};
+}
+
+// The taps less their lows, scaled to the feedback.
+[[gnu::always_inline]] inline StereoSample feedback_of(LongDelay& d, StereoSample taps,
+                                                       float feedback) noexcept {
+    return {(taps.left - one_pole_process(d.hp_l, taps.left)) * feedback,
+            (taps.right - one_pole_process(d.hp_r, taps.right)) * feedback};
+}
+
+[[gnu::always_inline]] inline void push(LongDelay& d, float x, StereoSample fb, bool pingpong) noexcept {
+    if (pingpong) {
+        delay_ring_push(d.ring_l, x + fb.right);
+        delay_ring_push(d.ring_r, fb.left);
+    } else {
+        delay_ring_push(d.ring_l, x + fb.left);
+        delay_ring_push(d.ring_r, x + fb.right);
+    }
+}
+}  // namespace long_delay_detail
+
+// mod_filter_tick of a plain line (long_delay_is_plain), inline so that a stretch of them keeps the
+// branches it skips out of its loop. [audio-thread]
+[[gnu::always_inline]] inline StereoSample plain_line_tick(LongDelay& d, const PlainLineRun& run,
+                                                           float x) noexcept {
+    using namespace long_delay_detail;
+    const StereoSample taps = damped_taps(d, glide(d, run.target));
+    push(d, x, feedback_of(d, taps, run.feedback), run.pingpong);
+    return taps;
+}
+
 }  // namespace keld

@@ -14,6 +14,7 @@
 
 #include "keld/records/tempo_divisions.h"
 #include "keld/stages/space/delay.h"
+#include "support/kernel_builds.h"
 
 namespace keld {
 namespace {
@@ -210,60 +211,77 @@ TEST(Delay, NonFiniteInputClearsTheLinesAtOnce) {
 }
 
 TEST(Delay, SlicesGiveWhatTicksGive) {
-    // A slice at a time against one tick at a time, bit for bit: wet pairs, gate, meters, and what
-    // the lines hold afterwards (a heard run follows each case). Nothing heard moves the gate, the
-    // input guard and the duck meter once per slice.
+    // A slice at a time against one tick at a time, bit for bit, in each build of the kernels: wet
+    // pairs, gate, meters, and what the lines hold afterwards (a heard run follows each case).
+    // Nothing heard moves the gate, the input guard and the duck meter once per slice; the echo
+    // heard alone on a plain line (no sweep, drive or pitch shift) runs the slice's own loop.
     struct Case {
         std::string_view name;
         bool on, throw_mode;
         float taps_mix, delay_mix;
         std::size_t bad_at;  // a NaN input here; past the end for none
+        bool pingpong = false;
+        float sweep_depth = 0.0f, echo_drive = 0.0f, echo_pitch = 0.0f;
     };
-    constexpr std::size_t N = 300, NONE = N;
+    constexpr std::size_t N = 2000, NONE = N;
     constexpr std::array cases{
         Case{"nothing heard, gate closing", true, true, 0.0f, 0.0f, NONE},
         Case{"nothing heard, NaN in", true, false, 0.0f, 0.0f, 170},
         Case{"section off, NaN in", false, false, 0.0f, 0.0f, 5},
         Case{"echo and taps heard, NaN in", true, false, 0.7f, 1.0f, 90},
+        Case{"plain echo, gate closing", true, true, 0.0f, 1.0f, NONE},
+        Case{"plain echo, ping-pong, NaN in", true, false, 0.0f, 0.8f, 130, true},
+        Case{"echo swept", true, false, 0.0f, 1.0f, NONE, false, 0.5f},
+        Case{"echo driven", true, false, 0.0f, 1.0f, NONE, false, 0.0f, 0.4f},
+        Case{"echo shifted", true, false, 0.0f, 1.0f, NONE, false, 0.0f, 0.0f, 5.0f},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Settings s = echo_settings();
-        s.delay_fb = 0.6f;
-        s.taps[0] = {.on = true, .sixteenths = 0.25f, .level = 1.0f, .high_cut = 8000.0f};
-        s.dly_duck = 0.5f;
-        s.taps_mix = 0.7f;
-        std::array<DelayState, 2> d{delay_new(RATE), delay_new(RATE)};
-        std::array<float, 2> peak{}, duck_db{};
-        std::vector<float> x(N), duck(N);
-        std::uint32_t seed = 3;
-        for (std::size_t i = 0; i < N; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            x[i] = i == c.bad_at ? std::nanf("") : static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-            duck[i] = static_cast<float>(i % 50) / 50.0f;
-        }
-        for (DelayState& state : d) impulse_through(state, s, 1400);  // the tap about to sound, gate open
-        s.throw_mode = c.throw_mode;
-        for (const bool heard : {false, true}) {
-            s.dly_on = heard || c.on;
-            s.taps_mix = heard ? 0.7f : c.taps_mix;
-            s.delay_mix = heard ? 1.0f : c.delay_mix;
-            const DelayRun run = delay_run(s);
-            std::vector<StereoSample> wet(N);
-            for (std::size_t from = 0; from < N; from += 64) {
-                const std::size_t n = std::min<std::size_t>(64, N - from);
-                delay_slice(d[1], s, run, std::span(x).subspan(from, n), std::span(duck).subspan(from, n),
-                            std::span(wet).subspan(from, n), peak[1], duck_db[1]);
-            }
+    for (const InstructionSet set : test::kernel_builds()) {
+        const test::KernelBuild build(set);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << test::build_name(set));
+            Settings s = echo_settings();
+            s.delay_fb = 0.6f;
+            s.taps[0] = {.on = true, .sixteenths = 0.25f, .level = 1.0f, .high_cut = 8000.0f};
+            s.dly_duck = 0.5f;
+            s.taps_mix = 0.7f;
+            s.delay_div = 2;  // 1/64: echoes come round within the run
+            s.pingpong = c.pingpong;
+            s.sweep_depth = c.sweep_depth;
+            s.sweep_rate = 3.0f;
+            s.echo_drive = c.echo_drive;
+            s.echo_pitch = c.echo_pitch;
+            std::array<DelayState, 2> d{delay_new(RATE), delay_new(RATE)};
+            std::array<float, 2> peak{}, duck_db{};
+            std::vector<float> x(N), duck(N);
+            std::uint32_t seed = 3;
             for (std::size_t i = 0; i < N; ++i) {
-                const StereoSample y = delay_tick(d[0], s, x[i], duck[i], peak[0], duck_db[0]);
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(wet[i]))
-                    << (heard ? "heard run" : "case run") << ", sample " << i;
+                seed = seed * 1664525u + 1013904223u;
+                x[i] = i == c.bad_at ? std::nanf("") : static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+                duck[i] = static_cast<float>(i % 50) / 50.0f;
             }
-            EXPECT_EQ(d[0].gate, d[1].gate);
-            EXPECT_EQ(peak[0], peak[1]);
-            EXPECT_EQ(duck_db[0], duck_db[1]);
-            x[c.bad_at % N] = 0.25f;
+            for (DelayState& state : d) impulse_through(state, s, 1400);  // the tap about to sound, gate open
+            s.throw_mode = c.throw_mode;
+            for (const bool heard : {false, true}) {
+                s.dly_on = heard || c.on;
+                s.taps_mix = heard ? 0.7f : c.taps_mix;
+                s.delay_mix = heard ? 1.0f : c.delay_mix;
+                const DelayRun run = delay_run(s);
+                std::vector<StereoSample> wet(N);
+                for (std::size_t from = 0; from < N; from += 64) {
+                    const std::size_t n = std::min<std::size_t>(64, N - from);
+                    delay_slice(d[1], s, run, std::span(x).subspan(from, n), std::span(duck).subspan(from, n),
+                                std::span(wet).subspan(from, n), peak[1], duck_db[1]);
+                }
+                for (std::size_t i = 0; i < N; ++i) {
+                    const StereoSample y = delay_tick(d[0], s, x[i], duck[i], peak[0], duck_db[0]);
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(wet[i]))
+                        << (heard ? "heard run" : "case run") << ", sample " << i;
+                }
+                EXPECT_EQ(d[0].gate, d[1].gate);
+                EXPECT_EQ(peak[0], peak[1]);
+                EXPECT_EQ(duck_db[0], duck_db[1]);
+                x[c.bad_at % N] = 0.25f;
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
+#include "keld/dsp/instruction_set.h"
 
 namespace keld {
 namespace {
@@ -81,6 +82,26 @@ StereoSample tap_sum(DelayState& d, const Settings& s, float xg) noexcept {
 }
 
 // One sample of the wet pair, as delay_tick with the settings `run` was made from.
+// The echo line's inputs for this sample's settings.
+LongDelayInput echo_input(const DelayState& d, const Settings& s, float xg) noexcept {
+    return {.x = xg,
+            .time_s = d.echo_s,
+            .feedback = std::min(s.delay_fb, MAX_FEEDBACK),
+            .pingpong = s.pingpong,
+            .drive = s.echo_drive,
+            .sweep_depth = s.sweep_depth,
+            .sweep_rate = s.sweep_rate};
+}
+
+// The section's gain under the duck level, and the depth it adds to the duck meter.
+[[gnu::always_inline]] inline float section_gain(float dly_duck, float dly_sec, float duck_level,
+                                                 float& duck_depth_db) noexcept {
+    const float p = -DUCK_DB * dly_duck * duck_level;
+    const float g = p != 0.0f ? dly_sec * db_to_gain(p) : dly_sec;
+    if (dly_duck > ON_FLOOR) duck_depth_db = std::max(duck_depth_db, DUCK_DB * dly_duck * duck_level);
+    return g;
+}
+
 StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run, float x, float duck_level,
                           float& peak, float& duck_depth_db) noexcept {
     d.gate += (run.gate_target - d.gate) * GATE_STEP;
@@ -110,13 +131,7 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
     StereoSample echo{};
     if (run.echo) {
         d.echo.pitch_semitones = s.echo_pitch;
-        echo = mod_filter_tick(d.echo, {.x = xg,
-                                        .time_s = d.echo_s,
-                                        .feedback = std::min(s.delay_fb, MAX_FEEDBACK),
-                                        .pingpong = s.pingpong,
-                                        .drive = s.echo_drive,
-                                        .sweep_depth = s.sweep_depth,
-                                        .sweep_rate = s.sweep_rate});
+        echo = mod_filter_tick(d.echo, echo_input(d, s, xg));
         // The feedback loop would keep a non-finite value forever: the line starts over.
         if (!std::isfinite(echo.left) || !std::isfinite(echo.right)) {
             long_delay_clear(d.echo);
@@ -126,12 +141,48 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
         echo.right *= s.delay_mix;
     }
 
-    const float p = -DUCK_DB * s.dly_duck * duck_level;
-    const float g = p != 0.0f ? s.dly_sec * db_to_gain(p) : s.dly_sec;
-    if (s.dly_duck > ON_FLOOR) duck_depth_db = std::max(duck_depth_db, DUCK_DB * s.dly_duck * duck_level);
+    const float g = section_gain(s.dly_duck, s.dly_sec, duck_level, duck_depth_db);
     const StereoSample out{(taps.left + echo.left) * g, (taps.right + echo.right) * g};
     peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
     return out;
+}
+
+// delay_sample over a slice where only the echo is heard and its line is plain: the line's branches
+// and the echo's inputs are settled once for the slice.
+[[gnu::always_inline]] inline void plain_echo_slice(DelayState& d, const Settings& s, const DelayRun& run,
+                                                    std::span<const float> x,
+                                                    std::span<const float> duck_level,
+                                                    std::span<StereoSample> wet, float& peak_held,
+                                                    float& duck_depth_held) noexcept {
+    d.echo.pitch_semitones = s.echo_pitch;
+    const PlainLineRun line = plain_line_run(d.echo, echo_input(d, s, 0.0f));
+    const float gate_target = run.gate_target, delay_mix = s.delay_mix, dly_duck = s.dly_duck,
+                dly_sec = s.dly_sec;
+    float gate = d.gate, peak = peak_held, duck_depth_db = duck_depth_held;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        gate += (gate_target - gate) * GATE_STEP;
+        float xg = x[k] * gate;
+        if (!std::isfinite(xg)) {
+            long_delay_clear(d.echo);
+            clear_taps(d);
+            xg = 0.0f;
+        }
+        StereoSample echo = plain_line_tick(d.echo, line, xg);
+        if (!std::isfinite(echo.left) || !std::isfinite(echo.right)) {
+            long_delay_clear(d.echo);
+            echo = {};
+        }
+        echo.left *= delay_mix;
+        echo.right *= delay_mix;
+        const float g = section_gain(dly_duck, dly_sec, duck_level[k], duck_depth_db);
+        // Unheard taps add +0, which turns a -0 echo into +0.
+        const StereoSample out{(0.0f + echo.left) * g, (0.0f + echo.right) * g};
+        peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
+        wet[k] = out;
+    }
+    d.gate = gate;
+    peak_held = peak;
+    duck_depth_held = duck_depth_db;
 }
 
 // The throw gate after n samples of its glide. Once a step leaves it where it stands, every later
@@ -200,6 +251,10 @@ DelayRun delay_run(const Settings& s) noexcept {
 void delay_slice(DelayState& d, const Settings& s, const DelayRun& run, std::span<const float> x,
                  std::span<const float> duck_level, std::span<StereoSample> wet, float& peak,
                  float& duck_depth_db) noexcept {
+    if (run.echo && !run.taps && long_delay_is_plain(echo_input(d, s, 0.0f), s.echo_pitch)) {
+        Kernel<plain_echo_slice>::run(d, s, run, x, duck_level, wet, peak, duck_depth_db);
+        return;
+    }
     if (run.taps || run.echo) {
         for (std::size_t k = 0; k < x.size(); ++k)
             wet[k] = delay_sample(d, s, run, x[k], duck_level[k], peak, duck_depth_db);
