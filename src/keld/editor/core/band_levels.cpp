@@ -9,7 +9,6 @@ namespace keld {
 namespace {
 
 constexpr double THIRD_OCTAVE = 1.26;
-constexpr double POWER_FLOOR = 1e-14;
 
 }  // namespace
 
@@ -32,7 +31,8 @@ void band_level_db(std::span<const float> magnitudes, float bin_hz, std::span<co
         double sum = 0.0;
         for (std::size_t k = lo; k <= hi; ++k) sum += static_cast<double>(magnitudes[k]) * magnitudes[k];
         const double p = sum / static_cast<double>(hi - lo + 1);
-        out[i] = static_cast<float>(10.0 * std::log10(std::max(std::isfinite(p) ? p : 0.0, POWER_FLOOR)));
+        out[i] =
+            static_cast<float>(10.0 * std::log10(std::max(std::isfinite(p) ? p : 0.0, BAND_POWER_FLOOR)));
     }
 }
 

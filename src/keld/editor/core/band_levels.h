@@ -6,7 +6,9 @@
 
 namespace keld {
 
-inline constexpr float BAND_LEVEL_FLOOR_DB = -140.0f;  // 10 log10 of the 1e-14 power floor
+// The floor of every spectrum read, the displays' too: a mean power below 1e-14 reads as that.
+inline constexpr double BAND_POWER_FLOOR = 1e-14;
+inline constexpr float BAND_LEVEL_FLOOR_DB = -140.0f;  // 10 log10 of BAND_POWER_FLOOR
 
 // Per frequency f of `freqs` into `out` (as many as both hold): 10 log10 of the mean squared
 // magnitude over the bins from max(floor(f / 1.26 / w), 1) to max(floor(f / 1.26 / w) + 1,

@@ -12,8 +12,6 @@ namespace keld {
 
 namespace {
 
-constexpr double POWER_FLOOR = 1e-14;
-
 // The bin a frequency falls in; negative quotients count as 0.
 double bin_of(double freq, double bin_hz) noexcept {
     return std::floor(std::max(freq / bin_hz, 0.0));
@@ -48,7 +46,7 @@ std::size_t band_levels_db(std::span<const float> magnitudes, float bin_hz, std:
             sum += static_cast<double>(magnitudes[k]) * magnitudes[k];
         const double mean = sum / (b1 - b0);
         if (!std::isfinite(mean)) continue;
-        out[i] = static_cast<float>(10.0 * std::log10(std::max(mean, POWER_FLOOR)));
+        out[i] = static_cast<float>(10.0 * std::log10(std::max(mean, BAND_POWER_FLOOR)));
     }
     return count;
 }

@@ -10,9 +10,11 @@
 #include <span>
 #include <vector>
 
+#include "keld/editor/core/band_levels.h"
+
 namespace keld {
 
-inline constexpr float SPECTRUM_FLOOR_DB = -140.0f;  // 10 log10 of the 1e-14 power floor
+inline constexpr float SPECTRUM_FLOOR_DB = BAND_LEVEL_FLOOR_DB;  // the match EQ's floor: one scale
 // The largest transform the work buffers hold: the visual rings' length.
 inline constexpr std::size_t SPECTRUM_MAX_FFT = 4096;
 // Callers raise the host rate to this before they ask for a spectrum.
