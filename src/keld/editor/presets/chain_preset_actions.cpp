@@ -13,6 +13,7 @@
 #include "keld/editor/presets/chain_load.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/presets/chain_preset_file.h"
+#include "keld/presets/preset_pack.h"
 
 namespace keld {
 
@@ -55,6 +56,22 @@ void delete_user_chain(EditorState& state, std::size_t index, std::string_view n
         say(state, fmt::format("Chain \"{}\" was not deleted: {}", name, written.error()));
     else if (written->kept_as)
         say_file_kept(state, *written->kept_as);
+}
+
+void export_chain_from_box(EditorState& state) {
+    std::string name(fw::trim_white_space(state.chain_name_text));
+    if (name.empty()) name = "My Chain";
+    UserPresetData sound{name + " (sound)", {}};
+    for (const EditorParam& entry : state.param_list.entries)
+        if (!is_global_param(entry.id) && !is_performance_param(entry.id))
+            sound.values.emplace(entry.id, entry.ref.param->unmodulated_plain());
+    std::optional<ChainMorph> sides;
+    if (const auto morph = instance_fields(state).chain_morph.read(); morph && morph->a && morph->b)
+        sides = *morph;
+    const auto written =
+        export_pack(name, {std::move(sound)}, {capture_current_chain(state, name)}, std::move(sides));
+    say(state, written ? fmt::format("Exported the chain \"{}\" to {}", name, written->string())
+                       : fmt::format("Couldn't write the file ({}).", written.error()));
 }
 
 ChainSide live_chain_side(const EditorState& state) {

@@ -25,6 +25,12 @@ void save_chain_from_box(EditorState& state);
 // nothing is said.
 void delete_user_chain(EditorState& state, std::size_t index, std::string_view name);
 
+// EXPORT: the live chain under the name-box text trimmed of white space, or "My Chain", as one
+// pack with one preset "<name> (sound)" (the plain value of every parameter of the sound: no
+// global or performance control) and, when both are stored, the two CHAIN MORPH sides; "Exported
+// the chain "<name>" to <path>" or "Couldn't write the file (<cause>)." The box keeps its text.
+void export_chain_from_box(EditorState& state);
+
 // The live chain as one side of CHAIN MORPH: every parameter's normalised value in the editor's
 // order (performance and match controls left out), the order, and the copy lists and section
 // options, each read under its lock (a broken lock reads empty).

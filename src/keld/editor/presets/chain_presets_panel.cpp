@@ -147,6 +147,7 @@ constexpr float ROW_MARGIN = 8.0f, MORPH_TOP = 30.0f, MORPH_BOTTOM = 60.0f;
 constexpr float LIST_INSET = 4.0f, LIST_TOP = 66.0f, LIST_ABOVE_BOTTOM = 40.0f;
 constexpr float BOTTOM_ROW_TOP = 32.0f, BOTTOM_ROW_BOTTOM = 8.0f;  // above the bottom edge
 constexpr float NAME_RIGHT = 262.0f;
+constexpr float EXPORT_FROM_RIGHT = 256.0f, EXPORT_WIDTH = 64.0f;
 constexpr float RESET_FROM_RIGHT = 186.0f, RESET_WIDTH = 94.0f;
 constexpr float SAVE_FROM_RIGHT = 86.0f, SAVE_WIDTH = 78.0f;
 
@@ -181,6 +182,7 @@ void carry_out(EditorState& state, HostSetter& setter, ChainListRequests& reques
     if (requests.remove && *requests.remove < user.size())
         delete_user_chain(state, *requests.remove, user[*requests.remove].name);
     if (requests.reset_order) reset_chain_order(state);
+    if (requests.export_chain) export_chain_from_box(state);
     if (requests.load) {
         apply_chain_preset(state, setter, *requests.load);
         state.chain_presets_open = false;
@@ -261,6 +263,10 @@ ChainListRequests chain_list_panel(const Ui& ui, const ControlRect& popup, Edito
 
     const float y0 = p.y1 - BOTTOM_ROW_TOP, y1 = p.y1 - BOTTOM_ROW_BOTTOM;
     chain_name_field(ui, name, {p.x0 + ROW_MARGIN, y0, p.x1 - NAME_RIGHT, y1});
+    const ControlRect export_rect{p.x1 - EXPORT_FROM_RIGHT, y0, p.x1 - EXPORT_FROM_RIGHT + EXPORT_WIDTH, y1};
+    const ControlResponse er = button_at(ui, export_rect, "EXPORT", false, theme[ACCENT_1]);
+    if (er.hovered) state.hint = CHAIN_EXPORT_HINT;
+    requests.export_chain = er.clicked;
     const ControlRect reset{p.x1 - RESET_FROM_RIGHT, y0, p.x1 - RESET_FROM_RIGHT + RESET_WIDTH, y1};
     const bool standard = current_chain_order(state) == DEFAULT_ORDER;
     const ControlResponse rr = button_at(ui, reset, "RESET ORDER", false, theme[ACCENT_1]);

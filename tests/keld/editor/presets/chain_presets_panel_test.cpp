@@ -6,10 +6,16 @@
 #include <array>
 #include <fstream>
 
+#include <fmt/format.h>
+
 #include "controls_fixture.h"
+#include "framework/unicode.h"
 #include "keld/editor/core/param_change.h"
 #include "keld/editor/presets/chain_preset_actions.h"
+#include "keld/params/param_classifiers.h"
 #include "keld/presets/chain_preset_file.h"
+#include "keld/presets/preset_pack.h"
+#include "keld/presets/user_files.h"
 
 namespace keld::test_editor {
 namespace {
@@ -19,7 +25,8 @@ constexpr ControlRect LOCK{764, 100, 792, 136}, BUTTON{800, 100, 828, 136};
 constexpr float POPUP_X = 428, POPUP_Y = 140, POPUP_BOTTOM = 700;
 constexpr float ROW_X = POPUP_X + 100;
 constexpr float BOTTOM_Y = POPUP_BOTTOM - 20;  // the name box and its buttons
-constexpr float RESET_X = POPUP_X + 400 - 186 + 47, SAVE_X = POPUP_X + 400 - 86 + 39;
+constexpr float EXPORT_X = POPUP_X + 400 - 256 + 32, RESET_X = POPUP_X + 400 - 186 + 47,
+                SAVE_X = POPUP_X + 400 - 86 + 39;
 constexpr float MORPH_Y = POPUP_Y + 45;  // the CHAIN MORPH row's middle
 constexpr float STORE_A_X = POPUP_X + 8 + 48 + 28, STORE_B_X = POPUP_X + 392 - 116 + 28;
 constexpr float CLEAR_X = POPUP_X + 392 - 28;
@@ -134,6 +141,60 @@ TEST_F(ChainPresetsPanel, AFailedSaveKeepsTheNameAndSaysWhy) {
     EXPECT_TRUE(last_line().starts_with("Chain \"Mine\" was not saved: ")) << last_line();
     EXPECT_NE(last_line().find("chain_presets.json"), std::string::npos) << last_line();
     EXPECT_EQ(state_->chain_name_text, "Mine");
+}
+
+TEST_F(ChainPresetsPanel, ExportWritesTheChainItsSoundAndBothSidesIntoThePacksFolder) {
+    open();
+    hover(EXPORT_X, BOTTOM_Y);
+    EXPECT_EQ(state_->hint, CHAIN_EXPORT_HINT);
+    *fields().section_copies.write() = {{6, 0}};
+    set("rev", 0.3f);
+    click(EXPORT_X, BOTTOM_Y);  // an empty box: "My Chain"
+    const auto pack = read_pack_file(packs_dir() / "My Chain.ztkeld");
+    ASSERT_TRUE(pack) << pack.error();
+    EXPECT_EQ(last_line(), fmt::format("Exported the chain \"My Chain\" to {}",
+                                       (packs_dir() / "My Chain.ztkeld").string()));
+    ASSERT_EQ(pack->chains.size(), 1u);
+    EXPECT_EQ(pack->chains[0].name, "My Chain");
+    EXPECT_EQ(pack->chains[0].tabs, (std::vector<SectionCopy>{{6, 0}}));
+    ASSERT_EQ(pack->presets.size(), 1u);
+    EXPECT_EQ(pack->presets[0].name, "My Chain (sound)");
+    const auto& sound = pack->presets[0].values;
+    EXPECT_FLOAT_EQ(sound.at("rev"), param("rev").param->unmodulated_plain());
+    for (const auto& [id, value] : sound) EXPECT_FALSE(is_global_param(id) || is_performance_param(id)) << id;
+    EXPECT_FALSE(sound.contains("chmorph"));
+    EXPECT_FALSE(pack->morph) << "one side stored is no morph";
+
+    // With both sides stored the pack carries them; a name that looks like a path stays a file
+    // name inside the packs folder.
+    click(STORE_A_X, MORPH_Y);
+    click(STORE_B_X, MORPH_Y);
+    struct Case {
+        std::string_view typed, file;
+    };
+    for (const Case c : {Case{"  ../x ", "..-x.ztkeld"}, Case{"a/b", "a-b.ztkeld"}}) {
+        SCOPED_TRACE(c.typed);
+        state_->chain_name_text = std::string(c.typed);
+        click(EXPORT_X, BOTTOM_Y);
+        const auto named = read_pack_file(packs_dir() / c.file);
+        ASSERT_TRUE(named) << named.error() << " / " << last_line();
+        EXPECT_EQ(named->chains[0].name, fw::trim_white_space(c.typed));
+        ASSERT_TRUE(named->morph);
+        EXPECT_TRUE(named->morph->a && named->morph->b);
+        EXPECT_EQ(state_->chain_name_text, c.typed) << "the box keeps its text";
+    }
+    EXPECT_FALSE(std::filesystem::exists(packs_dir().parent_path() / "x.ztkeld"));
+}
+
+TEST_F(ChainPresetsPanel, AFailedExportSaysWhy) {
+    open();
+    // A file where the packs folder's parent should be.
+    std::filesystem::remove_all(packs_dir().parent_path());
+    std::filesystem::create_directories(packs_dir().parent_path().parent_path());
+    std::ofstream(packs_dir().parent_path()) << "not a folder";
+    click(EXPORT_X, BOTTOM_Y);
+    EXPECT_TRUE(last_line().starts_with("Couldn't write the file (")) << last_line();
+    EXPECT_TRUE(last_line().ends_with(").")) << last_line();
 }
 
 TEST_F(ChainPresetsPanel, ResetOrderIsInertOnTheStandardOrder) {
