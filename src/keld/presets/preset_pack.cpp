@@ -153,6 +153,13 @@ std::expected<std::filesystem::path, std::string> write_pack(const Pack& pack) {
     return path;
 }
 
+std::vector<UserPresetData> user_preset_summary(std::span<const UserPreset> presets) {
+    std::vector<UserPresetData> out;
+    out.reserve(presets.size());
+    for (const UserPreset& p : presets) out.push_back({p.name, p.values});
+    return out;
+}
+
 std::expected<std::filesystem::path, std::string> export_pack(std::string_view name,
                                                               std::vector<UserPresetData> presets,
                                                               std::vector<ChainPreset> chains,

@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "keld/presets/chain_preset.h"
 #include "keld/presets/user_files.h"
+#include "keld/presets/user_presets.h"
 #include "keld/records/chain_side.h"
 
 namespace keld {
@@ -34,6 +36,9 @@ struct UserPresetData {
     std::map<std::string, float> values;
     bool operator==(const UserPresetData&) const = default;
 };
+
+// The pack form of user presets: each one's name and a copy of its values, in order.
+[[nodiscard]] std::vector<UserPresetData> user_preset_summary(std::span<const UserPreset> presets);
 
 // "format", "name", "presets" and "artists" are required; "chains" defaults to empty and "morph"
 // to null. Artists are the records of artists.json (normalised values).

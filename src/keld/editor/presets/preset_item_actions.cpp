@@ -10,6 +10,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/user_file_lines.h"
 #include "keld/presets/factory_preset.h"
+#include "keld/presets/preset_pack.h"
 #include "keld/presets/preset_page_rows.h"
 #include "keld/presets/user_files.h"
 #include "keld/presets/user_presets.h"
@@ -85,6 +86,14 @@ RenameOutcome rename_user_preset(EditorState& state, std::string_view old_name, 
         return RenameOutcome::failed;
     post(state, fmt::format("Renamed \"{}\" to \"{}\".", old_name, new_name));
     return RenameOutcome::renamed;
+}
+
+void export_user_preset(EditorState& state, std::string_view name) {
+    const auto it = std::ranges::find(state.user_presets, name, &UserPreset::name);
+    if (it == state.user_presets.end()) return;
+    const auto written = export_pack(name, user_preset_summary(std::span(&*it, 1)), {}, std::nullopt);
+    post(state, written ? fmt::format("Exported \"{}\" to {}", name, written->string())
+                        : fmt::format("Couldn't write the file ({}).", written.error()));
 }
 
 bool delete_user_preset(EditorState& state, std::string_view name) {

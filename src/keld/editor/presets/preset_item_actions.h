@@ -1,5 +1,5 @@
 #pragma once
-// What the menu of one user preset does to the user's files: rename and delete. Each change is
+// What the menu of one user preset does to the user's files: rename, export and delete. Each change is
 // made on the lists the files hold now (other editors' changes stay) and the editor's lists take
 // what the files hold afterwards; a line in the assistant's log says what happened, a success
 // only after every file it needed was written, a failure with the file and the cause. No Dear
@@ -26,6 +26,11 @@ enum class RenameOutcome : std::uint8_t {
 // line. When the presets file is not written nothing changes; when the favourites file is not,
 // the presets keep their new name.
 RenameOutcome rename_user_preset(EditorState& state, std::string_view old_name, std::string_view typed);
+
+// Export as a file: the first user preset called exactly `name` alone in a pack of that name
+// (no artists, no chains); "Exported "<name>" to <path>" or "Couldn't write the file (<cause>).".
+// Nothing when no user preset has the name.
+void export_user_preset(EditorState& state, std::string_view name);
 
 // Removes every user preset called exactly `name` and the name from the favourites. True when both
 // files were written.

@@ -24,6 +24,9 @@ namespace {
 constexpr FitFont NAME_FONT{FontFamily::Proportional, 13.0f};
 constexpr float QUESTION_SIZE = 12.0f, QUESTION_LINE = 16.0f;
 constexpr float FIELD_TEXT_SIZE = 13.0f, FIELD_MARGIN_X = 6.0f, FIELD_MARGIN_Y = 4.0f;
+constexpr std::string_view EXPORT_PRESET_HINT =
+    "Save just this preset as an .ztkeld file to send to an artist or another studio (they import it in "
+    "PRESETS > PACKS)";
 // The gap between the two buttons of a row: each is half the width less this.
 constexpr float PAIR_INSET = 4.0f;
 
@@ -127,6 +130,13 @@ float preset_item_menu(const Ui& ui, EditorState& state, float x, float y, float
             if (button_at(ui, row(), "Rename...", false, {}).clicked) {
                 menu.mode = ITEM_MENU_RENAME;
                 menu.rename_text = menu.name;
+            }
+            const ControlResponse exported = button_at(ui, row(), "Export as a file", false, {});
+            if (exported.hovered) state.hint = EXPORT_PRESET_HINT;
+            if (exported.clicked) {
+                const std::string name = menu.name;
+                export_user_preset(state, name);
+                close = true;
             }
             if (button_at(ui, row(), "Delete...", false, {}).clicked) menu.mode = ITEM_MENU_DELETE;
             break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "framework/unicode.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/presets/preset_item_actions.h"
+#include "keld/presets/preset_pack.h"
 #include "keld/presets/user_files.h"
 #include "keld/presets/user_presets.h"
 
@@ -179,7 +181,7 @@ TEST_F(PresetItemMenuTest, MenuClicksRenameDeleteAndCancel) {
 
     // Delete...: the question, then NO, KEEP IT closes, YES, DELETE deletes.
     *state_->preset_item_menu = PresetItemMenu{.name = "c"};
-    EXPECT_FALSE(click_menu(MENU_X + 100, row_y(1)));
+    EXPECT_FALSE(click_menu(MENU_X + 100, row_y(2)));
     ASSERT_EQ(state_->preset_item_menu->mode, ITEM_MENU_DELETE);
     bool close = false;
     float height = 0.0f;
@@ -190,6 +192,47 @@ TEST_F(PresetItemMenuTest, MenuClicksRenameDeleteAndCancel) {
     EXPECT_TRUE(click_menu(MENU_X + 40, buttons_y));
     EXPECT_EQ(file_names(), (std::vector<std::string>{"a", "bee"}));
     EXPECT_EQ(last_line(), "Deleted \"c\".");
+}
+
+TEST_F(PresetItemMenuTest, ExportWritesThePresetAloneAndClosesTheMenu) {
+    seed({"a", "b/c"}, {});
+    const std::filesystem::path file = packs_dir() / "b-c.ztkeld";
+    struct Case {
+        std::string_view what;
+        std::string name;
+        bool blocked;  // the packs folder cannot be made
+        std::string_view line_start;
+    };
+    const std::array cases{
+        Case{"no such preset", "gone", false, ""},
+        Case{"written", "b/c", false, "Exported \"b/c\" to "},
+        Case{"the folder blocked", "b/c", true, "Couldn't write the file ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(packs_dir().parent_path());
+        std::filesystem::create_directories(packs_dir().parent_path().parent_path());
+        if (c.blocked) std::ofstream(packs_dir().parent_path()) << "a file where the folder should be";
+        const std::size_t lines = state_->assist_log.size();
+        state_->preset_item_menu = PresetItemMenu{.name = c.name};
+        EXPECT_TRUE(click_menu(MENU_X + 100, row_y(1)));
+        if (c.line_start.empty()) {
+            EXPECT_EQ(state_->assist_log.size(), lines);
+            EXPECT_FALSE(std::filesystem::exists(packs_dir()));
+            continue;
+        }
+        EXPECT_TRUE(last_line().starts_with(c.line_start)) << last_line();
+        if (c.blocked) continue;
+        EXPECT_EQ(last_line(), fmt::format("Exported \"b/c\" to {}", file.string()));
+        const auto pack = read_pack_file(file);
+        ASSERT_TRUE(pack) << pack.error();
+        EXPECT_EQ(pack->name, "b/c");
+        EXPECT_EQ(pack->presets, (std::vector<UserPresetData>{{"b/c", state_->user_presets[1].values}}));
+        EXPECT_TRUE(pack->artists.empty());
+        EXPECT_TRUE(pack->chains.empty());
+        EXPECT_FALSE(pack->morph);
+    }
+    std::filesystem::remove_all(packs_dir().parent_path());
 }
 
 }  // namespace
