@@ -196,6 +196,11 @@ std::vector<SectionPresetEntry> section_browser_entries(std::span<const SectionP
     return entries;
 }
 
+std::string_view section_browser_empty_text(std::size_t selected, std::string_view search) noexcept {
+    return selected == 1 && trim(search).empty() ? "Dial in a sound, name it above and press SAVE."
+                                                 : "Nothing matches that search.";
+}
+
 const SectionPresetPair* find_param_value(std::span<const SectionPresetPair> pairs,
                                           std::string_view id) noexcept {
     const auto it = std::ranges::find(pairs, id, &SectionPresetPair::id);

@@ -95,6 +95,12 @@ struct SectionPresetLists {
     std::span<const SectionPresetCategory> categories, std::span<const std::size_t> user_sorted,
     std::span<const SectionPreset> stored, std::size_t selected, std::string_view search);
 
+// What the popup says when its grid is empty: the SAVE hint on MY PRESETS while nothing is
+// searched, else "Nothing matches that search." (a search that finds nothing says so on every
+// tab).
+[[nodiscard]] std::string_view section_browser_empty_text(std::size_t selected,
+                                                          std::string_view search) noexcept;
+
 // The first pair that sets `id`, or none.
 [[nodiscard]] const SectionPresetPair* find_param_value(std::span<const SectionPresetPair> pairs,
                                                         std::string_view id) noexcept;

@@ -129,10 +129,30 @@ TEST(SectionPresetLists, BrowserEntriesFollowTabAndSearch) {
         Case{3, "  aI ", {"Air"}},  // a search covers every category, trimmed, any case
         Case{1, "a", {"Warm mine", "A", "a", "Air", "Trap"}},
         Case{3, "catalogue", {}},  // category names are not searched
-        Case{1, "r", {"bright", "Warm mine", "Air", "Drill", "Trap"}}};
+        Case{1, "r", {"bright", "Warm mine", "Air", "Drill", "Trap"}},
+        Case{0, "r", {"bright", "Warm mine", "Air", "Drill", "Trap"}},
+        Case{3, "r", {"Air", "Drill", "Trap"}},  // the user's own only under ALL and MY PRESETS
+        Case{0, "  WARM ", {"Warm mine"}},
+        Case{0, "warm", {"Warm mine"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("tab {} search '{}'", c.tab, c.search));
         EXPECT_EQ(names(section_browser_entries(categories, user, stored, c.tab, c.search), stored), c.want);
+    }
+}
+
+TEST(SectionPresetLists, AnEmptyGridSaysWhyOnItsTab) {
+    struct Case {
+        std::size_t tab;
+        std::string_view search, text;
+    };
+    constexpr std::string_view SAVE_HINT = "Dial in a sound, name it above and press SAVE.";
+    constexpr std::string_view NOTHING = "Nothing matches that search.";
+    constexpr std::array cases{Case{1, "", SAVE_HINT},        Case{1, "  ", SAVE_HINT},
+                               Case{1, "catalogue", NOTHING}, Case{0, "catalogue", NOTHING},
+                               Case{3, "catalogue", NOTHING}, Case{0, "", NOTHING}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("tab {} search '{}'", c.tab, c.search));
+        EXPECT_EQ(section_browser_empty_text(c.tab, c.search), c.text);
     }
 }
 

@@ -182,10 +182,8 @@ void section_preset_browser(const Ui& ui, const ControlRect& area, const Section
     const std::vector<SectionPresetEntry> entries =
         section_browser_entries(view.categories, view.user_sorted, view.stored, io.tab, io.search);
     if (entries.empty()) {
-        painter_fit_text(
-            painter, x + 200.0f, y + 80.0f, {0, 1},
-            io.tab == 1 ? "Dial in a sound, name it above and press SAVE." : "Nothing matches that search.",
-            EMPTY_FONT, theme[TEXT_DIM]);
+        painter_fit_text(painter, x + 200.0f, y + 80.0f, {0, 1},
+                         section_browser_empty_text(io.tab, io.search), EMPTY_FONT, theme[TEXT_DIM]);
         return;
     }
     const float cell_width =

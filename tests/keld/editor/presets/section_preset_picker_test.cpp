@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "keld/editor/core/palette.h"
 #include "keld/editor/presets/section_preset_browser.h"
 #include "keld/presets/section_preset_table.h"
 #include "ui_fixture.h"
@@ -55,6 +56,33 @@ TEST(SectionBrowser, GridHeightIsOneRowPerThreeEntries) {
     for (const Case c : {Case{0, 0}, Case{1, 27}, Case{3, 27}, Case{4, 54}, Case{10, 108}}) {
         SCOPED_TRACE(c.entries);
         EXPECT_EQ(section_grid_height(c.entries), c.height);
+    }
+}
+
+TEST_F(SectionPicker, InitIsDrawnSelectedOnlyForTheExactName) {
+    constexpr ControlRect AREA{100, 50, 860, 590};
+    constexpr ControlRect INIT{AREA.x0 + 10, AREA.y0 + 36, AREA.x0 + 174, AREA.y0 + 60};
+    // Vertices of INIT's selected outline (the accent colour, in INIT's rectangle).
+    const auto outline_vertices = [&](std::string_view current) {
+        std::size_t tab = 0;
+        std::string search, name, hint;
+        SectionBrowserIo io{tab, search, name, hint};
+        const SectionBrowserView view{.title = "EQ", .current_name = current};
+        frame(-1, -1, false, [&] { section_preset_browser(ui_, AREA, view, io); });
+        const ImU32 accent = im_color(current_palette()[ACCENT_3]);
+        int n = 0;
+        const ImDrawData& data = *ImGui::GetDrawData();
+        for (int l = 0; l < data.CmdListsCount; ++l)
+            for (const ImDrawVert& v : data.CmdLists[l]->VtxBuffer)
+                if (v.col == accent && v.pos.x > INIT.x0 - 1 && v.pos.x < INIT.x1 + 1 &&
+                    v.pos.y > INIT.y0 - 1 && v.pos.y < INIT.y1 + 1)
+                    ++n;
+        return n;
+    };
+    EXPECT_GT(outline_vertices("INIT"), 0);
+    for (const std::string_view other : {"Init", "init", "INIT ", ""}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(outline_vertices(other), 0);
     }
 }
 
