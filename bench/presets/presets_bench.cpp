@@ -84,7 +84,7 @@ void BM_PresetFeaturesFactory(benchmark::State& state) {
     const ParamMap map = param_map_by_id(list);
     for (auto _ : state)
         for (const FactoryPreset* preset : factory_preset_list())
-            benchmark::DoNotOptimize(preset_features(map, factory_value_lookup(*preset)));
+            benchmark::DoNotOptimize(similarity_vector(map, factory_value_lookup(*preset)));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(factory_preset_list().size()));
 }
 BENCHMARK(BM_PresetFeaturesFactory)->Unit(benchmark::kMillisecond);

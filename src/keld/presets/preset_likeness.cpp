@@ -4,7 +4,7 @@
 
 namespace keld {
 
-const std::array<LikeFeature, LIKE_FEATURE_COUNT> LIKE_FEATURES{{
+const std::array<SimilarityFeature, SIMILARITY_FEATURE_COUNT> SIMILARITY_FEATURES{{
     {"c_on", 0.5f},  {"eq_on", 0.5f}, {"d_on", 1.0f},    {"t_on", 1.5f},   {"h_on", 1.0f},   {"e_on", 1.0f},
     {"f_on", 1.0f},  {"rk_on", 1.0f}, {"dbl_on", 1.5f},  {"dly_on", 1.5f}, {"rev_on", 1.5f}, {"i_on", 0.7f},
     {"speed", 1.5f}, {"amt", 1.0f},   {"formant", 1.0f}, {"drive", 1.2f},  {"air", 1.2f},    {"pres", 0.8f},
@@ -12,14 +12,15 @@ const std::array<LikeFeature, LIKE_FEATURE_COUNT> LIKE_FEATURES{{
     {"dlyfb", 1.0f}, {"rev", 1.5f},   {"rsize", 1.0f},   {"dbl", 1.5f},    {"spread", 1.0f}, {"thr", 0.8f},
 }};
 
-std::array<float, LIKE_FEATURE_COUNT> preset_features(const ParamMap& params,
-                                                      const PresetValueSource& source) {
-    std::array<float, LIKE_FEATURE_COUNT> features{};
-    for (std::size_t i = 0; i < LIKE_FEATURE_COUNT; ++i) {
-        const auto it = params.find(LIKE_FEATURES[i].id);
+std::array<float, SIMILARITY_FEATURE_COUNT> similarity_vector(const ParamMap& params,
+                                                              const PresetValueSource& source) {
+    std::array<float, SIMILARITY_FEATURE_COUNT> features{};
+    for (std::size_t i = 0; i < SIMILARITY_FEATURE_COUNT; ++i) {
+        const auto it = params.find(SIMILARITY_FEATURES[i].id);
         if (it == params.end()) continue;
-        const float plain = preset_param_plain(params, source, LIKE_FEATURES[i].id);
-        features[i] = static_cast<float>(it->second->plain_to_normalized(plain)) * LIKE_FEATURES[i].weight;
+        const float plain = preset_param_plain(params, source, SIMILARITY_FEATURES[i].id);
+        features[i] =
+            static_cast<float>(it->second->plain_to_normalized(plain)) * SIMILARITY_FEATURES[i].weight;
     }
     return features;
 }
@@ -30,7 +31,7 @@ std::vector<PresetCandidate> like_candidates(std::span<const FactoryPreset* cons
     out.reserve(factory.size() + user.size());
     const auto add = [&](std::string_view name, std::string_view description,
                          const PresetValueSource& source) {
-        const auto f = preset_features(params, source);
+        const auto f = similarity_vector(params, source);
         out.push_back({std::string(name), std::string(description), {f.begin(), f.end()}});
     };
     for (const FactoryPreset* p : factory)

@@ -17,13 +17,13 @@
 
 namespace keld {
 
-struct LikeFeature {
+struct SimilarityFeature {
     std::string_view id;
     float weight = 1.0f;
 };
-inline constexpr std::size_t LIKE_FEATURE_COUNT = 30;
+inline constexpr std::size_t SIMILARITY_FEATURE_COUNT = 30;
 // In vector order.
-extern const std::array<LikeFeature, LIKE_FEATURE_COUNT> LIKE_FEATURES;
+extern const std::array<SimilarityFeature, SIMILARITY_FEATURE_COUNT> SIMILARITY_FEATURES;
 
 // The most rows "More like this" shows.
 inline constexpr std::size_t LIKE_ROWS_MAX = 16;
@@ -37,8 +37,8 @@ struct PresetRow {
 
 // Per feature: the normalised form of the preset's plain value times the weight; 0 for an id
 // that is not a parameter of the map.
-[[nodiscard]] std::array<float, LIKE_FEATURE_COUNT> preset_features(const ParamMap& params,
-                                                                    const PresetValueSource& source);
+[[nodiscard]] std::array<float, SIMILARITY_FEATURE_COUNT> similarity_vector(const ParamMap& params,
+                                                                            const PresetValueSource& source);
 
 // Every factory preset but "Init" with its description, then every user preset with "User
 // preset", each with its features. Allocates.

@@ -32,6 +32,11 @@ std::optional<PresetRowView> favorite_user_match(const UserPreset& preset,
     return PresetRowView{preset.name, USER_PRESET_DESCRIPTION};
 }
 
+std::optional<PresetRowView> user_preset_match(const UserPreset& preset, const PresetListFilter& filter) {
+    if (!passes(filter, preset.name, "")) return std::nullopt;
+    return PresetRowView{preset.name, USER_PRESET_DESCRIPTION};
+}
+
 std::vector<PresetRowView> preset_page_rows(std::size_t tab, const PresetListFilter& filter,
                                             std::span<const FactoryPreset* const> factory,
                                             std::span<const UserPreset> user,
@@ -48,6 +53,11 @@ std::vector<PresetRowView> preset_page_rows(std::size_t tab, const PresetListFil
             if (const auto row = favorite_factory_match(*p, favorites, filter)) rows.push_back(*row);
         for (const UserPreset& p : user)
             if (const auto row = favorite_user_match(p, favorites, filter)) rows.push_back(*row);
+        return rows;
+    }
+    if (tab == USER_TAB) {
+        for (const UserPreset& p : user)
+            if (const auto row = user_preset_match(p, filter)) rows.push_back(*row);
         return rows;
     }
     if (tab >= FAVORITES_TAB) return rows;

@@ -70,7 +70,12 @@ struct PresetListFilter {
                                                                std::span<const std::string> favorites,
                                                                const PresetListFilter& filter);
 
-// The rows of tab `tab` (0..9) in the order shown, or of the "More like this" view when
+// The User tab's row of one user preset: when its name passes the filter (with no description to
+// search), the name with "User preset".
+[[nodiscard]] std::optional<PresetRowView> user_preset_match(const UserPreset& preset,
+                                                             const PresetListFilter& filter);
+
+// The rows of tab `tab` (0..10) in the order shown, or of the "More like this" view when
 // `like` is given (any tab). Every row passes the filter, except that "Init" leads the factory
 // tabs while nothing is typed.
 [[nodiscard]] std::vector<PresetRowView> preset_page_rows(std::size_t tab, const PresetListFilter& filter,

@@ -150,13 +150,13 @@ TEST(LikeRows, NearestFirstTiesInOrderTargetLeftOutAtMostSixteen) {
 
 TEST_F(PresetTagsTest, FeaturesWeighNormalisedValuesWithDefaultsForOpenIds) {
     const std::map<std::string, float> values{{"rev", 100.0f}, {"speed", 0.0f}};
-    const auto v = preset_features(map_, stored_value_lookup(values));
+    const auto v = similarity_vector(map_, stored_value_lookup(values));
     const auto weight_of = [](std::string_view id) {
-        return std::ranges::find(LIKE_FEATURES, id, &LikeFeature::id)->weight;
+        return std::ranges::find(SIMILARITY_FEATURES, id, &SimilarityFeature::id)->weight;
     };
     const auto at = [&](std::string_view id) {
-        return v[static_cast<std::size_t>(std::ranges::find(LIKE_FEATURES, id, &LikeFeature::id) -
-                                          LIKE_FEATURES.begin())];
+        return v[static_cast<std::size_t>(std::ranges::find(SIMILARITY_FEATURES, id, &SimilarityFeature::id) -
+                                          SIMILARITY_FEATURES.begin())];
     };
     // "rev_on" is left open: its default, weighted 1.5.
     EXPECT_FLOAT_EQ(at("rev_on"), static_cast<float>(map_.at("rev_on")->default_normalized()) * 1.5f);
@@ -166,7 +166,7 @@ TEST_F(PresetTagsTest, FeaturesWeighNormalisedValuesWithDefaultsForOpenIds) {
     // An id that is no parameter contributes 0.
     ParamMap without = map_;
     without.erase("thr");
-    EXPECT_EQ(preset_features(without, stored_value_lookup(values)).back(), 0.0f);
+    EXPECT_EQ(similarity_vector(without, stored_value_lookup(values)).back(), 0.0f);
 }
 
 TEST_F(PresetTagsTest, LikeRowsOverTheBank) {
@@ -248,6 +248,26 @@ TEST(PresetPageRows, FavoritesAndMoreLikeThis) {
     EXPECT_EQ(preset_empty_list_text(FAVORITES_TAB), "No favorites yet: click the star on any preset.");
     EXPECT_EQ(preset_empty_list_text(0), "Nothing matches that search.");
     EXPECT_EQ(preset_name_unedited("Air Pop**"), "Air Pop");
+}
+
+TEST(PresetPageRows, TheUserTabSearchesNamesOnly) {
+    PresetTagCache cache;
+    const std::vector<UserPreset> user{{"Mine", {}, USER_PRESET_VERSION, std::nullopt},
+                                       {"Other mine", {}, USER_PRESET_VERSION, std::nullopt},
+                                       {"Zed", {}, USER_PRESET_VERSION, std::nullopt}};
+    const auto names = [&](std::string_view needle) {
+        std::vector<std::string> out;
+        for (const PresetRowView& r :
+             preset_page_rows(USER_TAB, {needle, {}, cache}, {}, user, {}, nullptr)) {
+            EXPECT_EQ(r.description, USER_PRESET_DESCRIPTION);
+            out.emplace_back(r.name);
+        }
+        return out;
+    };
+    EXPECT_EQ(names(""), (std::vector<std::string>{"Mine", "Other mine", "Zed"}));
+    EXPECT_EQ(names("mine"), (std::vector<std::string>{"Mine", "Other mine"}));
+    EXPECT_TRUE(names("user").empty()) << "the description shown is not searched";
+    EXPECT_TRUE(preset_page_rows(USER_TAB + 1, {"", {}, cache}, {}, user, {}, nullptr).empty());
 }
 
 }  // namespace

@@ -67,6 +67,19 @@ float param_plain(const EditorState& state, std::string_view id, float fallback)
     return ref ? ref->param->unmodulated_plain() : fallback;
 }
 
+std::vector<std::vector<float>> panel_group_values(
+    const EditorState& state, std::span<const std::span<const std::string_view>> groups) {
+    std::vector<std::vector<float>> values;
+    values.reserve(groups.size());
+    for (const std::span<const std::string_view> group : groups) {
+        auto& out = values.emplace_back();
+        out.reserve(group.size());
+        for (const std::string_view id : group)
+            if (const auto ref = find_param(state, id)) out.push_back(ref->param->unmodulated_normalized());
+    }
+    return values;
+}
+
 void set_param_normalized(HostSetter& setter, const ParamRef& param, float value) {
     send(setter, param, value);
 }

@@ -35,6 +35,12 @@ inline constexpr std::size_t ORDER_VALUE_COUNT = ORDER_LENGTH;  // 13
 // for an unknown id.
 [[nodiscard]] float param_plain(const EditorState& state, std::string_view id, float fallback = 0.0f);
 
+// For each group of ids, the unmodulated normalised values of the parameters they name (as
+// find_param finds them; unknown ids left out), in the group's order; an empty group gives an
+// empty list. A panel keeps it to notice which of its groups changed.
+[[nodiscard]] std::vector<std::vector<float>> panel_group_values(
+    const EditorState& state, std::span<const std::span<const std::string_view>> groups);
+
 // One complete gesture: the value clamped to 0..1 (NaN as 0), logged while the log is open, then
 // begin, set, end.
 void set_param_normalized(HostSetter& setter, const ParamRef& param, float value);

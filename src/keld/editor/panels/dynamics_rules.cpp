@@ -1,6 +1,7 @@
 #include "keld/editor/panels/dynamics_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -76,14 +77,9 @@ std::span<const DynamicsGroup> dynamics_groups() noexcept {
 }
 
 void dynamics_switch_on_rule(HostSetter& setter, EditorState& state, bool interacting) {
-    std::vector<std::vector<float>> snapshot;
-    snapshot.reserve(GROUPS.size());
-    for (const DynamicsGroup& g : GROUPS) {
-        auto& values = snapshot.emplace_back();
-        values.reserve(g.watched.size());
-        for (const std::string_view id : g.watched)
-            if (const auto ref = find_param(state, id)) values.push_back(ref->param->unmodulated_plain());
-    }
+    std::array<std::span<const std::string_view>, GROUPS.size()> watched;
+    std::ranges::transform(GROUPS, watched.begin(), &DynamicsGroup::watched);
+    std::vector<std::vector<float>> snapshot = panel_group_values(state, watched);
     const bool consecutive = state.dynamics_last_frame + 1 == state.frame_count;
     state.dynamics_last_frame = state.frame_count;
     if (interacting && consecutive && state.dynamics_snapshot.size() == snapshot.size()) {

@@ -41,6 +41,17 @@ TEST_F(ChangePath, FindPrefersTheShownCopysParameter) {
     EXPECT_EQ(find_param(*state_, "dlyfb"), param("dlyfb"));
 }
 
+TEST_F(ChangePath, GroupValuesAreNormalisedPerGroupAndFollowTheShownCopy) {
+    set("thr", 0.25f);
+    set("x2_thr", 0.75f);
+    set("ratio", 0.5f);
+    constexpr std::array<std::string_view, 3> comp{"thr", "nope", "ratio"};
+    const std::array<std::span<const std::string_view>, 2> groups{comp, {}};
+    EXPECT_EQ(panel_group_values(*state_, groups), (std::vector<std::vector<float>>{{0.25f, 0.5f}, {}}));
+    state_->copy_prefix = "x2_";
+    EXPECT_EQ(panel_group_values(*state_, groups)[0][0], 0.75f);
+}
+
 TEST_F(ChangePath, OneChangeIsOneClampedGestureAndIsLoggedWhileTheLogIsOpen) {
     const ParamRef p = param("dlyfb");
     struct Case {

@@ -68,6 +68,12 @@ TEST_F(HistoryTexts, UnnamedStepsNameWhatChanged) {
     state_->history.steps = {base, order_only};
     state_->history.names = {"", ""};
     EXPECT_EQ(history_step_caption(*state_, 1), "section order");
+    // A named step counts the order as one change, however many sections moved.
+    state_->history.names = {"Chain: Tune First", ""};
+    EXPECT_EQ(history_step_caption(*state_, 1), "Chain: Tune First \u00B7 1 change");
+    state_->history.steps = {base, three};
+    EXPECT_EQ(history_step_caption(*state_, 1), "Chain: Tune First \u00B7 3 changes");
+    EXPECT_EQ(history_step_caption(*state_, 0), "the first step kept");
 }
 
 }  // namespace
