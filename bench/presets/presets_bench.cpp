@@ -78,7 +78,7 @@ void BM_LikeRows(benchmark::State& state) {
 BENCHMARK(BM_LikeRows)->Unit(benchmark::kMillisecond);
 
 // The feature vector of every factory preset, as "More like this" builds its candidates.
-void BM_PresetFeaturesFactory(benchmark::State& state) {
+void BM_SimilarityVectorFactory(benchmark::State& state) {
     const auto params = keld_params_default(true);
     const fw::ParamList list = param_map(*params);
     const ParamMap map = param_map_by_id(list);
@@ -87,6 +87,6 @@ void BM_PresetFeaturesFactory(benchmark::State& state) {
             benchmark::DoNotOptimize(similarity_vector(map, factory_value_lookup(*preset)));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(factory_preset_list().size()));
 }
-BENCHMARK(BM_PresetFeaturesFactory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimilarityVectorFactory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
