@@ -16,6 +16,7 @@
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "keld/assistant/section_style_changes.h"
 #include "keld/editor/core/section_tabs.h"
 #include "keld/params/param_classifiers.h"
 #include "keld/presets/preset_value.h"
@@ -140,6 +141,29 @@ std::expected<PresetState, std::string> preset_state(std::span<const std::uint8_
     return state_of(*record);
 }
 
+std::expected<PresetState, std::string> scene_version_state(std::span<const std::uint8_t> fresh,
+                                                            const keld::FactoryPreset& preset, int type) {
+    auto state = preset_state(fresh, preset);
+    if (!state) return state;
+    const auto text = keld::state_stream_text(state->bytes);
+    if (!text) return std::unexpected(fmt::format("the preset's state: {}", text.error()));
+    auto record = keld::plugin_state_parse(*text);
+    if (!record) return std::unexpected(fmt::format("the preset's state: {}", record.error()));
+    const keld::SceneValueLookup loaded = [&](std::string_view id) {
+        if (id == "scene" || id == "scn_on") return 0.0f;
+        const auto it = record->params.find(std::string(id));
+        return it == record->params.end() ? 0.0f : static_cast<float>(stored_number(it->second));
+    };
+    // Computed from the loaded values before any is replaced, as the load does.
+    const auto changes = keld::section_style_changes(preset.name, type, loaded);
+    for (const auto& [id, plain] : changes) {
+        if (keld::is_global_param(id)) continue;
+        if (const auto it = record->params.find(std::string(id)); it != record->params.end())
+            store_plain(it->second, plain);
+    }
+    return state_of(*record);
+}
+
 std::expected<PresetState, std::string> section_preset_state(std::span<const std::uint8_t> fresh,
                                                              std::string_view title,
                                                              const keld::SectionPresetItem& item) {
@@ -223,6 +247,14 @@ std::expected<AuditionVerdict, std::string> audition_preset(const std::filesyste
                                                             const AuditionOptions& options) {
     return audition_state(
         plugin, [&](std::span<const std::uint8_t> fresh) { return preset_state(fresh, preset); }, options);
+}
+
+std::expected<AuditionVerdict, std::string> audition_scene_version(const std::filesystem::path& plugin,
+                                                                   const keld::FactoryPreset& preset,
+                                                                   int type, const AuditionOptions& options) {
+    return audition_state(
+        plugin, [&](std::span<const std::uint8_t> fresh) { return scene_version_state(fresh, preset, type); },
+        options);
 }
 
 std::expected<AuditionVerdict, std::string> audition_section_preset(const std::filesystem::path& plugin,

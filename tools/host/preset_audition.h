@@ -7,8 +7,8 @@
 // every sound parameter set to the preset's value, or left at its default when the preset gives
 // none. Parameters of the instance rather than the sound (input, key and scale, bypass, mix,
 // section copies, performance and match controls, the scene) keep their fresh values; so do
-// the per-section pans and widths a preset does not set. A preset's own modulation and its
-// scenes are not part of this.
+// the per-section pans and widths a preset does not set. A preset's own modulation is not part
+// of this; its scenes are heard one at a time, each as the sound of its own state.
 //
 // Everything here runs on the caller's thread, which is the host's main thread. [main-thread]
 
@@ -58,6 +58,14 @@ struct PresetState {
 [[nodiscard]] std::expected<PresetState, std::string> preset_state(std::span<const std::uint8_t> fresh,
                                                                    const keld::FactoryPreset& preset);
 
+// A state with one scene version of a factory preset, as the factory load fills scene `type`
+// (1 Hook, 2 Bridge, 3 Ad-Lib): the preset as `preset_state` sets it, then the preset's
+// `section_style_changes` for the type on top, made from those values (plug-in-wide parameters
+// keep theirs). Fails as `preset_state` does.
+[[nodiscard]] std::expected<PresetState, std::string> scene_version_state(std::span<const std::uint8_t> fresh,
+                                                                          const keld::FactoryPreset& preset,
+                                                                          int type);
+
 struct AuditionOptions {
     double rate = 48000;
     std::uint32_t block = 256;
@@ -70,6 +78,11 @@ struct AuditionOptions {
 // non-finite output) is a verdict.
 [[nodiscard]] std::expected<AuditionVerdict, std::string> audition_preset(
     const std::filesystem::path& plugin, const keld::FactoryPreset& preset,
+    const AuditionOptions& options = {});
+
+// `audition_preset` for scene version `type` of the preset (`scene_version_state`).
+[[nodiscard]] std::expected<AuditionVerdict, std::string> audition_scene_version(
+    const std::filesystem::path& plugin, const keld::FactoryPreset& preset, int type,
     const AuditionOptions& options = {});
 
 // A state with a section preset of the section `title`: `fresh` (a state the plug-in saved, so
