@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -111,11 +112,27 @@ Profile harsh_voice(float harsh) {
     return p;
 }
 
+// The level of the top bands, stepped one float at a time near the bisection's end, at which the
+// harshness is 2 dB exactly; none when no step lands on it.
+std::optional<Profile> exactly_two_db_harsh() {
+    Profile p = harsh_voice(2.0f);
+    float level = p.bands[17];
+    for (int k = 0; k < 256; ++k) level = std::nextafter(level, -1000.0f);
+    for (int k = 0; k < 512; ++k, level = std::nextafter(level, 1000.0f)) {
+        for (std::size_t b = 17; b < PROFILE_BANDS; ++b) p.bands[b] = level;
+        if (harsh_excess_db(p, "") == 2.0f) return p;
+    }
+    return std::nullopt;
+}
+
 TEST(VoiceRules, HarshnessOverTwoDecibelsMakesBandTenDynamic) {
-    const Profile mild = harsh_voice(1.99f);
-    Outcome o = run(mild);
+    const std::optional<Profile> two = exactly_two_db_harsh();
+    ASSERT_TRUE(two);
+    Outcome o = run(*two);
     EXPECT_EQ(o.value.at("dyn_10"), 0.0f);
     EXPECT_FALSE(o.value.contains("drng_10"));
+    o = run(harsh_voice(1.99f));
+    EXPECT_EQ(o.value.at("dyn_10"), 0.0f);
 
     const Profile harsh = harsh_voice(2.01f);
     // The plain rule alone would leave band 10 flat here.
