@@ -258,11 +258,27 @@ std::optional<std::span<const ParamValue>> genre_base_chain(const FactoryPreset&
 
 // [SECTION] preset_value
 
-std::optional<float> preset_value(const FactoryPreset& preset, std::string_view id) noexcept {
+namespace {
+
+// Steps 1 to 3 of `preset_value`: own, derived, translated.
+std::optional<float> value_before_chain(const FactoryPreset& preset, std::string_view id) noexcept {
     if (const auto own = find_value(preset.values, id)) return remapped(id, own);
     if (const auto derived = derived_preset_value(preset, id)) return derived;
-    if (const auto translated = translated_value(preset, id)) return translated;
+    return translated_value(preset, id);
+}
+
+}  // namespace
+
+std::optional<float> preset_value(const FactoryPreset& preset, std::string_view id) noexcept {
+    if (const auto v = value_before_chain(preset, id)) return v;
     if (const auto chain = genre_base_chain(preset)) return remapped(id, find_value(*chain, id));
+    return std::nullopt;
+}
+
+std::optional<float> preset_value(const FactoryPreset& preset, std::string_view id,
+                                  std::optional<std::span<const ParamValue>> chain) noexcept {
+    if (const auto v = value_before_chain(preset, id)) return v;
+    if (chain) return remapped(id, find_value(*chain, id));
     return std::nullopt;
 }
 

@@ -30,6 +30,12 @@ inline constexpr std::array<float, 4> DOUBLER_DEFAULT_DELAYS_MS{12, 19, 27, 34};
 // The preset's value for an id: own, derived, translated, base chain, in that order.
 [[nodiscard]] std::optional<float> preset_value(const FactoryPreset& preset, std::string_view id) noexcept;
 
+// `preset_value` with the preset's base chain looked up once (`genre_base_chain`), for a pass over
+// many ids of one preset.
+[[nodiscard]] std::optional<float> preset_value(
+    const FactoryPreset& preset, std::string_view id,
+    std::optional<std::span<const factory::ParamValue>> chain) noexcept;
+
 // Step 2 of `preset_value`: a value made from the preset's other values.
 [[nodiscard]] std::optional<float> derived_preset_value(const FactoryPreset& preset,
                                                         std::string_view id) noexcept;

@@ -43,10 +43,7 @@ Start group_start(const GenreRecipe& group, const Profile& p) {
     for (std::size_t k = 0; k < group.presets.size(); ++k) {
         const FactoryPreset* preset = find_factory_preset(group.presets[k]);
         if (!preset) continue;
-        int score = -static_cast<int>(k / 4);
-        if (preset->category == "Signature Styles")
-            score += (listed(RAP_STYLES, group.presets[k]) == rap ? 5 : 0) +
-                     (listed(HIGHER_VOICE_STYLES, group.presets[k]) == higher ? 8 : 0) - 6;
+        const int score = voice_candidate_score(*preset, k, p);
         if (!best || score > best_score) {
             best = preset;
             best_score = score;
@@ -61,13 +58,22 @@ Start group_start(const GenreRecipe& group, const Profile& p) {
 
 }  // namespace
 
+int voice_candidate_score(const FactoryPreset& preset, std::size_t k, const Profile& p) {
+    int score = -static_cast<int>(k / 4);
+    if (preset.category == "Signature Styles")
+        score += (listed(RAP_STYLES, preset.name) == (p.sung < MOSTLY_RAP_BELOW) ? 5 : 0) +
+                 (listed(HIGHER_VOICE_STYLES, preset.name) == (p.pitch_hz >= HIGHER_VOICE_HZ) ? 8 : 0) - 6;
+    return score;
+}
+
 VoiceSetup build_voice_setup(const EditorState& state, std::span<const float> base, const Profile& profile,
                              bool start_chosen, int style, int scene) {
     VoiceSetup out;
     const auto& entries = state.param_list.entries;
     out.values.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size() && i < base.size(); ++i)
-        out.values.try_emplace(entries[i].id, entries[i].ref.param->normalized_to_plain(base[i]));
+        out.values.try_emplace(std::string_view(entries[i].id),
+                               entries[i].ref.param->normalized_to_plain(base[i]));
 
     std::optional<std::string_view> style_name;
     if (start_chosen && style < 0) {
@@ -83,14 +89,18 @@ VoiceSetup build_voice_setup(const EditorState& state, std::span<const float> ba
     }
 
     if (out.preset) {
+        // Read once: a pass over thousands of ids need not ask each one when nothing is locked.
+        const bool locks = any_section_locked(state);
+        const auto chain = genre_base_chain(*out.preset);
         for (const EditorParam& entry : entries) {
             const std::string_view id = entry.id;
-            if (id == "scn_on" || id == "scene" || is_global_param(id) || is_section_locked(state, id))
+            if (id == "scn_on" || id == "scene" || is_global_param(id) ||
+                (locks && is_section_locked(state, id)))
                 continue;
-            if (const std::optional<float> v = preset_value(*out.preset, id))
-                out.values.insert_or_assign(entry.id, *v);
+            if (const std::optional<float> v = preset_value(*out.preset, id, chain))
+                out.values.insert_or_assign(id, *v);
             else if (!(id.size() == 4 && (id.starts_with("pn") || id.starts_with("wd"))))
-                out.values.insert_or_assign(entry.id, entry.ref.param->default_plain());
+                out.values.insert_or_assign(id, entry.ref.param->default_plain());
         }
     }
 
@@ -100,11 +110,14 @@ VoiceSetup build_voice_setup(const EditorState& state, std::span<const float> ba
     };
     out.changes = setup_from_profile(profile, style_name, lookup);
     for (const SetupChange& c : out.changes) {
-        const auto [it, added] = out.values.try_emplace(c.id, 0.0f);
+        // Keyed by the parameter list's own id; a change of an id the list lacks sets nothing.
+        const std::optional<std::size_t> at = state.param_list.position(c.id);
+        if (!at) continue;
+        const auto [it, added] = out.values.try_emplace(std::string_view(entries[*at].id), 0.0f);
         it->second = c.add ? it->second + c.value : c.value;
     }
     for (const auto& [id, value] : section_style_changes(out.preset ? out.preset->name : "", scene, lookup))
-        out.values.insert_or_assign(std::string(id), value);
+        out.values.insert_or_assign(id, value);
     return out;
 }
 

@@ -20,12 +20,9 @@ namespace keld {
 struct EditorState;
 struct FactoryPreset;
 
-struct SetupValueHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
-};
-// Plain values by parameter id.
-using SetupValues = std::unordered_map<std::string, float, SetupValueHash, std::equal_to<>>;
+// Plain values by parameter id. The ids view the editor's parameter list (or the static tables
+// of the scene changes): a map lives no longer than the editor state it was built from.
+using SetupValues = std::unordered_map<std::string_view, float>;
 
 struct VoiceSetup {
     std::string start_line;  // empty, or a sentence ending in a space
@@ -33,6 +30,13 @@ struct VoiceSetup {
     SetupValues values;
     const FactoryPreset* preset = nullptr;  // the factory preset it starts from, if any
 };
+
+// How well candidate `k` (its place in the style group's list) of a style group fits the voice: a
+// Signature Styles preset gets 5 when it is a rap style exactly when the voice is mostly rap
+// (sung < 0.45), 8 when it suits a higher voice exactly when the voice is higher (165 Hz or
+// more), less 6; every candidate loses k / 4 (whole quarters). The highest wins, the earliest on
+// ties.
+[[nodiscard]] int voice_candidate_score(const FactoryPreset& preset, std::size_t k, const Profile& profile);
 
 // `base`: normalised values in parameter-list order (current_param_values). `start_chosen` false
 // keeps the current sound; else `style` -1 is CLEAN START and 0..16 a style group. `scene` 0..3

@@ -49,6 +49,14 @@ std::optional<std::size_t> harmony_voice_of(std::string_view id) {
     return static_cast<std::size_t>(n);
 }
 
+// The "hlock_<voice>" switch is on.
+bool voice_lock_on(const EditorState& state, std::size_t voice) {
+    std::array<char, 16> lock_id{};
+    const auto written = fmt::format_to_n(lock_id.data(), lock_id.size(), "hlock_{}", voice);
+    const auto lock = state.param_list.find(std::string_view(lock_id.data(), written.size));
+    return lock && lock->param->unmodulated_plain() > 0.5f;
+}
+
 }  // namespace
 
 std::optional<ParamRef> find_param(const EditorState& state, std::string_view id) {
@@ -133,11 +141,7 @@ void reset_copy_section_params(HostSetter& setter, const EditorState& state, std
 
 bool harmony_voice_locked(const EditorState& state, std::string_view id) {
     const auto voice = harmony_voice_of(id);
-    if (!voice) return false;
-    std::array<char, 16> lock_id{};
-    const auto written = fmt::format_to_n(lock_id.data(), lock_id.size(), "hlock_{}", *voice);
-    const auto lock = state.param_list.find(std::string_view(lock_id.data(), written.size));
-    return lock && lock->param->unmodulated_plain() > 0.5f;
+    return voice && voice_lock_on(state, *voice);
 }
 
 bool is_section_locked(const EditorState& state, std::string_view id) {
@@ -145,6 +149,13 @@ bool is_section_locked(const EditorState& state, std::string_view id) {
     const std::string_view section = param_section(id);
     const auto locks = state.params->fields.locks.read();
     return locks && std::ranges::find(*locks, section) != locks->end();
+}
+
+bool any_section_locked(const EditorState& state) {
+    if (const auto locks = state.params->fields.locks.read(); locks && !locks->empty()) return true;
+    for (std::size_t voice = 1; voice <= HARM_VOICES; ++voice)
+        if (voice_lock_on(state, voice)) return true;
+    return false;
 }
 
 void set_chain_order(EditorState& state, const ChainOrder& order) {

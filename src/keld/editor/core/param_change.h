@@ -69,6 +69,9 @@ void reset_copy_section_params(HostSetter& setter, const EditorState& state, std
 // True when the id's voice is locked, or its section's title is in "locks" (false on a broken
 // lock).
 [[nodiscard]] bool is_section_locked(const EditorState& state, std::string_view id);
+// False when `is_section_locked` is false for every id: no section title in "locks" and no
+// harmony voice locked. Lets a pass over every parameter skip the test per id.
+[[nodiscard]] bool any_section_locked(const EditorState& state);
 
 // Stores the 13 bytes as they are (callers pass a normalised order) into the shared order and
 // the instance's "chain-order" (skipped on a broken lock).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "assist_fixture.h"
@@ -26,6 +27,29 @@ Profile voice(float active_s, float pitch_hz, float sung) {
 
 using VoiceSetupBuild = AssistFixture;
 
+TEST(VoiceCandidates, ScoresFollowDeliveryRangeAndPlace) {
+    // Mostly rap (0.44) and higher (170 Hz).
+    const Profile v = voice(10, 170, 0.44f);
+    struct Case {
+        const char* name;
+        std::size_t k;
+        int score;
+    };
+    constexpr std::array cases{
+        Case{"Queens Sharp Rap Lead", 7, 7 - 1},      // Signature Styles in both lists
+        Case{"Houston Female Rap", 9, 7 - 2},         // the same two lists, further down
+        Case{"Philly Fast-Tune Melodic", 5, -6 - 1},  // Signature Styles in neither
+        Case{"HQ Rap Lead", 5, -1},                   // another category: the place alone
+        Case{"Toronto Dark Melodic", 1, -1},          // a rap style for lower voices: 5 - 6
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FactoryPreset* preset = find_factory_preset(c.name);
+        ASSERT_NE(preset, nullptr);
+        EXPECT_EQ(voice_candidate_score(*preset, c.k, v), c.score);
+    }
+}
+
 TEST_F(VoiceSetupBuild, StyleCandidatesAreScoredByVoice) {
     const std::vector<float> base = current_param_values(*state_);
     // Mostly rap, higher voice: a rap style for higher voices wins over the group's first pick.
@@ -35,7 +59,8 @@ TEST_F(VoiceSetupBuild, StyleCandidatesAreScoredByVoice) {
     EXPECT_EQ(s.start_line,
               "Started from Queens Sharp Rap Lead (RAP, picked because your voice is in the higher "
               "range and you mostly rap) ");
-    // Sung, lower voice: rap styles for lower voices lose their delivery points.
+    // Sung, lower voice: rap styles for lower voices lose their delivery points, and of the three
+    // candidates that score 2 the earliest wins.
     s = build_voice_setup(*state_, base, voice(10, 120, 0.8f), true, 0, 0);
     ASSERT_NE(s.preset, nullptr);
     EXPECT_EQ(s.preset->name, "Toronto Dark Melodic");
