@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "assist_fixture.h"
 #include "keld/editor/core/param_change.h"
+#include "keld/params/param_classifiers.h"
 #include "keld/presets/factory_preset.h"
 
 namespace keld::test_editor {
@@ -87,6 +89,15 @@ TEST_F(VoiceSetupBuild, CleanStartTakesInitAndKeepsLockedAndPlugInWideValues) {
     EXPECT_EQ(s.start_line, "Started clean (no effects added) ");
     EXPECT_NE(s.values.at("rev"), 33.0f);
     EXPECT_EQ(s.values.at("in"), 4.0f);  // no input rule at -18 dB
+
+    // A locked section and a locked harmony voice keep their values too.
+    if (auto locks = state_->params->fields.locks.write()) *locks = {std::string(param_section("rev"))};
+    set_plain("hpan_2", 25.0f);
+    set_plain("hlock_2", 1.0f);
+    const VoiceSetup locked =
+        build_voice_setup(*state_, current_param_values(*state_), voice(10, 170, 0.8f), true, -1, 0);
+    EXPECT_FLOAT_EQ(locked.values.at("rev"), 33.0f);
+    EXPECT_FLOAT_EQ(locked.values.at("hpan_2"), 25.0f);
 }
 
 }  // namespace
