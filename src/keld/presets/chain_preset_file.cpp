@@ -1,6 +1,7 @@
 #include "keld/presets/chain_preset_file.h"
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -25,6 +26,22 @@ ChainPresetsWrite rewrite_chain_presets(Change&& change) {
         std::forward<Change>(change));
 }
 
+// The CHAIN PRESETS popup reads the file on every frame it is open, and parsing a file of
+// captured chains takes far longer than a frame: the list parsed last is kept with the exact
+// bytes it came from, and only other bytes (another instance's write included) are parsed again.
+// Keyed by path and content, so it is the file's own state, shared by the process's instances.
+struct ParsedChainFile {
+    std::mutex mutex;
+    std::filesystem::path path;
+    std::string bytes;
+    std::vector<ChainPreset> list;
+};
+
+ParsedChainFile& parsed_chain_file() {
+    static ParsedChainFile parsed;
+    return parsed;
+}
+
 }  // namespace
 
 std::filesystem::path chain_presets_path() {
@@ -45,10 +62,17 @@ std::vector<ChainPreset> load_chain_presets() {
     const std::filesystem::path path = chain_presets_path();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return {};
-    const auto bytes = platform::read_file(path, platform::SHARED_FILE_MAX_BYTES);
+    auto bytes = platform::read_file(path, platform::SHARED_FILE_MAX_BYTES);
     if (!bytes) return {};
-    auto list = chain_presets_from_text(*bytes);
-    return list ? *std::move(list) : std::vector<ChainPreset>{};
+    ParsedChainFile& parsed = parsed_chain_file();
+    const std::lock_guard lock(parsed.mutex);
+    if (parsed.path != path || parsed.bytes != *bytes) {
+        auto list = chain_presets_from_text(*bytes);
+        parsed.list = list ? *std::move(list) : std::vector<ChainPreset>{};
+        parsed.path = path;
+        parsed.bytes = *std::move(bytes);
+    }
+    return parsed.list;
 }
 
 ChainPresetsWrite save_chain_presets(std::span<const ChainPreset> chains) {

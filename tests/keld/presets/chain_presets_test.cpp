@@ -104,6 +104,18 @@ TEST_F(ChainPresetFile, LiesBesideTheUserPresetsAndStartsEmpty) {
     EXPECT_TRUE(load_chain_presets().empty());
 }
 
+TEST_F(ChainPresetFile, EveryReadSeesTheFileAsItIsNow) {
+    // Written by someone else between two reads, at the same size: the second read has the change.
+    put_file(chain_presets_path(), R"([{"name":"A"}])");
+    EXPECT_EQ(names(load_chain_presets()), std::vector<std::string>{"A"});
+    put_file(chain_presets_path(), R"([{"name":"B"}])");
+    EXPECT_EQ(names(load_chain_presets()), std::vector<std::string>{"B"});
+    put_file(chain_presets_path(), R"([{"name":"B"},])");
+    EXPECT_TRUE(load_chain_presets().empty());
+    std::filesystem::remove(chain_presets_path());
+    EXPECT_TRUE(load_chain_presets().empty());
+}
+
 TEST_F(ChainPresetFile, MergeReplacesExactNamesAndSortsCaseBlind) {
     ChainPreset old_mine = named("mine");
     old_mine.desc = "old";
