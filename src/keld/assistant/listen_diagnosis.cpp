@@ -79,8 +79,11 @@ std::vector<std::string> heard_lines(const Profile& p) {
 Profile finite_profile(const Profile& profile) noexcept {
     const Profile defaults;
     Profile p = profile;
+    // No measurement comes near a million (dB, Hz, seconds): such a value is a damaged record,
+    // and sums of two of them could overflow.
+    constexpr float LIMIT = 1e6f;
     const auto keep = [](float& field, float fallback) {
-        if (!std::isfinite(field)) field = fallback;
+        if (!(std::abs(field) <= LIMIT)) field = fallback;
     };
     for (std::size_t i = 0; i < PROFILE_BANDS; ++i) keep(p.bands[i], defaults.bands[i]);
     for (std::size_t i = 0; i < PROFILE_CHROMA; ++i) keep(p.chroma[i], defaults.chroma[i]);

@@ -41,7 +41,8 @@ struct Diagnosis {
 // The whole finish of a run: heard lines, the fixes of both rule sets and the report.
 [[nodiscard]] Diagnosis diagnose(const Profile& profile, float loudness);
 
-// The profile with every value that is not finite at its field's default.
+// The profile with every value that is not finite, or beyond a million in magnitude, at its
+// field's default.
 [[nodiscard]] Profile finite_profile(const Profile& profile) noexcept;
 
 }  // namespace keld

@@ -24,6 +24,7 @@
 #include "keld/dsp/vec4.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
+#include "keld/records/match_eq_bands.h"
 
 namespace keld {
 namespace {
@@ -36,8 +37,7 @@ constexpr float SIDE_LC_MIN_HZ = 20.5f;
 constexpr float SIDE_AIR_HZ = 10000.0f;
 constexpr float MID_PRESENCE_HZ = 3000.0f;
 constexpr float MID_PRESENCE_Q = 0.8f;
-constexpr std::array<float, MATCH_BANDS> MATCH_HZ{100,  160,  250,  400,  630,   1000,
-                                                  1600, 2500, 4000, 6300, 10000, 14000};
+constexpr std::array<float, MATCH_BANDS> MATCH_HZ = MATCH_EQ_CENTRES_HZ;
 constexpr float MATCH_Q = 1.6f;
 constexpr float MATCH_MOVE_DB = 0.005f;
 constexpr float POCKET_BASE_HZ = 200.0f;

@@ -457,6 +457,11 @@ struct EditorState {
     std::uint64_t listen_preview_key = 0;
     std::optional<std::vector<std::string>> listen_preview;
 
+    // [SECTION] REFERENCE MATCH: the reference last matched (a new name matches by itself) and
+    // the parts of the match switched on (Compression, Reverb, Width)
+    std::optional<std::string> last_matched_ref;
+    std::array<bool, 3> match_parts{true, true, true};
+
     // [SECTION] DELAY tab: the grid dragged taps snap to, a row of DELAY_GRIDS
     std::uint8_t tap_grid = 0;
 

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "keld/assistant/tone_match.h"
 #include "keld/dsp/fft.h"
 #include "keld/editor/core/band_levels.h"
 #include "keld/editor/core/editor_state.h"
@@ -57,13 +58,6 @@ void spectrum_magnitude(std::span<const float> re, std::span<const float> im, st
     b = std::min({b, re.size(), im.size()});
     for (std::size_t k = a, j = 0; k < b && j < out.size(); ++k, ++j)
         out[j] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
-}
-
-float profile_level(const Profile& profile, float hz) noexcept {
-    const float u = std::clamp(3.0f * std::log2(std::max(hz, 1.0f) / 50.0f), 0.0f, 25.0f);
-    const auto k = std::min<std::size_t>(static_cast<std::size_t>(std::floor(u)), PROFILE_BANDS - 2);
-    const float t = u - static_cast<float>(k);
-    return t * profile.bands[k + 1] + (1.0f - t) * profile.bands[k];
 }
 
 std::array<float, MATCH_BANDS> match_band_freqs(const EditorState& state) {

@@ -29,8 +29,6 @@ inline constexpr std::size_t MATCH_REF_FFT = 2048;
 // sqrt(re^2 + im^2) of bins [a, b) into `out` (from its start; as many as fit). [thread-safe]
 void spectrum_magnitude(std::span<const float> re, std::span<const float> im, std::size_t a, std::size_t b,
                         std::span<float> out) noexcept;
-// A profile's level at `hz`, interpolated between its third-octave bands. [thread-safe]
-[[nodiscard]] float profile_level(const Profile& profile, float hz) noexcept;
 
 // The current frequencies of EQ bands 2 .. 11.
 [[nodiscard]] std::array<float, MATCH_BANDS> match_band_freqs(const EditorState& state);

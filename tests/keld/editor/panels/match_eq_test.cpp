@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "keld/assistant/tone_match.h"
 #include "keld/editor/core/band_levels.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/panels/match_eq.h"
