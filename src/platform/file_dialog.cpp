@@ -1,12 +1,17 @@
 #include "platform/file_dialog.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -63,9 +68,45 @@ std::vector<std::string> kdialog_args(const std::string& program, std::string_vi
             filter};
 }
 
-// Runs `args` with stdin from /dev/null and stdout into a pipe; the child's standard output, or
-// nothing when it could not run or did not end with status 0.
-std::optional<std::string> run_for_output(const std::vector<std::string>& args) {
+// Waits for the child and reaps it; true when it ended with status 0. A host that ignores
+// SIGCHLD reaps the child itself (ECHILD): the output alone decides then.
+bool reap(pid_t child) {
+    int status = 0;
+    pid_t waited = -1;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    return waited != child || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// An eventfd that a stop request makes readable, so one poll waits for the chooser's output and
+// for the stop together.
+class StopWake {
+  public:
+    explicit StopWake(std::stop_token stop)
+        : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), callback_(std::move(stop), [this] { wake(); }) {}
+    ~StopWake() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    StopWake(const StopWake&) = delete;
+    StopWake& operator=(const StopWake&) = delete;
+    [[nodiscard]] int fd() const noexcept { return fd_; }
+
+  private:
+    void wake() const noexcept {
+        const std::uint64_t one = 1;
+        // Only a full count refuses the write, and a full count wakes the poll as well.
+        if (fd_ >= 0 && ::write(fd_, &one, sizeof one) < 0) return;
+    }
+
+    int fd_;
+    std::stop_callback<std::function<void()>> callback_;
+};
+
+// Runs `args` with stdin from /dev/null and stdout into a pipe, in a process group of its own;
+// the child's standard output, or nothing when it could not run, did not end with status 0 or
+// was stopped.
+std::optional<std::string> run_for_output(const std::vector<std::string>& args, std::stop_token stop) {
+    if (stop.stop_requested()) return std::nullopt;
     std::array<int, 2> out{-1, -1};
     if (::pipe2(out.data(), O_CLOEXEC) != 0) return std::nullopt;
     std::vector<char*> argv;
@@ -78,8 +119,14 @@ std::optional<std::string> run_for_output(const std::vector<std::string>& args) 
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     // The host's open files stay with the host.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // A group of its own, so a stop closes the chooser and any helper it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0) {
@@ -87,10 +134,22 @@ std::optional<std::string> run_for_output(const std::vector<std::string>& args) 
         return std::nullopt;
     }
 
+    const StopWake wake(std::move(stop));
     std::string output;
     bool overflow = false;
+    bool stopped = false;
     std::array<char, 4096> chunk{};
     for (;;) {
+        std::array<pollfd, 2> fds{pollfd{out[0], POLLIN, 0}, pollfd{wake.fd(), POLLIN, 0}};
+        const nfds_t count = wake.fd() >= 0 ? 2 : 1;
+        if (::poll(fds.data(), count, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+            stopped = true;
+            break;
+        }
         const ssize_t n = ::read(out[0], chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -100,20 +159,17 @@ std::optional<std::string> run_for_output(const std::vector<std::string>& args) 
             output.append(chunk.data(), static_cast<std::size_t>(n));
     }
     ::close(out[0]);
-    int status = 0;
-    pid_t waited = -1;
-    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-    }
-    // A host that ignores SIGCHLD reaps the child itself (ECHILD): the output alone decides then.
-    if (waited == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return std::nullopt;
-    if (overflow) return std::nullopt;
+    // The child is not reaped yet, so its group id cannot have been reused.
+    if (stopped) ::kill(-child, SIGKILL);
+    const bool succeeded = reap(child);
+    if (stopped || overflow || !succeeded) return std::nullopt;
     return output;
 }
 
 }  // namespace
 
 std::expected<std::optional<std::filesystem::path>, std::string> open_file_dialog(
-    std::string_view title, std::span<const FileFilter> filters) {
+    std::string_view title, std::span<const FileFilter> filters, std::stop_token stop) {
     std::vector<std::string> args;
     if (const auto zenity = find_program("zenity"))
         args = zenity_args(*zenity, title, filters);
@@ -123,7 +179,7 @@ std::expected<std::optional<std::filesystem::path>, std::string> open_file_dialo
         return std::unexpected(
             std::string("No file chooser was found: install zenity or kdialog to pick files."));
 
-    auto output = run_for_output(args);
+    auto output = run_for_output(args, std::move(stop));
     if (!output) return std::nullopt;
     while (!output->empty() && (output->back() == '\n' || output->back() == '\r')) output->pop_back();
     if (output->empty() || output->find('\n') != std::string::npos) return std::nullopt;

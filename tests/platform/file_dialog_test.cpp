@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -115,6 +119,32 @@ TEST_F(FakeChooser, CancelFailureAndMissingFilesChooseNothing) {
         ASSERT_TRUE(chosen.has_value()) << chosen.error();
         EXPECT_FALSE(chosen->has_value());
     }
+}
+
+TEST_F(FakeChooser, AStopClosesAChooserThatNeverAnswers) {
+    const auto program = dir / "zenity";
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "echo $$ > \"${0%/*}/pid.txt\"\n"
+                              "exec /bin/sleep 600\n";
+    ::chmod(program.c_str(), 0755);
+    std::stop_source stop;
+    std::optional<std::expected<std::optional<std::filesystem::path>, std::string>> chosen;
+    std::thread chooser([&] { chosen = open_file_dialog(TITLE, FILTERS, stop.get_token()); });
+    pid_t pid = 0;
+    while (pid == 0) {
+        std::ifstream(dir / "pid.txt") >> pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    stop.request_stop();
+    chooser.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_TRUE(chosen.has_value());
+    ASSERT_TRUE(chosen->has_value()) << chosen->error();
+    EXPECT_FALSE(chosen->value().has_value());
+    // Closed and reaped.
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(FakeChooser, NoChooserIsAnError) {

@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "framework/task_executor.h"
 #include "framework/unicode.h"
 #include "keld/assistant/wav_reader.h"
 #include "keld/stages/analysis/voice_analyzer.h"
@@ -55,8 +54,8 @@ std::string reference_name(const std::filesystem::path& path) {
     return fw::utf8_valid(path.stem().string());
 }
 
-ReferenceOutcome pick_and_analyse(const ReferenceDialog& dialog) {
-    const auto chosen = dialog(DIALOG_TITLE);
+ReferenceOutcome pick_and_analyse(const ReferenceDialog& dialog, std::stop_token stop) {
+    const auto chosen = dialog(DIALOG_TITLE, std::move(stop));
     if (!chosen) return std::unexpected(chosen.error());
     if (!*chosen) return std::unexpected(std::string());
     const std::filesystem::path& path = **chosen;
@@ -69,10 +68,11 @@ ReferenceOutcome pick_and_analyse(const ReferenceDialog& dialog) {
 
 }  // namespace
 
-std::expected<std::optional<std::filesystem::path>, std::string> wav_open_dialog(std::string_view title) {
+std::expected<std::optional<std::filesystem::path>, std::string> wav_open_dialog(std::string_view title,
+                                                                                 std::stop_token stop) {
     static constexpr std::array FILTERS{platform::FileFilter{"WAV audio (*.wav)", "*.wav"},
                                         platform::FileFilter{"All files", "*.*"}};
-    return platform::open_file_dialog(title, FILTERS);
+    return platform::open_file_dialog(title, FILTERS, std::move(stop));
 }
 
 std::expected<Profile, std::string> analyze_reference_wav(std::span<const std::uint8_t> bytes) {
@@ -93,20 +93,37 @@ std::expected<Profile, std::string> analyze_reference_wav(std::span<const std::u
     return profile;
 }
 
-void reference_vocal_job(const std::shared_ptr<ReferenceSlot>& slot, const ReferenceDialog& dialog) {
+void reference_vocal_job(const std::shared_ptr<ReferenceSlot>& slot, const ReferenceDialog& dialog,
+                         std::stop_token stop) {
     ReferenceOutcome outcome = [&]() -> ReferenceOutcome {
         try {
-            return pick_and_analyse(dialog);
+            return pick_and_analyse(dialog, stop);
         } catch (const std::bad_alloc&) {
             return std::unexpected(std::string("Couldn't open that file (not enough memory)."));
         }
     }();
+    // Stopped: the instance is going, and nobody will look.
+    if (stop.stop_requested()) return;
     const std::lock_guard lock(slot->mutex);
     slot->outcome = std::move(outcome);
 }
 
-void start_reference_vocal_job(fw::TaskExecutor& tasks, std::shared_ptr<ReferenceSlot> slot) {
-    tasks.post([slot = std::move(slot)] { reference_vocal_job(slot, wav_open_dialog); });
+bool ReferenceJobThread::start(std::shared_ptr<ReferenceSlot> slot) {
+    if (thread_) thread_->join();
+    thread_.reset();
+    stop_ = std::stop_source();
+    thread_ = platform::NamedThread::start(
+        "ztkeld-reference", stack_bytes, [slot = std::move(slot), dialog = dialog, stop = stop_.get_token()] {
+            reference_vocal_job(slot, dialog, stop);
+        });
+    return thread_.has_value();
+}
+
+void ReferenceJobThread::stop() noexcept {
+    if (!thread_) return;
+    stop_.request_stop();
+    thread_->join();
+    thread_.reset();
 }
 
 }  // namespace keld

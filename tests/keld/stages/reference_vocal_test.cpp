@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
 #include <numbers>
+#include <thread>
 
-#include "framework/task_executor.h"
 #include "wav_file.h"
 
 namespace keld {
@@ -78,14 +81,20 @@ class ReferenceJob : public ::testing::Test {
     ReferenceOutcome run(std::expected<std::optional<std::filesystem::path>, std::string> answer) const {
         auto slot = std::make_shared<ReferenceSlot>();
         slot->outcome = ReferenceOutcome(std::unexpected(std::string("stale")));
-        fw::TaskExecutor tasks("zt-test-tasks");
-        tasks.post([&] {
-            reference_vocal_job(slot, [&](std::string_view title) {
+        {
+            ReferenceJobThread job;
+            job.dialog = [&](std::string_view title, std::stop_token) {
                 EXPECT_EQ(title, "Choose a reference vocal (WAV)");
                 return answer;
-            });
-        });
-        tasks.wait_idle();
+            };
+            EXPECT_TRUE(job.start(slot));
+            // The job hands its outcome over before the thread ends.
+            for (;;) {
+                const std::lock_guard lock(slot->mutex);
+                if (!slot->outcome || slot->outcome->has_value() || slot->outcome->error() != "stale") break;
+                std::this_thread::yield();
+            }
+        }
         const std::lock_guard lock(slot->mutex);
         EXPECT_TRUE(slot->outcome.has_value());
         return *slot->outcome;
@@ -124,6 +133,41 @@ TEST_F(ReferenceJob, EveryFailureReplacesTheSlotWithItsText) {
         ASSERT_FALSE(outcome.has_value());
         EXPECT_EQ(outcome.error(), c.message);
     }
+}
+
+// A stand-in chooser that never answers: it returns only when the job is stopped.
+struct SilentChooser {
+    std::shared_ptr<std::atomic<bool>> shown = std::make_shared<std::atomic<bool>>(false);
+
+    std::expected<std::optional<std::filesystem::path>, std::string> operator()(std::string_view,
+                                                                                std::stop_token stop) const {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        shown->store(true);
+        wake.wait(lock, stop, [] { return false; });
+        return std::optional<std::filesystem::path>{};
+    }
+};
+
+TEST(ReferenceJobThread, GoingWhileTheChooserIsOpenClosesItAtOnceAndDropsTheOutcome) {
+    auto slot = std::make_shared<ReferenceSlot>();
+    const SilentChooser chooser;
+    auto job = std::make_unique<ReferenceJobThread>();
+    job->dialog = chooser;
+    ASSERT_TRUE(job->start(slot));
+    while (!chooser.shown->load()) std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    job.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    const std::lock_guard lock(slot->mutex);
+    EXPECT_FALSE(slot->outcome.has_value());
+}
+
+TEST(ReferenceJobThread, AThreadThatCannotStartIsReported) {
+    ReferenceJobThread job;
+    job.stack_bytes = 1;
+    EXPECT_FALSE(job.start(std::make_shared<ReferenceSlot>()));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "keld/assistant/mic_plot.h"
 #include "keld/assistant/param_change.h"
+#include "keld/assistant/reference_vocal.h"
 #include "keld/editor/core/control_requests.h"
 #include "keld/editor/core/control_response.h"
 #include "keld/editor/core/custom_colors_edit.h"
@@ -457,10 +458,16 @@ struct EditorState {
     std::uint64_t listen_preview_key = 0;
     std::optional<std::vector<std::string>> listen_preview;
 
-    // [SECTION] REFERENCE MATCH: the reference last matched (a new name matches by itself) and
-    // the parts of the match switched on (Compression, Reverb, Width)
+    // [SECTION] REFERENCE MATCH: the reference last matched (a new name matches by itself), the
+    // parts of the match switched on (Compression, Reverb, Width) and the tab's status line; the
+    // WAV job's hand-over slot, whether a job runs (OPEN WAV... shows OPENING...) and its thread,
+    // which closes an open chooser when the instance goes
     std::optional<std::string> last_matched_ref;
     std::array<bool, 3> match_parts{true, true, true};
+    std::string match_status;
+    std::shared_ptr<ReferenceSlot> reference_job_slot = std::make_shared<ReferenceSlot>();
+    bool reference_opening = false;
+    ReferenceJobThread reference_job;
 
     // [SECTION] DELAY tab: the grid dragged taps snap to, a row of DELAY_GRIDS
     std::uint8_t tap_grid = 0;
