@@ -9,6 +9,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/frame/beat_pocket_tab.h"
 #include "keld/editor/frame/listen_page.h"
+#include "keld/editor/frame/reference_match_panel.h"
 #include "keld/editor/toolkit/buttons.h"
 
 namespace keld {
@@ -48,6 +49,7 @@ void match_page(const Ui& ui, HostSetter& setter, EditorState& state, const Cont
             listen_page(ui, setter, state, body);
             break;
         case REFERENCE_TAB:
+            reference_match_panel(ui, setter, state, body);
             break;
         default:
             beat_pocket_tab(ui, setter, state, body);

@@ -54,7 +54,7 @@ TEST_F(MatchPageFrames, TabsStopTheCaptureOnlyWhenTheyChangeAndCloseStopsItAtOnc
     EXPECT_EQ(state_->live_analysis, 0);
     EXPECT_EQ(restarts(), before + 1);
 
-    click_tab(1);  // REFERENCE MATCH draws its frame only
+    click_tab(1);  // REFERENCE MATCH
     EXPECT_EQ(state_->match_tab, 1);
 
     start_capture(*state_, AnalysisMode::Sidechain);
