@@ -104,10 +104,10 @@ TEST_F(SavedSoundTabs, UserRowsLoadFilterAndOpenTheMenuThatClosesByItsRules) {
     press_escape();
     EXPECT_FALSE(state_->preset_item_menu);
 
-    // The menu at (404, 154): Delete... is its second row (y 205..231); the question keeps the
-    // menu through a press outside, the list does not.
+    // The menu at (404, 154): Delete... is its third row (y 235..261), after Rename... and Export
+    // as a file; the question keeps the menu through a press outside, the list does not.
     right_click(USER_ROW1);
-    click({500, 218});
+    click({500, 248});
     ASSERT_TRUE(state_->preset_item_menu);
     EXPECT_EQ(state_->preset_item_menu->mode, ITEM_MENU_DELETE);
     click({1000, 700});
