@@ -511,13 +511,15 @@ struct EditorState {
     // [SECTION] Visual panel, never saved: the BEFORE / AFTER choice; the rack slots' peak holds
     // (six, linear); the EQ view's eased band levels (96 before, then 96 after, dB); the RESTORE
     // meter (dB); the eased stereo correlation (NaN: the next reading is taken as it is); the
-    // SMOOTH page's RECENT DEEPEST curves (dB) by panel id
+    // SMOOTH page's RECENT DEEPEST curves (dB) by panel id; the note windows of the PITCH view
+    // (TUNE) and of the HARMONY NOTES view
     VisualView visual_view = VisualView::Both;
     std::vector<float> rack_activity_hold;
     std::vector<float> eq_view_levels;
     float restore_removed_db = 0.0f;
     float mono_safety_corr = std::numeric_limits<float>::quiet_NaN();
     std::unordered_map<std::uint32_t, std::vector<float>> smooth_hold;
+    PitchRangeState pitch_view_window, harmony_view_window;
 };
 
 // The instance's own persisted fields, also while a section copy's set is drawn. [editor-thread]

@@ -33,17 +33,6 @@ constexpr std::array<std::string_view, HARMONY_VOICES> VOICE_NAMES{"V1", "V2", "
 constexpr float MIN_HALF = 6.0f, MAX_HALF = 18.0f, PAD = 2.0f;
 constexpr float MAX_DT = 0.1f;
 
-ImGuiID window_key(bool harmony, std::int32_t field) {
-    return combine_id(combine_id(ImGuiID{0}, harmony ? "harmony notes window" : "pitch view window"), field);
-}
-
-void keep_note_window(bool harmony, const PitchRangeState& w) {
-    ImGuiStorage& memory = toolkit_memory();
-    const std::array<float, 5> fields{w.centre, w.half, w.target_centre, w.target_half, w.wait};
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        memory.SetFloat(window_key(harmony, static_cast<std::int32_t>(i)), fields[i]);
-}
-
 std::string value_text_of(const EditorState& state, std::string_view id) {
     const auto p = visual_param(state, id);
     return p ? value_text(*p, p->param->normalized(), false) : std::string{};
@@ -78,12 +67,6 @@ void note_grid(const Painter& painter, const Theme& theme, const EditorState& st
 
 }  // namespace
 
-PitchRangeState note_window(bool harmony) {
-    const ImGuiStorage& memory = toolkit_memory();
-    const auto field = [&](std::int32_t i) { return memory.GetFloat(window_key(harmony, i), 0.0f); };
-    return {field(0), field(1), field(2), field(3), field(4)};
-}
-
 void harmony_notes_view(const Ui& ui, EditorState& state, const ControlRect& rect, bool harmony) {
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
@@ -108,9 +91,8 @@ void harmony_notes_view(const Ui& ui, EditorState& state, const ControlRect& rec
     all.insert(all.end(), tuned.begin(), tuned.end());
     for (const auto& v : voices) all.insert(all.end(), v.begin(), v.end());
     const float dt = std::clamp(ImGui::GetIO().DeltaTime, 0.0f, MAX_DT);
-    PitchRangeState range = note_window(harmony);
+    PitchRangeState& range = harmony ? state.harmony_view_window : state.pitch_view_window;
     const PitchWindow window = pitch_view_range(range, all, dt, MIN_HALF, MAX_HALF, PAD);
-    keep_note_window(harmony, range);
     const float low = window.centre - window.half, high = window.centre + window.half;
     if (plot.height() > 0.0f && high > low) note_grid(painter, theme, state, plot, rect.x0, low, high);
 

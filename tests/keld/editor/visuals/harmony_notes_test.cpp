@@ -64,9 +64,7 @@ class PitchView : public test_editor::VisualViewFixture {
     PitchView() : VisualViewFixture(3) {}
     [[nodiscard]] int sung_line() const { return vertices_of(with_alpha(current_palette()[TEXT], 130)); }
     PitchRangeState window(bool harmony) {
-        PitchRangeState w;
-        frame({}, [&] { w = note_window(harmony); });
-        return w;
+        return harmony ? state_->harmony_view_window : state_->pitch_view_window;
     }
 };
 
