@@ -1,9 +1,30 @@
 #include "keld/modulation/step_edit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "keld/records/mod_sources.h"
+
 namespace keld {
+
+std::string step_editor_title(const SeqDef& seq, std::uint8_t source) {
+    std::string name{source < MOD_SOURCE_COUNT ? MOD_SOURCES[source].name : "?"};
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return fmt::format("{} \u00b7 {} steps of {}", name, seq_steps_shown(seq),
+                       MOD_DIVISIONS[std::min(seq.div, MOD_DIVISION_MAX)].name);
+}
+
+std::string step_editor_footer(std::span<const ModRoute> routes, std::uint8_t source) {
+    const auto moves = std::ranges::count_if(routes, [&](const ModRoute& r) { return r.src == source; });
+    return fmt::format(
+        "Locked to the song (step 1 lands on the bar when you press play) \u00b7 moves {} knob{} \u00b7 "
+        "glide "
+        "smooths from step to step",
+        moves, moves == 1 ? "" : "s");
+}
 
 std::size_t seq_steps_shown(const SeqDef& seq) noexcept {
     return std::clamp<std::size_t>(seq.steps, 1, SEQ_MAX_STEPS);

@@ -1,17 +1,24 @@
 #pragma once
 // What the step-sequencer editor does to a sequencer, without drawing: the step count it shows,
-// reading a level, ready-made patterns, RANDOMIZE, the two shifts, a level drawn with the
-// pointer and the glide line. A level list shorter than 32 reads its missing levels as 0 and is
-// never written past its end. All pure. [thread-safe]
+// reading a level, its title and footer, ready-made patterns, RANDOMIZE, the two shifts, a level drawn with
+// the pointer and the glide line. A level list shorter than 32 reads its missing levels as 0 and is never
+// written past its end. All pure. [thread-safe]
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "keld/records/mod_config.h"
 
 namespace keld {
+
+// The editor's title: "{STEP SEQ n} · {steps} steps of {division}", the steps and the division
+// as shown (a division past the table is its last, "1/32").
+[[nodiscard]] std::string step_editor_title(const SeqDef& seq, std::uint8_t source);
+// The footer line: how many of `routes` the sequencer `source` moves ("1 knob", "0 knobs").
+[[nodiscard]] std::string step_editor_footer(std::span<const ModRoute> routes, std::uint8_t source);
 
 // `steps` as played: 0 counts as 1, above 32 as 32.
 [[nodiscard]] std::size_t seq_steps_shown(const SeqDef& seq) noexcept;

@@ -7,7 +7,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
+
+#include "keld/records/mod_sources.h"
 
 namespace keld {
 namespace {
@@ -111,6 +114,32 @@ TEST(StepEdit, DrawnLevelsAndSteps) {
     EXPECT_EQ(seq_level(short_list, 5), 0.0f);
     set_step_level(short_list, 5, 1.0f);
     EXPECT_EQ(short_list.vals, std::vector<float>{0.5f});
+}
+
+TEST(StepEdit, TitleAndFooterShowClampedValuesAndTheRoutes) {
+    struct Case {
+        const char* name;
+        std::uint8_t steps, div;
+        std::string want;
+    };
+    const std::array cases{
+        Case{"stored values", 16, 13, "STEP SEQ 1 \u00b7 16 steps of 1/16"},
+        Case{"0 steps count as 1", 0, 13, "STEP SEQ 1 \u00b7 1 steps of 1/16"},
+        Case{"steps past 32 and a division past the table", 200, 20, "STEP SEQ 1 \u00b7 32 steps of 1/32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeqDef seq = seq_of(padded({}), c.steps);
+        seq.div = c.div;
+        EXPECT_EQ(step_editor_title(seq, SEQ_SOURCE_IDS[0]), c.want);
+    }
+    const std::vector<ModRoute> routes{{"rsize", 20, 0.5f, {}}, {"g_3", 21, 0.5f, {}}, {"dbl", 21, 0.5f, {}}};
+    const auto footer_says = [&](std::uint8_t source, std::string_view part) {
+        return step_editor_footer(routes, source).find(part) != std::string::npos;
+    };
+    EXPECT_TRUE(footer_says(20, "moves 1 knob \u00b7")) << step_editor_footer(routes, 20);
+    EXPECT_TRUE(footer_says(21, "moves 2 knobs"));
+    EXPECT_TRUE(footer_says(39, "moves 0 knobs"));
 }
 
 TEST(StepEdit, GlideLine) {

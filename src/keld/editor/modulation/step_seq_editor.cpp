@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -183,11 +182,7 @@ void step_seq_editor(const Ui& ui, EditorState& state, const ControlRect& area, 
     const Painter painter = ui_painter(ui);
     const std::uint8_t source = SEQ_SOURCE_IDS[seq];
     const Rgba color = mod_source_color(theme, source);
-    std::string name{mod_source_name(source)};
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    draw_glow_text(painter, area.x0, area.y0 + 10, {0, 1},
-                   fmt::format("{} \u00b7 {} steps of {}", name, seq_steps_shown(def),
-                               MOD_DIVISIONS[std::min(def.div, MOD_DIVISION_MAX)].name),
+    draw_glow_text(painter, area.x0, area.y0 + 10, {0, 1}, step_editor_title(def, source),
                    {FontFamily::Proportional, 14.0f}, color);
 
     const float rows = pattern_chips(ui, state, area, def, color);
@@ -201,14 +196,8 @@ void step_seq_editor(const Ui& ui, EditorState& state, const ControlRect& area, 
 
     const float controls_y = canvas.y1 + 30;
     controls_row(ui, state, canvas.x0, controls_y, def, color);
-    const std::size_t moves = static_cast<std::size_t>(std::count_if(
-        work.routes.begin(), work.routes.end(), [&](const ModRoute& r) { return r.src == source; }));
-    caption(
-        painter, canvas.x0, controls_y + 36 + 11,
-        fmt::format("Locked to the song (step 1 lands on the bar when you press play) \u00b7 moves {} knob{} "
-                    "\u00b7 glide smooths from step to step",
-                    moves, moves == 1 ? "" : "s"),
-        10.5f, theme[TEXT_DIM]);
+    caption(painter, canvas.x0, controls_y + 36 + 11, step_editor_footer(work.routes, source), 10.5f,
+            theme[TEXT_DIM]);
 }
 
 }  // namespace keld

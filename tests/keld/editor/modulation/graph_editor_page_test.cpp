@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <functional>
 #include <vector>
 
 #include "controls_fixture.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/page_flags.h"
+#include "keld/editor/modulation/curve_graph_editor.h"
 #include "keld/editor/modulation/modulation_panel.h"
+#include "keld/editor/modulation/step_seq_editor.h"
 #include "keld/modulation/mod_shapes.h"
 #include "keld/modulation/shape_library.h"
 #include "keld/records/mod_config.h"
@@ -38,6 +41,7 @@ float canvas_x(float fx) {
 
 class GraphEditorPage : public ControlsFixture, public ::testing::Test {
   protected:
+    static constexpr ControlRect MAIN{MAIN_X, MAIN_Y, 1222, 684};
     GraphEditorPage() {
         state_->modulation_open = true;
         state_->modulation_view = MOD_TAB_GRAPH;
@@ -47,11 +51,16 @@ class GraphEditorPage : public ControlsFixture, public ::testing::Test {
     }
     PersistedFields& fields() { return state_->params->fields; }
     ModConfig stored() { return *fields().mod_cfg.read(); }
+    // One frame of the MODULATION panel, or of `body` in its place.
     void draw(float x = AWAY_X, float y = AWAY_Y, bool down = false, bool shift = false) {
         frame({.x = x, .y = y, .down = down, .shift = shift}, [this] {
-            if (state_->modulation_open) modulation_panel(ui_, *setter_, *state_, PAGE);
+            if (body_)
+                body_();
+            else if (state_->modulation_open)
+                modulation_panel(ui_, *setter_, *state_, PAGE);
         });
     }
+    std::function<void()> body_;
     // Half a second of frames: the next press is no double click.
     void settle() {
         for (int i = 0; i < 30; ++i) draw();
@@ -143,6 +152,7 @@ TEST_F(GraphEditorPage, RoutingPresetsAndPoints) {
     right_click(canvas_x(0.5f), ROUTE_BOTTOM - 0.1f * 400);
     EXPECT_EQ(stored().routes[0].curve.size(), 2u);
     EXPECT_FALSE(state_->graph_selected_point);
+    EXPECT_EQ(undo_steps(), 0u) << "the graph editor pushes no undo step";
 }
 
 TEST_F(GraphEditorPage, SnapMovesMiddlePointsToTheGridUnlessShift) {
@@ -258,6 +268,49 @@ TEST_F(GraphEditorPage, StepCanvasAndChips) {
     EXPECT_EQ(vals[0], trance.levels[3]);
     for (std::size_t m = 1; m < 4; ++m) EXPECT_EQ(vals[m], trance.levels[m - 1]) << m;
     for (std::size_t m = 4; m < 32; ++m) EXPECT_EQ(vals[m], trance.levels[m % 16]) << m;
+    EXPECT_EQ(undo_steps(), 0u);
+}
+
+TEST_F(GraphEditorPage, SidebarWithoutRoutesHasNoScrollArea) {
+    const auto draw_lists = [this] {
+        draw();
+        return ImGui::GetDrawData()->CmdListsCount;
+    };
+    const int with_routes = draw_lists();
+    fields().mod_cfg.write()->routes.clear();
+    EXPECT_EQ(draw_lists(), with_routes - 1) << "the KNOB CURVES list is the sidebar's only child window";
+}
+
+// The editors straight on a working configuration the panel did not pad: nothing is read or
+// written outside its lists, and a routing whose route has gone is never written.
+TEST_F(GraphEditorPage, EditorsStayInsideTheirLists) {
+    ModConfig work = stored();
+    const ModConfig before = work;
+    const GraphSelection gone = RouteGraph{"nothere", 3};
+    body_ = [&] { curve_graph_editor(ui_, *state_, MAIN, work, gone); };
+    state_->graph_selected_point = 7;  // beyond the two default points: the "Click a point" row
+    draw();
+    drag({canvas_x(0), ROUTE_BOTTOM}, {canvas_x(0.1f), ROUTE_BOTTOM - 100});
+    click(chip(1).x, chip(1).y);  // "Inverted"
+    double_click(canvas_x(0.5f), ROUTE_BOTTOM - 300);
+    EXPECT_TRUE(mod_config_eq(work, before)) << "a routing that has gone writes nothing";
+
+    // Three stored levels, 40 steps (shown as 32) of division 20 (shown as "1/32").
+    work.seq[0].vals = {0.25f, 0.5f, 1.0f};
+    work.seq[0].steps = 40;
+    work.seq[0].div = 20;
+    body_ = [&] { step_seq_editor(ui_, *state_, MAIN, work, 0); };
+    const float step_w = (CANVAS_R - CANVAS_L) / 32;
+    click(CANVAS_L + step_w * 20.5f, STEP_BOTTOM - 100);  // step 21: not stored, not written
+    click(CANVAS_L + step_w * 1.5f, STEP_BOTTOM - 1);     // step 2: stored, set to 0
+    click(chip(13).x, chip(13).y);                        // "Shift >" rotates the three there are
+    EXPECT_EQ(work.seq[0].vals, (std::vector<float>{1.0f, 0.25f, 0.0f}));
+    click(chip(12).x, chip(12).y);  // "Shift <"
+    click(chip(11).x, chip(11).y);  // "Randomize"
+    EXPECT_EQ(work.seq[0].vals.size(), 3u);
+    EXPECT_EQ(work.seq[0].steps, 40) << "shown clamped, stored as it was";
+    EXPECT_EQ(work.seq[0].div, 20);
+    EXPECT_EQ(undo_steps(), 0u);
 }
 
 }  // namespace
