@@ -104,6 +104,11 @@ std::size_t audible_echoes(const std::vector<EchoBar>& bars) noexcept {
         std::ranges::count_if(bars, [](const EchoBar& b) { return b.gain > AUDIBLE; }));
 }
 
+std::string echo_every_text(bool in_ms, std::string_view division_text, float echo_time) {
+    return fmt::format("{} \u00b7 {:.0f} ms", in_ms ? std::string_view{"ms"} : division_text,
+                       std::isfinite(echo_time) ? echo_time * 1000.0f : 0.0f);
+}
+
 std::string ducking_text(float depth_db) {
     const float m = std::isnan(depth_db) ? 0.0f : std::fabs(depth_db);
     if (!(m >= DUCK_SHOWN_DB)) return "0.0 dB";
@@ -189,6 +194,11 @@ float reverb_window_s(const std::vector<ReverbLayer>& layers) noexcept {
         if (need > w) w = need;
     }
     return std::min(w, REVERB_WINDOW_MAX_S);
+}
+
+std::string reverb_layer_text(const ReverbLayer& layer, bool frozen) {
+    if (frozen) return "frozen";
+    return fmt::format("~{:.1f} s", reverb_decay_time(layer.kind, layer.size));
 }
 
 std::string_view duck_source_text(bool off, bool sidechain, bool both) noexcept {

@@ -33,6 +33,10 @@ struct EchoBar {
 // The echoes a listener hears: those louder than 0.1. [thread-safe]
 [[nodiscard]] std::size_t audible_echoes(const std::vector<EchoBar>& bars) noexcept;
 
+// "Echo every": "ms" (free time) or the division's value text, and the echo time in whole ms
+// ("Slap · 95 ms"); no reading for a time that is not a finite number.
+[[nodiscard]] std::string echo_every_text(bool in_ms, std::string_view division_text, float echo_time);
+
 // "Ducking now": "0.0 dB" below 0.05 dB (and for no reading), else "-<dB with one decimal> dB".
 [[nodiscard]] std::string ducking_text(float depth_db);
 
@@ -59,6 +63,8 @@ struct ReverbLayer {
 [[nodiscard]] std::vector<ReverbLayer> reverb_layers(const EditorState& state);
 // The plot's length: the longest 1.15 x decay + pre-delay of the layers, within 1..9 s.
 [[nodiscard]] float reverb_window_s(const std::vector<ReverbLayer>& layers) noexcept;
+// A layer's reading: "frozen", else "~<decay time with one decimal> s".
+[[nodiscard]] std::string reverb_layer_text(const ReverbLayer& layer, bool frozen);
 // "off", "vocal + beat", "beat" or "vocal". [thread-safe]
 [[nodiscard]] std::string_view duck_source_text(bool off, bool sidechain, bool both) noexcept;
 

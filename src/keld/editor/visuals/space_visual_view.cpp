@@ -184,9 +184,7 @@ void delay_visual_view(const Ui& ui, HostSetter&, EditorState& state, const Cont
         ducking_line(painter, live_series(state, DUCKING_COLUMN, z.width()), z.x0, z.y0, z.height(), 1.2f);
 
     const float lx = rect.x1 - 180, ly = rect.y0 + 28;
-    draw_info_row(painter, lx, ly, 0, "Echo every",
-                  fmt::format("{} \u00b7 {:.0f} ms", in_ms ? std::string{"ms"} : division_value_text(state),
-                              std::isfinite(e) ? e * 1000.0f : 0.0f),
+    draw_info_row(painter, lx, ly, 0, "Echo every", echo_every_text(in_ms, division_value_text(state), e),
                   theme[ACCENT_2]);
     draw_info_row(painter, lx, ly, 1, "Repeats you'll hear", fmt::format("{}", audible), theme[ACCENT_2]);
     draw_info_row(painter, lx, ly, 2, "Ping-pong", ping_pong ? "on" : "off", theme[ACCENT_2]);
@@ -297,10 +295,8 @@ void reverb_visual_view(const Ui& ui, HostSetter&, EditorState& state, const Con
     const float lx = rect.x1 - 180, ly = rect.y0 + 28;
     int row = 0;
     for (const ReverbLayer& l : layers)
-        draw_info_row(
-            painter, lx, ly, row++, fmt::format("Layer {}", layer_name(l)),
-            frozen ? std::string{"frozen"} : fmt::format("~{:.1f} s", reverb_decay_time(l.kind, l.size)),
-            layer_color(theme, l.letter));
+        draw_info_row(painter, lx, ly, row++, fmt::format("Layer {}", layer_name(l)),
+                      reverb_layer_text(l, frozen), layer_color(theme, l.letter));
     draw_info_row(painter, lx, ly, row++, "Ducking now", ducking_now(state), DUCK_RED);
     draw_info_row(painter, lx, ly, row, "Duck source",
                   duck_source_text(visual_on(state, "duckoff"), visual_on(state, "ducksc"),

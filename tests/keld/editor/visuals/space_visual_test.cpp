@@ -56,6 +56,9 @@ TEST(ReverbTail, WindowCoversTheLongestLayerWithin1To9Seconds) {
         1e-4f);
     EXPECT_FLOAT_EQ(reverb_window_s({ReverbLayer{.kind = 4, .size = 1}}), 9.0f);
     EXPECT_NEAR(reverb_decay_time(14, 0), 0.06f, 1e-6f);
+    const ReverbLayer plate{.kind = 0, .size = 0.5f};
+    EXPECT_EQ(reverb_layer_text(plate, false), "~2.0 s");
+    EXPECT_EQ(reverb_layer_text(plate, true), "frozen");
     EXPECT_EQ(duck_source_text(true, true, true), "off");
     EXPECT_EQ(duck_source_text(false, true, true), "vocal + beat");
     EXPECT_EQ(duck_source_text(false, true, false), "beat");
@@ -76,6 +79,9 @@ TEST(Echoes, TimeWindowAndRepeats) {
         SCOPED_TRACE(fmt::format("ms {} division {} at {} BPM", t.in_ms, t.division, t.tempo));
         EXPECT_FLOAT_EQ(echo_time_s(t.in_ms, t.ms, t.division, t.tempo), t.want);
     }
+    EXPECT_EQ(echo_every_text(false, "Slap", echo_time_s(false, 0, 0, 200)), "Slap \u00b7 95 ms");
+    EXPECT_EQ(echo_every_text(true, "1/4", 0.25f), "ms \u00b7 250 ms");
+    EXPECT_EQ(echo_every_text(false, "1/4", NaN), "1/4 \u00b7 0 ms");
     EXPECT_FLOAT_EQ(echo_window_s(1.0f), 6.0f);
     EXPECT_FLOAT_EQ(echo_window_s(0.05f), 1.0f);
     EXPECT_FLOAT_EQ(echo_window_s(0.5f), 4.0f);
