@@ -43,21 +43,24 @@ void push(TruePeakGuard& g, float l, float r) noexcept {
 using Vec8 = float __attribute__((vector_size(8 * sizeof(float))));
 static_assert(TRUE_PEAK_POINTS == 8, "one eight-lane sum per channel");
 
-Vec4 magnitude(Vec4 x) noexcept {
+// The helpers below are always inlined: called from the AVX2 kernel without inlining (a build
+// without optimisation), a baseline function would take an eight-lane vector argument on the
+// stack while the caller passes it in a register, and read garbage.
+[[gnu::always_inline]] inline Vec4 magnitude(Vec4 x) noexcept {
     return x < 0.0f ? -x : x;
 }
 
-Vec4 low_half(Vec8 v) noexcept {
+[[gnu::always_inline]] inline Vec4 low_half(Vec8 v) noexcept {
     return Vec4{v[0], v[1], v[2], v[3]};
 }
 
-Vec4 high_half(Vec8 v) noexcept {
+[[gnu::always_inline]] inline Vec4 high_half(Vec8 v) noexcept {
     return Vec4{v[4], v[5], v[6], v[7]};
 }
 
 // Largest magnitude of the four sums, the left's low and high points first: NaNs fall as
 // `m > v ? m : v` lets them.
-float largest_of(Vec4 l0, Vec4 l1, Vec4 r0, Vec4 r1) noexcept {
+[[gnu::always_inline]] inline float largest_of(Vec4 l0, Vec4 l1, Vec4 r0, Vec4 r1) noexcept {
     Vec4 m = magnitude(l0);
     for (const Vec4 v : {magnitude(l1), magnitude(r0), magnitude(r1)}) m = m > v ? m : v;
     return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
