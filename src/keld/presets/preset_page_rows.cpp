@@ -55,11 +55,6 @@ std::vector<PresetRowView> preset_page_rows(std::size_t tab, const PresetListFil
             if (const auto row = favorite_user_match(p, favorites, filter)) rows.push_back(*row);
         return rows;
     }
-    if (tab == USER_TAB) {
-        for (const UserPreset& p : user)
-            if (const auto row = user_preset_match(p, filter)) rows.push_back(*row);
-        return rows;
-    }
     if (tab >= FAVORITES_TAB) return rows;
     const std::string_view category = PRESET_TABS[tab].label;
     const auto init = std::ranges::find(factory, std::string_view("Init"), &FactoryPreset::name);

@@ -75,9 +75,9 @@ struct PresetListFilter {
 [[nodiscard]] std::optional<PresetRowView> user_preset_match(const UserPreset& preset,
                                                              const PresetListFilter& filter);
 
-// The rows of tab `tab` (0..10) in the order shown, or of the "More like this" view when
-// `like` is given (any tab). Every row passes the filter, except that "Init" leads the factory
-// tabs while nothing is typed.
+// The rows of tab `tab` (the factory tabs and Favorites, 0..9; none for the tabs after them) in the order
+// shown, or of the "More like this" view when `like` is given (any tab). Every row passes the filter, except
+// that "Init" leads the factory tabs while nothing is typed.
 [[nodiscard]] std::vector<PresetRowView> preset_page_rows(std::size_t tab, const PresetListFilter& filter,
                                                           std::span<const FactoryPreset* const> factory,
                                                           std::span<const UserPreset> user,

@@ -257,17 +257,18 @@ TEST(PresetPageRows, TheUserTabSearchesNamesOnly) {
                                        {"Zed", {}, USER_PRESET_VERSION, std::nullopt}};
     const auto names = [&](std::string_view needle) {
         std::vector<std::string> out;
-        for (const PresetRowView& r :
-             preset_page_rows(USER_TAB, {needle, {}, cache}, {}, user, {}, nullptr)) {
-            EXPECT_EQ(r.description, USER_PRESET_DESCRIPTION);
-            out.emplace_back(r.name);
-        }
+        for (const UserPreset& p : user)
+            if (const auto r = user_preset_match(p, {needle, {}, cache})) {
+                EXPECT_EQ(r->description, USER_PRESET_DESCRIPTION);
+                out.emplace_back(r->name);
+            }
         return out;
     };
     EXPECT_EQ(names(""), (std::vector<std::string>{"Mine", "Other mine", "Zed"}));
     EXPECT_EQ(names("mine"), (std::vector<std::string>{"Mine", "Other mine"}));
     EXPECT_TRUE(names("user").empty()) << "the description shown is not searched";
-    EXPECT_TRUE(preset_page_rows(USER_TAB + 1, {"", {}, cache}, {}, user, {}, nullptr).empty());
+    EXPECT_TRUE(preset_page_rows(USER_TAB, {"", {}, cache}, {}, user, {}, nullptr).empty())
+        << "the User tab draws its own rows";
 }
 
 }  // namespace

@@ -160,9 +160,10 @@ void user_tab(const Ui& ui, HostSetter& setter, EditorState& state, const Contro
     }
 
     const std::string needle = fw::lower_full(state.preset_search);
+    const PresetListFilter filter{needle, state.tag_chip, state.tag_cache};
     std::vector<const UserPreset*> rows;
     for (const UserPreset& p : state.user_presets)
-        if (preset_passes_filter(needle, p.name, {}, state.tag_chip, state.tag_cache)) rows.push_back(&p);
+        if (user_preset_match(p, filter)) rows.push_back(&p);
     UserRowRequests requests;
     // No message for an empty list (the field above says what to do), and no empty scroll area.
     if (!rows.empty())
