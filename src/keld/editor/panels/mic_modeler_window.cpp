@@ -12,12 +12,12 @@
 #include "keld/editor/core/fit_painters.h"
 #include "keld/editor/core/mic_actions.h"
 #include "keld/editor/core/param_change.h"
-#include "keld/editor/core/text_wrap.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/mic_modeler_layout.h"
 #include "keld/editor/panels/mic_picker.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
+#include "keld/editor/toolkit/wrapped_text.h"
 
 namespace keld {
 
@@ -40,20 +40,6 @@ constexpr std::string_view DISTANCE_HINT =
     "off.";
 constexpr std::string_view OFF_INFO =
     "Off. Search or pick the mic you recorded with and the mic you want (it switches on).";
-
-void paint_wrapped(const Ui& ui, float x, float y, std::string_view text, float size, Rgba color, float width,
-                   float bottom) {
-    ImFont* font = editor_font(ui.fonts, size, false).font;
-    if (font == nullptr) font = ImGui::GetFont();
-    const float pixels = size * ui.fonts.font_scale;
-    ImDrawList& dl = *ImGui::GetWindowDrawList();
-    for (const std::string_view line : wrap_at_spaces(*font, pixels, text, width)) {
-        if (y + pixels > bottom) break;
-        if (!line.empty())
-            dl.AddText(font, pixels, v2(x, y), im_color(color), line.data(), line.data() + line.size());
-        y += pixels;
-    }
-}
 
 void background(ImDrawList& dl, const ControlRect& w, const Theme& theme) {
     dl.AddRectFilled(v2(w.x0, w.y0 + 6), v2(w.x1, w.y1 + 6), IM_COL32(0, 0, 0, SHADOW_ALPHA), 12.0f);
@@ -183,10 +169,12 @@ bool mic_modeler_panel(const Ui& ui, HostSetter& setter, EditorState& state, con
         info = on ? fmt::format("{} to {}. {}", source_choice_name(from_now), target_choice_name(to_now),
                                 mic_choice_description(to_now, MIC_TARGET))
                   : std::string(OFF_INFO);
-    paint_wrapped(ui, c2, r + 62, info, 11.0f, theme[TEXT], COLUMN_WIDTH, w.y1 - 84);
+    draw_wrapped_text(ui, c2, r + 62, info, {FontFamily::Proportional, 11.0f}, theme[TEXT], COLUMN_WIDTH,
+                      w.y1 - 84);
 
     tips_row(ui, setter, state, w, from_now);
-    paint_wrapped(ui, c1, w.y1 - 38, mic_modeler_footer(), 9.5f, theme[TEXT_DIM], FOOTER_WIDTH, w.y1 - 2);
+    draw_wrapped_text(ui, c1, w.y1 - 38, mic_modeler_footer(), {FontFamily::Proportional, 9.5f},
+                      theme[TEXT_DIM], FOOTER_WIDTH, w.y1 - 2);
     return close;
 }
 
