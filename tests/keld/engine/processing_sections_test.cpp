@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
+#include "keld/engine/sample_record.h"
+#include "keld/engine/section_dispatch.h"
 #include "support/alloc_counter.h"
 
 namespace keld {
@@ -224,6 +228,61 @@ TEST(ProcessingSections, OversampledToneAndFxArePlacedAgainstTheirDelayedInput) 
         for (std::size_t i = 0; i < in.size(); ++i)
             worst = std::max(worst, std::fabs(placed[i] - neutral[i]));
         EXPECT_LT(worst, 1e-5f);
+    }
+}
+
+TEST(ProcessingSections, ToneAndFxSwitchedOffRunAsTheyDoSampleBySample) {
+    // Switched off, either section only delays mid and side by its latency: over runs of uneven
+    // length that must give what the section gives one record at a time, bit for bit, on mono and
+    // stereo records alike, with a NaN (which starts the tone section clean where it comes out).
+    struct Case {
+        const char* name;
+        SectionId id;
+        std::uint8_t os;  // 2x: 16 samples of latency, 4x: 24
+    };
+    constexpr std::array cases{Case{"tone, 2x", section::TONE, 2}, Case{"tone, 4x", section::TONE, 3},
+                               Case{"FX, 2x", section::FX, 2}, Case{"FX, 4x", section::FX, 3}};
+    constexpr std::size_t N = 1500;
+    constexpr std::array<std::size_t, 8> cuts{0, 1, 17, 300, 410, 555, 1024, N};
+    const std::vector<float> a = noise(N, 5), b = noise(N, 6);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s{};
+        s.os_tone = s.os_fx = c.os;
+        std::vector<SampleRecord> one(N), runs(N);
+        for (std::size_t i = 0; i < N; ++i) {
+            SampleRecord& r = one[i];
+            r.stereo = (i / 200) % 2 == 1;
+            r.left = i == 400 ? std::numeric_limits<float>::quiet_NaN() : a[i];
+            r.right = r.stereo ? b[i] : r.left;
+        }
+        runs = one;
+        std::vector<StereoSample> one_dry(N), runs_dry(N);
+        const std::vector<float> side(N, 0.0f);
+        ChainEngine by_record = chain_engine_new(RATE, 0, 0), by_run = chain_engine_new(RATE, 0, 0);
+        SectionContext ctx{.settings = s};
+        each_record(
+            by_record, {.records = one, .dry = one_dry, .sidechain = side}, ctx,
+            [&](SampleRecord& r, const SectionContext& at) { dispatch_section(by_record, c.id, r, at); });
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const std::size_t from = cuts[k], n = cuts[k + 1] - from;
+            dispatch_run(by_run, c.id,
+                         {.records = std::span(runs).subspan(from, n),
+                          .dry = std::span(runs_dry).subspan(from, n),
+                          .first = from,
+                          .sidechain = side},
+                         ctx);
+        }
+        const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+        for (std::size_t i = 0; i < N; ++i) {
+            ASSERT_EQ(bits(runs[i].left), bits(one[i].left)) << i;
+            ASSERT_EQ(bits(runs[i].right), bits(one[i].right)) << i;
+            ASSERT_EQ(runs[i].stereo, one[i].stereo) << i;
+            ASSERT_EQ(bits(runs_dry[i].left), bits(one_dry[i].left)) << i;
+            ASSERT_EQ(bits(runs_dry[i].right), bits(one_dry[i].right)) << i;
+        }
+        for (const std::size_t at : {frame_at::TONE_IN, frame_at::TONE_OUT, frame_at::FX_OUT})
+            EXPECT_EQ(bits(by_run.peak_frame[at]), bits(by_record.peak_frame[at])) << at;
     }
 }
 

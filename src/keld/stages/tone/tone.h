@@ -117,6 +117,13 @@ inline std::uint64_t tone_latency(const Tone& t) noexcept {
     return t.block.latency;
 }
 
+// Whether the section only delays its input by its latency for the rest of the block: switched off
+// and at rest (a tick then pushes the dry and side rings and gives the delayed dry, or starts the
+// section clean where that is not finite). [audio-thread]
+inline bool tone_passes(const Tone& t) noexcept {
+    return !t.block.shaper.on && !t.block.work && !t.activity.running;
+}
+
 // One mono sample; `os` holds TONE_OVERSAMPLERS oversamplers. A non-finite result resets the
 // section and gives silence. [audio-thread]
 float tone_tick(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, float x) noexcept;
