@@ -165,10 +165,10 @@ inline double effects_beat_step(const Settings& s, double host_step, float rate)
 
 // [SECTION] Input stage
 
-// Starts record `r` of chunk sample `i`: the input stage's pair `x`, the beat clocks and the grid
-// steps, the channels told apart in a section copy, and the tuner's note as the sample starts.
-// Stored field by field into the record: one built on the stack and copied over was read back in
-// 16-byte pieces before its narrower stores had landed, a stall on every piece.
+// Starts record `r` of chunk sample `i`: the input stage's pair `x`, the beat clocks, the channels
+// told apart in a section copy, and the tuner's note as the sample starts; the grid steps are
+// grid_steps_run's. Stored field by field into the record: one built on the stack and copied over
+// was read back in 16-byte pieces before its narrower stores had landed, a stall on every piece.
 inline void record_start(const BlockValues& b, std::size_t i, StereoSample x, bool stereo, float pitch,
                          SampleRecord& r) noexcept {
     const double t = static_cast<double>(i);
@@ -178,11 +178,40 @@ inline void record_start(const BlockValues& b, std::size_t i, StereoSample x, bo
     r.stereo = stereo;
     r.beat = b.beat0 + t * b.host_step;
     r.fx_beat = b.fx_beat0 + t * b.fx_step;
-    if (b.has_position) {
-        r.step = grid_step(r.beat - b.grid_delay_beats);
-        r.step_aligned = grid_step(r.beat - b.grid_delay_aligned_beats);
-    }
     r.pitch = pitch;
+}
+
+// The grid step of chunk sample `i`'s beat, `delay` beats back.
+inline std::int32_t grid_step_at(const BlockValues& b, double delay, std::size_t i) noexcept {
+    return grid_step(b.beat0 + static_cast<double>(i) * b.host_step - delay);
+}
+
+// put(k, grid_step_at(b, delay, first + k)) for k in [0, n), working out only the samples where
+// the step may change: over a chunk the steps only rise or only fall (each operation from index to
+// step keeps order, and a NaN beat, which gives the lowest step, -1, arises only at sample 0 or
+// where the steps already fall to it), so where a stretch's two ends agree, every sample between
+// agrees too. Halving the stretches goes at most 11 levels deep.
+template <class Put>
+void grid_steps_run(const BlockValues& b, double delay, std::size_t first, std::size_t n,
+                    Put&& put) noexcept {
+    if (n == 0) return;
+    const auto fill = [&](auto& self, std::size_t lo, std::size_t hi, std::int32_t at_lo,
+                          std::int32_t at_hi) noexcept -> void {
+        if (at_lo == at_hi) {
+            for (std::size_t k = lo; k <= hi; ++k) put(k, at_lo);
+            return;
+        }
+        if (hi - lo == 1) {
+            put(lo, at_lo);
+            put(hi, at_hi);
+            return;
+        }
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const std::int32_t at_mid = grid_step_at(b, delay, first + mid);
+        self(self, lo, mid, at_lo, at_mid);
+        self(self, mid + 1, hi, mid + 1 == hi ? at_hi : grid_step_at(b, delay, first + mid + 1), at_hi);
+    };
+    fill(fill, 0, n - 1, grid_step_at(b, delay, first), grid_step_at(b, delay, first + n - 1));
 }
 
 // Starts the records of chunk samples [from, from + records.size()): the input stage over the run
@@ -198,6 +227,12 @@ inline void start_records(ChainEngine& e, const Settings& s, const BlockValues& 
     const bool stereo = e.copy_index != 0;
     const float pitch = tuner_pitch(e);
     for (std::size_t k = 0; k < n; ++k) record_start(b, from + k, input[k], stereo, pitch, records[k]);
+    if (b.has_position) {
+        grid_steps_run(b, b.grid_delay_beats, from, n,
+                       [&](std::size_t k, std::int32_t v) { records[k].step = v; });
+        grid_steps_run(b, b.grid_delay_aligned_beats, from, n,
+                       [&](std::size_t k, std::int32_t v) { records[k].step_aligned = v; });
+    }
     if (b.capture_input) {
         for (std::size_t k = 0; k < n; ++k)
             take_write(*b.capture, b.capture_first + from + k, left[from + k], right[from + k]);

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -210,6 +211,49 @@ TEST(InputStage, GainOfARunFollowsTheGlideSampleBySample) {
             ASSERT_EQ(out[i].right, want) << "block " << block << ", sample " << i;
         }
         EXPECT_EQ(e.input_gain, want) << "block " << block;
+    }
+}
+
+TEST(InputStage, GridStepsOfARunAreWhatEachSampleGives) {
+    // Tempos and positions where the step stands still, crosses 0, reaches its clamp at 65535 or
+    // moves every sample, a falling beat, and beats that are infinite or NaN, over runs from one
+    // sample to a whole chunk: each step as the sample's own beat gives it.
+    struct Case {
+        const char* name;
+        double tempo, position, delay_samples;
+    };
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    const std::array cases{Case{"120 BPM from 0", 120.0, 0.0, 0.0},
+                           Case{"crossing 0", 120.0, -0.02, 0.0},
+                           Case{"delayed by 3072 samples", 93.7, 13.37, 3072.0},
+                           Case{"reaching the clamp", 120.0, 4095.9, 0.0},
+                           Case{"standing still", 0.0, 5.0, 16.0},
+                           Case{"falling", -120.0, 0.05, 0.0},
+                           Case{"a step every sample", 2.0e7, 1.0, 0.0},
+                           Case{"infinite tempo", INF, 1.0, 0.0},
+                           Case{"infinite tempo and delay", INF, 1.0, 16.0},
+                           Case{"NaN tempo", std::numeric_limits<double>::quiet_NaN(), 1.0, 0.0}};
+    struct Run {
+        std::size_t first, n;
+    };
+    constexpr std::array runs{Run{0, 1}, Run{0, 2}, Run{7, 5}, Run{0, 2048}, Run{100, 1948}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame::BlockValues b;
+        b.host_step = c.tempo / 60.0 / 48000.0;
+        b.beat0 = c.position;
+        b.has_position = true;
+        const double delay = c.delay_samples * b.host_step;
+        for (const auto& run : runs) {
+            SCOPED_TRACE(::testing::Message() << run.first << " + " << run.n);
+            std::vector<std::int32_t> got(run.n, -2);
+            frame::grid_steps_run(b, delay, run.first, run.n,
+                                  [&](std::size_t k, std::int32_t v) { got[k] = v; });
+            for (std::size_t k = 0; k < run.n; ++k) {
+                const double beat = b.beat0 + static_cast<double>(run.first + k) * b.host_step;
+                ASSERT_EQ(got[k], frame::grid_step(beat - delay)) << k;
+            }
+        }
     }
 }
 
