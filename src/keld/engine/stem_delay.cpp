@@ -1,14 +1,30 @@
 #include "keld/engine/stem_delay.h"
 
 #include <bit>
+#include <cstring>
+
+#include "keld/dsp/vec4.h"
 
 namespace keld {
 namespace {
 
-// Every sample +0, not -0: only then is skipping the ring exact to the bit.
+// Every sample +0, not -0: only then is skipping the ring exact to the bit. Every silent stem's
+// lane is looked at each chunk: sixteen samples a step, in four vectors.
 bool all_positive_zero(std::span<const float> x) noexcept {
-    std::uint32_t bits = 0;
-    for (float v : x) bits |= std::bit_cast<std::uint32_t>(v);
+    constexpr std::size_t STEP = 16;
+    Bits4 a{}, b{}, c{}, d{};
+    std::size_t k = 0;
+    for (; k + STEP <= x.size(); k += STEP) {
+        Bits4 v[4];
+        std::memcpy(v, x.data() + k, sizeof v);
+        a |= v[0];
+        b |= v[1];
+        c |= v[2];
+        d |= v[3];
+    }
+    const Bits4 any = (a | b) | (c | d);
+    std::uint32_t bits = any[0] | any[1] | any[2] | any[3];
+    for (; k < x.size(); ++k) bits |= std::bit_cast<std::uint32_t>(x[k]);
     return bits == 0;
 }
 
