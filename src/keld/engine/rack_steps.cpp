@@ -44,18 +44,23 @@ void run_rack(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexce
 void run_rack_records(ChainEngine& e, const RecordRun& run, SectionContext& ctx) noexcept {
     if (run.records.empty()) return;
     if (run.first == 0) rack_block(e, ctx, run.records[0].fx_beat);
-    keep_inputs(run);
     if (!ctx.settings.rack_on) {
         // Off, each tick passes its pair through and only moves the rack's beat position on: the
-        // same here without a call per sample.
+        // same here without a call per sample, each record's input kept on the same pass.
+        const std::span<SampleRecord> records = run.records;
+        const std::span<StereoSample> dry = run.dry;
+        const double step = e.rack.beats_per_sample;
         double position = e.rack.position;
-        for (SampleRecord& r : run.records) {
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            SampleRecord& r = records[k];
+            dry[k] = {r.left, r.right};
             rack_pair(r, [](StereoSample x) { return x; });
-            position += e.rack.beats_per_sample;
+            position += step;
         }
         e.rack.position = position;
         return;
     }
+    keep_inputs(run);
     for (std::size_t k = 0; k < run.records.size(); ++k)
         rack_sample(e, run.records[k], ctx.settings, run.sidechain[run.first + k]);
 }

@@ -231,17 +231,20 @@ TEST(ProcessingSections, OversampledToneAndFxArePlacedAgainstTheirDelayedInput) 
     }
 }
 
-TEST(ProcessingSections, ToneAndFxSwitchedOffRunAsTheyDoSampleBySample) {
-    // Switched off, either section only delays mid and side by its latency: over runs of uneven
-    // length that must give what the section gives one record at a time, bit for bit, on mono and
-    // stereo records alike, with a NaN (which starts the tone section clean where it comes out).
+TEST(ProcessingSections, SectionsSwitchedOffRunAsTheyDoSampleBySample) {
+    // Switched off, tone and FX only delay mid and side by their latency, and the rack passes its
+    // pair (a mono record's left on both sides) while its beat position moves on: over runs of
+    // uneven length that must give what the section gives one record at a time, bit for bit, on
+    // mono and stereo records alike, with a NaN (which starts the tone section clean where it
+    // comes out).
     struct Case {
         const char* name;
         SectionId id;
         std::uint8_t os;  // 2x: 16 samples of latency, 4x: 24
     };
     constexpr std::array cases{Case{"tone, 2x", section::TONE, 2}, Case{"tone, 4x", section::TONE, 3},
-                               Case{"FX, 2x", section::FX, 2}, Case{"FX, 4x", section::FX, 3}};
+                               Case{"FX, 2x", section::FX, 2}, Case{"FX, 4x", section::FX, 3},
+                               Case{"rack", section::RACK, 0}};
     constexpr std::size_t N = 1500;
     constexpr std::array<std::size_t, 8> cuts{0, 1, 17, 300, 410, 555, 1024, N};
     const std::vector<float> a = noise(N, 5), b = noise(N, 6);
@@ -260,7 +263,7 @@ TEST(ProcessingSections, ToneAndFxSwitchedOffRunAsTheyDoSampleBySample) {
         std::vector<StereoSample> one_dry(N), runs_dry(N);
         const std::vector<float> side(N, 0.0f);
         ChainEngine by_record = chain_engine_new(RATE, 0, 0), by_run = chain_engine_new(RATE, 0, 0);
-        SectionContext ctx{.settings = s};
+        SectionContext ctx{.settings = s, .playing = true};  // the rack's beat position moves
         each_record(
             by_record, {.records = one, .dry = one_dry, .sidechain = side}, ctx,
             [&](SampleRecord& r, const SectionContext& at) { dispatch_section(by_record, c.id, r, at); });
@@ -283,6 +286,8 @@ TEST(ProcessingSections, ToneAndFxSwitchedOffRunAsTheyDoSampleBySample) {
         }
         for (const std::size_t at : {frame_at::TONE_IN, frame_at::TONE_OUT, frame_at::FX_OUT})
             EXPECT_EQ(bits(by_run.peak_frame[at]), bits(by_record.peak_frame[at])) << at;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(by_run.rack.position),
+                  std::bit_cast<std::uint64_t>(by_record.rack.position));
     }
 }
 
