@@ -1629,7 +1629,7 @@ def c_float(x):
 def value_rows(out, values):
     line = "   "
     for k, x in values:
-        item = f" {{{c_text(k)}sv, {c_float(float(x))}}},"
+        item = f" {{{c_text(k)}, {c_float(float(x))}}},"
         if len(line) + len(item) > 110:
             out.append(line)
             line = "   "
@@ -1643,9 +1643,7 @@ def render(bank, lists):
            "// run it again (a test fails when this file and the script disagree).",
            "// clang-format off",
            '#include "keld/presets/factory_bank_data.h"', "", "namespace keld {", "namespace {", "",
-           "using factory::ParamValue;",
-           "// Literal lengths keep the constant evaluation short enough for every compiler.",
-           "using namespace std::string_view_literals;", ""]
+           "using factory::ParamValue;", ""]
     out.append(f"constexpr std::array<ParamValue, {TOTAL_VALUES}> VALUES{{{{")
     offsets = []
     at = 0

@@ -180,7 +180,7 @@ std::expected<PresetState, std::string> section_preset_state(std::span<const std
     const keld::FactoryPreset as_preset{item.name, "", "", values};
     for (auto& [id, stored] : record->params) {
         if (!keld::section_preset_sets(title, id)) continue;
-        const auto listed = std::ranges::find(item.pairs, id, &keld::SectionPresetPair::id);
+        const auto listed = std::ranges::find(item.pairs, std::string_view(id), &keld::SectionPresetPair::id);
         if (listed != item.pairs.end()) {
             // A choice or whole number takes the listed value cut toward zero.
             const bool whole = stored.kind == keld::StoredParamValue::Kind::i32;

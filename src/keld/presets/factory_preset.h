@@ -12,15 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/inline_text.h"
+
 namespace keld {
 
 namespace factory {
+// An id in a factory table, held in place (the longest is 9 bytes).
+using ParamId = fw::InlineText<12>;
+
 // One value of factory data: a parameter id (or an element id such as "g_4", or one of the old
 // ids "mid", "midhz", "width") and its plain value in the parameter's own unit, never
-// normalised. Static: the id points into the bank. (The state's `keld::ParamValue` is the owned
-// form that snapshots store.)
+// normalised. (The state's `keld::ParamValue` is the owned form that snapshots store.)
 struct ParamValue {
-    std::string_view id;
+    ParamId id;
     float value = 0.0f;
 };
 }  // namespace factory

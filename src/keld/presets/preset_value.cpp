@@ -27,10 +27,12 @@ using factory::ParamValue;
 // First value of `prefix` followed by `suffix` in a list, without building the id.
 std::optional<float> find_value(std::span<const ParamValue> values, std::string_view prefix,
                                 std::string_view suffix = {}) noexcept {
-    for (const ParamValue& v : values)
-        if (v.id.size() == prefix.size() + suffix.size() && v.id.starts_with(prefix) &&
-            v.id.substr(prefix.size()) == suffix)
+    for (const ParamValue& v : values) {
+        const std::string_view id = v.id;
+        if (id.size() == prefix.size() + suffix.size() && id.starts_with(prefix) &&
+            id.substr(prefix.size()) == suffix)
             return v.value;
+    }
     return std::nullopt;
 }
 

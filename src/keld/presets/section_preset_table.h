@@ -8,10 +8,12 @@
 #include <span>
 #include <string_view>
 
+#include "keld/presets/factory_preset.h"
+
 namespace keld {
 
 struct SectionPresetPair {
-    std::string_view id;
+    factory::ParamId id;
     double value;  // plain value in the parameter's own units
 };
 

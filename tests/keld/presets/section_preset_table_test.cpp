@@ -791,7 +791,7 @@ TEST(SectionPresetTable, EveryItemKeepsTheRules) {
                     EXPECT_TRUE(ids.insert(p.id).second) << "id twice";
                     EXPECT_EQ(param_section(p.id), s.title);
                     EXPECT_FALSE(is_global_param(p.id));
-                    EXPECT_FALSE(p.id.ends_with("sec"));
+                    EXPECT_FALSE(p.id.view().ends_with("sec"));
                     EXPECT_NE(p.id, "eqmix");
                     if (!voicing) {
                         EXPECT_NE(p.id, s.switch_id);
