@@ -25,3 +25,28 @@ def generator_main(argv, generate, usage, problems=()):
         return 0
     print(usage, file=sys.stderr)
     return 2
+
+
+class TextBlock:
+    """The texts of a generated table as one C++ string, each row keeping an offset and a length
+    into it (a fw::TextRef) instead of a pointer: in a shared object every pointer in static data
+    costs a load-time relocation. A text added twice is stored once."""
+
+    def __init__(self):
+        self._texts = []
+        self._refs = {}
+        self.size = 0
+
+    def add(self, text):
+        """The `{offset, length}` initialiser of `text` (lengths in UTF-8 bytes)."""
+        if text not in self._refs:
+            self._refs[text] = (self.size, len(text.encode()))
+            self._texts.append(text)
+            self.size += len(text.encode())
+        at, n = self._refs[text]
+        return f"{{{at}, {n}}}"
+
+    def lines(self, name, literal):
+        """The block as `constexpr char name[] = ...;`, one text per line; `literal` quotes a text."""
+        body = [f"    {literal(t)}" for t in self._texts] or ['    ""']
+        return [f"constexpr char {name}[] ="] + body[:-1] + [body[-1] + ";"]

@@ -23,7 +23,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the script in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
-from generated_file import generator_main  # noqa: E402
+from generated_file import TextBlock, generator_main  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[1]
@@ -1142,58 +1142,107 @@ def generate():
         '#include "keld/presets/section_preset_table.h"',
         "",
         "#include <array>",
+        "#include <cstdint>",
+        "",
+        '#include "framework/text_ref.h"',
         "",
         "namespace keld {",
         "",
         "namespace {",
         "",
+        "// An item: its name, and its pairs as a range of its section's pairs.",
+        "struct ItemRow {",
+        "    fw::TextRef name;",
+        "    std::uint32_t pair_at;",
+        "    std::uint32_t pair_count;",
+        "};",
+        "// A group: its name and how many of its section's items, following the group before, it holds.",
+        "struct GroupRow {",
+        "    fw::TextRef name;",
+        "    std::uint32_t item_count;",
+        "};",
+        "",
     ]
+    names = TextBlock()
     section_rows = []
+    total_items = total_groups = 0
     for s, (title, switch, total, groups) in enumerate(SECTIONS):
         built = build_section(title, switch, total, groups)
         pairs_rows, item_rows, group_rows = [], [], []
         n_pairs = 0
-        n_items = 0
         for g, (gname, items) in enumerate(built):
-            first_item = n_items
             for name, pairs in items:
                 if pairs:
                     body = ", ".join(f'{{"{pid}", {number(v)}}}' for pid, v in pairs)
                     pairs_rows.append(f"    {body},")
-                    item_rows.append(f"    {{{literal(name)}, {{P{s} + {n_pairs}, {len(pairs)}}}}},")
-                else:
-                    item_rows.append(f"    {{{literal(name)}, {{}}}},")
+                item_rows.append(f"    {{{names.add(name)}, {n_pairs}, {len(pairs)}}},")
                 n_pairs += len(pairs)
-                n_items += 1
-            group_rows.append(f"    {{{literal(gname)}, {{I{s} + {first_item}, {len(items)}}}}},")
+            group_rows.append(f"    {{{names.add(gname)}, {len(items)}}},")
         lines.append(f"// {title}")
         lines.append(f"constexpr SectionPresetPair P{s}[{n_pairs}] = {{")
         lines += pairs_rows
         lines.append("};")
-        lines.append(f"constexpr SectionPresetItem I{s}[{n_items}] = {{")
+        lines.append(f"constexpr ItemRow I{s}[{len(item_rows)}] = {{")
         lines += item_rows
         lines.append("};")
-        lines.append(f"constexpr SectionPresetGroup G{s}[{len(group_rows)}] = {{")
+        lines.append(f"constexpr GroupRow G{s}[{len(group_rows)}] = {{")
         lines += group_rows
         lines.append("};")
         lines.append("")
-        section_rows.append(f'    {{"{title}", G{s}}},')
+        section_rows.append(f'    {{"{title}", P{s}, I{s}, G{s}}},')
+        total_items += len(item_rows)
+        total_groups += len(group_rows)
+    lines += names.lines("NAMES", literal)
     lines += [
-        "struct SectionEntry {",
+        "",
+        "struct SectionRows {",
         "    std::string_view title;",
-        "    std::span<const SectionPresetGroup> groups;",
+        "    const SectionPresetPair* pairs;",
+        "    std::span<const ItemRow> items;",
+        "    std::span<const GroupRow> groups;",
         "};",
-        f"constexpr std::array<SectionEntry, {len(section_rows)}> SECTIONS{{{{",
+        f"constexpr std::array<SectionRows, {len(section_rows)}> SECTIONS{{{{",
     ]
     lines += section_rows
     lines += [
         "}};",
         "",
+        "// The rows as the records callers read, made once on first use: records with pointers in the",
+        "// table itself would cost the shared object a load-time relocation for every name and range.",
+        "struct Views {",
+        f"    std::array<SectionPresetItem, {total_items}> items;",
+        f"    std::array<SectionPresetGroup, {total_groups}> groups;",
+        "    std::array<std::span<const SectionPresetGroup>, SECTIONS.size()> sections;",
+        "",
+        "    Views() noexcept {",
+        "        const std::string_view names(NAMES, sizeof NAMES - 1);",
+        "        std::size_t item = 0, group = 0;",
+        "        for (std::size_t s = 0; s < SECTIONS.size(); ++s) {",
+        "            const SectionRows& rows = SECTIONS[s];",
+        "            const std::size_t first_group = group;",
+        "            std::size_t row = 0;",
+        "            for (const GroupRow& g : rows.groups) {",
+        "                const std::size_t first_item = item;",
+        "                for (std::uint32_t k = 0; k < g.item_count; ++k, ++row) {",
+        "                    const ItemRow& r = rows.items[row];",
+        "                    items[item++] = {fw::text_at(names, r.name),",
+        "                                     r.pair_count == 0 ? std::span<const SectionPresetPair>()",
+        "                                                       : std::span(rows.pairs + r.pair_at, r.pair_count)};",
+        "                }",
+        "                groups[group++] = {fw::text_at(names, g.name),",
+        "                                   std::span<const SectionPresetItem>(items).subspan(first_item, g.item_count)};",
+        "            }",
+        "            sections[s] = std::span<const SectionPresetGroup>(groups).subspan(first_group, rows.groups.size());",
+        "        }",
+        "    }",
+        "};",
+        "",
         "}  // namespace",
         "",
         "std::span<const SectionPresetGroup> factory_section_presets(std::string_view section_title) noexcept {",
-        "    for (const SectionEntry& s : SECTIONS)",
-        "        if (s.title == section_title) return s.groups;",
+        "    static const Views views;",
+        "    for (std::size_t s = 0; s < SECTIONS.size(); ++s)",
+        "        if (SECTIONS[s].title == section_title) return views.sections[s];",
         "    return {};",
         "}",
         "",

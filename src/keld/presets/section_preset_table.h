@@ -3,7 +3,8 @@
 // each a name and its items; an item is a name and the plain values (the parameter's own units:
 // dB, Hz, ms, percent, a choice's index, 0 or 1 for a switch) of some of that section's
 // parameters. The table (section_preset_table.cpp) is written by
-// scripts/presets/gen_section_presets.py. Static data, no allocation. [thread-safe]
+// scripts/presets/gen_section_presets.py. Static data (the records made once on first use), no allocation.
+// [thread-safe]
 
 #include <span>
 #include <string_view>
