@@ -22,8 +22,8 @@ std::unique_ptr<keld::EditorState> state_with_links() {
         keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
     state->midi_map_on = true;
     for (std::size_t s = 0; s < LINKS; ++s)
-        state->shared->midi_target[s * 3].store(static_cast<std::int32_t>(s * 7));
-    state->shared->learn_count.fetch_add(1);
+        state->shared->midi_links.target[s * 3].store(static_cast<std::int32_t>(s * 7));
+    state->shared->midi_links.learn_count.fetch_add(1);
     return state;
 }
 

@@ -77,8 +77,8 @@ void publish_meters(SharedState& sh, const BlockMeters& m) noexcept {
     sh.balance.store(m.balance_db, relaxed);
     sh.center_fix.store(m.center_db, relaxed);
     sh.bus_duck.store(m.bus_reduction_db, relaxed);
-    sh.loudness_now.store(m.output_power, relaxed);  // the power the level match compares with
-    sh.match_gain.store(m.compare_gain, relaxed);
+    sh.level_match.loudness_now.store(m.output_power, relaxed);  // the power the level match compares with
+    sh.level_match.gain.store(m.compare_gain, relaxed);
     // Entries 1 .. 12: the load, then the eleven main-chain shares; then the copies' shares.
     for (std::size_t k = 0; k + 1 < SECTION_CPU_COUNT; ++k) sh.section_cpu[k + 1].store(m.cpu[k], relaxed);
     for (std::size_t c = 0; c < COPY_SLOT_COUNT; ++c)
@@ -419,7 +419,7 @@ void KeldPlugin::publish(double tempo) noexcept {
     sh.tuner_second.store(e.tuner_target, relaxed);
     sh.status_flags[0].store(e.auto_throw.indicator ? 1 : 0, relaxed);
     sh.status_flags[1].store(e.tuner_voiced ? 1 : 0, relaxed);
-    sh.display_tempo.store(
+    sh.tempo_sync.display_tempo.store(
         static_cast<float>(on(entry_.tmpown) && entry_.tmpbpm ? entry_.tmpbpm->plain_value() : tempo),
         relaxed);
     const std::uint32_t latency = latency_sum(e);
@@ -524,7 +524,7 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
     const bool editor_open = window_state_is_open(*params_->fields.editor_state.state());
     sh.take->editor_open.store(editor_open ? 1 : 0, relaxed);
     if (!editor_open) {
-        if (sh.level_match.load(relaxed) > 0.0f) sh.level_match.store(0.0f, relaxed);
+        if (sh.level_match.reference.load(relaxed) > 0.0f) sh.level_match.reference.store(0.0f, relaxed);
         for (const auto& history : sh.pitch_histories) history->active.store(0, relaxed);
     }
 

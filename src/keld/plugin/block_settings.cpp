@@ -34,13 +34,13 @@ BlockShared block_shared_read(const SharedState& shared) noexcept {
     b.mb_solo = shared.mb_solo.load(relaxed);
     b.img_solo = shared.img_solo.load(relaxed);
     b.compare_mask = shared.compare_mask.load(relaxed);
-    b.level_match = shared.level_match.load(relaxed);
+    b.level_match = shared.level_match.reference.load(relaxed);
     b.offline = shared.offline.load(relaxed) != 0;
     b.arp_stopped = shared.arp_stopped.load(relaxed) != 0;
     load_all(shared.chain_order, b.chain_order);
-    load_all(shared.time_sync, b.time_sync);
-    for (std::size_t k = 0; k < COPY_COUNT && k < shared.copy_time_sync.size(); ++k) {
-        load_all(shared.copy_time_sync[k], b.copy_time_sync[k]);
+    load_all(shared.tempo_sync.rows, b.time_sync);
+    for (std::size_t k = 0; k < COPY_COUNT && k < shared.tempo_sync.copy_rows.size(); ++k) {
+        load_all(shared.tempo_sync.copy_rows[k], b.copy_time_sync[k]);
     }
     return b;
 }

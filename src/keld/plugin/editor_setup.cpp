@@ -9,7 +9,6 @@
 
 namespace keld {
 
-static_assert(TIME_SYNC_SLOT_COUNT == MS_SYNC_SLOT_COUNT);
 static_assert(COPY_SLOT_COUNT == SECTION_COPY_COUNT);
 
 namespace {
@@ -67,12 +66,12 @@ std::optional<std::int32_t> parse_action_key(std::string_view key) noexcept {
 }
 
 void restore_midi_map(PersistedFields& fields, const fw::ParamList& list, SharedState& shared) {
-    shared_state_reset_midi_map(shared);
+    midi_links_reset(shared.midi_links);
     if (const auto opts = fields.midi_map_opts.read()) {
         for (const auto& [slot, min, max, mode] : *opts) {
-            shared.midi_min[slot].store(stored_range(min, 0.0f), std::memory_order_relaxed);
-            shared.midi_max[slot].store(stored_range(max, 1.0f), std::memory_order_relaxed);
-            shared.midi_mode[slot].store(std::min(mode, MAX_MIDI_MODE), std::memory_order_relaxed);
+            shared.midi_links.min[slot].store(stored_range(min, 0.0f), std::memory_order_relaxed);
+            shared.midi_links.max[slot].store(stored_range(max, 1.0f), std::memory_order_relaxed);
+            shared.midi_links.mode[slot].store(std::min(mode, MAX_MIDI_MODE), std::memory_order_relaxed);
         }
     }
     const auto takeover = fields.midi_takeover.read();
@@ -85,7 +84,7 @@ void restore_midi_map(PersistedFields& fields, const fw::ParamList& list, Shared
                 if (const auto index = find_param_index(list, key))
                     target = static_cast<std::int32_t>(*index);
             }
-            if (target) shared.midi_target[slot].store(*target, std::memory_order_relaxed);
+            if (target) shared.midi_links.target[slot].store(*target, std::memory_order_relaxed);
         }
     }
 }
@@ -99,10 +98,10 @@ void publish_chain_order(PersistedFields& fields, SharedState& shared) {
 }
 
 void publish_time_sync(KeldParams& params, SharedState& shared) {
-    store_row(shared.time_sync, read_time_sync(params.fields.ms_sync));
+    store_row(shared.tempo_sync.rows, read_time_sync(params.fields.ms_sync));
     const auto& copies = params.section_copies.copies;
     for (std::size_t i = 0; i < std::min(copies.size(), COPY_SLOT_COUNT); ++i)
-        store_row(shared.copy_time_sync[i], read_time_sync(copies[i]->fields.ms_sync));
+        store_row(shared.tempo_sync.copy_rows[i], read_time_sync(copies[i]->fields.ms_sync));
 }
 
 }  // namespace keld

@@ -78,7 +78,7 @@ bool KeldPlugin::load_state(std::span<const std::uint8_t> bytes) {
     // The loaded map wins over the table: the table takes it now, and counts as mirrored.
     restore_midi_map(params_->fields, param_list_, *shared_);
     midi_.midi_pickup.fill({});
-    shared_->midi_map_mirrored.store(midi_map_changes(*shared_), std::memory_order_release);
+    shared_->midi_links.mirrored.store(midi_map_changes(shared_->midi_links), std::memory_order_release);
     return true;
 }
 

@@ -89,18 +89,18 @@ std::uint8_t data_byte(float v) noexcept {
 // A pending learn binds `slot` to its target, taken from every other slot first; the target, or
 // NO_TARGET when none was pending.
 std::int32_t take_learn(SharedState& shared, std::size_t slot) noexcept {
-    const std::int32_t r = shared.learn_target.exchange(NO_TARGET);
+    const std::int32_t r = shared.midi_links.learn_target.exchange(NO_TARGET);
     if (r < 0) return NO_TARGET;
-    for (auto& target : shared.midi_target) {
+    for (auto& target : shared.midi_links.target) {
         // A slot the editor changed meanwhile keeps its new target.
         std::int32_t expected = r;
         target.compare_exchange_strong(expected, NO_TARGET);
     }
-    shared.midi_target[slot].store(r, std::memory_order_relaxed);
-    shared.midi_min[slot].store(0.0f, std::memory_order_relaxed);
-    shared.midi_max[slot].store(1.0f, std::memory_order_relaxed);
-    shared.midi_mode[slot].store(ENCODER_ABS, std::memory_order_relaxed);
-    shared.learn_count.fetch_add(1);
+    shared.midi_links.target[slot].store(r, std::memory_order_relaxed);
+    shared.midi_links.min[slot].store(0.0f, std::memory_order_relaxed);
+    shared.midi_links.max[slot].store(1.0f, std::memory_order_relaxed);
+    shared.midi_links.mode[slot].store(ENCODER_ABS, std::memory_order_relaxed);
+    shared.midi_links.learn_count.fetch_add(1);
     return r;
 }
 
@@ -185,7 +185,7 @@ void note_on(std::uint8_t k, float velocity, const MidiParamWriter& w, const Mid
 
 void note_off(std::uint8_t k, const MidiParamWriter& w, const MidiParams& p, const SharedState& shared,
               MidiState& state) noexcept {
-    const std::int32_t t = shared.midi_target[NOTE_SLOT_BASE + k].load(std::memory_order_relaxed);
+    const std::int32_t t = shared.midi_links.target[NOTE_SLOT_BASE + k].load(std::memory_order_relaxed);
     if (t < 0) {
         state.held_notes &= ~note_bit(k);
         // While latched the arpeggiator keeps playing what was pressed.
@@ -215,15 +215,15 @@ void control_change(std::uint8_t c, float v, const MidiParamWriter& w, const Mid
     // A learned controller follows its knob at once, wherever the parameter is.
     if (take_learn(shared, c) >= 0) state.midi_pickup[c] = MidiTakeoverState{.engaged = true};
 
-    const std::int32_t t = shared.midi_target[c].load(std::memory_order_relaxed);
+    const std::int32_t t = shared.midi_links.target[c].load(std::memory_order_relaxed);
     const std::uint8_t takeover = shared.midi_takeover.load(std::memory_order_relaxed);
     if (t >= MIDI_ACTION_BASE) {
-        if (v >= ACTION_THRESHOLD && old < ACTION_THRESHOLD) shared.midi_fired[c].fetch_add(1);
+        if (v >= ACTION_THRESHOLD && old < ACTION_THRESHOLD) shared.midi_links.fired[c].fetch_add(1);
     } else if (is_param_target(t, w.params.size())) {
         move_by_controller(w, static_cast<std::size_t>(t),
-                           shared.midi_mode[c].load(std::memory_order_relaxed), takeover, v, old,
-                           shared.midi_min[c].load(std::memory_order_relaxed),
-                           shared.midi_max[c].load(std::memory_order_relaxed), state.midi_pickup[c]);
+                           shared.midi_links.mode[c].load(std::memory_order_relaxed), takeover, v, old,
+                           shared.midi_links.min[c].load(std::memory_order_relaxed),
+                           shared.midi_links.max[c].load(std::memory_order_relaxed), state.midi_pickup[c]);
     } else if (t < 0 && param_on(p.midiinst)) {
         const std::int32_t q = instant_target(p, c);
         if (is_param_target(q, w.params.size()))
@@ -237,16 +237,16 @@ void control_change(std::uint8_t c, float v, const MidiParamWriter& w, const Mid
 bool note_binding(SharedState& shared, const MidiParamWriter& w, const MidiParams& p,
                   std::size_t slot) noexcept {
     const bool learned = take_learn(shared, slot) >= 0;
-    const std::int32_t t = shared.midi_target[slot].load(std::memory_order_relaxed);
+    const std::int32_t t = shared.midi_links.target[slot].load(std::memory_order_relaxed);
     if (t >= MIDI_ACTION_BASE) {
-        shared.midi_fired[slot].fetch_add(1);
+        shared.midi_links.fired[slot].fetch_add(1);
         return true;
     }
     if (t < 0) return learned;
     if (!is_param_target(t, w.params.size())) return true;
     press_param(w, static_cast<std::size_t>(t), t == p.throw_index,
-                shared.midi_min[slot].load(std::memory_order_relaxed),
-                shared.midi_max[slot].load(std::memory_order_relaxed));
+                shared.midi_links.min[slot].load(std::memory_order_relaxed),
+                shared.midi_links.max[slot].load(std::memory_order_relaxed));
     return true;
 }
 

@@ -15,10 +15,11 @@ constexpr std::string_view BLANK_BUTTON_NAME = "Button";
 std::vector<MidiMappingOpt> table_opts(const SharedState& shared) {
     std::vector<MidiMappingOpt> opts;
     for (std::size_t s = 0; s < MIDI_SLOT_COUNT; ++s) {
-        if (shared.midi_target[s].load(std::memory_order_acquire) < 0) continue;
-        opts.emplace_back(static_cast<std::uint8_t>(s), shared.midi_min[s].load(std::memory_order_relaxed),
-                          shared.midi_max[s].load(std::memory_order_relaxed),
-                          shared.midi_mode[s].load(std::memory_order_relaxed));
+        if (shared.midi_links.target[s].load(std::memory_order_acquire) < 0) continue;
+        opts.emplace_back(static_cast<std::uint8_t>(s),
+                          shared.midi_links.min[s].load(std::memory_order_relaxed),
+                          shared.midi_links.max[s].load(std::memory_order_relaxed),
+                          shared.midi_links.mode[s].load(std::memory_order_relaxed));
     }
     return opts;
 }
@@ -37,7 +38,7 @@ std::vector<MidiMapping> table_map(const SharedState& shared, const std::vector<
                                    const MidiParamIdFn& param_id, const MidiActionNameFn& action_name) {
     std::vector<MidiMapping> map;
     for (std::size_t s = 0; s < MIDI_SLOT_COUNT; ++s) {
-        const std::int32_t target = shared.midi_target[s].load(std::memory_order_acquire);
+        const std::int32_t target = shared.midi_links.target[s].load(std::memory_order_acquire);
         if (target < 0) continue;
         const auto slot = static_cast<std::uint8_t>(s);
         if (target < MIDI_ACTION_BASE) {
@@ -79,8 +80,8 @@ std::optional<MidiMapping> store_midi_map(PersistedFields& fields, const SharedS
 }
 
 void mirror_midi_map_if_changed(PersistedFields& fields, const fw::ParamList& list, SharedState& shared) {
-    const std::uint32_t changes = midi_map_changes(shared);
-    if (changes == shared.midi_map_mirrored.load(std::memory_order_acquire)) return;
+    const std::uint32_t changes = midi_map_changes(shared.midi_links);
+    if (changes == shared.midi_links.mirrored.load(std::memory_order_acquire)) return;
     (void)store_midi_map(
         fields, shared,
         [&](std::size_t index) -> std::optional<std::string_view> {
@@ -88,7 +89,7 @@ void mirror_midi_map_if_changed(PersistedFields& fields, const fw::ParamList& li
             return std::string_view(list[index].id);
         },
         [](std::uint32_t) -> std::optional<std::string> { return std::nullopt; });
-    shared.midi_map_mirrored.store(changes, std::memory_order_release);
+    shared.midi_links.mirrored.store(changes, std::memory_order_release);
 }
 
 }  // namespace keld

@@ -135,16 +135,16 @@ void send_feedback(fw::OutputEvents& out, std::span<const fw::ParamEntry> params
     const bool instant = param_on(p.midiinst);
     std::size_t sent = 0;
     for (std::size_t c = 0; c < MIDI_NOTE_COUNT && sent < FEEDBACK_PER_BLOCK; ++c) {
-        std::int32_t t = shared.midi_target[c].load(std::memory_order_relaxed);
-        float min = shared.midi_min[c].load(std::memory_order_relaxed);
-        float max = shared.midi_max[c].load(std::memory_order_relaxed);
+        std::int32_t t = shared.midi_links.target[c].load(std::memory_order_relaxed);
+        float min = shared.midi_links.min[c].load(std::memory_order_relaxed);
+        float max = shared.midi_links.max[c].load(std::memory_order_relaxed);
         if (t >= MIDI_ACTION_BASE) continue;
         if (t < 0) {
             if (!instant) continue;
             t = instant_target(p, c);
             min = 0.0f;
             max = 1.0f;
-        } else if (shared.midi_mode[c].load(std::memory_order_relaxed) != ENCODER_ABS) {
+        } else if (shared.midi_links.mode[c].load(std::memory_order_relaxed) != ENCODER_ABS) {
             continue;  // a relative encoder has no position to show
         }
         if (!is_param_target(t, params.size())) continue;

@@ -40,7 +40,9 @@ constexpr std::array READINGS{
                 return voiced ? finite_or(s.tuner_pitch.load(relaxed), NO_TUNER_NOTE) : NO_TUNER_NOTE;
             }},
     Reading{"tempo",
-            [](const SharedState& s) noexcept { return finite_or(s.display_tempo.load(relaxed), 0.0); }},
+            [](const SharedState& s) noexcept {
+                return finite_or(s.tempo_sync.display_tempo.load(relaxed), 0.0);
+            }},
     Reading{"playing",
             [](const SharedState& s) noexcept { return s.transport_playing.load(relaxed) != 0 ? 1.0 : 0.0; }},
 };

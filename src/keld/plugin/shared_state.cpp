@@ -14,14 +14,6 @@ std::array<std::shared_ptr<PitchHistory>, COPY_SLOT_COUNT> build_pitch_histories
     return histories;
 }
 
-void shared_state_reset_midi_map(SharedState& shared) noexcept {
-    atomic_fill(shared.midi_target, NO_TARGET);
-    atomic_fill(shared.midi_min, 0.0f);
-    atomic_fill(shared.midi_max, 1.0f);
-    atomic_fill(shared.midi_mode, std::uint8_t{0});
-    shared.learn_target.store(NO_TARGET, std::memory_order_relaxed);
-}
-
 std::shared_ptr<SharedState> shared_state_new(
     std::unique_ptr<TakeRecorder> take,
     std::array<std::shared_ptr<PitchHistory>, COPY_SLOT_COUNT> histories) {
@@ -31,9 +23,9 @@ std::shared_ptr<SharedState> shared_state_new(
 
     // Scalars start at their member initialisers; arrays are set here.
     atomic_fill(shared->eq_dyn_gains, 0.0f);
-    shared_state_reset_midi_map(*shared);
-    atomic_fill(shared->midi_fired, std::uint32_t{0});
-    for (auto& row : shared->copy_time_sync) atomic_fill(row, std::int32_t{0});
+    midi_links_reset(shared->midi_links);
+    atomic_fill(shared->midi_links.fired, std::uint32_t{0});
+    for (auto& row : shared->tempo_sync.copy_rows) atomic_fill(row, std::int32_t{0});
     for (auto& row : shared->copy_cpu) atomic_fill(row, 0.0f);
     atomic_fill(shared->motion_pos, -1.0f);  // no morph motion runs until the audio side says so
     atomic_fill(shared->live_notes, std::uint64_t{0});
@@ -44,7 +36,7 @@ std::shared_ptr<SharedState> shared_state_new(
     atomic_fill(shared->output_peaks, 0.0f);
     atomic_fill(shared->lufs, 0.0f);
     for (auto& v : shared->voice_positions) atomic_fill(v, 0.0f);
-    atomic_fill(shared->time_sync, std::int32_t{0});
+    atomic_fill(shared->tempo_sync.rows, std::int32_t{0});
     atomic_fill(shared->section_cpu, 0.0f);
     atomic_fill(shared->band_gains, 0.0f);
     atomic_fill(shared->imager_bands, 0.0f);

@@ -24,10 +24,13 @@
 #include "framework/handover.h"
 #include "framework/rw_lock.h"
 #include "keld/pitchedit/take_render_job.h"
+#include "keld/records/level_match_cells.h"
+#include "keld/records/midi_links.h"
 #include "keld/records/mod_config.h"
 #include "keld/records/mod_sources.h"
 #include "keld/records/param_snapshot.h"
 #include "keld/records/section_order.h"
+#include "keld/records/tempo_sync.h"
 #include "keld/stages/take/take_recorder.h"
 #include "keld/stages/tuner/pitch_history.h"
 
@@ -38,14 +41,9 @@ namespace keld {
 inline constexpr std::size_t COPY_SLOT_COUNT = 4;        // section copies x2_ .. x5_
 inline constexpr std::size_t COPY_SECTION_COUNT = 7;     // copyable sections per copy
 inline constexpr std::size_t EQ_DYN_GAIN_COUNT = 12;     // one per EQ band
-inline constexpr std::size_t MIDI_SLOT_COUNT = 256;      // controllers 0..127, then notes 0..127
-inline constexpr std::size_t TIME_SYNC_SLOT_COUNT = 21;  // time parameters that can follow the tempo
 inline constexpr std::size_t VOICE_POSITION_COUNT = 11;  // harmony voices 1..7, doubler voices 1..4
 inline constexpr std::size_t SECTION_CPU_COUNT = 13;
 inline constexpr std::size_t SMOOTH_REGION_COUNT = 20;
-inline constexpr std::int32_t NO_TARGET = -1;
-// MIDI map targets from here on are editor action codes, below it parameter indices.
-inline constexpr std::int32_t MIDI_ACTION_BASE = 1 << 24;
 
 // [SECTION] Slots larger than a cell
 
@@ -67,16 +65,8 @@ struct SharedState {
     std::atomic<std::uint64_t> editor_frame_count{0};    // editor, incremented once per drawn frame
     AtomicArray<float, EQ_DYN_GAIN_COUNT> eq_dyn_gains;  // dB, the dynamic EQ's change per band
 
-    // MIDI map, slot c: controller c for c < 128, note c - 128 above. A target is NO_TARGET, a
-    // parameter index, or an editor action code from MIDI_ACTION_BASE.
-    AtomicArray<std::int32_t, MIDI_SLOT_COUNT> midi_target;  // compare-and-exchange when a learn clears
-    AtomicArray<std::uint32_t, MIDI_SLOT_COUNT> midi_fired;  // audio: incremented when an action fires
-    AtomicArray<float, MIDI_SLOT_COUNT> midi_min;            // normalised
-    AtomicArray<float, MIDI_SLOT_COUNT> midi_max;
-    AtomicArray<std::uint8_t, MIDI_SLOT_COUNT> midi_mode;  // 0 absolute; 1, 2, 3 relative encodings
-
-    // Time-sync divisions of each section copy: -1 milliseconds, else a division 0..20.
-    std::array<AtomicArray<std::int32_t, TIME_SYNC_SLOT_COUNT>, COPY_SLOT_COUNT> copy_time_sync;
+    MidiLinks midi_links;  // the MIDI map and the learn slot
+    TempoSync tempo_sync;  // time-sync divisions of the main set and the copies, and the tempo shown
     // Percent of real time per copy and copy section.
     std::array<AtomicArray<float, COPY_SECTION_COUNT>, COPY_SLOT_COUNT> copy_cpu;
 
@@ -117,17 +107,12 @@ struct SharedState {
     std::atomic<float> input_level{0.0f};         // linear
     // Running maximum of the input peak; the editor sets 0 to start a measurement.
     std::atomic<float> peak_hold{0.0f};
-    std::atomic<float> rider_gain{0.0f};     // dB
-    std::atomic<float> display_tempo{0.0f};  // BPM: own tempo when "tmpown" is on, else the host's
-    std::atomic<float> host_tempo{0.0f};     // BPM, 120 when the host gives none
-    std::atomic<float> auto_loud{0.0f};      // dB
-    std::atomic<float> balance{0.0f};        // dB, positive = louder on the left
-    std::atomic<float> center_fix{0.0f};     // dB
+    std::atomic<float> rider_gain{0.0f};  // dB
+    std::atomic<float> host_tempo{0.0f};  // BPM, 120 when the host gives none
+    std::atomic<float> auto_loud{0.0f};   // dB
+    std::atomic<float> balance{0.0f};     // dB, positive = louder on the left
+    std::atomic<float> center_fix{0.0f};  // dB
 
-    // MIDI learn: the editor stores a target; the audio thread exchanges it with NO_TARGET on the
-    // next controller or note, maps that slot and increments `learn_count`.
-    std::atomic<std::int32_t> learn_target{NO_TARGET};
-    std::atomic<std::uint32_t> learn_count{0};
     // 0x10000 + controller x 256 + value, or 0x20000 + note x 256 + velocity.
     std::atomic<std::uint32_t> last_midi{0};
     std::atomic<std::uint32_t> midi_count{0};  // audio: incremented per controller or note-on
@@ -135,15 +120,11 @@ struct SharedState {
     // (pan, front/back, height), each -1..1.
     std::array<AtomicArray<float, 3>, VOICE_POSITION_COUNT> voice_positions;
     std::atomic<float> latency_ms{0.0f};
-    // Level-match reference loudness (linear); 0 = none. See the level-match hand-over.
-    std::atomic<float> level_match{0.0f};
-    std::atomic<float> loudness_now{0.0f};                      // linear
-    std::atomic<float> match_gain{0.0f};                        // linear factor
-    std::atomic<float> tuner_delay{0.0f};                       // ms; -1 while the engine holds no value
-    AtomicArray<std::int32_t, TIME_SYNC_SLOT_COUNT> time_sync;  // main set, as `copy_time_sync`
-    AtomicArray<float, SECTION_CPU_COUNT> section_cpu;          // percent of real time on one core
-    AtomicArray<float, 3> band_gains;                           // dB, three-band compressor: low, mid, high
-    AtomicArray<float, 3> imager_bands;                         // 0..1, low, mid, high
+    LevelMatchCells level_match;                        // the same-loudness compare
+    std::atomic<float> tuner_delay{0.0f};               // ms; -1 while the engine holds no value
+    AtomicArray<float, SECTION_CPU_COUNT> section_cpu;  // percent of real time on one core
+    AtomicArray<float, 3> band_gains;                   // dB, three-band compressor: low, mid, high
+    AtomicArray<float, 3> imager_bands;                 // 0..1, low, mid, high
     // Editor: scene index + 1 when it switched the scene itself; the audio thread exchanges with 0.
     std::atomic<std::uint32_t> scene_mark{0};
     // Editor: incremented whenever it changes the persisted modulation configuration.
@@ -173,11 +154,6 @@ struct SharedState {
     AtomicArray<float, 3> activity_levels;
     std::atomic<std::uint8_t> transport_playing{0};  // 1 while the host's transport plays
     std::atomic<float> pitch_confidence{0.0f};       // 0..1, the tuner's confidence
-    // Editor: incremented after it changes a slot of the MIDI map.
-    std::atomic<std::uint32_t> midi_map_generation{0};
-    // `midi_map_changes` when the table was last written into "midi-map" and "midi-map-opts", or
-    // when those fields last filled the table.
-    std::atomic<std::uint32_t> midi_map_mirrored{0};
     // Per pitch class C..B, the tuner's confidence summed over voiced hops; the key display reads it.
     AtomicArray<float, 12> pitch_classes;
     // Editor sets to have `pitch_classes` cleared; the audio thread exchanges with 0 at the start of
@@ -211,15 +187,5 @@ std::shared_ptr<SharedState> shared_state_new(
 // [thread-safe; tolerates the audio thread writing]
 float copy_history_value(const SharedState& shared, std::size_t copy, std::size_t index,
                          std::uint64_t age) noexcept;
-
-// Every MIDI map slot unmapped with range 0..1 and mode 0, and no learn pending. [main-thread]
-void shared_state_reset_midi_map(SharedState& shared) noexcept;
-
-// The map-changed counter: the audio thread's learns plus the editor's slot edits; it moves
-// whenever a binding, range or kind changed. [thread-safe]
-[[nodiscard]] inline std::uint32_t midi_map_changes(const SharedState& shared) noexcept {
-    return shared.learn_count.load(std::memory_order_acquire) +
-           shared.midi_map_generation.load(std::memory_order_acquire);
-}
 
 }  // namespace keld

@@ -8,15 +8,6 @@ namespace keld {
 
 namespace {
 
-constexpr float MS_PER_MINUTE = 60000.0f;
-constexpr float SECONDS_PER_MINUTE = 60.0f;
-
-float sync_bpm(double tempo) noexcept {
-    // A NaN tempo is no tempo: take the slowest. std::clamp keeps NaN, so test first.
-    if (!(tempo == tempo)) return static_cast<float>(SYNC_BPM_MIN);
-    return static_cast<float>(std::clamp(tempo, SYNC_BPM_MIN, SYNC_BPM_MAX));
-}
-
 // A synced time slot: the field it replaces and the range of its parameter, in ms.
 struct SyncSlot {
     float& (*field)(Settings&);
@@ -62,16 +53,6 @@ constexpr std::array<SyncRate, 4> SYNC_RATES{{
 }};
 
 }  // namespace
-
-float synced_ms(std::int32_t division, double bpm) noexcept {
-    const std::size_t row = static_cast<std::size_t>(std::clamp(division, 0, 20));
-    return SYNC_DIVISIONS[row].beats * MS_PER_MINUTE / sync_bpm(bpm);
-}
-
-float synced_rate(std::int32_t bar_division, double bpm) noexcept {
-    const std::size_t row = static_cast<std::size_t>(std::clamp(bar_division, 0, 15));
-    return sync_bpm(bpm) / SECONDS_PER_MINUTE / BAR_DIVISIONS[row].beats;
-}
 
 std::uint8_t capture_at(const ChainOrder& order, std::uint8_t stored) noexcept {
     const auto tuner = std::find(order.begin(), order.end(), section::TUNE);

@@ -1,5 +1,6 @@
 #include "keld/records/tempo_divisions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/number_text.h"
@@ -7,6 +8,15 @@
 namespace keld {
 
 namespace {
+
+constexpr float MS_PER_MINUTE = 60000.0f;
+constexpr float SECONDS_PER_MINUTE = 60.0f;
+
+float sync_bpm(double tempo) noexcept {
+    // A NaN tempo is no tempo: take the slowest. std::clamp keeps NaN, so test first.
+    if (!(tempo == tempo)) return static_cast<float>(SYNC_BPM_MIN);
+    return static_cast<float>(std::clamp(tempo, SYNC_BPM_MIN, SYNC_BPM_MAX));
+}
 
 struct NamedLength {
     float sixteenths;
@@ -50,6 +60,16 @@ void read_ms_sync_slots(std::span<const MsSyncEntry> entries, MsSyncSlots& slots
     for (const auto& entry : entries)
         for (std::size_t slot = 0; slot < MS_SYNC_SLOT_COUNT; ++slot)
             if (entry.id == MS_SYNC_SLOT_IDS[slot]) slots[slot] = entry.division;
+}
+
+float synced_ms(std::int32_t division, double bpm) noexcept {
+    const std::size_t row = static_cast<std::size_t>(std::clamp(division, 0, 20));
+    return SYNC_DIVISIONS[row].beats * MS_PER_MINUTE / sync_bpm(bpm);
+}
+
+float synced_rate(std::int32_t bar_division, double bpm) noexcept {
+    const std::size_t row = static_cast<std::size_t>(std::clamp(bar_division, 0, 15));
+    return sync_bpm(bpm) / SECONDS_PER_MINUTE / BAR_DIVISIONS[row].beats;
 }
 
 }  // namespace keld

@@ -1,7 +1,8 @@
 #pragma once
 // Note lengths that the tempo-following controls share: the 19-row note-division table with the
 // knob position of each row, the texts of a length in sixteenths, the three division lists
-// behind the division enumerations, and the time-sync slots of the time parameters.
+// behind the division enumerations, the divisions a synced time takes with their length at a
+// tempo, and the time-sync slots of the time parameters.
 
 #include <array>
 #include <cstdint>
@@ -84,6 +85,29 @@ inline constexpr std::array<DivisionEntry, 7> MOTION_SPEEDS{{
     {"16 Bars", 64.0f},
     {"1/4", 1.0f},
 }};
+
+// [SECTION] Synced lengths
+
+// Note divisions a synced time can take, shortest first (index 0 .. 20; a quarter note is 1 beat).
+inline constexpr std::array<DivisionEntry, 21> SYNC_DIVISIONS{{
+    {"1/128", 0.03125f},   {"1/64T", 1.0f / 24.0f}, {"1/64", 0.0625f},      {"1/32T", 1.0f / 12.0f},
+    {"1/64D", 0.09375f},   {"1/32", 0.125f},        {"1/16T", 1.0f / 6.0f}, {"1/32D", 0.1875f},
+    {"1/16", 0.25f},       {"1/8T", 1.0f / 3.0f},   {"1/16D", 0.375f},      {"1/8", 0.5f},
+    {"1/4T", 2.0f / 3.0f}, {"1/8D", 0.75f},         {"1/4", 1.0f},          {"1/2T", 4.0f / 3.0f},
+    {"1/4D", 1.5f},        {"1/2", 2.0f},           {"1/2D", 3.0f},         {"1 Bar", 4.0f},
+    {"2 Bars", 8.0f},
+}};
+
+inline constexpr double SYNC_BPM_MIN = 30.0;
+inline constexpr double SYNC_BPM_MAX = 300.0;
+
+// Milliseconds of a slot value at a tempo (clamped to 30 .. 300 BPM): a value above 20 counts as 20.
+// Only for slot values >= 0. [thread-safe]
+float synced_ms(std::int32_t division, double bpm) noexcept;
+
+// Cycles per second of a bar division (0 "4 Bars" .. 15 "1/32", clamped into the list) at a tempo
+// (clamped to 30 .. 300 BPM). [thread-safe]
+float synced_rate(std::int32_t bar_division, double bpm) noexcept;
 
 // [SECTION] Time-sync slots
 

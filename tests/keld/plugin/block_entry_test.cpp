@@ -568,7 +568,7 @@ TEST(BlockEntry, AClosedEditorStopsLevelMatchAndThePitchHistories) {
     SharedState& sh = *e.plugin->shared();
     EditorWindowState& window = *e.plugin->params().fields.editor_state.state();
     const auto arm = [&] {
-        sh.level_match = 1.0f;
+        sh.level_match.reference = 1.0f;
         for (const auto& h : sh.pitch_histories) h->active = 1;
     };
 
@@ -576,14 +576,14 @@ TEST(BlockEntry, AClosedEditorStopsLevelMatchAndThePitchHistories) {
     arm();
     e.block(64);
     EXPECT_EQ(sh.take->editor_open.load(), 1);
-    EXPECT_EQ(sh.level_match.load(), 1.0f);
+    EXPECT_EQ(sh.level_match.reference.load(), 1.0f);
     for (const auto& h : sh.pitch_histories) EXPECT_EQ(h->active.load(), 1);
 
     window_state_set_open(window, false);
     arm();
     e.block(64);
     EXPECT_EQ(sh.take->editor_open.load(), 0);
-    EXPECT_EQ(sh.level_match.load(), 0.0f);
+    EXPECT_EQ(sh.level_match.reference.load(), 0.0f);
     for (const auto& h : sh.pitch_histories) EXPECT_EQ(h->active.load(), 0);
 }
 
@@ -669,15 +669,15 @@ TEST(BlockEntry, MidiComesInBeforeTheSnapshotAndFeedbackGoesOutAfterTheEngine) {
     e.activate();
     SharedState& sh = *e.plugin->shared();
     const auto out_index = static_cast<std::int32_t>(*find_param_index(e.list, "out"));
-    sh.learn_target = out_index;
+    sh.midi_links.learn_target = out_index;
     const std::array events{fw::Event{.kind = fw::EventKind::Midi, .midi = {0xB0, 7, 100}},
                             fw::Event{.kind = fw::EventKind::NoteOn, .channel = 0, .key = 60, .value = 1.0}};
     e.block(64, events);
-    EXPECT_EQ(sh.midi_target[7].load(), out_index) << "learned";
+    EXPECT_EQ(sh.midi_links.target[7].load(), out_index) << "learned";
     EXPECT_EQ(sh.live_notes[0].load(), std::uint64_t{1} << 60) << "held note published";
 
     // Twenty mapped controllers, all unsent: 16 messages, then the other 4.
-    for (std::int32_t c = 0; c < 20; ++c) sh.midi_target[static_cast<std::size_t>(c)] = c;
+    for (std::int32_t c = 0; c < 20; ++c) sh.midi_links.target[static_cast<std::size_t>(c)] = c;
     e.set("midifb", 1.0f);
     e.set("midiinst", 0.0f);  // no instant layout controllers on top
     const auto controls = [&] {

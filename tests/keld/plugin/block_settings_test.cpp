@@ -172,8 +172,8 @@ TEST(BlockShared, ReadsTheEditorsCellsAndTheSyncSlots) {
     shared->offline.store(1);
     const ChainOrder order{3, 0, 1, 2, 12, 4, 13, 5, 6, 7, 8, 9, 10};
     for (std::size_t i = 0; i < order.size(); ++i) shared->chain_order[i].store(order[i]);
-    shared->time_sync[SLOT_REL].store(9);
-    shared->copy_time_sync[3][0].store(20);
+    shared->tempo_sync.rows[SLOT_REL].store(9);
+    shared->tempo_sync.copy_rows[3][0].store(20);
     const BlockShared b = block_shared_read(*shared);
     EXPECT_EQ(b.solo_mask, 1u << section::REVERB);
     EXPECT_EQ(b.compare_mask, 3);

@@ -55,22 +55,24 @@ TEST_F(EditorSetup, MidiMapRestoresTargetsRangesModesAndTakeover) {
         {1, "hpf"}, {2, "act:16777300:x"}, {3, "act:12a"}, {4, "no-such-id"}, {200, "out"}};
     *f.midi_map_opts.write() = {{1, -0.5f, 1.5f, 9}, {5, 0.25f, std::numeric_limits<float>::quiet_NaN(), 2}};
     *f.midi_takeover.write() = 7;
-    shared->learn_target = 40;
+    shared->midi_links.learn_target = 40;
     restore_midi_map(f, list, *shared);
 
-    EXPECT_EQ(shared->midi_target[1].load(), static_cast<std::int32_t>(*find_param_index(list, "hpf")));
-    EXPECT_EQ(shared->midi_target[2].load(), 16777300);
-    EXPECT_EQ(shared->midi_target[3].load(), NO_TARGET) << "a bad action number falls back to the id lookup";
-    EXPECT_EQ(shared->midi_target[4].load(), NO_TARGET);
-    EXPECT_EQ(shared->midi_target[200].load(), static_cast<std::int32_t>(*find_param_index(list, "out")));
-    EXPECT_EQ(shared->midi_min[1].load(), 0.0f);
-    EXPECT_EQ(shared->midi_max[1].load(), 1.0f);
-    EXPECT_EQ(shared->midi_mode[1].load(), 3);
-    EXPECT_EQ(shared->midi_min[5].load(), 0.25f);
-    EXPECT_EQ(shared->midi_max[5].load(), 1.0f) << "a non-finite range end keeps its reset value";
-    EXPECT_EQ(shared->midi_mode[5].load(), 2);
+    EXPECT_EQ(shared->midi_links.target[1].load(), static_cast<std::int32_t>(*find_param_index(list, "hpf")));
+    EXPECT_EQ(shared->midi_links.target[2].load(), 16777300);
+    EXPECT_EQ(shared->midi_links.target[3].load(), NO_TARGET)
+        << "a bad action number falls back to the id lookup";
+    EXPECT_EQ(shared->midi_links.target[4].load(), NO_TARGET);
+    EXPECT_EQ(shared->midi_links.target[200].load(),
+              static_cast<std::int32_t>(*find_param_index(list, "out")));
+    EXPECT_EQ(shared->midi_links.min[1].load(), 0.0f);
+    EXPECT_EQ(shared->midi_links.max[1].load(), 1.0f);
+    EXPECT_EQ(shared->midi_links.mode[1].load(), 3);
+    EXPECT_EQ(shared->midi_links.min[5].load(), 0.25f);
+    EXPECT_EQ(shared->midi_links.max[5].load(), 1.0f) << "a non-finite range end keeps its reset value";
+    EXPECT_EQ(shared->midi_links.mode[5].load(), 2);
     EXPECT_EQ(shared->midi_takeover.load(), 2);
-    EXPECT_EQ(shared->learn_target.load(), NO_TARGET);
+    EXPECT_EQ(shared->midi_links.learn_target.load(), NO_TARGET);
 }
 
 TEST_F(EditorSetup, BrokenLocksGiveTheDocumentedDefaults) {
@@ -79,7 +81,7 @@ TEST_F(EditorSetup, BrokenLocksGiveTheDocumentedDefaults) {
     *f.midi_map_opts.write() = {{1, 0.2f, 0.8f, 1}};
     *f.midi_takeover.write() = 0;
     *f.chain_order.write() = {10, 9, 8};
-    shared->midi_target[9] = 5;
+    shared->midi_links.target[9] = 5;
     f.midi_map.lock().mark_broken();
     f.midi_map_opts.lock().mark_broken();
     f.midi_takeover.lock().mark_broken();
@@ -89,14 +91,14 @@ TEST_F(EditorSetup, BrokenLocksGiveTheDocumentedDefaults) {
     publish_chain_order(f, *shared);
     publish_time_sync(*params, *shared);
 
-    EXPECT_EQ(shared->midi_target[1].load(), NO_TARGET);
-    EXPECT_EQ(shared->midi_target[9].load(), NO_TARGET);
-    EXPECT_EQ(shared->midi_min[1].load(), 0.0f);
-    EXPECT_EQ(shared->midi_max[1].load(), 1.0f);
+    EXPECT_EQ(shared->midi_links.target[1].load(), NO_TARGET);
+    EXPECT_EQ(shared->midi_links.target[9].load(), NO_TARGET);
+    EXPECT_EQ(shared->midi_links.min[1].load(), 0.0f);
+    EXPECT_EQ(shared->midi_links.max[1].load(), 1.0f);
     EXPECT_EQ(shared->midi_takeover.load(), 2);
     const std::array<std::uint8_t, ORDER_LENGTH> default_order{0, 1, 2, 3, 12, 4, 13, 5, 6, 7, 8, 9, 10};
     for (std::size_t i = 0; i < ORDER_LENGTH; ++i) EXPECT_EQ(shared->chain_order[i].load(), default_order[i]);
-    for (const auto& slot : shared->time_sync) EXPECT_EQ(slot.load(), -1);
+    for (const auto& slot : shared->tempo_sync.rows) EXPECT_EQ(slot.load(), -1);
 }
 
 TEST_F(EditorSetup, ChainOrderIsNormalisedAndTimeSyncFollowsTheList) {
@@ -108,11 +110,11 @@ TEST_F(EditorSetup, ChainOrderIsNormalisedAndTimeSyncFollowsTheList) {
 
     const ChainOrder want = normalize_order(std::array<std::uint8_t, 11>{4, 3, 0, 1, 2, 5, 6, 7, 8, 9, 10});
     for (std::size_t i = 0; i < ORDER_LENGTH; ++i) EXPECT_EQ(shared->chain_order[i].load(), want[i]);
-    EXPECT_EQ(shared->time_sync[0].load(), 14);  // "rpre"
-    EXPECT_EQ(shared->time_sync[20].load(), 0);  // "trans"
-    EXPECT_EQ(shared->time_sync[1].load(), -1);  // "rbp": milliseconds
+    EXPECT_EQ(shared->tempo_sync.rows[0].load(), 14);  // "rpre"
+    EXPECT_EQ(shared->tempo_sync.rows[20].load(), 0);  // "trans"
+    EXPECT_EQ(shared->tempo_sync.rows[1].load(), -1);  // "rbp": milliseconds
     // Without section copies the copies' rows keep their initial value.
-    for (const auto& row : shared->copy_time_sync)
+    for (const auto& row : shared->tempo_sync.copy_rows)
         for (const auto& slot : row) EXPECT_EQ(slot.load(), 0);
 }
 

@@ -48,7 +48,7 @@ TEST(KeldPlugin, EditorHookPreparesTheSharedStateOnce) {
     EXPECT_EQ(plugin->create_editor(host), nullptr) << "no editor exists yet";
     EXPECT_EQ(*f.ui_scale.read(), 0.9f);
     const fw::ParamList list = plugin->param_list();
-    EXPECT_EQ(plugin->shared()->midi_target[7].load(),
+    EXPECT_EQ(plugin->shared()->midi_links.target[7].load(),
               static_cast<std::int32_t>(*find_param_index(list, "mac2")));
     for (std::size_t i = 0; i < MACRO_COUNT; ++i) {
         SCOPED_TRACE(i);

@@ -51,10 +51,10 @@ struct MidiFixture {
     void set(std::string_view id, float normalized) const { param(id).set_normalized(normalized); }
     void bind(std::size_t slot, std::int32_t target, float min = 0.0f, float max = 1.0f,
               std::uint8_t mode = ENCODER_ABS) const {
-        shared->midi_target[slot] = target;
-        shared->midi_min[slot] = min;
-        shared->midi_max[slot] = max;
-        shared->midi_mode[slot] = mode;
+        shared->midi_links.target[slot] = target;
+        shared->midi_links.min[slot] = min;
+        shared->midi_links.max[slot] = max;
+        shared->midi_links.mode[slot] = mode;
     }
 
   private:

@@ -35,7 +35,7 @@ NoteSet notes(std::initializer_list<int> keys) {
 
 std::size_t slots_bound_to(const SharedState& shared, std::int32_t target) {
     std::size_t n = 0;
-    for (const auto& t : shared.midi_target) n += t.load() == target ? 1 : 0;
+    for (const auto& t : shared.midi_links.target) n += t.load() == target ? 1 : 0;
     return n;
 }
 
@@ -45,50 +45,50 @@ TEST(MidiLearn, ControllerBindsRemovesDuplicatesAndActsAtOnce) {
     f.bind(21, gain, 0.3f, 0.4f, ENCODER_REL_2C);
     f.bind(NOTE_SLOT + 60, gain);
     f.shared->midi_takeover = TAKEOVER_PICK_UP;  // a learned knob is engaged: it moves the value at once
-    f.shared->learn_target = gain;
+    f.shared->midi_links.learn_target = gain;
 
     run(f, {cc(22, 127)});
-    EXPECT_EQ(f.shared->midi_target[22], gain);
-    EXPECT_EQ(f.shared->midi_min[22], 0.0f);
-    EXPECT_EQ(f.shared->midi_max[22], 1.0f);
-    EXPECT_EQ(f.shared->midi_mode[22], ENCODER_ABS);
-    EXPECT_EQ(f.shared->midi_target[21], NO_TARGET);
-    EXPECT_EQ(f.shared->midi_target[NOTE_SLOT + 60], NO_TARGET);
-    EXPECT_EQ(f.shared->learn_target, NO_TARGET);
-    EXPECT_EQ(f.shared->learn_count, 1u);
+    EXPECT_EQ(f.shared->midi_links.target[22], gain);
+    EXPECT_EQ(f.shared->midi_links.min[22], 0.0f);
+    EXPECT_EQ(f.shared->midi_links.max[22], 1.0f);
+    EXPECT_EQ(f.shared->midi_links.mode[22], ENCODER_ABS);
+    EXPECT_EQ(f.shared->midi_links.target[21], NO_TARGET);
+    EXPECT_EQ(f.shared->midi_links.target[NOTE_SLOT + 60], NO_TARGET);
+    EXPECT_EQ(f.shared->midi_links.learn_target, NO_TARGET);
+    EXPECT_EQ(f.shared->midi_links.learn_count, 1u);
     EXPECT_FLOAT_EQ(f.param("gain").unmodulated_normalized(), 1.0f);
 
     // A second learn of the same parameter leaves exactly one slot bound to it.
-    f.shared->learn_target = gain;
+    f.shared->midi_links.learn_target = gain;
     run(f, {cc(23, 0)});
     EXPECT_EQ(slots_bound_to(*f.shared, gain), 1u);
-    EXPECT_EQ(f.shared->midi_target[23], gain);
-    EXPECT_EQ(f.shared->learn_count, 2u);
+    EXPECT_EQ(f.shared->midi_links.target[23], gain);
+    EXPECT_EQ(f.shared->midi_links.learn_count, 2u);
 
     // No learn pending: a controller leaves the map alone.
     run(f, {cc(24, 64)});
-    EXPECT_EQ(f.shared->midi_target[24], NO_TARGET);
-    EXPECT_EQ(f.shared->learn_count, 2u);
+    EXPECT_EQ(f.shared->midi_links.target[24], NO_TARGET);
+    EXPECT_EQ(f.shared->midi_links.learn_count, 2u);
 }
 
 TEST(MidiLearn, NoteBindsItsSlotAndIsTakenFromTheHeldNotes) {
     MidiFixture f;
     const std::int32_t sw = f.index("sw");
     f.bind(7, sw);
-    f.shared->learn_target = sw;
+    f.shared->midi_links.learn_target = sw;
     run(f, {note_on(64)});
-    EXPECT_EQ(f.shared->midi_target[NOTE_SLOT + 64], sw);
-    EXPECT_EQ(f.shared->midi_target[7], NO_TARGET);
-    EXPECT_EQ(f.shared->learn_count, 1u);
+    EXPECT_EQ(f.shared->midi_links.target[NOTE_SLOT + 64], sw);
+    EXPECT_EQ(f.shared->midi_links.target[7], NO_TARGET);
+    EXPECT_EQ(f.shared->midi_links.learn_count, 1u);
     EXPECT_EQ(f.state.held_notes, NoteSet{0});
     EXPECT_FLOAT_EQ(f.param("sw").unmodulated_normalized(), 1.0f);  // the same press toggles it
 
     // An action learned on a note fires on that very press.
     const std::int32_t action = MIDI_ACTION_BASE + 77;
-    f.shared->learn_target = action;
+    f.shared->midi_links.learn_target = action;
     run(f, {note_on(65)});
-    EXPECT_EQ(f.shared->midi_target[NOTE_SLOT + 65], action);
-    EXPECT_EQ(f.shared->midi_fired[NOTE_SLOT + 65], 1u);
+    EXPECT_EQ(f.shared->midi_links.target[NOTE_SLOT + 65], action);
+    EXPECT_EQ(f.shared->midi_links.fired[NOTE_SLOT + 65], 1u);
 }
 
 TEST(MidiActions, ControllerFiresOncePerRiseThroughTheMiddle) {
@@ -104,12 +104,12 @@ TEST(MidiActions, ControllerFiresOncePerRiseThroughTheMiddle) {
     for (const Step& s : steps) {
         SCOPED_TRACE(fmt::format("value {}", s.value));
         run(f, {cc(30, s.value)});
-        EXPECT_EQ(f.shared->midi_fired[30], s.fired);
+        EXPECT_EQ(f.shared->midi_links.fired[30], s.fired);
     }
     // Notes bound to an action fire on every press and are not held.
     f.bind(NOTE_SLOT + 40, MIDI_ACTION_BASE + 6);
     run(f, {note_on(40), note_off(40), note_on(40)});
-    EXPECT_EQ(f.shared->midi_fired[NOTE_SLOT + 40], 2u);
+    EXPECT_EQ(f.shared->midi_links.fired[NOTE_SLOT + 40], 2u);
     EXPECT_EQ(f.state.held_notes, NoteSet{0});
 }
 
@@ -303,11 +303,11 @@ TEST(MidiInputs, EventLoopAllocatesNothing) {
                                         midi_bytes(0xD0, 9, 0),
                                         note_off(64),
                                         cc(1, 20)};
-    f.shared->learn_target = f.index("p3");
+    f.shared->midi_links.learn_target = f.index("p3");
     test::AllocationCounter allocations;
     handle_midi_events(events, f.list, f.params, *f.shared, f.mod, f.state, f.out);
     EXPECT_EQ(allocations.count(), 0u);
-    EXPECT_EQ(f.shared->midi_target[7], f.index("p3"));  // the learn ran inside the counted call
+    EXPECT_EQ(f.shared->midi_links.target[7], f.index("p3"));  // the learn ran inside the counted call
 }
 
 TEST(MidiInput, EveryValueTheMapSetsIsReportedToTheHost) {

@@ -54,7 +54,7 @@ struct Instance {
     SharedState& shared() const { return *plugin->shared(); }
     // Arms a learn of `id`, then the controller (or note-on) of `slot` arrives.
     void learn(std::string_view id, std::size_t slot) {
-        shared().learn_target = index(id);
+        shared().midi_links.learn_target = index(id);
         const fw::Event e =
             slot < 128
                 ? fw::Event{.kind = fw::EventKind::Midi, .midi = {0xB0, static_cast<std::uint8_t>(slot), 64}}
@@ -62,7 +62,7 @@ struct Instance {
                             .midi = {0x90, static_cast<std::uint8_t>(slot - 128), 100}};
         block(std::array{e});
     }
-    std::int32_t target(std::size_t slot) const { return shared().midi_target[slot].load(); }
+    std::int32_t target(std::size_t slot) const { return shared().midi_links.target[slot].load(); }
 };
 
 TEST(MidiMapMirror, ALinkLearnedWithoutAnEditorSurvivesTheEditorReactivationAndReload) {
@@ -127,14 +127,14 @@ TEST(StoreMidiMap, NamesActionsAndReportsTheFirstNewEntry) {
     const std::int32_t known = MIDI_ACTION_BASE + 5, kept = MIDI_ACTION_BASE + 6,
                        blank = MIDI_ACTION_BASE + 7;
     *f.midi_map.write() = {{3, "act:16777222:Tap (button)"}, {4, "act:99:Other (button)"}};
-    shared->midi_target[2] = static_cast<std::int32_t>(*find_param_index(list, "hpf"));
-    shared->midi_target[3] = kept;
-    shared->midi_target[4] = blank;  // the old entry of slot 4 is another action's
-    shared->midi_target[5] = known;
-    shared->midi_target[6] = 1 << 23;  // neither a parameter nor an action: no entry
-    shared->midi_min[2] = 0.75f;
-    shared->midi_max[2] = 0.25f;
-    shared->midi_mode[2] = 3;
+    shared->midi_links.target[2] = static_cast<std::int32_t>(*find_param_index(list, "hpf"));
+    shared->midi_links.target[3] = kept;
+    shared->midi_links.target[4] = blank;  // the old entry of slot 4 is another action's
+    shared->midi_links.target[5] = known;
+    shared->midi_links.target[6] = 1 << 23;  // neither a parameter nor an action: no entry
+    shared->midi_links.min[2] = 0.75f;
+    shared->midi_links.max[2] = 0.25f;
+    shared->midi_links.mode[2] = 3;
 
     const auto first_new = store_midi_map(
         f, *shared,
@@ -160,7 +160,7 @@ TEST(StoreMidiMap, ABrokenLockLeavesThatFieldAloneAndAnUnreadableOldMapCountsAsE
     auto params = keld_params_default(true);
     auto shared = shared_state_new(take_recorder_new(), build_pitch_histories());
     auto& f = params->fields;
-    shared->midi_target[1] = MIDI_ACTION_BASE + 1;
+    shared->midi_links.target[1] = MIDI_ACTION_BASE + 1;
     const auto none_id = [](std::size_t) { return std::optional<std::string_view>{}; };
     const auto none_name = [](std::uint32_t) { return std::optional<std::string>{}; };
 

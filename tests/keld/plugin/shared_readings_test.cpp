@@ -40,7 +40,7 @@ TEST(SharedReadings, CellsReadInTheUnitsShown) {
              57.5},
         Case{"no note while unvoiced", "tuner-note", [](SharedState& s) { s.tuner_pitch = 57.5f; },
              NO_TUNER_NOTE},
-        Case{"tempo shown", "tempo", [](SharedState& s) { s.display_tempo = 96.0f; }, 96.0},
+        Case{"tempo shown", "tempo", [](SharedState& s) { s.tempo_sync.display_tempo = 96.0f; }, 96.0},
         Case{"transport playing", "playing", [](SharedState& s) { s.transport_playing = 1; }, 1.0},
     };
     for (const Case& c : cases) {

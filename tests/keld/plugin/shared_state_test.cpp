@@ -17,28 +17,28 @@ TEST(SharedState, FreshInstanceHasEveryMidiSlotUnmapped) {
     const auto shared = fresh_state();
     for (std::size_t c = 0; c < MIDI_SLOT_COUNT; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(shared->midi_target[c].load(), NO_TARGET);
-        EXPECT_EQ(shared->midi_min[c].load(), 0.0f);
-        EXPECT_EQ(shared->midi_max[c].load(), 1.0f);
-        EXPECT_EQ(shared->midi_mode[c].load(), 0);
-        EXPECT_EQ(shared->midi_fired[c].load(), 0u);
+        EXPECT_EQ(shared->midi_links.target[c].load(), NO_TARGET);
+        EXPECT_EQ(shared->midi_links.min[c].load(), 0.0f);
+        EXPECT_EQ(shared->midi_links.max[c].load(), 1.0f);
+        EXPECT_EQ(shared->midi_links.mode[c].load(), 0);
+        EXPECT_EQ(shared->midi_links.fired[c].load(), 0u);
     }
-    EXPECT_EQ(shared->learn_target.load(), NO_TARGET);
+    EXPECT_EQ(shared->midi_links.learn_target.load(), NO_TARGET);
 }
 
 TEST(SharedState, ResetMidiMapUndoesEditsAndCancelsALearn) {
     const auto shared = fresh_state();
-    shared->midi_target[7] = 42;
-    shared->midi_min[7] = 0.25f;
-    shared->midi_max[200] = 0.5f;
-    shared->midi_mode[255] = 3;
-    shared->learn_target = 12;
-    shared_state_reset_midi_map(*shared);
-    EXPECT_EQ(shared->midi_target[7].load(), NO_TARGET);
-    EXPECT_EQ(shared->midi_min[7].load(), 0.0f);
-    EXPECT_EQ(shared->midi_max[200].load(), 1.0f);
-    EXPECT_EQ(shared->midi_mode[255].load(), 0);
-    EXPECT_EQ(shared->learn_target.load(), NO_TARGET);
+    shared->midi_links.target[7] = 42;
+    shared->midi_links.min[7] = 0.25f;
+    shared->midi_links.max[200] = 0.5f;
+    shared->midi_links.mode[255] = 3;
+    shared->midi_links.learn_target = 12;
+    midi_links_reset(shared->midi_links);
+    EXPECT_EQ(shared->midi_links.target[7].load(), NO_TARGET);
+    EXPECT_EQ(shared->midi_links.min[7].load(), 0.0f);
+    EXPECT_EQ(shared->midi_links.max[200].load(), 1.0f);
+    EXPECT_EQ(shared->midi_links.mode[255].load(), 0);
+    EXPECT_EQ(shared->midi_links.learn_target.load(), NO_TARGET);
 }
 
 TEST(SharedState, InitialValuesThatAreNotZero) {

@@ -527,6 +527,15 @@ struct EditorState {
     return (state.instance_params ? *state.instance_params : *state.params).fields;
 }
 
+// The MIDI map and learn slot, and the time-sync rows, of the shared block: what the toolkit's
+// widgets are handed instead of the whole block. [editor-thread]
+[[nodiscard]] inline MidiLinks& midi_links(const EditorState& state) noexcept {
+    return state.shared->midi_links;
+}
+[[nodiscard]] inline TempoSync& tempo_sync(const EditorState& state) noexcept {
+    return state.shared->tempo_sync;
+}
+
 // Asks for the next frame within `delay` at the latest. [editor-thread]
 inline void request_repaint(EditorState& state, std::chrono::milliseconds delay) noexcept {
     if (!state.repaint_within || delay < *state.repaint_within) state.repaint_within = delay;

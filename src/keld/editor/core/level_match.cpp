@@ -7,10 +7,10 @@ void mark_level_match_change(EditorState& state) {
     if (!lmatch || lmatch->param->unmodulated_plain() <= 0.5f) return;
     state.level_match_time = EditorState::Clock::now();
     SharedState& shared = *state.shared;
-    const float now = shared.loudness_now.load(std::memory_order_relaxed);
+    const float now = shared.level_match.loudness_now.load(std::memory_order_relaxed);
     // A NaN reference counts as none held.
-    if (!(shared.level_match.load(std::memory_order_relaxed) > 0.0f) && now > LEVEL_MATCH_FLOOR)
-        shared.level_match.store(now, std::memory_order_relaxed);
+    if (!(shared.level_match.reference.load(std::memory_order_relaxed) > 0.0f) && now > LEVEL_MATCH_FLOOR)
+        shared.level_match.reference.store(now, std::memory_order_relaxed);
 }
 
 }  // namespace keld

@@ -42,23 +42,23 @@ std::string slot_tag(std::size_t slot) {
     return std::string(COMPACT_NOTE_PREFIX) + midi_slot_name(slot).substr(NOTE_PREFIX.size());
 }
 
-std::optional<std::size_t> midi_target_slot(const SharedState& shared, std::int32_t target) {
+std::optional<std::size_t> midi_target_slot(const MidiLinks& links, std::int32_t target) {
     if (target < 0) return std::nullopt;
     for (std::size_t s = 0; s < MIDI_SLOT_COUNT; ++s)
-        if (shared.midi_target[s].load(std::memory_order_acquire) == target) return s;
+        if (links.target[s].load(std::memory_order_acquire) == target) return s;
     return std::nullopt;
 }
 
-std::size_t midi_link_count(const SharedState& shared) {
-    std::size_t links = 0;
-    for (const auto& target : shared.midi_target)
-        if (target.load(std::memory_order_relaxed) >= 0) ++links;
-    return links;
+std::size_t midi_link_count(const MidiLinks& links) {
+    std::size_t count = 0;
+    for (const auto& target : links.target)
+        if (target.load(std::memory_order_relaxed) >= 0) ++count;
+    return count;
 }
 
 void sync_midi_map(EditorState& state) {
     SharedState& shared = *state.shared;
-    const std::uint32_t changes = midi_map_changes(shared);
+    const std::uint32_t changes = midi_map_changes(shared.midi_links);
     if (changes == state.midi_map_seen) return;
     state.midi_map_seen = changes;
     const auto& entries = state.param_list.entries;
@@ -73,18 +73,18 @@ void sync_midi_map(EditorState& state) {
             if (it == state.learnable_controls.end()) return std::nullopt;
             return it->second;
         });
-    shared.midi_map_mirrored.store(changes, std::memory_order_release);
+    shared.midi_links.mirrored.store(changes, std::memory_order_release);
     if (!first_new) return;
     if (auto toast = new_link_toast(state, *first_new)) post_toast(state, std::move(*toast));
 }
 
 void unlink_midi_for_param(EditorState& state, std::size_t param_index) {
-    SharedState& shared = *state.shared;
-    const auto slot = midi_target_slot(shared, static_cast<std::int32_t>(param_index));
+    MidiLinks& links = midi_links(state);
+    const auto slot = midi_target_slot(links, static_cast<std::int32_t>(param_index));
     if (!slot) return;
     // The slot first, then the counter: whoever sees the new count sees the slot.
-    shared.midi_target[*slot].store(NO_TARGET, std::memory_order_release);
-    shared.midi_map_generation.fetch_add(1, std::memory_order_release);
+    links.target[*slot].store(NO_TARGET, std::memory_order_release);
+    links.generation.fetch_add(1, std::memory_order_release);
     post_toast(state, fmt::format("MIDI {} unlinked.", midi_slot_name(*slot)));
 }
 

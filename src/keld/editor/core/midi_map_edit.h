@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "keld/records/midi_links.h"
+
 namespace keld {
 
 struct EditorState;
-struct SharedState;
 
 // Slots 0..127 are controllers, 128..255 the notes 0..127.
 inline constexpr std::size_t MIDI_NOTE_SLOT_BASE = 128;
@@ -23,9 +24,9 @@ inline constexpr std::size_t MIDI_NOTE_SLOT_BASE = 128;
 
 // The lowest slot bound to `target` (a parameter index or an action id); none when unbound.
 // [thread-safe]
-[[nodiscard]] std::optional<std::size_t> midi_target_slot(const SharedState& shared, std::int32_t target);
+[[nodiscard]] std::optional<std::size_t> midi_target_slot(const MidiLinks& links, std::int32_t target);
 // The number of bound slots. [thread-safe]
-[[nodiscard]] std::size_t midi_link_count(const SharedState& shared);
+[[nodiscard]] std::size_t midi_link_count(const MidiLinks& links);
 
 // Once per frame, after the learnable buttons are merged: when the map-changed counter moved,
 // stores the table into "midi-map-opts" and "midi-map" (buttons named from the action-name map)

@@ -231,7 +231,8 @@ void draw_right_controls(const Ui& ui, HostSetter& setter, EditorState& state, c
         if (r.clicked) {
             state.midi_map_on = !state.midi_map_on;
             // Leaving MIDI MAP cancels a learn still waiting for a controller.
-            if (!state.midi_map_on) state.shared->learn_target.store(NO_TARGET, std::memory_order_relaxed);
+            if (!state.midi_map_on)
+                state.shared->midi_links.learn_target.store(NO_TARGET, std::memory_order_relaxed);
         }
         if (r.hovered) state.hint = state.midi_map_on ? MIDI_MAP_ON_HINT : MIDI_MAP_OFF_HINT;
     }

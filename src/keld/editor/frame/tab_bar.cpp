@@ -586,7 +586,8 @@ void end_controls(Bar& bar) {
     add_button(bar, e);
     chain_presets_panel(bar.ui, bar.setter, bar.state, {e + 34, bar.rect.y0, e + 62, bar.rect.y1},
                         {e + 66, bar.rect.y0, e + 94, bar.rect.y1});
-    safe_button(bar.ui, bar.state, {e + 98, bar.rect.y0, e + 144, bar.rect.y1});
+    safe_button(bar.ui, bar.state, bar.state.shared->section_opts_off,
+                {e + 98, bar.rect.y0, e + 144, bar.rect.y1});
 }
 
 // The menus' requests that change the list of copies, after every tab is drawn.

@@ -89,7 +89,7 @@ std::optional<float> parse_range(const EditorState& state, std::int32_t target, 
 void range_box(const Ui& ui, EditorState& state, std::size_t index, const MappingRow& row, std::size_t box,
                const ControlRect& rect, BrowserEdits& edits) {
     SharedState& shared = *state.shared;
-    auto& cell = box == 0 ? shared.midi_min[row.slot] : shared.midi_max[row.slot];
+    auto& cell = box == 0 ? shared.midi_links.min[row.slot] : shared.midi_links.max[row.slot];
     const ImGuiID id =
         combine_id(combine_id(combine_id(area_id(), "mbval"), static_cast<std::int32_t>(index)),
                    static_cast<std::int32_t>(box));
@@ -159,10 +159,10 @@ void mapping_browser_row(const Ui& ui, EditorState& state, std::size_t index, co
                          im_color(selected ? with_alpha(theme[ACCENT_1], 60) : theme[HOVER]), 4.0f);
     if (r.clicked) state.midi_map_selected = row.slot;
     if (r.secondary_clicked && target_param(state, row.target)) {
-        const float lo = shared.midi_min[row.slot].load(std::memory_order_relaxed);
-        shared.midi_min[row.slot].store(shared.midi_max[row.slot].load(std::memory_order_relaxed),
-                                        std::memory_order_relaxed);
-        shared.midi_max[row.slot].store(lo, std::memory_order_relaxed);
+        const float lo = shared.midi_links.min[row.slot].load(std::memory_order_relaxed);
+        shared.midi_links.min[row.slot].store(shared.midi_links.max[row.slot].load(std::memory_order_relaxed),
+                                              std::memory_order_relaxed);
+        shared.midi_links.max[row.slot].store(lo, std::memory_order_relaxed);
         edits.changed = true;
     }
 
@@ -176,8 +176,8 @@ void mapping_browser_row(const Ui& ui, EditorState& state, std::size_t index, co
         range_box(ui, state, index, row, box, {x, rect.y0 + 1, x + BOX_W, rect.y1 - 1}, edits);
     }
 
-    const std::uint8_t kind =
-        std::min<std::uint8_t>(shared.midi_mode[row.slot].load(std::memory_order_relaxed), KIND_COUNT - 1);
+    const std::uint8_t kind = std::min<std::uint8_t>(
+        shared.midi_links.mode[row.slot].load(std::memory_order_relaxed), KIND_COUNT - 1);
     const ControlRect kind_rect{rect.x0 + KIND_X, rect.y0 + 1, rect.x0 + KIND_X + BOX_W, rect.y1 - 1};
     const ControlResponse k =
         themed_button(ui, combine_id(combine_id(area_id(), "mbkind"), row.slot), kind_rect,
@@ -189,8 +189,8 @@ void mapping_browser_row(const Ui& ui, EditorState& state, std::size_t index, co
             "that sends steps (Twos Complement, Signed Bit or Bin Offset; check your controller's manual).",
             MIDI_ENCODER_NAMES[kind].long_name);
     if (k.clicked) {
-        shared.midi_mode[row.slot].store(static_cast<std::uint8_t>((kind + 1) % KIND_COUNT),
-                                         std::memory_order_relaxed);
+        shared.midi_links.mode[row.slot].store(static_cast<std::uint8_t>((kind + 1) % KIND_COUNT),
+                                               std::memory_order_relaxed);
         edits.changed = true;
     }
 

@@ -36,7 +36,7 @@ struct Overlay {
 
 void close_overlay(EditorState& state) {
     state.midi_map_on = false;
-    state.shared->learn_target.store(NO_TARGET, std::memory_order_release);
+    state.shared->midi_links.learn_target.store(NO_TARGET, std::memory_order_release);
 }
 
 std::string plural(std::size_t n) {
@@ -57,8 +57,8 @@ void draw_target(Overlay& o, std::size_t i, const MidiMapTarget& t, ImGuiID base
     const ControlRect rect{t.x0, t.y0, t.x1, t.y1};
     const ControlResponse r =
         control_response(combine_id(base, static_cast<std::int32_t>(i)), rect, Sense::Click);
-    const std::optional<std::size_t> slot = midi_target_slot(o.shared, target);
-    const bool armed = o.shared.learn_target.load(std::memory_order_acquire) == target;
+    const std::optional<std::size_t> slot = midi_target_slot(o.shared.midi_links, target);
+    const bool armed = o.shared.midi_links.learn_target.load(std::memory_order_acquire) == target;
     const std::string name = midi_target_name(o.state, target);
     const Theme theme = current_palette();
     const Rgba state_color = slot ? MIDI_LINKED_GREEN : MIDI_UNLINKED_BLUE;
@@ -105,13 +105,13 @@ void draw_target(Overlay& o, std::size_t i, const MidiMapTarget& t, ImGuiID base
                 name);
     }
     if (r.clicked) {
-        o.shared.learn_target.store(armed ? NO_TARGET : target, std::memory_order_release);
+        o.shared.midi_links.learn_target.store(armed ? NO_TARGET : target, std::memory_order_release);
         o.state.midi_map_selected =
             slot ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*slot)) : std::nullopt;
     }
     if (r.secondary_clicked && slot) {
-        o.shared.midi_target[*slot].store(NO_TARGET, std::memory_order_release);
-        o.shared.midi_map_generation.fetch_add(1, std::memory_order_release);
+        o.shared.midi_links.target[*slot].store(NO_TARGET, std::memory_order_release);
+        o.shared.midi_links.generation.fetch_add(1, std::memory_order_release);
         o.state.assist_log.push_back(
             AssistLine{false, fmt::format("MIDI {} unlinked from {}.", midi_slot_name(*slot), name)});
     }
@@ -162,13 +162,13 @@ void draw_banner(Overlay& o, const ControlRect& window, std::size_t links) {
 // A removal from the browser: unbound, range and kind reset, toast, selection cleared.
 void remove_link(EditorState& state, std::uint8_t slot) {
     SharedState& shared = *state.shared;
-    shared.midi_target[slot].store(NO_TARGET, std::memory_order_release);
-    shared.midi_min[slot].store(0.0f, std::memory_order_relaxed);
-    shared.midi_max[slot].store(1.0f, std::memory_order_relaxed);
-    shared.midi_mode[slot].store(0, std::memory_order_relaxed);
+    shared.midi_links.target[slot].store(NO_TARGET, std::memory_order_release);
+    shared.midi_links.min[slot].store(0.0f, std::memory_order_relaxed);
+    shared.midi_links.max[slot].store(1.0f, std::memory_order_relaxed);
+    shared.midi_links.mode[slot].store(0, std::memory_order_relaxed);
     state.assist_log.push_back(AssistLine{false, fmt::format("MIDI {} unlinked.", midi_slot_name(slot))});
     if (state.midi_map_selected == slot) state.midi_map_selected.reset();
-    shared.midi_map_generation.fetch_add(1, std::memory_order_release);
+    shared.midi_links.generation.fetch_add(1, std::memory_order_release);
 }
 
 void overlay_body(Overlay& o, const ControlRect& window, const ControlRect& close_button) {
@@ -179,7 +179,7 @@ void overlay_body(Overlay& o, const ControlRect& window, const ControlRect& clos
         return;
     }
     const std::vector<MidiMapTarget> targets = frame_targets(state);
-    const std::size_t links = midi_link_count(o.shared);
+    const std::size_t links = midi_link_count(o.shared.midi_links);
     const ImGuiID base = combine_id(area_id(), "ztkeld_mm");
     for (std::size_t i = 0; i < targets.size(); ++i) draw_target(o, i, targets[i], base);
 
@@ -195,7 +195,7 @@ void overlay_body(Overlay& o, const ControlRect& window, const ControlRect& clos
 
     std::vector<MappingRow> rows;
     for (std::size_t s = 0; s < MIDI_SLOT_COUNT; ++s) {
-        const std::int32_t target = o.shared.midi_target[s].load(std::memory_order_acquire);
+        const std::int32_t target = o.shared.midi_links.target[s].load(std::memory_order_acquire);
         if (target >= 0) rows.push_back({static_cast<std::uint8_t>(s), target});
     }
     ImGuiStorage& memory = toolkit_memory();
@@ -220,7 +220,7 @@ void overlay_body(Overlay& o, const ControlRect& window, const ControlRect& clos
         !edits.remove)
         edits.remove = *state.midi_map_selected;
     if (edits.remove) remove_link(state, *edits.remove);
-    if (edits.changed) o.shared.midi_map_generation.fetch_add(1, std::memory_order_release);
+    if (edits.changed) o.shared.midi_links.generation.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ void act_on_row(std::size_t row, HostSetter& setter, EditorState& state, std::si
             remove_target_routes(state, entry.id);
             break;
         case ROW_LEARN: {
-            const bool armed = shared.learn_target.load(std::memory_order_acquire) == target;
-            shared.learn_target.store(armed ? NO_TARGET : target, std::memory_order_release);
+            const bool armed = shared.midi_links.learn_target.load(std::memory_order_acquire) == target;
+            shared.midi_links.learn_target.store(armed ? NO_TARGET : target, std::memory_order_release);
             break;
         }
         case ROW_CLEAR:
@@ -131,7 +131,8 @@ void act_on_row(std::size_t row, HostSetter& setter, EditorState& state, std::si
             remove_target_routes(state, entry.id);
             unlink_midi_for_param(state, position);
             std::int32_t armed = target;
-            shared.learn_target.compare_exchange_strong(armed, NO_TARGET, std::memory_order_acq_rel);
+            shared.midi_links.learn_target.compare_exchange_strong(armed, NO_TARGET,
+                                                                   std::memory_order_acq_rel);
             break;
         }
         default:
@@ -147,8 +148,8 @@ std::vector<MenuRow> modulate_with_rows(const EditorState& state, std::size_t pa
     const SharedState& shared = *state.shared;
     const auto target = static_cast<std::int32_t>(param_position);
     const bool modulatable = may_modulate(entry.id);
-    const bool armed = shared.learn_target.load(std::memory_order_acquire) == target;
-    const std::optional<std::size_t> slot = midi_target_slot(shared, target);
+    const bool armed = shared.midi_links.learn_target.load(std::memory_order_acquire) == target;
+    const std::optional<std::size_t> slot = midi_target_slot(shared.midi_links, target);
     const bool integer = entry.ref.kind() == fw::ParamKind::Int;
     return {
         {modulatable ? "Modulate with  >" : "Modulate with (not this control)", modulatable,

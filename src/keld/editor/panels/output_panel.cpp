@@ -338,8 +338,9 @@ void output_panel(const Ui& ui, HostSetter& setter, EditorState& state, const Co
     pan_meter(state, p, dl);
     loudness_readout(ui, state, {p.x0 + 8, p.y0 + 326, p.x1 - 8, p.y0 + 360});
     auto_row(ui, setter, state, {p.x0 + 8, p.y0 + 358, p.x1 - 8, p.y0 + 380});
-    if (load(shared.level_match) > 0.0f)
-        compare_loudness_badge(ui, state, {p.x0 + 8, p.y0 + 389, p.x1 - 8, p.y0 + 407});
+    if (load(shared.level_match.reference) > 0.0f)
+        compare_loudness_badge(ui, state, state.shared->level_match,
+                               {p.x0 + 8, p.y0 + 389, p.x1 - 8, p.y0 + 407});
     else
         painter_fit_text(painter, cx, p.y0 + 398, {1, 1}, "MONITOR", {FontFamily::Proportional, 12.0f},
                          theme[TEXT]);

@@ -86,7 +86,7 @@ float take_rate(const TakeRecorder& take) {
 
 // The tempo a capture pass records with: the tempo the chain runs at, 120 when none is known.
 double capture_tempo(const SharedState& sh) {
-    const float t = sh.display_tempo.load(RELAXED);
+    const float t = sh.tempo_sync.display_tempo.load(RELAXED);
     if (t > 0.0f && std::isfinite(t)) return t;
     const float host = sh.host_tempo.load(RELAXED);
     return host > 0.0f && std::isfinite(host) ? host : 120.0;

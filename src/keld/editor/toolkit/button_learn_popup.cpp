@@ -9,7 +9,6 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/midi_map_edit.h"
 #include "keld/editor/toolkit/menu_rows.h"
-#include "keld/plugin/shared_state.h"
 
 namespace keld {
 
@@ -38,10 +37,10 @@ std::string upper_ascii(std::string_view text) {
 void button_learn_popup(const Ui& ui, EditorState& state) {
     if (!state.learn_request) return;
     const LearnRequest& request = *state.learn_request;
-    SharedState& shared = *state.shared;
+    MidiLinks& links = midi_links(state);
     const auto learn_id = static_cast<std::int32_t>(request.learn_id);
-    const bool armed = shared.learn_target.load(std::memory_order_acquire) == learn_id;
-    const std::optional<std::size_t> bound = midi_target_slot(shared, learn_id);
+    const bool armed = links.learn_target.load(std::memory_order_acquire) == learn_id;
+    const std::optional<std::size_t> bound = midi_target_slot(links, learn_id);
 
     const std::array<MenuRow, 3> rows{{
         {armed ? "Cancel MIDI Learn" : "MIDI Learn", true, LEARN_HINT},
@@ -70,7 +69,7 @@ void button_learn_popup(const Ui& ui, EditorState& state) {
         // The halo reaches 2 points past the area, and the rows its padding.
         ImGui::PushClipRect(ImVec2(popup.x0 - 2, popup.y0 - 2), ImVec2(popup.x1 + 2, popup.y1 + 2), false);
         context_menu_frame(ui, popup, upper_ascii(request.name));
-        context_menu_action_row(ui, popup, learn_id, rows, ROW_HEIGHT, description, shared, armed, bound,
+        context_menu_action_row(ui, popup, learn_id, rows, ROW_HEIGHT, description, links, armed, bound,
                                 close);
         ImGui::PopClipRect();
     }

@@ -14,7 +14,6 @@
 namespace keld {
 
 struct EditorState;
-struct SharedState;
 
 inline constexpr float BUTTON_LEARN_POPUP_W = 236.0f, BUTTON_LEARN_POPUP_H = 112.0f;
 

@@ -21,8 +21,7 @@
 #include "keld/editor/toolkit/mod_dial.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/toolkit/value_entry.h"
-#include "keld/plugin/shared_state.h"
-#include "keld/plugin/synced_times.h"
+#include "keld/records/tempo_divisions.h"
 #include "platform/text.h"
 
 namespace keld {
@@ -138,7 +137,7 @@ ImVec2 pointer(Canvas& cv, const Layout& l, const Theme& theme, float p) {
 }
 
 float tempo_of(const EditorState& state) noexcept {
-    return sync_tempo(*state.shared);
+    return sync_tempo(tempo_sync(state));
 }
 
 float division_ms(std::int32_t k, float bpm) noexcept {

@@ -57,18 +57,18 @@ MidiLearnRecord& midi_learn_record(const Ui&) {
 void poll_midi_activity(const Ui& ui, EditorState& state) {
     MidiLearnRecord& record = midi_learn_record(ui);
     record.fired.clear();
-    const SharedState& shared = *state.shared;
+    const MidiLinks& links = midi_links(state);
     if (!state.midi_fired_seen) {
         auto& seen = state.midi_fired_seen.emplace();
         for (std::size_t s = 0; s < seen.size(); ++s)
-            seen[s] = shared.midi_fired[s].load(std::memory_order_relaxed);
+            seen[s] = links.fired[s].load(std::memory_order_relaxed);
     } else {
         auto& seen = *state.midi_fired_seen;
         for (std::size_t s = 0; s < seen.size(); ++s) {
-            const std::uint32_t count = shared.midi_fired[s].load(std::memory_order_relaxed);
+            const std::uint32_t count = links.fired[s].load(std::memory_order_relaxed);
             if (count == seen[s]) continue;
             seen[s] = count;
-            const std::int32_t target = shared.midi_target[s].load(std::memory_order_relaxed);
+            const std::int32_t target = links.target[s].load(std::memory_order_relaxed);
             if (target >= static_cast<std::int32_t>(BUTTON_LEARN_BASE))
                 record.fired.push_back(static_cast<std::uint32_t>(target));
         }

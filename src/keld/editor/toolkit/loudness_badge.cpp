@@ -37,20 +37,19 @@ std::string level_match_hint(float offset_db, double remaining_s) {
         offset_db, offset_db >= 0.0f ? "louder than it really is" : "quieter than it really is", remaining_s);
 }
 
-void compare_loudness_badge(const Ui& ui, EditorState& state, const ControlRect& rect,
+void compare_loudness_badge(const Ui& ui, EditorState& state, LevelMatchCells& cells, const ControlRect& rect,
                             EditorState::Clock::time_point now) {
-    SharedState& shared = *state.shared;
     const double elapsed =
         state.level_match_time ? std::chrono::duration<double>(now - *state.level_match_time).count() : 0.0;
     const double shown = std::chrono::duration<double>(LEVEL_MATCH_SHOWN).count();
-    const bool active = shared.level_match.load(std::memory_order_relaxed) > 0.0f && level_match_on(state) &&
+    const bool active = cells.reference.load(std::memory_order_relaxed) > 0.0f && level_match_on(state) &&
                         state.level_match_time && elapsed <= shown;
     if (!active) {
-        shared.level_match.store(0.0f, std::memory_order_relaxed);
+        cells.reference.store(0.0f, std::memory_order_relaxed);
         state.level_match_time.reset();
         return;
     }
-    const float offset = level_match_offset_db(shared.match_gain.load(std::memory_order_relaxed));
+    const float offset = level_match_offset_db(cells.gain.load(std::memory_order_relaxed));
     const double remaining = shown - elapsed;
 
     const ControlResponse r = control_response(combine_id(area_id(), "cmp_badge"), rect, Sense::Click);
@@ -65,7 +64,7 @@ void compare_loudness_badge(const Ui& ui, EditorState& state, const ControlRect&
     if (r.hovered) state.hint = level_match_hint(offset, remaining);
     if (r.clicked) {
         // The real level is heard from the next block on.
-        shared.level_match.store(0.0f, std::memory_order_relaxed);
+        cells.reference.store(0.0f, std::memory_order_relaxed);
         state.level_match_time.reset();
     }
     request_repaint(state, BADGE_REPAINT);

@@ -9,6 +9,7 @@
 
 #include "keld/editor/core/control_response.h"
 #include "keld/editor/core/editor_state.h"
+#include "keld/records/level_match_cells.h"
 
 namespace keld {
 
@@ -23,10 +24,10 @@ inline constexpr std::chrono::milliseconds BADGE_REPAINT{200};
 // The hover line for an offset and the seconds left.
 [[nodiscard]] std::string level_match_hint(float offset_db, double remaining_s);
 
-// Draws and handles the badge over `rect` at the time `now`. When it is not active (no reference,
-// "lmatch" off, no start time or more than 30 s since it) it ends the compensation (reference 0,
-// start time cleared) and draws nothing.
-void compare_loudness_badge(const Ui& ui, EditorState& state, const ControlRect& rect,
+// Draws and handles the badge of the compare `cells` over `rect` at the time `now`. When it is not
+// active (no reference, "lmatch" off, no start time or more than 30 s since it) it ends the
+// compensation (reference 0, start time cleared) and draws nothing.
+void compare_loudness_badge(const Ui& ui, EditorState& state, LevelMatchCells& cells, const ControlRect& rect,
                             EditorState::Clock::time_point now = EditorState::Clock::now());
 
 }  // namespace keld

@@ -7,7 +7,6 @@
 
 #include "keld/editor/core/palette.h"
 #include "keld/editor/core/vec2.h"
-#include "keld/plugin/shared_state.h"
 
 namespace keld {
 
@@ -65,7 +64,7 @@ void context_menu_frame(const Ui& ui, const ControlRect& popup, std::string_view
 
 void context_menu_action_row(const Ui& ui, const ControlRect& popup, std::int32_t learn_id,
                              const std::array<MenuRow, 3>& rows, float row_height, std::string& description,
-                             SharedState& shared, bool learning, std::optional<std::size_t> bound_slot,
+                             MidiLinks& links, bool learning, std::optional<std::size_t> bound_slot,
                              bool& close) {
     float y = popup.y0 + ACTION_ROWS_TOP;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -73,11 +72,11 @@ void context_menu_action_row(const Ui& ui, const ControlRect& popup, std::int32_
             menu_row(ui, "actrow", i, row_rect(popup, y, row_height), rows[i], description, false);
         y += row_height;
         if (!s.counted_click) continue;
-        if (i == 0) shared.learn_target.store(learning ? NO_TARGET : learn_id, std::memory_order_release);
+        if (i == 0) links.learn_target.store(learning ? NO_TARGET : learn_id, std::memory_order_release);
         if (i == 1 && bound_slot && *bound_slot < MIDI_SLOT_COUNT) {
             // The slot first, then the counter: whoever sees the new count sees the slot.
-            shared.midi_target[*bound_slot].store(NO_TARGET, std::memory_order_release);
-            shared.midi_map_generation.fetch_add(1, std::memory_order_release);
+            links.target[*bound_slot].store(NO_TARGET, std::memory_order_release);
+            links.generation.fetch_add(1, std::memory_order_release);
         }
         close = true;
     }

@@ -16,10 +16,9 @@
 
 #include "keld/editor/core/control_response.h"
 #include "keld/editor/core/palette.h"
+#include "keld/records/midi_links.h"
 
 namespace keld {
-
-struct SharedState;
 
 struct MenuRow {
     std::string text;  // exactly "-" is a separator in an item list
@@ -38,10 +37,10 @@ void context_menu_frame(const Ui& ui, const ControlRect& popup, std::string_view
 // The three rows of an action button's MIDI menu. A counted click (enabled rows only) on row 0
 // arms the learn slot with `learn_id`, or disarms it (-1) while `learning`; on row 1 unbinds
 // `bound_slot` (refused above 255) and then raises the shared map counter once; any counted click
-// sets `close`.
+// sets `close`. The learn slot, the slot and the counter are those of `links`.
 void context_menu_action_row(const Ui& ui, const ControlRect& popup, std::int32_t learn_id,
                              const std::array<MenuRow, 3>& rows, float row_height, std::string& description,
-                             SharedState& shared, bool learning, std::optional<std::size_t> bound_slot,
+                             MidiLinks& links, bool learning, std::optional<std::size_t> bound_slot,
                              bool& close);
 
 // The frame with `title` and the item rows of a parameter's menu. Row 0 opens the sub-menu

@@ -10,7 +10,6 @@
 #include "keld/editor/core/fit_painters.h"
 #include "keld/editor/core/midi_map_edit.h"
 #include "keld/editor/toolkit/param_menu.h"
-#include "keld/plugin/shared_state.h"
 
 namespace keld {
 
@@ -47,13 +46,13 @@ void midi_learn_button(const Ui& ui, EditorState& state, const ParamRef& param,
     const std::optional<std::uint64_t> position = param_list_position(state, param);
     if (!position) return;
     list_for_overlay(state, rect, *position);
-    SharedState& shared = *state.shared;
+    MidiLinks& links = midi_links(state);
     const auto target = static_cast<std::int32_t>(*position);
-    const bool armed = shared.learn_target.load(std::memory_order_acquire) == target;
+    const bool armed = links.learn_target.load(std::memory_order_acquire) == target;
 
     if (response.secondary_clicked || response.long_touched) {
         if (armed)
-            shared.learn_target.store(NO_TARGET, std::memory_order_release);
+            links.learn_target.store(NO_TARGET, std::memory_order_release);
         else
             request_param_menu(state, param);
     }
@@ -70,7 +69,7 @@ void midi_learn_button(const Ui& ui, EditorState& state, const ParamRef& param,
         request_repaint(state, PULSE_REPAINT);
         return;
     }
-    if (const auto slot = midi_target_slot(shared, target))
+    if (const auto slot = midi_target_slot(links, target))
         painter_fit_text_owned(painter, rect.x0 + 2.0f, rect.y0 + 5.0f, {0, 1}, slot_tag(*slot),
                                {FontFamily::Monospace, 7.5f}, MIDI_LINKED_GREEN);
 }

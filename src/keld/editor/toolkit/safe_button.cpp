@@ -19,9 +19,8 @@ constexpr double PULSE_RATE = 5.0;
 
 }  // namespace
 
-void safe_button(const Ui& ui, EditorState& state, const ControlRect& rect) {
-    auto& cell = state.shared->section_opts_off;
-    const bool on = cell.load(std::memory_order_relaxed) != 0;
+void safe_button(const Ui& ui, EditorState& state, std::atomic<std::uint8_t>& safe, const ControlRect& rect) {
+    const bool on = safe.load(std::memory_order_relaxed) != 0;
     const Theme theme = current_palette();
     const ControlResponse r = button_at(ui, rect, "SAFE", on, theme[HIGHLIGHT]);
 
@@ -39,7 +38,7 @@ void safe_button(const Ui& ui, EditorState& state, const ControlRect& rect) {
                : "SAFE (panic): if something goes wrong on stage, one click bypasses every copy, "
                  "parallel stage and section option at once";
     if (r.clicked) {
-        cell.store(on ? 0 : 1, std::memory_order_relaxed);
+        safe.store(on ? 0 : 1, std::memory_order_relaxed);
         state.assist_log.push_back(AssistLine{false, std::string{on ? SAFE_OFF_TOAST : SAFE_ON_TOAST}});
     }
 }

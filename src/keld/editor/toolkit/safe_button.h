@@ -4,6 +4,9 @@
 // and records no undo step: it only flips the SAFE cell the audio thread reads at every block.
 // [editor-thread], inside an ImGui window.
 
+#include <atomic>
+#include <cstdint>
+
 #include "keld/editor/core/control_response.h"
 
 namespace keld {
@@ -14,8 +17,9 @@ inline constexpr std::string_view SAFE_ON_TOAST =
     "SAFE on: copies, parallel stages and section options are bypassed.";
 inline constexpr std::string_view SAFE_OFF_TOAST = "SAFE off: copies and options are back.";
 
-// Draws the switch over `rect` and handles its click; the toast of a click is posted as an
-// assistant line. While on it pulses and asks for the next frame at once.
-void safe_button(const Ui& ui, EditorState& state, const ControlRect& rect);
+// Draws the switch of the SAFE cell `safe` (non-zero: on) over `rect` and handles its click; the
+// toast of a click is posted as an assistant line. While on it pulses and asks for the next frame
+// at once.
+void safe_button(const Ui& ui, EditorState& state, std::atomic<std::uint8_t>& safe, const ControlRect& rect);
 
 }  // namespace keld

@@ -6,7 +6,6 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/params/keld_params.h"
-#include "keld/plugin/shared_state.h"
 
 namespace keld {
 namespace {
@@ -24,11 +23,11 @@ std::string_view param_id(const EditorParamList& list, const ParamRef& param) no
 }
 
 // The live division row the editor reads and writes: the drawn copy's, else the main set's.
-AtomicArray<std::int32_t, TIME_SYNC_SLOT_COUNT>& live_row(const EditorState& state) noexcept {
-    SharedState& shared = *state.shared;
-    if (state.drawing_copy && *state.drawing_copy < shared.copy_time_sync.size())
-        return shared.copy_time_sync[*state.drawing_copy];
-    return shared.time_sync;
+TimeSyncRow& live_row(const EditorState& state) noexcept {
+    TempoSync& sync = tempo_sync(state);
+    if (state.drawing_copy && *state.drawing_copy < sync.copy_rows.size())
+        return sync.copy_rows[*state.drawing_copy];
+    return sync.rows;
 }
 
 // The parameter set whose "ms-sync" list goes with `live_row`.
@@ -41,8 +40,8 @@ KeldParams* sync_set(const EditorState& state) noexcept {
 
 }  // namespace
 
-float sync_tempo(const SharedState& shared) noexcept {
-    const float bpm = shared.display_tempo.load(std::memory_order_relaxed);
+float sync_tempo(const TempoSync& sync) noexcept {
+    const float bpm = sync.display_tempo.load(std::memory_order_relaxed);
     return bpm > 1.0f ? bpm : DEFAULT_TEMPO;  // NaN too
 }
 

@@ -2,8 +2,8 @@
 // Time parameters that can follow the song tempo: which parameters can (`TIME_SYNC_PARAMS`, in
 // the order of the live division rows and of the audio side's slots), the note divisions they
 // take (`SYNC_DIVISIONS`), and the editor's reading and writing of the choice. The choice is not
-// a parameter: it lives in the live division rows of `SharedState` and in the "ms-sync" list of
-// the parameter set. No Dear ImGui here.
+// a parameter: it lives in the live division rows of the shared `TempoSync` record and in the
+// "ms-sync" list of the parameter set. No Dear ImGui here.
 
 #include <array>
 #include <cstddef>
@@ -11,13 +11,12 @@
 #include <optional>
 
 #include "keld/editor/core/param_ref.h"
-#include "keld/plugin/synced_times.h"
 #include "keld/records/tempo_divisions.h"
+#include "keld/records/tempo_sync.h"
 
 namespace keld {
 
 struct EditorState;
-struct SharedState;
 
 // A time parameter that can follow the tempo, with the range (ms) that bounds a division's time.
 struct TimeSyncParam {
@@ -45,7 +44,7 @@ static_assert(SYNC_DIVISIONS.size() == 21);
 
 // The tempo the editor times divisions at: the one the audio thread last published, 120 BPM when
 // that is 1 or less. [editor-thread]
-[[nodiscard]] float sync_tempo(const SharedState& shared) noexcept;
+[[nodiscard]] float sync_tempo(const TempoSync& sync) noexcept;
 
 // The division (0..20) whose length at `bpm` (clamped to 30..300) is nearest to `ms`; the shorter
 // one on equal distance. [thread-safe]

@@ -10,7 +10,7 @@
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/toolkit/midi_learn_button.h"
 #include "keld/editor/toolkit/time_sync.h"
-#include "keld/plugin/synced_times.h"
+#include "keld/records/tempo_divisions.h"
 
 namespace keld {
 
@@ -31,7 +31,7 @@ bool sync_control(const Ui& ui, EditorState& state, const ParamRef& param, Rgba 
                   const ControlRect& rect, const ControlResponse& r, std::size_t row) {
     if (row >= TIME_SYNC_PARAMS.size()) return false;
     std::int32_t d = time_sync_division(state, row);
-    const float bpm = sync_tempo(*state.shared);
+    const float bpm = sync_tempo(tempo_sync(state));
 
     if (r.long_touched || r.secondary_clicked) {
         push_undo_step(state);

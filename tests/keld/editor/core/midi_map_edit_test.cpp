@@ -36,8 +36,8 @@ class MidiMapSync : public EditorFixture, public ::testing::Test {
     std::int32_t index(std::string_view id) { return static_cast<std::int32_t>(param(id).index); }
     // What the audio thread does on a learn: the slot takes the target and the counter moves.
     void learned(std::size_t slot, std::int32_t target) {
-        shared().midi_target[slot] = target;
-        shared().learn_count.fetch_add(1);
+        shared().midi_links.target[slot] = target;
+        shared().midi_links.learn_count.fetch_add(1);
     }
     std::vector<std::string> toasts_since(std::size_t before) {
         std::vector<std::string> out;
@@ -57,7 +57,7 @@ TEST_F(MidiMapSync, TwoLearnsBeforeAFrameGiveOneToastAndTheFieldsHoldTheTable) {
     EXPECT_EQ(*fields().midi_map.read(), (std::vector<MidiMapping>{{22, "hpf"}, {188, "out"}}));
     EXPECT_EQ(*fields().midi_map_opts.read(),
               (std::vector<MidiMappingOpt>{{22, 0.0f, 1.0f, 0}, {188, 0.0f, 1.0f, 0}}));
-    EXPECT_EQ(shared().midi_map_mirrored.load(), midi_map_changes(shared()));
+    EXPECT_EQ(shared().midi_links.mirrored.load(), midi_map_changes(shared().midi_links));
 
     sync_midi_map(*state_);
     EXPECT_EQ(toasts_since(before).size(), 1u) << "a still counter mirrors nothing";
@@ -66,7 +66,7 @@ TEST_F(MidiMapSync, TwoLearnsBeforeAFrameGiveOneToastAndTheFieldsHoldTheTable) {
 TEST_F(MidiMapSync, ButtonsAreNamedFromTheActionNamesElseTheirOldEntry) {
     const std::uint32_t tap = 0x1000000 + 77, play = 0x1000000 + 78;
     *fields().midi_map.write() = {{5, "act:16777293:Tap (button)"}};  // restored; not drawn since
-    shared().midi_target[5] = static_cast<std::int32_t>(tap);
+    shared().midi_links.target[5] = static_cast<std::int32_t>(tap);
     state_->learnable_controls[play] = "Play (button)";
     const std::size_t before = state_->assist_log.size();
     learned(200, static_cast<std::int32_t>(play));
@@ -77,16 +77,16 @@ TEST_F(MidiMapSync, ButtonsAreNamedFromTheActionNamesElseTheirOldEntry) {
 }
 
 TEST_F(MidiMapSync, UnlinkingAParameterFreesItsSlotAndSaysWhich) {
-    shared().midi_target[188] = index("out");
-    shared().midi_min[188] = 0.3f;
-    const std::uint32_t changes = midi_map_changes(shared());
+    shared().midi_links.target[188] = index("out");
+    shared().midi_links.min[188] = 0.3f;
+    const std::uint32_t changes = midi_map_changes(shared().midi_links);
     const std::size_t before = state_->assist_log.size();
     unlink_midi_for_param(*state_, static_cast<std::size_t>(index("hpf")));
-    EXPECT_EQ(midi_map_changes(shared()), changes) << "no slot: nothing happens";
+    EXPECT_EQ(midi_map_changes(shared().midi_links), changes) << "no slot: nothing happens";
     unlink_midi_for_param(*state_, static_cast<std::size_t>(index("out")));
-    EXPECT_EQ(shared().midi_target[188].load(), NO_TARGET);
-    EXPECT_EQ(shared().midi_min[188].load(), 0.3f) << "the range stays";
-    EXPECT_EQ(midi_map_changes(shared()), changes + 1);
+    EXPECT_EQ(shared().midi_links.target[188].load(), NO_TARGET);
+    EXPECT_EQ(shared().midi_links.min[188].load(), 0.3f) << "the range stays";
+    EXPECT_EQ(midi_map_changes(shared().midi_links), changes + 1);
     EXPECT_EQ(toasts_since(before), std::vector<std::string>{"MIDI Note C4 unlinked."});
     sync_midi_map(*state_);
     EXPECT_TRUE(fields().midi_map.read()->empty());

@@ -127,10 +127,10 @@ TEST_F(MainFrame, LeavingMidiMapCancelsAPendingLearn) {
     click_at(MIDI_MAP_X, ROW_Y);
     EXPECT_TRUE(state_->midi_map_on);
     EXPECT_TRUE(state_->hint.starts_with("MIDI MAP is on")) << state_->hint;
-    state_->shared->learn_target.store(17);
+    state_->shared->midi_links.learn_target.store(17);
     click_at(MIDI_MAP_X, ROW_Y);
     EXPECT_FALSE(state_->midi_map_on);
-    EXPECT_EQ(state_->shared->learn_target.load(), NO_TARGET);
+    EXPECT_EQ(state_->shared->midi_links.learn_target.load(), NO_TARGET);
 }
 
 }  // namespace

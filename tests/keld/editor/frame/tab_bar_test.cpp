@@ -413,8 +413,8 @@ TEST_F(TabBar, ABoundControllerOpensItsTab) {
     const std::uint32_t eq_id = state_->midi_map_targets[1].param_index;
     ASSERT_EQ(state_->learnable_controls.at(eq_id), "EQ tab (button)");
     // As the audio side leaves it after binding controller 20 and a press of it.
-    state_->shared->midi_target[20].store(static_cast<std::int32_t>(eq_id));
-    state_->shared->midi_fired[20].fetch_add(1);
+    state_->shared->midi_links.target[20].store(static_cast<std::int32_t>(eq_id));
+    state_->shared->midi_links.fired[20].fetch_add(1);
     draw({});
     EXPECT_EQ(state_->selected_tab, 1);
     EXPECT_TRUE(state_->tab_clicked);

@@ -72,19 +72,19 @@ TEST(MappingBrowserHeight, CollapsedOrByRows) {
 
 TEST_F(MidiMapPanel, AClickArmsAnotherArmsInsteadAndASecondClickDisarms) {
     click(KNOB_A.cx(), KNOB_A.cy());
-    EXPECT_EQ(shared().learn_target.load(), a_);
+    EXPECT_EQ(shared().midi_links.learn_target.load(), a_);
     click(KNOB_B.cx(), KNOB_B.cy());
-    EXPECT_EQ(shared().learn_target.load(), b_) << "only one armed target";
+    EXPECT_EQ(shared().midi_links.learn_target.load(), b_) << "only one armed target";
     click(KNOB_B.cx(), KNOB_B.cy());
-    EXPECT_EQ(shared().learn_target.load(), NO_TARGET);
+    EXPECT_EQ(shared().midi_links.learn_target.load(), NO_TARGET);
 }
 
 TEST_F(MidiMapPanel, RightClickUnlinksALinkedControlWithAToast) {
-    shared().midi_target[22] = a_;
-    const std::uint32_t changes = midi_map_changes(shared());
+    shared().midi_links.target[22] = a_;
+    const std::uint32_t changes = midi_map_changes(shared().midi_links);
     click(KNOB_A.cx(), KNOB_A.cy(), true);
-    EXPECT_EQ(shared().midi_target[22].load(), NO_TARGET);
-    EXPECT_EQ(midi_map_changes(shared()), changes + 1);
+    EXPECT_EQ(shared().midi_links.target[22].load(), NO_TARGET);
+    EXPECT_EQ(midi_map_changes(shared().midi_links), changes + 1);
     EXPECT_EQ(state_->assist_log.back().text,
               "MIDI CC 22 unlinked from " + param("rsize").param->name() + ".");
 }
@@ -97,48 +97,48 @@ TEST_F(MidiMapPanel, TheHintCountsLinksWithOneLinkSingular) {
     for (const Case c :
          {Case{0, "MIDI MAP (0 links)"}, Case{1, "MIDI MAP (1 link)"}, Case{2, "MIDI MAP (2 links)"}}) {
         SCOPED_TRACE(c.want);
-        for (std::size_t s = 0; s < 2; ++s) shared().midi_target[40 + s] = s < c.links ? a_ : NO_TARGET;
+        for (std::size_t s = 0; s < 2; ++s) shared().midi_links.target[40 + s] = s < c.links ? a_ : NO_TARGET;
         draw({.x = AWAY_X, .y = AWAY_Y});
         EXPECT_TRUE(state_->hint.starts_with(c.want)) << state_->hint;
     }
 }
 
 TEST_F(MidiMapPanel, TwoRightClicksOnARowRestoreItsRange) {
-    shared().midi_target[22] = a_;
-    shared().midi_min[22] = 0.2f;
-    shared().midi_max[22] = 0.9f;
+    shared().midi_links.target[22] = a_;
+    shared().midi_links.min[22] = 0.2f;
+    shared().midi_links.max[22] = 0.9f;
     const float x = BROWSER_X0 + 150;  // over the PARAMETER column
     click(x, ROW0_Y, true);
-    EXPECT_EQ(shared().midi_min[22].load(), 0.9f);
-    EXPECT_EQ(shared().midi_max[22].load(), 0.2f);
+    EXPECT_EQ(shared().midi_links.min[22].load(), 0.9f);
+    EXPECT_EQ(shared().midi_links.max[22].load(), 0.2f);
     click(x, ROW0_Y, true);
-    EXPECT_EQ(shared().midi_min[22].load(), 0.2f);
-    EXPECT_EQ(shared().midi_max[22].load(), 0.9f);
+    EXPECT_EQ(shared().midi_links.min[22].load(), 0.2f);
+    EXPECT_EQ(shared().midi_links.max[22].load(), 0.9f);
 }
 
 TEST_F(MidiMapPanel, DeleteRemovesTheSelectedLinkUnlessATextIsBeingTyped) {
-    shared().midi_target[22] = a_;
-    shared().midi_min[22] = 0.4f;
+    shared().midi_links.target[22] = a_;
+    shared().midi_links.min[22] = 0.4f;
     click(BROWSER_X0 + 150, ROW0_Y);
     ASSERT_EQ(state_->midi_map_selected, std::optional<std::uint8_t>(22));
 
     state_->value_entry = ValueEntry{std::string("0.5"), 1234, true};  // typing into a MIN box
     key(ImGuiKey_Delete);
-    EXPECT_EQ(shared().midi_target[22].load(), a_) << "nothing removed while typing";
+    EXPECT_EQ(shared().midi_links.target[22].load(), a_) << "nothing removed while typing";
     state_->value_entry = ValueEntry{};
 
     key(ImGuiKey_Delete);
-    EXPECT_EQ(shared().midi_target[22].load(), NO_TARGET);
-    EXPECT_EQ(shared().midi_min[22].load(), 0.0f) << "the range is reset";
+    EXPECT_EQ(shared().midi_links.target[22].load(), NO_TARGET);
+    EXPECT_EQ(shared().midi_links.min[22].load(), 0.0f) << "the range is reset";
     EXPECT_FALSE(state_->midi_map_selected.has_value());
     EXPECT_EQ(state_->assist_log.back().text, "MIDI CC 22 unlinked.");
 }
 
 TEST_F(MidiMapPanel, EscapeClosesAndCancelsTheArmedLearn) {
-    shared().learn_target = a_;
+    shared().midi_links.learn_target = a_;
     key(ImGuiKey_Escape);
     EXPECT_FALSE(state_->midi_map_on);
-    EXPECT_EQ(shared().learn_target.load(), NO_TARGET);
+    EXPECT_EQ(shared().midi_links.learn_target.load(), NO_TARGET);
 }
 
 }  // namespace

@@ -114,10 +114,10 @@ TEST_F(ModulateWithMenu, RowsFollowTheControl) {
     EXPECT_EQ(modulate_with_rows(*state_, position("rsize"), 2)[3].text, "Remove modulation (2)");
 
     const auto out = static_cast<std::int32_t>(position("out"));
-    shared().midi_target[74] = out;
+    shared().midi_links.target[74] = out;
     EXPECT_EQ(modulate_with_rows(*state_, position("out"), 0)[6].text, "Clear MIDI (CC 74)");
-    shared().midi_target[74] = NO_TARGET;
-    shared().midi_target[188] = out;
+    shared().midi_links.target[74] = NO_TARGET;
+    shared().midi_links.target[188] = out;
     EXPECT_EQ(modulate_with_rows(*state_, position("out"), 0)[6].text, "Clear MIDI (Note C4)");
     EXPECT_TRUE(modulate_with_rows(*state_, position("out"), 0)[6].enabled);
 }
@@ -176,23 +176,23 @@ TEST_F(ModulateWithMenu, GraphRowOpensTheLastAddedRoutingThatStillExists) {
 TEST_F(ModulateWithMenu, LearnArmsAndCancelsAndResetAllStartsClean) {
     const auto target = static_cast<std::int32_t>(position("rsize"));
     row("rsize", 5);
-    EXPECT_EQ(shared().learn_target.load(), target);
+    EXPECT_EQ(shared().midi_links.learn_target.load(), target);
     EXPECT_EQ(modulate_with_rows(*state_, position("rsize"), 0)[5].text, "Cancel MIDI Learn");
     row("rsize", 5);
-    EXPECT_EQ(shared().learn_target.load(), NO_TARGET);
+    EXPECT_EQ(shared().midi_links.learn_target.load(), NO_TARGET);
 
     set("rsize", 0.9f);
     pick("rsize", 0);
     pick("rsize", 4);
     pick("rev", 0);
-    shared().midi_target[74] = target;
-    shared().learn_target.store(target);
+    shared().midi_links.target[74] = target;
+    shared().midi_links.learn_target.store(target);
     const std::size_t steps = undo_steps();
     row("rsize", 9);
     EXPECT_EQ(param("rsize").param->unmodulated_normalized(), param("rsize").param->default_normalized());
     EXPECT_EQ(stored(), (std::vector<ModRoute>{{"rev", 0, 0.25f, {}}})) << "only this control's routes go";
-    EXPECT_EQ(shared().midi_target[74].load(), NO_TARGET);
-    EXPECT_EQ(shared().learn_target.load(), NO_TARGET);
+    EXPECT_EQ(shared().midi_links.target[74].load(), NO_TARGET);
+    EXPECT_EQ(shared().midi_links.learn_target.load(), NO_TARGET);
     EXPECT_EQ(undo_steps(), steps + 1);
 }
 

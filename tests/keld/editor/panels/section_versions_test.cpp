@@ -77,13 +77,13 @@ TEST_F(SectionVersionsTest, ACopysVersionsLiveApartFromTheMainSection) {
 
 TEST_F(SectionVersionsTest, LevelMatchHoldsTheLoudnessFromBeforeTheSwitch) {
     set("lmatch", 1.0f);
-    state_->shared->loudness_now.store(0.25f);
+    state_->shared->level_match.loudness_now.store(0.25f);
     switch_section_version(*state_, *setter_, "TONE", 1);
-    EXPECT_EQ(state_->shared->level_match.load(), 0.25f);
+    EXPECT_EQ(state_->shared->level_match.reference.load(), 0.25f);
     EXPECT_TRUE(state_->level_match_time.has_value());
-    state_->shared->loudness_now.store(0.5f);
+    state_->shared->level_match.loudness_now.store(0.5f);
     switch_section_version(*state_, *setter_, "TONE", 0);
-    EXPECT_EQ(state_->shared->level_match.load(), 0.25f);  // a held reference stays
+    EXPECT_EQ(state_->shared->level_match.reference.load(), 0.25f);  // a held reference stays
 }
 
 }  // namespace

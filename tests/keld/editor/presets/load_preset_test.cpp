@@ -115,22 +115,22 @@ TEST_F(LoadPreset, AUserPresetBringsItsValuesAndModulationAndAnUnknownNameNothin
 TEST_F(LoadPreset, WithLevelMatchOnTheFirstLoadTakesTheReferenceAndLaterLoadsKeepIt) {
     SharedState& shared = *state_->shared;
     set("lmatch", 0.0f);
-    shared.loudness_now.store(0.25f);
+    shared.level_match.loudness_now.store(0.25f);
     load_preset_by_name(*state_, *setter_, "Init");
-    EXPECT_EQ(shared.level_match.load(), 0.0f);
+    EXPECT_EQ(shared.level_match.reference.load(), 0.0f);
     EXPECT_FALSE(state_->level_match_time);  // LEVEL MATCH is off
 
     set("lmatch", 1.0f);
-    shared.loudness_now.store(1e-9f);  // too quiet to match against: no reference yet
+    shared.level_match.loudness_now.store(1e-9f);  // too quiet to match against: no reference yet
     load_preset_by_name(*state_, *setter_, "Init");
-    EXPECT_EQ(shared.level_match.load(), 0.0f);
+    EXPECT_EQ(shared.level_match.reference.load(), 0.0f);
     EXPECT_TRUE(state_->level_match_time);
-    shared.loudness_now.store(0.25f);
+    shared.level_match.loudness_now.store(0.25f);
     load_preset_by_name(*state_, *setter_, "Big Hook");
-    EXPECT_EQ(shared.level_match.load(), 0.25f);
-    shared.loudness_now.store(0.5f);
+    EXPECT_EQ(shared.level_match.reference.load(), 0.25f);
+    shared.level_match.loudness_now.store(0.5f);
     load_preset_by_name(*state_, *setter_, "Init");
-    EXPECT_EQ(shared.level_match.load(), 0.25f);
+    EXPECT_EQ(shared.level_match.reference.load(), 0.25f);
 }
 
 TEST_F(LoadPreset, ALoadOntoTheUsersOwnChainAsksWhetherToKeepIt) {

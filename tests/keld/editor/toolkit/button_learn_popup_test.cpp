@@ -44,35 +44,35 @@ class ButtonLearnPopup : public ControlsFixture, public ::testing::Test {
 TEST_F(ButtonLearnPopup, LearnArmsThenCancelDisarmsAndEachClickCloses) {
     request();
     click(ROW_X, row_y(0));
-    EXPECT_EQ(shared().learn_target.load(), static_cast<std::int32_t>(LEARN_ID));
+    EXPECT_EQ(shared().midi_links.learn_target.load(), static_cast<std::int32_t>(LEARN_ID));
     EXPECT_FALSE(state_->learn_request.has_value());
 
     request();  // opened again: the first row now cancels
     click(ROW_X, row_y(0));
-    EXPECT_EQ(shared().learn_target.load(), NO_TARGET);
+    EXPECT_EQ(shared().midi_links.learn_target.load(), NO_TARGET);
     EXPECT_FALSE(state_->learn_request.has_value());
 }
 
 // Bound twice: only the lowest slot is shown and cleared, then the map counter moves.
 TEST_F(ButtonLearnPopup, ClearUnlinksTheLowestSlot) {
-    shared().midi_target[188].store(static_cast<std::int32_t>(LEARN_ID));
-    shared().midi_target[200].store(static_cast<std::int32_t>(LEARN_ID));
-    const std::uint32_t generation = shared().midi_map_generation.load();
+    shared().midi_links.target[188].store(static_cast<std::int32_t>(LEARN_ID));
+    shared().midi_links.target[200].store(static_cast<std::int32_t>(LEARN_ID));
+    const std::uint32_t generation = shared().midi_links.generation.load();
     request();
     click(ROW_X, row_y(1));
-    EXPECT_EQ(shared().midi_target[188].load(), NO_TARGET);
-    EXPECT_EQ(shared().midi_target[200].load(), static_cast<std::int32_t>(LEARN_ID));
-    EXPECT_EQ(shared().midi_map_generation.load(), generation + 1);
+    EXPECT_EQ(shared().midi_links.target[188].load(), NO_TARGET);
+    EXPECT_EQ(shared().midi_links.target[200].load(), static_cast<std::int32_t>(LEARN_ID));
+    EXPECT_EQ(shared().midi_links.generation.load(), generation + 1);
     EXPECT_FALSE(state_->learn_request.has_value());
 }
 
 TEST_F(ButtonLearnPopup, DisabledRowsExplainButDoNothing) {
     request();
-    const std::uint32_t generation = shared().midi_map_generation.load();
+    const std::uint32_t generation = shared().midi_links.generation.load();
     click(ROW_X, row_y(1));  // not bound: "Clear MIDI" is disabled
     click(ROW_X, row_y(2));  // a button can't be modulated
     EXPECT_TRUE(state_->learn_request.has_value());
-    EXPECT_EQ(shared().midi_map_generation.load(), generation);
+    EXPECT_EQ(shared().midi_links.generation.load(), generation);
     EXPECT_EQ(
         state_->hint,
         "This button does something once (it is not a setting), so there is nothing for an LFO to move. "

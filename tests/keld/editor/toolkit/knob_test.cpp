@@ -36,7 +36,7 @@ class Knob : public ControlsFixture, public ::testing::Test {
         ImGuiIO& io = ImGui::GetIO();
         for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
         publish_time_sync(*state_->instance_params, *state_->shared);
-        state_->shared->display_tempo.store(120.0f);
+        state_->shared->tempo_sync.display_tempo.store(120.0f);
     }
 
     Body knob_of(const ParamRef& p, float scale = 1.0f, std::string caption = "Cap") {

@@ -141,20 +141,20 @@ TEST_F(Learnable, BoundMidiPressesTheButtonOnItsPageOnly) {
     button_frame({}, "TAP", 7);  // takes the counters; nothing fires on the first frame
     const std::uint32_t id = learn_id(7);
     SharedState& shared = *state_->shared;
-    shared.midi_target[64].store(static_cast<std::int32_t>(id));
-    shared.midi_fired[64].fetch_add(1);
+    shared.midi_links.target[64].store(static_cast<std::int32_t>(id));
+    shared.midi_links.fired[64].fetch_add(1);
     button_frame({}, "TAP", 7);
     EXPECT_TRUE(clicked_);
     button_frame({}, "TAP", 7);  // counted once
     EXPECT_FALSE(clicked_);
 
     // The same button on another page has another id.
-    shared.midi_fired[64].fetch_add(1);
+    shared.midi_links.fired[64].fetch_add(1);
     button_frame({}, "TAP", 8);
     EXPECT_FALSE(clicked_);
     // A slot bound to a parameter fires no button.
-    shared.midi_target[64].store(12);
-    shared.midi_fired[64].fetch_add(1);
+    shared.midi_links.target[64].store(12);
+    shared.midi_links.fired[64].fetch_add(1);
     button_frame({}, "TAP", 7);
     EXPECT_FALSE(clicked_);
 }

@@ -65,17 +65,17 @@ TEST_F(MidiLearnButton, RightClickCancelsAnArmedLearnElseAsksForTheMenu) {
         SCOPED_TRACE(c.name);
         const auto index = static_cast<std::int32_t>(param(c.id).index);
         state_->context_menu_request.reset();
-        shared().learn_target = index;
+        shared().midi_links.learn_target = index;
         right_click(c.body);
-        EXPECT_EQ(shared().learn_target.load(), NO_TARGET) << "cancelled";
+        EXPECT_EQ(shared().midi_links.learn_target.load(), NO_TARGET) << "cancelled";
         EXPECT_FALSE(state_->context_menu_request.has_value()) << "and no menu";
 
-        shared().learn_target = index + 1;  // another control is armed
+        shared().midi_links.learn_target = index + 1;  // another control is armed
         right_click(c.body);
         ASSERT_TRUE(state_->context_menu_request.has_value());
         EXPECT_EQ(state_->context_menu_request->param_position, static_cast<std::uint64_t>(index));
-        EXPECT_EQ(shared().learn_target.load(), index + 1) << "the other learn stays armed";
-        shared().learn_target = NO_TARGET;
+        EXPECT_EQ(shared().midi_links.learn_target.load(), index + 1) << "the other learn stays armed";
+        shared().midi_links.learn_target = NO_TARGET;
     }
 }
 
@@ -105,11 +105,11 @@ TEST_F(MidiLearnButton, ArmedPulsesWithItsHintAndABoundControlShowsItsSlotInGree
     frame({}, body);
     EXPECT_EQ(vertices_of(MIDI_LINKED_GREEN), 0);
 
-    shared().midi_target[74] = index;
+    shared().midi_links.target[74] = index;
     frame({}, body);
     EXPECT_GT(vertices_of(MIDI_LINKED_GREEN), 0) << "the CC74 tag";
 
-    shared().learn_target = index;
+    shared().midi_links.learn_target = index;
     state_->hint.clear();
     state_->repaint_within.reset();
     frame({}, body);

@@ -15,7 +15,7 @@ constexpr ControlRect BADGE_RECT{100, 100, 260, 124};
 class SafeButton : public UiFixture, public ::testing::Test {};
 
 TEST_F(SafeButton, TwoClicksRestoreTheFlagWithoutGestureOrUndoStep) {
-    const auto safe = [&] { safe_button(ui_, *state_, SAFE_RECT); };
+    const auto safe = [&] { safe_button(ui_, *state_, state_->shared->section_opts_off, SAFE_RECT); };
     const std::size_t log_before = state_->assist_log.size();
 
     frame(30, 20, false, safe);
@@ -69,15 +69,17 @@ class LoudnessBadge : public UiFixture, public ::testing::Test {
   protected:
     LoudnessBadge() {
         set("lmatch", 1.0f);
-        state_->shared->level_match.store(0.25f);
-        state_->shared->match_gain.store(0.0f);
+        state_->shared->level_match.reference.store(0.25f);
+        state_->shared->level_match.gain.store(0.0f);
         state_->level_match_time = start_;
     }
     int badge(float x, float y, bool down, EditorState::Clock::duration after) {
-        return frame(x, y, down, [&] { compare_loudness_badge(ui_, *state_, BADGE_RECT, start_ + after); });
+        return frame(x, y, down, [&] {
+            compare_loudness_badge(ui_, *state_, state_->shared->level_match, BADGE_RECT, start_ + after);
+        });
     }
     bool compensating() const {
-        return state_->shared->level_match.load() > 0.0f && state_->level_match_time.has_value();
+        return state_->shared->level_match.reference.load() > 0.0f && state_->level_match_time.has_value();
     }
     const EditorState::Clock::time_point start_ = EditorState::Clock::now();
 };
@@ -94,7 +96,7 @@ TEST_F(LoudnessBadge, ShowsOffsetAndCountsDownWithinTwoHundredMilliseconds) {
 
 TEST_F(LoudnessBadge, EndsThirtySecondsAfterTheStartWithoutAClick) {
     EXPECT_EQ(badge(180, 112, false, 30s + 1ms), 0);
-    EXPECT_EQ(state_->shared->level_match.load(), 0.0f);
+    EXPECT_EQ(state_->shared->level_match.reference.load(), 0.0f);
     EXPECT_FALSE(state_->level_match_time.has_value());
     EXPECT_TRUE(state_->hint.empty());
 }
@@ -102,7 +104,7 @@ TEST_F(LoudnessBadge, EndsThirtySecondsAfterTheStartWithoutAClick) {
 TEST_F(LoudnessBadge, ClickEndsTheCompensation) {
     badge(180, 112, true, 1s);
     badge(180, 112, false, 2s);
-    EXPECT_EQ(state_->shared->level_match.load(), 0.0f);
+    EXPECT_EQ(state_->shared->level_match.reference.load(), 0.0f);
     EXPECT_FALSE(state_->level_match_time.has_value());
     EXPECT_EQ(badge(180, 112, false, 3s), 0);
 }
@@ -113,9 +115,9 @@ TEST_F(LoudnessBadge, LevelMatchSwitchedOffHidesItOnTheNextFrame) {
     EXPECT_EQ(badge(0, 0, false, 2s), 0);
     EXPECT_FALSE(compensating());
     // A reference without a start time (or the reverse) is no badge either, and is ended.
-    state_->shared->level_match.store(0.5f);
+    state_->shared->level_match.reference.store(0.5f);
     EXPECT_EQ(badge(0, 0, false, 2s), 0);
-    EXPECT_EQ(state_->shared->level_match.load(), 0.0f);
+    EXPECT_EQ(state_->shared->level_match.reference.load(), 0.0f);
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ class MenuRows : public ControlsFixture, public ::testing::Test {
             MenuRow{"Modulate: not for this button", false, "nothing to move"}};
         Outcome out;
         const auto body = [&] {
-            context_menu_action_row(ui_, POPUP, 0x1000123, rows, 24, out.description, *state_->shared,
-                                    learning, slot, out.close);
+            context_menu_action_row(ui_, POPUP, 0x1000123, rows, 24, out.description,
+                                    state_->shared->midi_links, learning, slot, out.close);
         };
         const ImVec2 p = action_row(row);
         frame({.x = p.x, .y = p.y}, body);
@@ -83,28 +83,28 @@ class MenuRows : public ControlsFixture, public ::testing::Test {
 TEST_F(MenuRows, LearnRowArmsOrCancelsAndClearUnbindsOnce) {
     SharedState& shared = *state_->shared;
     EXPECT_TRUE(click_action(0, false, std::nullopt, false).close);
-    EXPECT_EQ(shared.learn_target.load(), 0x1000123);
+    EXPECT_EQ(shared.midi_links.learn_target.load(), 0x1000123);
     EXPECT_TRUE(click_action(0, true, std::nullopt, false).close);
-    EXPECT_EQ(shared.learn_target.load(), NO_TARGET);
+    EXPECT_EQ(shared.midi_links.learn_target.load(), NO_TARGET);
 
-    shared.midi_target[7].store(0x1000123);
-    const std::uint32_t generation = shared.midi_map_generation.load();
+    shared.midi_links.target[7].store(0x1000123);
+    const std::uint32_t generation = shared.midi_links.generation.load();
     EXPECT_TRUE(click_action(1, false, 7, true).close);
-    EXPECT_EQ(shared.midi_target[7].load(), NO_TARGET);
-    EXPECT_EQ(shared.midi_map_generation.load(), generation + 1);
+    EXPECT_EQ(shared.midi_links.target[7].load(), NO_TARGET);
+    EXPECT_EQ(shared.midi_links.generation.load(), generation + 1);
 
     // A slot above 255 is refused; the menu still closes.
     EXPECT_TRUE(click_action(1, false, 300, true).close);
-    EXPECT_EQ(shared.midi_map_generation.load(), generation + 1);
+    EXPECT_EQ(shared.midi_links.generation.load(), generation + 1);
 }
 
 TEST_F(MenuRows, ADisabledRowExplainsItselfButIsNotHighlightedAndIgnoresClicks) {
     SharedState& shared = *state_->shared;
-    shared.midi_target[3].store(0x1000123);
+    shared.midi_links.target[3].store(0x1000123);
     const Outcome out = click_action(1, false, 3, false);
     EXPECT_EQ(out.description, "Unlink the MIDI control that presses this button");
     EXPECT_FALSE(out.close);
-    EXPECT_EQ(shared.midi_target[3].load(), 0x1000123);
+    EXPECT_EQ(shared.midi_links.target[3].load(), 0x1000123);
     EXPECT_EQ(vertices_of(with_alpha(current_palette()[ACCENT_1], 45)), 0);
     // An enabled row is highlighted.
     click_action(0, false, std::nullopt, false);

@@ -20,7 +20,7 @@ class TimeSyncControl : public ControlsFixture, public ::testing::Test {
   public:
     TimeSyncControl() {
         publish_time_sync(*state_->instance_params, *state_->shared);
-        state_->shared->display_tempo.store(120.0f);
+        state_->shared->tempo_sync.display_tempo.store(120.0f);
     }
     // The drag value's part for `id`: its response, then the sync control; what it returned.
     std::function<void()> control(std::string_view id, bool* handled = nullptr) {

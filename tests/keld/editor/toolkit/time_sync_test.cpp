@@ -88,8 +88,8 @@ TEST_F(TimeSync, RowsMatchTheParameters) {
 TEST_F(TimeSync, TempoFallsBackTo120) {
     for (const auto& [published, used] :
          std::array<std::pair<float, float>, 4>{{{0, 120}, {1, 120}, {90, 90}, {-5, 120}}}) {
-        state_->shared->display_tempo.store(published);
-        EXPECT_EQ(sync_tempo(*state_->shared), used) << published;
+        state_->shared->tempo_sync.display_tempo.store(published);
+        EXPECT_EQ(sync_tempo(state_->shared->tempo_sync), used) << published;
     }
 }
 
@@ -105,14 +105,14 @@ TEST_F(TimeSync, StoresTheChoiceInTheRowAndListOfTheDrawnSet) {
     draw_copy(1);  // copy 3
     EXPECT_EQ(time_sync_division(*state_, 12), -1);
     set_time_sync(*state_, 12, 14);
-    EXPECT_EQ(state_->shared->copy_time_sync[1][12].load(), 14);
+    EXPECT_EQ(state_->shared->tempo_sync.copy_rows[1][12].load(), 14);
     EXPECT_EQ(list(*main.section_copies.copies[1]), (std::vector<MsSyncEntry>{{"rel", 14}}));
-    EXPECT_EQ(state_->shared->time_sync[12].load(), 9) << "the main row is left alone";
+    EXPECT_EQ(state_->shared->tempo_sync.rows[12].load(), 9) << "the main row is left alone";
     EXPECT_EQ(list(main).size(), 2u);
-    EXPECT_EQ(state_->shared->copy_time_sync[0][12].load(), -1);
+    EXPECT_EQ(state_->shared->tempo_sync.copy_rows[0][12].load(), -1);
 
     set_time_sync(*state_, 12, -5);
-    EXPECT_EQ(state_->shared->copy_time_sync[1][12].load(), -1);
+    EXPECT_EQ(state_->shared->tempo_sync.copy_rows[1][12].load(), -1);
     EXPECT_TRUE(list(*main.section_copies.copies[1]).empty());
 
     set_time_sync(*state_, 21, 3);  // no such row: nothing changes
