@@ -16,8 +16,9 @@ import subprocess
 import sys
 from pathlib import Path
 
-# Programs the tests and scripts run besides the compilers CMake records.
-TEST_PROGRAMS = ["Xvfb", "xauth", "python3", "clang-16", "clang++-16", "clang-format-14", "openssl"]
+# Programs the build, the tests and scripts run besides the compilers CMake records (the linker
+# that -fuse-ld names).
+TEST_PROGRAMS = ["ld.lld", "Xvfb", "xauth", "python3", "clang-16", "clang++-16", "clang-format-14", "openssl"]
 
 SYSTEM_ROOTS = ("/usr/", "/lib/", "/lib64/")
 
