@@ -203,7 +203,7 @@ std::string_view section_browser_empty_text(std::size_t selected, std::string_vi
 
 const SectionPresetPair* find_param_value(std::span<const SectionPresetPair> pairs,
                                           std::string_view id) noexcept {
-    const auto it = std::ranges::find(pairs, id, &SectionPresetPair::id);
+    const auto it = std::ranges::find(pairs, id, [](const SectionPresetPair& p) { return p.id.view(); });
     return it != pairs.end() ? &*it : nullptr;
 }
 
