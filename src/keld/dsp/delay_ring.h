@@ -3,10 +3,14 @@
 // sample: a push advances first, then stores.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include "keld/dsp/vec4.h"
 
 namespace keld {
 
@@ -71,6 +75,39 @@ inline float delay_read(const DelayRing& ring, RingRead at) noexcept {
 // Catmull-Rom read between whole delays; the delay is clamped to [1, length - 4]. [audio-thread]
 inline float delay_read_cubic(const DelayRing& ring, float delay) noexcept {
     return delay_read(ring, ring_read_of(ring, delay));
+}
+
+// Samples read by delay_read_run at a time: two sets of eight lanes.
+inline constexpr std::size_t RUN_READS = 16;
+
+// What delay_read at `at` gives for RUN_READS samples in a row with one push after each read,
+// all read before those pushes: out[j] is the read that comes after j pushes. Every sample these
+// reads touch is in the ring already while at.whole > RUN_READS. Eight side by side, each lane
+// the scalar arithmetic. [audio-thread]
+[[gnu::always_inline]] inline void delay_read_run(const DelayRing& ring, RingRead at, float* out) noexcept {
+    // The oldest sample the first read takes (its y2); each later read is one sample on.
+    const std::uint64_t first = (ring.pos - 1 - at.whole) & ring.mask;
+    constexpr std::size_t SPAN = RUN_READS + 3;
+    const float* y = ring.buffer.data() + first;
+    std::array<float, SPAN> wrapped;
+    if (first + SPAN > ring.buffer.size()) {
+        for (std::size_t k = 0; k < SPAN; ++k) wrapped[k] = ring.buffer[(first + k) & ring.mask];
+        y = wrapped.data();
+    }
+    const float t = at.frac;
+    static_assert(RUN_READS % 8 == 0);
+    for (std::size_t k = 0; k < RUN_READS; k += 8) {
+        Vec8 y2, y1, y0, ym1;
+        std::memcpy(&y2, y + k, sizeof y2);
+        std::memcpy(&y1, y + k + 1, sizeof y1);
+        std::memcpy(&y0, y + k + 2, sizeof y0);
+        std::memcpy(&ym1, y + k + 3, sizeof ym1);
+        const Vec8 c1 = 0.5f * (y1 - ym1);
+        const Vec8 c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const Vec8 c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+        const Vec8 read = ((c3 * t + c2) * t + c1) * t + y0;
+        std::memcpy(out + k, &read, sizeof read);
+    }
 }
 
 }  // namespace keld

@@ -2,7 +2,11 @@
 // The long stereo feedback delay shared by the delay section and the automatic throw: cubic reads,
 // swept damping, optional saturation, a 250 Hz high-pass and a pitch shifter inside the loop.
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "keld/dsp/biquad.h"
 #include "keld/dsp/delay_ring.h"
@@ -79,21 +83,23 @@ inline constexpr float DELAY_SMOOTHING = 0.0005f;  // per sample
             one_pole_process(d.damp_r, delay_read(d.ring_r, at))};
 }
 
-// The taps less their lows, scaled to the feedback.
-[[gnu::always_inline]] inline StereoSample feedback_of(LongDelay& d, StereoSample taps,
+// The taps less their lows (`hp_l` and `hp_r`, the line's own or copies), scaled to the feedback.
+[[gnu::always_inline]] inline StereoSample feedback_of(OnePole& hp_l, OnePole& hp_r, StereoSample taps,
                                                        float feedback) noexcept {
-    return {(taps.left - one_pole_process(d.hp_l, taps.left)) * feedback,
-            (taps.right - one_pole_process(d.hp_r, taps.right)) * feedback};
+    return {(taps.left - one_pole_process(hp_l, taps.left)) * feedback,
+            (taps.right - one_pole_process(hp_r, taps.right)) * feedback};
+}
+
+// What each ring takes in: the input with the feedback, crossed over for ping-pong.
+[[gnu::always_inline]] inline StereoSample ring_inputs(float x, StereoSample fb, bool pingpong) noexcept {
+    if (pingpong) return {x + fb.right, fb.left};
+    return {x + fb.left, x + fb.right};
 }
 
 [[gnu::always_inline]] inline void push(LongDelay& d, float x, StereoSample fb, bool pingpong) noexcept {
-    if (pingpong) {
-        delay_ring_push(d.ring_l, x + fb.right);
-        delay_ring_push(d.ring_r, fb.left);
-    } else {
-        delay_ring_push(d.ring_l, x + fb.left);
-        delay_ring_push(d.ring_r, x + fb.right);
-    }
+    const StereoSample in = ring_inputs(x, fb, pingpong);
+    delay_ring_push(d.ring_l, in.left);
+    delay_ring_push(d.ring_r, in.right);
 }
 }  // namespace long_delay_detail
 
@@ -103,8 +109,57 @@ inline constexpr float DELAY_SMOOTHING = 0.0005f;  // per sample
                                                            float x) noexcept {
     using namespace long_delay_detail;
     const StereoSample taps = damped_taps(d, glide(d, run.target));
-    push(d, x, feedback_of(d, taps, run.feedback), run.pingpong);
+    push(d, x, feedback_of(d.hp_l, d.hp_r, taps, run.feedback), run.pingpong);
     return taps;
+}
+
+// Where a plain line reads for every sample of a stretch with `run` while its glide stands still:
+// a step of it would leave the delay where it is. Nothing while the delay still moves, or is yet to
+// be set after a clear. [audio-thread]
+[[gnu::always_inline]] inline std::optional<RingRead> plain_line_still_at(const LongDelay& d,
+                                                                          const PlainLineRun& run) noexcept {
+    const float delay = d.smoothed_delay;
+    if (!(delay > 0.0f) || delay + (run.target - delay) * long_delay_detail::DELAY_SMOOTHING != delay)
+        return std::nullopt;
+    return ring_read_of(d.ring_l, delay);
+}
+
+// plain_line_tick for each of x (at most RUN_READS samples) while the delay stands still at `at`
+// (plain_line_still_at) and at.whole > RUN_READS: the taps of all of them read side by side first,
+// the filters and write positions kept in registers. Stops before the first sample whose taps are
+// not finite, which it leaves undone; returns how many it took, their taps in `taps`. [audio-thread]
+[[gnu::always_inline]] inline std::size_t plain_line_still_ticks(LongDelay& d, const PlainLineRun& run,
+                                                                 RingRead at, std::span<const float> x,
+                                                                 std::span<StereoSample> taps) noexcept {
+    std::array<float, RUN_READS> read_l, read_r;
+    delay_read_run(d.ring_l, at, read_l.data());
+    delay_read_run(d.ring_r, at, read_r.data());
+    OnePole damp_l = d.damp_l, damp_r = d.damp_r, hp_l = d.hp_l, hp_r = d.hp_r;
+    float* const ring_l = d.ring_l.buffer.data();
+    float* const ring_r = d.ring_r.buffer.data();
+    std::uint64_t pos_l = d.ring_l.pos, pos_r = d.ring_r.pos;
+    std::size_t j = 0;
+    for (; j < x.size(); ++j) {
+        OnePole next_l = damp_l, next_r = damp_r;
+        const StereoSample t{one_pole_process(next_l, read_l[j]), one_pole_process(next_r, read_r[j])};
+        if (!std::isfinite(t.left) || !std::isfinite(t.right)) break;
+        damp_l = next_l;
+        damp_r = next_r;
+        const StereoSample in = long_delay_detail::ring_inputs(
+            x[j], long_delay_detail::feedback_of(hp_l, hp_r, t, run.feedback), run.pingpong);
+        pos_l = (pos_l + 1) & d.ring_l.mask;
+        pos_r = (pos_r + 1) & d.ring_r.mask;
+        ring_l[pos_l] = in.left;
+        ring_r[pos_r] = in.right;
+        taps[j] = t;
+    }
+    d.damp_l = damp_l;
+    d.damp_r = damp_r;
+    d.hp_l = hp_l;
+    d.hp_r = hp_r;
+    d.ring_l.pos = pos_l;
+    d.ring_r.pos = pos_r;
+    return j;
 }
 
 }  // namespace keld

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -75,6 +78,42 @@ Echoes run_delay(bool pingpong, float feedback, float time_s, int n) {
         e.right.push_back(y.right);
     }
     return e;
+}
+
+TEST(DelayReadRun, GivesTheReadsBetweenPushesBitForBit) {
+    // Each read of a run against delay_read after as many pushes, on a 64-sample ring: the shortest
+    // delay a run takes and the longest the read allows, at and past a whole sample, with the
+    // samples read lying across the ring's end and not.
+    struct Case {
+        std::uint64_t whole;
+        float frac;
+        std::uint64_t pushed;  // samples in the ring before the run
+    };
+    // The first read's oldest sample is at slot (pushes - 1 - whole) mod 64: 18 in the first case,
+    // 50 to 60 in the others, where the 19 samples the run reads go round the ring's end.
+    constexpr std::array cases{Case{RUN_READS + 1, 0.0f, 100}, Case{RUN_READS + 1, 0.37f, 68},
+                               Case{RUN_READS + 1, 0.999f, 73}, Case{40, 0.5f, 91}, Case{60, 0.25f, 121}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.whole << " + " << c.frac << " after " << c.pushed << " pushes");
+        DelayRing ring = delay_ring_new(64);
+        ASSERT_EQ(ring.mask, 63u);
+        std::uint32_t seed = 11;
+        const auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        };
+        for (std::uint64_t i = 0; i < c.pushed; ++i) delay_ring_push(ring, next());
+        const RingRead at{.whole = c.whole, .frac = c.frac};
+        std::array<float, RUN_READS> run;
+        delay_read_run(ring, at, run.data());
+        for (std::size_t j = 0; j < RUN_READS; ++j) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(run[j]),
+                      std::bit_cast<std::uint32_t>(delay_read(ring, at)))
+                << "read " << j;
+            delay_ring_push(ring, next());
+        }
+    }
 }
 
 TEST(ModFilterTick, FirstCallJumpsToTheDelayAndFeedbackZeroGivesOneEcho) {

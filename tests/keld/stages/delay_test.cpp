@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -214,14 +215,21 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
     // A slice at a time against one tick at a time, bit for bit, in each build of the kernels: wet
     // pairs, gate, meters, and what the lines hold afterwards (a heard run follows each case).
     // Nothing heard moves the gate, the input guard and the duck meter once per slice; the echo
-    // heard alone on a plain line (no sweep, drive or pitch shift) runs the slice's own loop.
+    // heard alone on a plain line (no sweep, drive or pitch shift) runs the slice's own loop, which
+    // reads the taps of several samples at once while the delay stands still and is longer than
+    // they are: a gliding delay, one just too short (16.8 samples) and one just long enough go
+    // through it, and a huge input whose echo comes round as infinity.
     struct Case {
         std::string_view name;
         bool on, throw_mode;
         float taps_mix, delay_mix;
-        std::size_t bad_at;  // a NaN input here; past the end for none
+        std::size_t bad_at;  // `bad` in here; past the end for none
         bool pingpong = false;
         float sweep_depth = 0.0f, echo_drive = 0.0f, echo_pitch = 0.0f;
+        float bad = std::numeric_limits<float>::quiet_NaN();  // the input at bad_at
+        bool glide = false;  // the echo time moves from 1/64 to 3/128 as the runs start
+        float rate = RATE;
+        float echo_ms = 0.0f;  // a free time; 0 for 1/64
     };
     constexpr std::size_t N = 2000, NONE = N;
     constexpr std::array cases{
@@ -234,6 +242,20 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
         Case{"echo swept", true, false, 0.0f, 1.0f, NONE, false, 0.5f},
         Case{"echo driven", true, false, 0.0f, 1.0f, NONE, false, 0.0f, 0.4f},
         Case{"echo shifted", true, false, 0.0f, 1.0f, NONE, false, 0.0f, 0.0f, 5.0f},
+        Case{.name = "plain echo, huge input", .on = true, .delay_mix = 1.0f, .bad_at = 130, .bad = 3e38f},
+        Case{.name = "plain echo gliding", .on = true, .delay_mix = 1.0f, .bad_at = NONE, .glide = true},
+        Case{.name = "plain echo of 16.8 samples, NaN in",
+             .on = true,
+             .delay_mix = 1.0f,
+             .bad_at = 300,
+             .rate = 16000.0f,
+             .echo_ms = 1.05f},
+        Case{.name = "plain echo of 17.6 samples, NaN in",
+             .on = true,
+             .delay_mix = 1.0f,
+             .bad_at = 300,
+             .rate = 16000.0f,
+             .echo_ms = 1.1f},
     };
     for (const InstructionSet set : test::kernel_builds()) {
         const test::KernelBuild build(set);
@@ -250,16 +272,22 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
             s.sweep_rate = 3.0f;
             s.echo_drive = c.echo_drive;
             s.echo_pitch = c.echo_pitch;
-            std::array<DelayState, 2> d{delay_new(RATE), delay_new(RATE)};
+            s.echo_ms_mode = c.echo_ms > 0.0f;
+            s.echo_ms = c.echo_ms;
+            std::array<DelayState, 2> d{delay_new(c.rate), delay_new(c.rate)};
             std::array<float, 2> peak{}, duck_db{};
             std::vector<float> x(N), duck(N);
             std::uint32_t seed = 3;
             for (std::size_t i = 0; i < N; ++i) {
                 seed = seed * 1664525u + 1013904223u;
-                x[i] = i == c.bad_at ? std::nanf("") : static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+                x[i] = i == c.bad_at ? c.bad : static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
                 duck[i] = static_cast<float>(i % 50) / 50.0f;
             }
             for (DelayState& state : d) impulse_through(state, s, 1400);  // the tap about to sound, gate open
+            if (c.glide) {
+                s.delay_div = 3;
+                for (DelayState& state : d) delay_block(state, s, 120.0);
+            }
             s.throw_mode = c.throw_mode;
             for (const bool heard : {false, true}) {
                 s.dly_on = heard || c.on;

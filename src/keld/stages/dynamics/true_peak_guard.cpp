@@ -40,7 +40,6 @@ void push(TruePeakGuard& g, float l, float r) noexcept {
     g.ring_r[g.pos] = g.ring_r[g.pos + WIDTH] = r;
 }
 
-using Vec8 = float __attribute__((vector_size(8 * sizeof(float))));
 static_assert(TRUE_PEAK_POINTS == 8, "one eight-lane sum per channel");
 
 // The helpers below are always inlined: called from the AVX2 kernel without inlining (a build

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/float_convert.h"
@@ -148,7 +149,9 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
 }
 
 // delay_sample over a slice where only the echo is heard and its line is plain: the line's branches
-// and the echo's inputs are settled once for the slice.
+// and the echo's inputs are settled once for the slice. While the line's delay stands still, longer
+// than RUN_READS samples, RUN_READS samples at a time take their taps side by side; a sample with a
+// non-finite input or taps, and any sample of a delay that moves, goes one at a time.
 [[gnu::always_inline]] inline void plain_echo_slice(DelayState& d, const Settings& s, const DelayRun& run,
                                                     std::span<const float> x,
                                                     std::span<const float> duck_level,
@@ -159,7 +162,38 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
     const float gate_target = run.gate_target, delay_mix = s.delay_mix, dly_duck = s.dly_duck,
                 dly_sec = s.dly_sec;
     float gate = d.gate, peak = peak_held, duck_depth_db = duck_depth_held;
-    for (std::size_t k = 0; k < x.size(); ++k) {
+    // Sample k's wet pair from its finite echo taps.
+    const auto heard = [&](std::size_t k, StereoSample echo) {
+        echo.left *= delay_mix;
+        echo.right *= delay_mix;
+        const float g = section_gain(dly_duck, dly_sec, duck_level[k], duck_depth_db);
+        // Unheard taps add +0, which turns a -0 echo into +0.
+        const StereoSample out{(0.0f + echo.left) * g, (0.0f + echo.right) * g};
+        peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
+        wet[k] = out;
+    };
+    std::size_t k = 0;
+    if (const std::optional<RingRead> at = plain_line_still_at(d.echo, line); at && at->whole > RUN_READS) {
+        while (k < x.size()) {
+            const std::size_t n = std::min(RUN_READS, x.size() - k);
+            std::array<float, RUN_READS> xg, gates;
+            std::size_t inputs = 0;
+            for (float next = gate; inputs < n; ++inputs) {
+                next += (gate_target - next) * GATE_STEP;
+                xg[inputs] = x[k + inputs] * next;
+                if (!std::isfinite(xg[inputs])) break;
+                gates[inputs] = next;
+            }
+            std::array<StereoSample, RUN_READS> taps;
+            const std::size_t m = plain_line_still_ticks(d.echo, line, *at, std::span(xg).first(inputs),
+                                                         std::span(taps).first(inputs));
+            for (std::size_t j = 0; j < m; ++j) heard(k + j, taps[j]);
+            if (m > 0) gate = gates[m - 1];
+            k += m;
+            if (m < n) break;
+        }
+    }
+    for (; k < x.size(); ++k) {
         gate += (gate_target - gate) * GATE_STEP;
         float xg = x[k] * gate;
         if (!std::isfinite(xg)) {
@@ -172,13 +206,7 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
             long_delay_clear(d.echo);
             echo = {};
         }
-        echo.left *= delay_mix;
-        echo.right *= delay_mix;
-        const float g = section_gain(dly_duck, dly_sec, duck_level[k], duck_depth_db);
-        // Unheard taps add +0, which turns a -0 echo into +0.
-        const StereoSample out{(0.0f + echo.left) * g, (0.0f + echo.right) * g};
-        peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
-        wet[k] = out;
+        heard(k, echo);
     }
     d.gate = gate;
     peak_held = peak;

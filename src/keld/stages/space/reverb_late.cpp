@@ -9,6 +9,7 @@
 
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/vec4.h"
 
 namespace keld {
 namespace {
@@ -74,10 +75,9 @@ void place_reads(ReverbLate& late) noexcept {
 // Its loops carry `#pragma GCC unroll`: kept as loops at -O2, their arrays of vectors would go
 // through the stack.
 
-// Eight f32 lanes; the operators work lane by lane with the scalar rounding. Every function that
-// takes or returns them is inlined, so the baseline build's calling convention never sees them.
+// Every function that takes or returns eight lanes is inlined, so the baseline build's calling
+// convention never sees them.
 #pragma GCC diagnostic ignored "-Wpsabi"
-using Vec8 = float __attribute__((vector_size(8 * sizeof(float))));
 constexpr std::size_t GROUP = 8;
 
 // W samples of one line, W = 1 or GROUP.
