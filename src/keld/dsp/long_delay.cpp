@@ -82,7 +82,7 @@ StereoSample mod_filter_tick(LongDelay& d, const LongDelayInput& in) noexcept {
         taps.right = std::tanh(k * taps.right) * norm;
     }
 
-    StereoSample fb = feedback_of(d.hp_l, d.hp_r, taps, in.feedback);
+    StereoSample fb = feedback_of(d, taps, in.feedback);
     if (std::fabs(d.pitch_semitones) > PITCH_FLOOR) {
         const float ratio = std::exp2(d.pitch_semitones / 12.0f);
         fb.left = pitch_shift_tick(d.shift_l, fb.left, ratio);

@@ -3,15 +3,18 @@
 // swept damping, optional saturation, a 250 Hz high-pass and a pitch shifter inside the loop.
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 #include "keld/dsp/biquad.h"
 #include "keld/dsp/delay_ring.h"
 #include "keld/dsp/pitch_shift.h"
 #include "keld/dsp/stereo_sample.h"
+#include "keld/dsp/vec4.h"
 
 namespace keld {
 
@@ -83,11 +86,11 @@ inline constexpr float DELAY_SMOOTHING = 0.0005f;  // per sample
             one_pole_process(d.damp_r, delay_read(d.ring_r, at))};
 }
 
-// The taps less their lows (`hp_l` and `hp_r`, the line's own or copies), scaled to the feedback.
-[[gnu::always_inline]] inline StereoSample feedback_of(OnePole& hp_l, OnePole& hp_r, StereoSample taps,
+// The taps less their lows, scaled to the feedback.
+[[gnu::always_inline]] inline StereoSample feedback_of(LongDelay& d, StereoSample taps,
                                                        float feedback) noexcept {
-    return {(taps.left - one_pole_process(hp_l, taps.left)) * feedback,
-            (taps.right - one_pole_process(hp_r, taps.right)) * feedback};
+    return {(taps.left - one_pole_process(d.hp_l, taps.left)) * feedback,
+            (taps.right - one_pole_process(d.hp_r, taps.right)) * feedback};
 }
 
 // What each ring takes in: the input with the feedback, crossed over for ping-pong.
@@ -109,7 +112,7 @@ inline constexpr float DELAY_SMOOTHING = 0.0005f;  // per sample
                                                            float x) noexcept {
     using namespace long_delay_detail;
     const StereoSample taps = damped_taps(d, glide(d, run.target));
-    push(d, x, feedback_of(d.hp_l, d.hp_r, taps, run.feedback), run.pingpong);
+    push(d, x, feedback_of(d, taps, run.feedback), run.pingpong);
     return taps;
 }
 
@@ -126,37 +129,47 @@ inline constexpr float DELAY_SMOOTHING = 0.0005f;  // per sample
 
 // plain_line_tick for each of x (at most RUN_READS samples) while the delay stands still at `at`
 // (plain_line_still_at) and at.whole > RUN_READS: the taps of all of them read side by side first,
-// the filters and write positions kept in registers. Stops before the first sample whose taps are
-// not finite, which it leaves undone; returns how many it took, their taps in `taps`. [audio-thread]
+// then left and right through their filters side by side in one register, the filters and write
+// positions held there. Stops before the first sample whose taps are not finite, which it leaves
+// undone; returns how many it took, their taps in `taps`. [audio-thread]
 [[gnu::always_inline]] inline std::size_t plain_line_still_ticks(LongDelay& d, const PlainLineRun& run,
                                                                  RingRead at, std::span<const float> x,
                                                                  std::span<StereoSample> taps) noexcept {
     std::array<float, RUN_READS> read_l, read_r;
     delay_read_run(d.ring_l, at, read_l.data());
     delay_read_run(d.ring_r, at, read_r.data());
-    OnePole damp_l = d.damp_l, damp_r = d.damp_r, hp_l = d.hp_l, hp_r = d.hp_r;
+    // Lane 0 the left, lane 1 the right; each one_pole_process's a y + (1 - a) x.
+    const Vec4 damp_a{d.damp_l.a, d.damp_r.a, 0.0f, 0.0f}, hp_a{d.hp_l.a, d.hp_r.a, 0.0f, 0.0f};
+    const Vec4 damp_k = 1.0f - damp_a, hp_k = 1.0f - hp_a;
+    Vec4 damp{d.damp_l.y, d.damp_r.y, 0.0f, 0.0f}, hp{d.hp_l.y, d.hp_r.y, 0.0f, 0.0f};
     float* const ring_l = d.ring_l.buffer.data();
     float* const ring_r = d.ring_r.buffer.data();
     std::uint64_t pos_l = d.ring_l.pos, pos_r = d.ring_r.pos;
-    std::size_t j = 0;
-    for (; j < x.size(); ++j) {
-        OnePole next_l = damp_l, next_r = damp_r;
-        const StereoSample t{one_pole_process(next_l, read_l[j]), one_pole_process(next_r, read_r[j])};
-        if (!std::isfinite(t.left) || !std::isfinite(t.right)) break;
-        damp_l = next_l;
-        damp_r = next_r;
-        const StereoSample in = long_delay_detail::ring_inputs(
-            x[j], long_delay_detail::feedback_of(hp_l, hp_r, t, run.feedback), run.pingpong);
-        pos_l = (pos_l + 1) & d.ring_l.mask;
-        pos_r = (pos_r + 1) & d.ring_r.mask;
-        ring_l[pos_l] = in.left;
-        ring_r[pos_r] = in.right;
-        taps[j] = t;
-    }
-    d.damp_l = damp_l;
-    d.damp_r = damp_r;
-    d.hp_l = hp_l;
-    d.hp_r = hp_r;
+    // Two loops, so that neither tests the crossing each sample.
+    const auto each = [&](auto pingpong) {
+        std::size_t j = 0;
+        for (; j < x.size(); ++j) {
+            const Vec4 t = damp_a * damp + damp_k * Vec4{read_l[j], read_r[j], 0.0f, 0.0f};
+            // Finite: below the exponent of all ones, in both lanes.
+            const Bits4 finite = (std::bit_cast<Bits4>(t) & 0x7fffffffu) < 0x7f800000u;
+            if (!(finite[0] & finite[1])) break;
+            damp = t;
+            hp = hp_a * hp + hp_k * t;
+            const Vec4 fb = (t - hp) * run.feedback;
+            const StereoSample in = long_delay_detail::ring_inputs(x[j], {fb[0], fb[1]}, pingpong);
+            pos_l = (pos_l + 1) & d.ring_l.mask;
+            pos_r = (pos_r + 1) & d.ring_r.mask;
+            ring_l[pos_l] = in.left;
+            ring_r[pos_r] = in.right;
+            taps[j] = {t[0], t[1]};
+        }
+        return j;
+    };
+    const std::size_t j = run.pingpong ? each(std::true_type{}) : each(std::false_type{});
+    d.damp_l.y = damp[0];
+    d.damp_r.y = damp[1];
+    d.hp_l.y = hp[0];
+    d.hp_r.y = hp[1];
     d.ring_l.pos = pos_l;
     d.ring_r.pos = pos_r;
     return j;

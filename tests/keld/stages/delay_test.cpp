@@ -218,7 +218,8 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
     // heard alone on a plain line (no sweep, drive or pitch shift) runs the slice's own loop, which
     // reads the taps of several samples at once while the delay stands still and is longer than
     // they are: a gliding delay, one just too short (16.8 samples) and one just long enough go
-    // through it, and a huge input whose echo comes round as infinity.
+    // through it, and a huge input whose echo comes round as infinity (first on the left with
+    // ping-pong).
     struct Case {
         std::string_view name;
         bool on, throw_mode;
@@ -243,6 +244,12 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
         Case{"echo driven", true, false, 0.0f, 1.0f, NONE, false, 0.0f, 0.4f},
         Case{"echo shifted", true, false, 0.0f, 1.0f, NONE, false, 0.0f, 0.0f, 5.0f},
         Case{.name = "plain echo, huge input", .on = true, .delay_mix = 1.0f, .bad_at = 130, .bad = 3e38f},
+        Case{.name = "plain echo, ping-pong, huge input",
+             .on = true,
+             .delay_mix = 1.0f,
+             .bad_at = 130,
+             .pingpong = true,
+             .bad = 3e38f},
         Case{.name = "plain echo gliding", .on = true, .delay_mix = 1.0f, .bad_at = NONE, .glide = true},
         Case{.name = "plain echo of 16.8 samples, NaN in",
              .on = true,
