@@ -1,6 +1,7 @@
 #pragma once
-// The dry/wet mix of a section over a span of samples, and the check for a non-finite sample that
-// follows it (or its silencing): four samples side by side, each with the arithmetic it gets alone.
+// The dry/wet mix of a section over a span of samples, a span at one gain, and the check for a
+// non-finite sample that follows them (or its silencing): four samples side by side, each with the
+// arithmetic it gets alone.
 
 #include <bit>
 #include <cmath>
@@ -32,6 +33,19 @@ inline void span_mix(std::span<const float> dry, std::span<const float> wet, std
         std::memcpy(out.data() + k, &y, sizeof y);
     }
     for (; k < dry.size(); ++k) out[k] = dry[k] + (wet[k] - dry[k]) * mix;
+}
+
+// x[k] *= gain, bit for bit as sample by sample. [thread-safe]
+inline void span_scale(std::span<float> x, float gain) noexcept {
+    using namespace span_mix_detail;
+    std::size_t k = 0;
+    for (; k + VEC <= x.size(); k += VEC) {
+        Vec4 v;
+        std::memcpy(&v, x.data() + k, sizeof v);
+        v *= gain;
+        std::memcpy(x.data() + k, &v, sizeof v);
+    }
+    for (; k < x.size(); ++k) x[k] *= gain;
 }
 
 // False when any sample of `x` is infinite or NaN. [thread-safe]

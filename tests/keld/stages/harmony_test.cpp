@@ -5,11 +5,15 @@
 
 #include <fmt/format.h>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "keld/stages/tuner/harmony.h"
+#include "keld/stages/tuner/harmony_run.h"
 #include "keld/stages/tuner/scale_notes.h"
 
 namespace keld {
@@ -144,6 +148,96 @@ TEST(HarmonyBus, TailPlaysOutAfterTheVoicesStop) {
     }
     EXPECT_GT(tail, 0.1) << "the delayed voice plays out";
     EXPECT_LT(late, 1e-30) << "then silence";
+}
+
+TEST(HarmonyBus, RestRunsGiveWhatTicksGive) {
+    // harmony_rest_run over runs of uneven length against harmony_tick one sample at a time, the
+    // tuner's voices silent: the leads, lead level, stems and reduction bit for bit where it takes
+    // the run, and nothing changed where it declines, which it must do exactly where a tick would
+    // take the full path (a level below 0 or not finite, a spreader that has heard something, a
+    // width or balance that is not finite). The lead level at its target (1, or a level a block
+    // left it at), gliding to it, and one step short of it, where the glide adds nothing.
+    constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+    constexpr float INF_F = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        bool tune_on = true;
+        float lead_level = 1.0f, lead_target = 1.0f;
+        std::size_t odd_at = 0;  // where gain takes `odd`; 0 for none
+        float odd = 1.0f;
+        bool heard = false;
+        float width = 1.0f;
+        bool rests = true;
+    };
+    const std::array cases{
+        Case{.name = "tune off, lead gliding", .tune_on = false, .lead_level = 0.4f},
+        Case{.name = "at rest, lead at its level"},
+        Case{.name = "at rest, lead held at 0.6", .lead_level = 0.6f, .lead_target = 0.6f},
+        Case{.name = "at rest, lead gliding", .lead_level = 0.4f},
+        Case{.name = "at rest, lead a step short", .lead_level = std::nextafter(1.0f, 0.0f)},
+        Case{.name = "a gain of 0", .odd_at = 6, .odd = 0.0f},
+        Case{.name = "a gain of -0", .odd_at = 6, .odd = -0.0f},
+        Case{.name = "a gain below 0", .odd_at = 6, .odd = -1e-30f, .rests = false},
+        Case{.name = "a NaN gain", .odd_at = 9, .odd = NAN_F, .rests = false},
+        Case{.name = "an infinite gain", .odd_at = 2, .odd = INF_F, .rests = false},
+        Case{.name = "a gain overflowing the mix", .odd_at = 3, .odd = 3e38f, .rests = false},
+        Case{.name = "spreader heard", .heard = true, .rests = false},
+        Case{.name = "width NaN", .width = NAN_F, .rests = false},
+    };
+    const TunerState tuner = tuner_state_new(RATE, 1);
+    for (const Case& c : cases) {
+        for (const std::size_t n : {1u, 3u, 4u, 7u, 8u, 13u, 64u, 255u}) {
+            SCOPED_TRACE(fmt::format("{}, {} samples", c.name, n));
+            Settings s{};
+            s.tune.enabled = s.tune.harm_enabled = c.tune_on;
+            s.harm_mix = 2.0f;
+            s.harm_sec = 0.75f;
+            HarmonyBus h = harmony_bus_new(RATE);
+            harmony_block(h, s, 0.0, 0);
+            ASSERT_TRUE(h.resting);
+            h.lead_level = c.lead_level;
+            h.lead_target = c.lead_target;
+            h.bus.gain_reduction_db = -3.0f;
+            StereoSpreader spreader = spreader_new(RATE);
+            spreader.heard = c.heard;
+            std::vector<float> lead(n), gain(n, 0.5f);
+            for (std::size_t k = 0; k < n; ++k) lead[k] = std::sin(0.7f * static_cast<float>(k)) - 0.25f;
+            const bool placed = c.odd_at != 0 && c.odd_at < n;
+            if (placed) gain[c.odd_at] = c.odd;
+            const bool rests = c.rests || (c.odd_at != 0 && !placed);  // an odd gain past the end is none
+
+            HarmonyBus ticked = harmony_bus_new(RATE);
+            harmony_block(ticked, s, 0.0, 0);
+            ticked.lead_level = c.lead_level;
+            ticked.lead_target = c.lead_target;
+            ticked.bus.gain_reduction_db = -3.0f;
+            StereoSpreader ticked_spreader = spreader;
+            std::vector<float> want(n);
+            for (std::size_t k = 0; k < n; ++k)
+                want[k] =
+                    harmony_tick(ticked, s, tuner, lead[k], gain[k], ticked_spreader, c.width, 0.0f).lead;
+            EXPECT_EQ(ticked.resting, rests || !c.tune_on)
+                << "a tick takes the full path where the run declines";
+
+            std::vector<float> got = lead;
+            ASSERT_EQ(harmony_rest_run(h, s, got, gain, spreader, c.width, 0.0f), rests);
+            if (!rests) {
+                EXPECT_EQ(got, lead);
+                EXPECT_EQ(h.lead_level, c.lead_level);
+                EXPECT_EQ(h.bus.gain_reduction_db, -3.0f);
+                continue;
+            }
+            for (std::size_t k = 0; k < n; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k])) << k;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(h.lead_level),
+                      std::bit_cast<std::uint32_t>(ticked.lead_level));
+            EXPECT_EQ(h.bus.gain_reduction_db, ticked.bus.gain_reduction_db);
+            for (std::size_t v = 0; v < HARMONY_VOICES; ++v) {
+                EXPECT_EQ(h.stems[v].left, 0.0f);
+                EXPECT_EQ(h.stems[v].right, 0.0f);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "keld/dsp/biquad.h"
 #include "keld/dsp/dsp_constants.h"
+#include "keld/dsp/span_mix.h"
+#include "keld/dsp/vec4.h"
 
 namespace keld {
 namespace {
@@ -148,6 +150,25 @@ void count_silent(std::uint64_t& count, float x) noexcept {
     }
 }
 
+// Whether each sample's level, mix x gain[k], is finite and at least 0 (harmony_sample_rests), four
+// side by side.
+bool levels_rest(float mix, std::span<const float> gain) noexcept {
+    constexpr std::size_t VEC = 4;
+    constexpr float MAX = std::numeric_limits<float>::max();
+    std::size_t k = 0;
+    Bits4 rest = ~Bits4{};
+    for (; k + VEC <= gain.size(); k += VEC) {
+        const Vec4 level = mix * load4(gain.data() + k);
+        rest &= std::bit_cast<Bits4>((level >= 0.0f) & (level <= MAX));
+    }
+    bool rests = (rest[0] & rest[1] & rest[2] & rest[3]) != 0;
+    for (; k < gain.size(); ++k) {
+        const float level = mix * gain[k];
+        rests &= (level >= 0.0f) & (level <= MAX);
+    }
+    return rests;
+}
+
 }  // namespace
 
 HarmonyOut harmony_tick_voices(HarmonyBus& h, const Settings& s, const TunerState& tuner, float lead,
@@ -198,13 +219,7 @@ bool harmony_rest_run(HarmonyBus& h, const Settings& s, std::span<float> lead, s
         // The spreader, width and balance hold over the slice (a level of 0 passes); then each
         // sample's level must be finite and at least 0, tested side by side.
         if (!h.resting || !harmony_sample_rests(0.0f, spreader, width, balance)) return false;
-        const float mix = s.harm_mix * s.harm_sec;
-        bool rests = true;
-        for (const float g : gain) {
-            const float level = mix * g;
-            rests &= (level >= 0.0f) & (level <= std::numeric_limits<float>::max());
-        }
-        if (!rests) return false;
+        if (!levels_rest(s.harm_mix * s.harm_sec, gain)) return false;
         h.bus.gain_reduction_db = 0.0f;
     } else {
         h.stems = {};
@@ -212,7 +227,7 @@ bool harmony_rest_run(HarmonyBus& h, const Settings& s, std::span<float> lead, s
     // A finite level at its target stays there: the glide would add +0 each sample.
     const float level = h.lead_level;
     if (level == h.lead_target && std::isfinite(level)) {
-        for (float& x : lead) x *= level;
+        span_scale(lead, level);
     } else {
         for (float& x : lead) x *= harmony_lead_step(h);
     }
