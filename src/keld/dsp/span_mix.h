@@ -1,7 +1,7 @@
 #pragma once
-// The dry/wet mix of a section over a span of samples, a span at one gain, and the check for a
-// non-finite sample that follows them (or its silencing): four samples side by side, each with the
-// arithmetic it gets alone.
+// The dry/wet mix of a section over a span of samples, a span at one gain or filled with one value,
+// and the check for a non-finite sample that follows them (or its silencing): four samples side by
+// side, each with the arithmetic it gets alone.
 
 #include <bit>
 #include <cmath>
@@ -46,6 +46,17 @@ inline void span_scale(std::span<float> x, float gain) noexcept {
         std::memcpy(x.data() + k, &v, sizeof v);
     }
     for (; k < x.size(); ++k) x[k] *= gain;
+}
+
+// x[k] = v, bit for bit; +0 (no bit set) as zero bytes, which the C library writes a vector at a
+// time. [thread-safe]
+inline void span_fill(std::span<float> x, float v) noexcept {
+    if (x.empty()) return;
+    if (std::bit_cast<std::uint32_t>(v) == 0) {
+        std::memset(x.data(), 0, x.size_bytes());
+        return;
+    }
+    for (float& y : x) y = v;
 }
 
 // False when any sample of `x` is infinite or NaN. [thread-safe]

@@ -8,6 +8,7 @@
 
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
+#include "keld/dsp/span_mix.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/quality_mode.h"
@@ -330,8 +331,8 @@ void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s
         if (flags.bus) wet = std::max({wet, 0.0f, 0.0f});
         if (flags.stems) {
             for (std::size_t k = 0; k < HARMONY_VOICES; ++k) {
-                std::fill_n(t.stems->lanes[2 * k].begin() + index, n, t.harmony.stems[k].left);
-                std::fill_n(t.stems->lanes[2 * k + 1].begin() + index, n, t.harmony.stems[k].right);
+                span_fill(std::span(t.stems->lanes[2 * k]).subspan(index, n), t.harmony.stems[k].left);
+                span_fill(std::span(t.stems->lanes[2 * k + 1]).subspan(index, n), t.harmony.stems[k].right);
             }
         }
     } else {

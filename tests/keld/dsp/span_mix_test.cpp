@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,22 @@ TEST(SpanMix, GivesWhatTheOneAtATimeLoopGivesInPlaceEitherWay) {
                 EXPECT_EQ(std::bit_cast<std::uint32_t>((over_dry ? d : w)[k]),
                           std::bit_cast<std::uint32_t>(want[k]))
                     << k;
+        }
+    }
+}
+
+TEST(SpanFill, WritesEveryBitOfTheValue) {
+    // +0 goes as zero bytes; -0, which compares equal to it, and a NaN keep their own bits.
+    constexpr std::array values{0.0f, -0.0f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
+    for (const float v : values) {
+        for (std::size_t n = 0; n <= 9; ++n) {
+            SCOPED_TRACE(testing::Message() << std::bit_cast<std::uint32_t>(v) << ", " << n << " samples");
+            std::vector<float> x(n + 2, 7.0f);
+            span_fill(std::span(x).subspan(1, n), v);
+            EXPECT_EQ(x.front(), 7.0f);
+            EXPECT_EQ(x.back(), 7.0f);
+            for (std::size_t k = 1; k <= n; ++k)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(x[k]), std::bit_cast<std::uint32_t>(v)) << k;
         }
     }
 }
