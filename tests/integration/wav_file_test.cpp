@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/wav_file.h"
-#include "support/temp_user_folders.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ using namespace testhost;
 // file, and nothing is left behind.
 class WavFile : public ::testing::Test {
   protected:
-    std::filesystem::path temp_file(const std::string& name) const { return folders_.root() / name; }
+    std::filesystem::path temp_file(const std::string& name) const { return folder_.path() / name; }
 
   private:
-    test::TempUserFolders folders_{"zt_wav_file"};
+    test::TempFolder folder_{"zt_wav_file"};
 };
 
 void write_bytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_folder.h"
+
 namespace platform {
 namespace {
 
@@ -23,21 +25,12 @@ namespace {
 class FakeChooser : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The process id keeps builds testing side by side out of each other's folders.
-        dir = std::filesystem::temp_directory_path() /
-              ("zt_file_dialog_" + std::to_string(::getpid()) + "_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         if (const char* p = std::getenv("PATH")) old_path = p;
         ::setenv("PATH", dir.c_str(), 1);
         answer("");
         status(0);
     }
-    void TearDown() override {
-        ::setenv("PATH", old_path.c_str(), 1);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { ::setenv("PATH", old_path.c_str(), 1); }
 
     void install(const char* program) const {
         const auto path = dir / program;
@@ -58,7 +51,8 @@ class FakeChooser : public ::testing::Test {
         return lines;
     }
 
-    std::filesystem::path dir;
+    ::test::TempFolder folder{"zt_file_dialog"};
+    const std::filesystem::path dir = folder.path();
     std::string old_path;
 };
 

@@ -1,21 +1,21 @@
 #include "platform/file_stamp.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <thread>
+
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(FileStamp, TellsVersionsApartAndSettlesAfterTheLastChange) {
-    const fs::path dir = fs::temp_directory_path() / ("zt_file_stamp_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::TempFolder folder("zt_file_stamp");
+    const fs::path& dir = folder.path();
     const fs::path file = dir / "stamped.txt";
     EXPECT_FALSE(platform::file_stamp(file).exists);
     std::ofstream(file) << "one";
@@ -31,7 +31,6 @@ TEST(FileStamp, TellsVersionsApartAndSettlesAfterTheLastChange) {
     std::ofstream(dir / "other.txt") << "one";
     fs::rename(dir / "other.txt", file);
     EXPECT_NE(platform::file_stamp(file).inode, later.inode);
-    fs::remove_all(dir);
 }
 
 }  // namespace

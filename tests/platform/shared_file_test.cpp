@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "platform/shared_file.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,16 +20,6 @@ namespace {
 
 class SharedFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zt_shared_file_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     static std::string slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -43,7 +33,8 @@ class SharedFile : public ::testing::Test {
         return std::string(text.value_or("")) + std::string(line) + "\n";
     }
 
-    fs::path dir_;
+    test::TempFolder folder_{"zt_shared_file"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(SharedFile, DamagedFilesAreKeptUnderFreeNamesThenOverTheOldest) {

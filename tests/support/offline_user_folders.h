@@ -11,7 +11,7 @@ namespace test {
 
 class OfflineUserFolders {
   public:
-    // `tag` names the folder (one per test program and test). [test-thread]
+    // `tag` starts the folder's name (TempFolder). [test-thread]
     explicit OfflineUserFolders(std::string_view tag);
 
     [[nodiscard]] const TempUserFolders& folders() const noexcept { return folders_; }

@@ -1,18 +1,12 @@
 #include "support/temp_user_folders.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 namespace test {
 
-TempUserFolders::TempUserFolders(std::string_view tag)
-    : root_(std::filesystem::temp_directory_path() / (std::string(tag) + "_" + std::to_string(::getpid()))) {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    std::filesystem::create_directories(home());
+TempUserFolders::TempUserFolders(std::string_view tag) : root_(tag) {
+    std::filesystem::create_directory(home());
     set("HOME", home());
     unset("APPDATA");
 }
@@ -24,8 +18,6 @@ TempUserFolders::~TempUserFolders() {
         else
             ::unsetenv(name.c_str());
     }
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
 }
 
 void TempUserFolders::remember(const char* name) {

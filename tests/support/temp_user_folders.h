@@ -9,18 +9,20 @@
 #include <string>
 #include <string_view>
 
+#include "support/temp_folder.h"
+
 namespace test {
 
 class TempUserFolders {
   public:
-    // `tag` names the folder (one per test program and test). [test-thread]
+    // `tag` starts the folder's name (TempFolder). [test-thread]
     explicit TempUserFolders(std::string_view tag);
     ~TempUserFolders();
     TempUserFolders(const TempUserFolders&) = delete;
     TempUserFolders& operator=(const TempUserFolders&) = delete;
 
-    [[nodiscard]] const std::filesystem::path& root() const noexcept { return root_; }
-    [[nodiscard]] std::filesystem::path home() const { return root_ / "home"; }
+    [[nodiscard]] const std::filesystem::path& root() const noexcept { return root_.path(); }
+    [[nodiscard]] std::filesystem::path home() const { return root() / "home"; }
 
     // Sets or unsets a variable until the object ends (the first value seen is restored).
     void set(const char* name, const std::filesystem::path& value);
@@ -29,7 +31,7 @@ class TempUserFolders {
   private:
     void remember(const char* name);
 
-    std::filesystem::path root_;
+    TempFolder root_;
     std::map<std::string, std::optional<std::string>> saved_;
 };
 

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "support/temp_user_folders.h"
 #include "update/https_fetch.h"
 #include "update/update_check.h"
@@ -23,15 +25,16 @@ namespace fs = std::filesystem;
 class LocalServer : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir_ = new fs::path(fs::temp_directory_path() / ("zt_https_" + std::to_string(::getpid())));
-        fs::create_directories(*dir_);
+        dir_.emplace("zt_https");
         const std::string make_cert =
             "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost"
             " -addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
-            (*dir_ / "key.pem").string() + "' -out '" + (*dir_ / "cert.pem").string() + "' 2>/dev/null";
+            (dir_->path() / "key.pem").string() + "' -out '" + (dir_->path() / "cert.pem").string() +
+            "' 2>/dev/null";
         ASSERT_EQ(std::system(make_cert.c_str()), 0) << "openssl could not make a test certificate";
         const std::string serve = "exec python3 '" ZT_HTTPS_TEST_SERVER "' '" +
-                                  (*dir_ / "cert.pem").string() + "' '" + (*dir_ / "key.pem").string() + "'";
+                                  (dir_->path() / "cert.pem").string() + "' '" +
+                                  (dir_->path() / "key.pem").string() + "'";
         server_ = ::popen(serve.c_str(), "r");
         ASSERT_NE(server_, nullptr);
         ASSERT_EQ(std::fscanf(server_, "%d %d", &port_, &pid_), 2) << "the test server did not start";
@@ -39,21 +42,19 @@ class LocalServer : public ::testing::Test {
     static void TearDownTestSuite() {
         if (pid_ > 0) ::kill(pid_, SIGTERM);
         if (server_) ::pclose(server_);
-        std::error_code ec;
-        if (dir_) fs::remove_all(*dir_, ec);
-        delete dir_;
+        dir_.reset();
     }
 
     static UpdateSettings settings() {
         UpdateSettings s = default_update_settings();
         s.server_host = "127.0.0.1:" + std::to_string(port_);
-        s.ca_file = *dir_ / "cert.pem";
+        s.ca_file = dir_->path() / "cert.pem";
         s.request_timeout = std::chrono::seconds(2);
         return s;
     }
     static std::string url(const char* path) { return "https://127.0.0.1:" + std::to_string(port_) + path; }
 
-    static inline fs::path* dir_ = nullptr;
+    static inline std::optional<test::TempFolder> dir_;
     static inline FILE* server_ = nullptr;
     static inline int port_ = 0, pid_ = 0;
     std::atomic<bool> cancel_{false};
@@ -72,7 +73,7 @@ TEST_F(LocalServer, RefusesWhatTheCheckMustNotTake) {
         const char* path;
     };
     UpdateSettings untrusted = settings();
-    untrusted.ca_file = fs::path(*dir_ / "nothing-trusted.pem");
+    untrusted.ca_file = fs::path(dir_->path() / "nothing-trusted.pem");
     UpdateSettings small = settings();
     small.max_response_bytes = 1000;
     const std::array cases{

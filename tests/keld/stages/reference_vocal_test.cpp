@@ -10,6 +10,7 @@
 #include <numbers>
 #include <thread>
 
+#include "support/temp_folder.h"
 #include "wav_file.h"
 
 namespace keld {
@@ -62,14 +63,6 @@ TEST(ReferenceVocal, TooLittleVoiceAndReaderErrorsAreMessages) {
 
 class ReferenceJob : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("zt_reference_job_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::filesystem::path write(const std::string& name, const Bytes& bytes) const {
         const auto path = folder / name;
         std::ofstream(path, std::ios::binary)
@@ -100,7 +93,8 @@ class ReferenceJob : public ::testing::Test {
         return *slot->outcome;
     }
 
-    std::filesystem::path folder;
+    ::test::TempFolder temp{"zt_reference_job"};
+    const std::filesystem::path folder = temp.path();
 };
 
 TEST_F(ReferenceJob, PickedFileArrivesNamedInTheSlot) {
