@@ -36,6 +36,9 @@ if [[ "${ZT_TOUR_AT_START:-off}" == off ]]; then
   printf off >"$folder/Quillmoor/ZT KELD/tour_at_start.txt"
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
+# Mesa keeps its shader cache under XDG_CACHE_HOME, else in the account's own ~/.cache whatever
+# HOME says: in the run's folder, never in the user's home.
+export XDG_CACHE_HOME="$out/cache"
 if [[ -n "${ZT_GL_PRELOAD:-}" ]]; then
   LD_PRELOAD="$ZT_GL_PRELOAD" "$@"
 else
