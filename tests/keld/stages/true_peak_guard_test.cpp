@@ -62,5 +62,41 @@ TEST(TruePeakGuard, RunsMatchTheReferencePairByPair) {
     }
 }
 
+TEST(TruePeakGuard, ALoudPairAnywhereInTheWindowIsHeard) {
+    // One loud sample in silence, on either channel, at every place a group's window can hold it
+    // (its first pair to its last, which the window's edge taps weigh least): each interval it
+    // lifts above the threshold must read as the reference reads it, never as a quiet group.
+    const ClipSettings cs = clip_settings(false, 0.0f, -1.0f, 0.0f, true, 6.0f, 80.0f);
+    const float threshold = LIMIT_THRESHOLD * db_to_gain(cs.ceiling_db);
+    for (const InstructionSet set : test::kernel_builds()) {
+        const test::KernelBuild build(set);
+        for (const bool on_left : {true, false}) {
+            for (std::size_t at = 0; at < 80; ++at) {
+                SCOPED_TRACE(::testing::Message()
+                             << test::build_name(set) << (on_left ? ", left" : ", right") << " at " << at);
+                TruePeakGuard fast = true_peak_guard_new(RATE), plain = true_peak_guard_new(RATE);
+                constexpr std::size_t N = 160;
+                std::vector<float> l(N, 0.0f), r(N, 0.0f);
+                (on_left ? l : r)[at] = 1e4f;
+                std::vector<float> l2 = l, r2 = r, peaks(N), peaks2(N), gains(N), gains2(N);
+                true_peak_guard_run(fast, cs, true, l, r, peaks, gains);
+                true_peak_guard_run_reference(plain, cs, true, l2, r2, peaks2, gains2);
+                std::size_t loud = 0;
+                for (std::size_t i = 0; i < N; ++i) {
+                    if (peaks2[i] > threshold) {
+                        ++loud;
+                        ASSERT_TRUE(same_bits(peaks[i], peaks2[i])) << "pair " << i;
+                    }
+                    ASSERT_TRUE(same_bits(gains[i], gains2[i])) << "pair " << i;
+                    ASSERT_TRUE(same_bits(l[i], l2[i])) << "pair " << i;
+                    ASSERT_TRUE(same_bits(r[i], r2[i])) << "pair " << i;
+                }
+                EXPECT_GE(loud, 2 * TRUE_PEAK_HALF)
+                    << "the sample lifts every interval whose window holds it";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace keld

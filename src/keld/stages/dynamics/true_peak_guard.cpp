@@ -1,6 +1,7 @@
 #include "keld/stages/dynamics/true_peak_guard.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -126,10 +127,16 @@ float quiet_level(const TruePeakGuard& g, const ClipSettings& cs) noexcept {
     return LIMIT_THRESHOLD * db_to_gain(cs.ceiling_db) / (reach * SUM_ROOM);
 }
 
-// Whether every sample of both windows is at or below `quiet` (a NaN is not).
+// Whether every sample of both windows is at or below `quiet` (a NaN is not), four pairs side by
+// side.
 bool all_quiet(const float* xl, const float* xr, std::size_t n, float quiet) noexcept {
-    bool quiet_all = true;
-    for (std::size_t i = 0; i < n; ++i) quiet_all &= std::fabs(xl[i]) <= quiet && std::fabs(xr[i]) <= quiet;
+    std::size_t i = 0;
+    Bits4 quiet_lanes = ~Bits4{};
+    for (; i + 4 <= n; i += 4)
+        quiet_lanes &=
+            std::bit_cast<Bits4>((magnitude(load4(xl + i)) <= quiet) & (magnitude(load4(xr + i)) <= quiet));
+    bool quiet_all = (quiet_lanes[0] & quiet_lanes[1] & quiet_lanes[2] & quiet_lanes[3]) != 0;
+    for (; i < n; ++i) quiet_all &= std::fabs(xl[i]) <= quiet && std::fabs(xr[i]) <= quiet;
     return quiet_all;
 }
 
