@@ -4,8 +4,8 @@
 // calling convention passes it otherwise than the AVX2 build's). The operators work lane by lane
 // with the scalar rounding, so a loop that takes four samples side by side gives each the bits it
 // gets alone; and GCC keeps such a value in a register across a loop, where it spills a std::array
-// of four floats to the stack. Bits4 is the same register seen as bits: masks from comparisons,
-// sign and exponent tests.
+// of four floats to the stack. Bits4 (Bits8) is the same register seen as bits: masks from
+// comparisons, sign and exponent tests.
 
 #include <cstdint>
 #include <cstring>
@@ -15,6 +15,7 @@ namespace keld {
 using Vec4 = float __attribute__((vector_size(16)));
 using Bits4 = std::uint32_t __attribute__((vector_size(16)));
 using Vec8 = float __attribute__((vector_size(32)));
+using Bits8 = std::uint32_t __attribute__((vector_size(32)));
 
 // Four floats from `x` and back, at any alignment.
 inline Vec4 load4(const float* x) noexcept {

@@ -219,7 +219,7 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
     // reads the taps of several samples at once while the delay stands still and is longer than
     // they are: a gliding delay, one just too short (16.8 samples) and one just long enough go
     // through it, and a huge input whose echo comes round as infinity (first on the left with
-    // ping-pong).
+    // ping-pong). With the duck off its pairs are taken side by side, unless a duck level is NaN.
     struct Case {
         std::string_view name;
         bool on, throw_mode;
@@ -231,6 +231,8 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
         bool glide = false;  // the echo time moves from 1/64 to 3/128 as the runs start
         float rate = RATE;
         float echo_ms = 0.0f;  // a free time; 0 for 1/64
+        float dly_duck = 0.5f;
+        std::size_t nan_duck_at = ~std::size_t{0};  // a NaN duck level here
     };
     constexpr std::size_t N = 2000, NONE = N;
     constexpr std::array cases{
@@ -250,6 +252,19 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
              .bad_at = 130,
              .pingpong = true,
              .bad = 3e38f},
+        Case{.name = "plain echo, duck off", .on = true, .delay_mix = 1.0f, .bad_at = NONE, .dly_duck = 0.0f},
+        Case{.name = "plain echo, ping-pong, duck off",
+             .on = true,
+             .delay_mix = 1.0f,
+             .bad_at = NONE,
+             .pingpong = true,
+             .dly_duck = 0.0f},
+        Case{.name = "plain echo, duck off, a NaN duck level",
+             .on = true,
+             .delay_mix = 1.0f,
+             .bad_at = NONE,
+             .dly_duck = 0.0f,
+             .nan_duck_at = 700},
         Case{.name = "plain echo gliding", .on = true, .delay_mix = 1.0f, .bad_at = NONE, .glide = true},
         Case{.name = "plain echo of 16.8 samples, NaN in",
              .on = true,
@@ -271,7 +286,8 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
             Settings s = echo_settings();
             s.delay_fb = 0.6f;
             s.taps[0] = {.on = true, .sixteenths = 0.25f, .level = 1.0f, .high_cut = 8000.0f};
-            s.dly_duck = 0.5f;
+            s.dly_duck = c.dly_duck;
+            s.dly_sec = 0.8f;
             s.taps_mix = 0.7f;
             s.delay_div = 2;  // 1/64: echoes come round within the run
             s.pingpong = c.pingpong;
@@ -287,8 +303,9 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
             std::uint32_t seed = 3;
             for (std::size_t i = 0; i < N; ++i) {
                 seed = seed * 1664525u + 1013904223u;
-                x[i] = i == c.bad_at ? c.bad : static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-                duck[i] = static_cast<float>(i % 50) / 50.0f;
+                x[i] = i == c.bad_at ? c.bad : 3.0f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+                duck[i] = i == c.nan_duck_at ? std::numeric_limits<float>::quiet_NaN()
+                                             : static_cast<float>(i % 50) / 50.0f;
             }
             for (DelayState& state : d) impulse_through(state, s, 1400);  // the tap about to sound, gate open
             if (c.glide) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/vec4.h"
 
 namespace keld {
 namespace {
@@ -172,6 +174,38 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
         peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
         wet[k] = out;
     };
+    // heard() for RUN_READS samples, eight values side by side, where no duck gain applies (the
+    // duck off, each sample's p of section_gain 0, its gain dly_sec) and no pair comes out NaN: the
+    // peak of such values is the same in any order. False, with nothing written, elsewhere. The
+    // masks are casts, not std::bit_cast, whose eight-lane return would not be inlined away in the
+    // baseline build.
+    const auto heard_undocked = [&](const std::array<StereoSample, RUN_READS>& taps,
+                                    std::span<const float> duck, std::span<StereoSample> out) {
+        static_assert(RUN_READS % 8 == 0);
+        if (dly_duck > ON_FLOOR) return false;
+        const float duck_scale = -DUCK_DB * dly_duck;
+        Bits8 undocked = ~Bits8{};
+        for (std::size_t j = 0; j < RUN_READS; j += 8) {
+            Vec8 level;
+            std::memcpy(&level, duck.data() + j, sizeof level);
+            undocked &= (Bits8)(duck_scale * level == 0.0f);
+        }
+        std::array<Vec8, 2 * RUN_READS / 8> pairs;
+        static_assert(sizeof pairs == sizeof taps);
+        std::memcpy(pairs.data(), taps.data(), sizeof pairs);
+        Vec8 largest{};
+        for (Vec8& v : pairs) {
+            v = (0.0f + v * delay_mix) * dly_sec;
+            undocked &= (Bits8)(v == v);
+            const Vec8 magnitude = (Vec8)((Bits8)v & 0x7fffffffu);
+            largest = largest > magnitude ? largest : magnitude;
+        }
+        for (std::size_t lane = 1; lane < 8; ++lane) undocked[0] &= undocked[lane];
+        if (undocked[0] == 0) return false;
+        std::memcpy(static_cast<void*>(out.data()), pairs.data(), sizeof pairs);
+        for (std::size_t lane = 0; lane < 8; ++lane) peak = std::max(peak, largest[lane]);
+        return true;
+    };
     std::size_t k = 0;
     if (const std::optional<RingRead> at = plain_line_still_at(d.echo, line); at && at->whole > RUN_READS) {
         while (k < x.size()) {
@@ -187,7 +221,8 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
             std::array<StereoSample, RUN_READS> taps;
             const std::size_t m = plain_line_still_ticks(d.echo, line, *at, std::span(xg).first(inputs),
                                                          std::span(taps).first(inputs));
-            for (std::size_t j = 0; j < m; ++j) heard(k + j, taps[j]);
+            if (!(m == RUN_READS && heard_undocked(taps, duck_level.subspan(k, m), wet.subspan(k, m))))
+                for (std::size_t j = 0; j < m; ++j) heard(k + j, taps[j]);
             if (m > 0) gate = gates[m - 1];
             k += m;
             if (m < n) break;
