@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "keld/dsp/vec4.h"
@@ -40,6 +41,11 @@ inline void delay_ring_push(DelayRing& ring, float x) noexcept {
 inline float delay_ring_at(const DelayRing& ring, std::uint64_t delay) noexcept {
     return ring.buffer[(ring.pos + 1 - delay) & ring.mask];
 }
+
+// Each x[k] in turn pushed and replaced by the sample pushed `delay` pushes before it (itself when
+// 0), as delay_ring_push then delay_ring_at(ring, delay + 1) give it; a stretch at a time, not a
+// push and a read per sample, for a delay shorter than the ring. [audio-thread]
+void delay_ring_delay(DelayRing& ring, std::span<float> x, std::uint64_t delay) noexcept;
 
 // A fractional delay split once for reads that keep it over many samples: the whole pushes back
 // and the fraction past them.

@@ -1,7 +1,7 @@
 #pragma once
-// The dry/wet mix of a section over a span of samples, a span at one gain or filled with one value,
-// and the check for a non-finite sample that follows them (or its silencing): four samples side by
-// side, each with the arithmetic it gets alone.
+// The dry/wet mix of a section over a span of samples, a span at one gain or a gain per sample or
+// filled with one value, and the check for a non-finite sample that follows them (or its
+// silencing): four samples side by side, each with the arithmetic it gets alone.
 
 #include <bit>
 #include <cmath>
@@ -46,6 +46,20 @@ inline void span_scale(std::span<float> x, float gain) noexcept {
         std::memcpy(x.data() + k, &v, sizeof v);
     }
     for (; k < x.size(); ++k) x[k] *= gain;
+}
+
+// x[k] *= gain[k], bit for bit as sample by sample; gain as long as x. [thread-safe]
+inline void span_multiply(std::span<float> x, std::span<const float> gain) noexcept {
+    using namespace span_mix_detail;
+    std::size_t k = 0;
+    for (; k + VEC <= x.size(); k += VEC) {
+        Vec4 v, g;
+        std::memcpy(&v, x.data() + k, sizeof v);
+        std::memcpy(&g, gain.data() + k, sizeof g);
+        v *= g;
+        std::memcpy(x.data() + k, &v, sizeof v);
+    }
+    for (; k < x.size(); ++k) x[k] *= gain[k];
 }
 
 // x[k] = v, bit for bit; +0 (no bit set) as zero bytes, which the C library writes a vector at a

@@ -296,12 +296,9 @@ void mix_lead(const TunerState& tuner, std::span<float> y, std::span<const float
     std::copy_n(tuner.in_ring.begin() + static_cast<std::ptrdiff_t>(j), before_wrap, dry.begin());
     std::copy_n(tuner.in_ring.begin(), y.size() - before_wrap,
                 dry.begin() + static_cast<std::ptrdiff_t>(before_wrap));
-    for (std::size_t k = 0; k < y.size(); ++k) y[k] = (dry[k] + (y[k] - dry[k]) * mix) * gain[k];
-}
-
-// Each side signal in place by the one `delay` samples before it, through the ring.
-void delay_sides(DelayRing& ring, std::span<float> side, std::uint64_t delay) noexcept {
-    for (float& x : side) x = delayed_side(ring, x, delay);
+    // (dry + (y - dry) x mix) x gain, each product rounded as one at a time rounds it.
+    span_mix(std::span(dry).first(y.size()), y, y, mix);
+    span_multiply(y, gain);
 }
 
 // What follows the tuner for a slice of records of a built tune section, from sample `index` of the
@@ -346,7 +343,7 @@ void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s
         }
     }
 
-    delay_sides(t.side, side, tuner.latency);
+    delay_ring_delay(t.side, side, tuner.latency);
     const float pitch =
         tuner.voiced_shown ? tuner.detected : std::numeric_limits<float>::quiet_NaN();  // as tuner_pitch()
     const float captured = tuner.voiced_shown ? tuner.detected : 0.0f;

@@ -116,6 +116,43 @@ TEST(DelayReadRun, GivesTheReadsBetweenPushesBitForBit) {
     }
 }
 
+TEST(DelayRingDelay, GivesAPushAndAReadPerSampleBitForBit) {
+    // Stretches of uneven length through a 16-sample ring and a 64-sample one against a push and
+    // a read per sample: no delay, one, shorter and longer than the stretch, the longest the ring
+    // holds and past it, from write positions that make the stretches go round the ring's end.
+    struct Case {
+        std::size_t ring;
+        std::uint64_t delay;
+    };
+    constexpr std::array cases{Case{16, 0},  Case{16, 1},  Case{16, 5},  Case{16, 15},
+                               Case{16, 16}, Case{16, 40}, Case{64, 0},  Case{64, 3},
+                               Case{64, 37}, Case{64, 63}, Case{64, 64}, Case{64, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ring << "-sample ring, delay " << c.delay);
+        DelayRing fast = delay_ring_new(c.ring), plain = delay_ring_new(c.ring);
+        ASSERT_EQ(fast.buffer.size(), c.ring);
+        std::uint32_t seed = 5;
+        for (const std::size_t n : {1u, 7u, 16u, 300u, 0u, 63u, 64u, 65u, 9u, 600u}) {
+            std::vector<float> x(n);
+            for (float& v : x) {
+                seed = seed * 1664525u + 1013904223u;
+                v = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            }
+            std::vector<float> want = x;
+            for (float& v : want) {
+                delay_ring_push(plain, v);
+                v = delay_ring_at(plain, c.delay + 1);
+            }
+            delay_ring_delay(fast, x, c.delay);
+            for (std::size_t k = 0; k < n; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(x[k]), std::bit_cast<std::uint32_t>(want[k]))
+                    << "stretch of " << n << ", sample " << k;
+            ASSERT_EQ(fast.pos, plain.pos);
+            ASSERT_EQ(fast.buffer, plain.buffer);
+        }
+    }
+}
+
 TEST(ModFilterTick, FirstCallJumpsToTheDelayAndFeedbackZeroGivesOneEcho) {
     const Echoes e = run_delay(false, 0.0f, 0.01f, 1500);  // 480 samples
     EXPECT_NEAR(e.left[480], 1.0f, 1e-5f);

@@ -33,6 +33,23 @@ TEST(SpanMix, GivesWhatTheOneAtATimeLoopGivesInPlaceEitherWay) {
     }
 }
 
+TEST(SpanMultiply, GivesWhatTheOneAtATimeLoopGives) {
+    // Lengths around the four multiplied side by side, with gains that round, overflow and are NaN.
+    for (std::size_t n = 0; n <= 11; ++n) {
+        SCOPED_TRACE(testing::Message() << n << " samples");
+        std::vector<float> x(n), gain(n), want(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            x[k] = 0.3f * std::sin(0.7f * static_cast<float>(k)) * (k == 5 ? 1e38f : 1.0f);
+            gain[k] = k == 9 ? std::numeric_limits<float>::quiet_NaN()
+                             : 1.7f * std::cos(1.3f * static_cast<float>(k));
+            want[k] = x[k] * gain[k];
+        }
+        span_multiply(x, gain);
+        for (std::size_t k = 0; k < n; ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x[k]), std::bit_cast<std::uint32_t>(want[k])) << k;
+    }
+}
+
 TEST(SpanFill, WritesEveryBitOfTheValue) {
     // +0 goes as zero bytes; -0, which compares equal to it, and a NaN keep their own bits.
     constexpr std::array values{0.0f, -0.0f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
