@@ -19,7 +19,6 @@ namespace keld {
 namespace {
 
 constexpr float EDIT_GAIN_TAU_S = 0.005f;
-constexpr float MUTED_DB = -100.0f;
 constexpr float COLOUR_ON = 0.01f;  // throat or nasal beyond it switches the colour filters on
 
 // Frame values of the tune section.
@@ -44,12 +43,6 @@ TuneSettings edit_tuner_settings() noexcept {
     for (HarmVoice& v : s.harm) v.scale = OptionalBool::Absent;
     s.mask.fill(NOTE_SNAP);
     return s;
-}
-
-float step_gain(float db) noexcept {
-    if (!std::isfinite(db)) return 1.0f;
-    if (db <= MUTED_DB) return 0.0f;
-    return std::pow(10.0f, std::clamp(db, -60.0f, 24.0f) / 20.0f);
 }
 
 namespace {

@@ -3,7 +3,9 @@
 // section inside the dispatch, with the pitch-edit cells they read and the captured pitch they
 // write.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,9 +85,16 @@ void harmony_stems_finish(TuneState& t, std::size_t n) noexcept;
 // The pitch-edit tuner's settings: correction by the edits alone, no voices. [thread-safe]
 TuneSettings edit_tuner_settings() noexcept;
 
-// Linear gain of a step's gain cell: 1 for none (not finite), 0 when muted (-100 dB or less), else
-// the level clamped to -60 .. +24 dB. [thread-safe]
-float step_gain(float db) noexcept;
+inline constexpr float STEP_MUTED_DB = -100.0f;
+
+// Linear gain of a step's gain cell: 1 for none (not finite), 0 when muted (STEP_MUTED_DB or less),
+// else the level clamped to -60 .. +24 dB. Inline: the tune section asks it of every sample, mostly
+// of cells that hold none. [thread-safe]
+inline float step_gain(float db) noexcept {
+    if (!std::isfinite(db)) return 1.0f;
+    if (db <= STEP_MUTED_DB) return 0.0f;
+    return std::pow(10.0f, std::clamp(db, -60.0f, 24.0f) / 20.0f);
+}
 
 // The tune and pitch-edit sections on one record, or on a run of records (`run.dry` gets each
 // record's input). [audio-thread]
