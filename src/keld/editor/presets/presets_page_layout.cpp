@@ -16,7 +16,7 @@ constexpr float FULL_MARGIN = 20.0f, COMPACT_MARGIN = 12.0f;
 
 // Chips: 6 points a character plus 18; their natural widths sum to 654.
 constexpr float CHIP_CHAR_WIDTH = 6.0f, CHIP_PADDING = 18.0f;
-constexpr float CHIP_LEFT = 194.0f, CHIP_TOP = 47.0f, CHIP_HEIGHT = 24.0f, CHIP_GAP = 4.0f;
+constexpr float CHIP_LEFT = 194.0f, CHIP_TOP = 47.0f, CHIP_HEIGHT = 24.0f, CHIP_SPACING = 4.0f;
 constexpr float CHIP_RIGHT_RESERVED = 120.0f + 8.0f;  // RANDOMIZE and a gap
 
 constexpr float LIST_TOP = 82.0f, LIST_MARGIN = 16.0f, LIKE_BANNER_HEIGHT = 30.0f;
@@ -61,9 +61,9 @@ std::array<ControlRect, PRESET_TAG_COUNT> preset_chip_rects(const ControlRect& p
     float x = page.x0 + CHIP_LEFT;
     for (std::size_t i = 0; i < PRESET_TAG_COUNT; ++i) {
         const float chars = static_cast<float>(PRESET_TAGS[i].name.size());
-        const float width = std::floor((chars * CHIP_CHAR_WIDTH + CHIP_PADDING) * s - CHIP_GAP);
+        const float width = std::floor((chars * CHIP_CHAR_WIDTH + CHIP_PADDING) * s - CHIP_SPACING);
         chips[i] = {x, page.y0 + CHIP_TOP, x + width, page.y0 + CHIP_TOP + CHIP_HEIGHT};
-        x += width + CHIP_GAP;
+        x += width + CHIP_SPACING;
     }
     return chips;
 }

@@ -14,7 +14,7 @@ constexpr float REGION_WORKING_DB = 0.01f;  // shallower regions add nothing to 
 constexpr float REGION_SHOWN_DB = 0.5f;     // deeper regions count as working in the readings
 constexpr float CUT_MODE_Q = 4.5f, SMOOTH_MODE_Q = 2.0f;
 
-float level_db(float v) noexcept {
+float series_db(float v) noexcept {
     return 20.0f * std::log10(std::max(std::isnan(v) ? 0.0f : v, 1e-6f));
 }
 
@@ -43,7 +43,7 @@ void level_to_db_points(std::span<const float> series, const ControlRect& plot,
     const std::size_t n = std::min(series.size(), out.size());
     for (std::size_t i = 0; i < n; ++i)
         out[i] = {plot.x0 + static_cast<float>(i),
-                  plot.y1 - std::clamp((level_db(series[i]) + 60.0f) / 60.0f, 0.0f, 1.0f) * plot.height()};
+                  plot.y1 - std::clamp((series_db(series[i]) + 60.0f) / 60.0f, 0.0f, 1.0f) * plot.height()};
 }
 
 void depth_points(std::span<const float> series, const ControlRect& plot, std::span<ImVec2> out) noexcept {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "keld/editor/core/meter_levels.h"
 #include "keld/editor/visuals/history_series.h"
 
 namespace keld {
@@ -12,7 +13,6 @@ namespace keld {
 namespace {
 
 constexpr float BAND_MARGIN = 14.0f;
-constexpr float METER_FLOOR_DB = -60.0f;
 constexpr float SILENT_LEVEL = 0.0001f;
 constexpr float PEAK_FLOOR = 1e-6f;
 
