@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "audition_sample.h"
 #include "host/plugin_host.h"
 #include "host/preset_audition.h"
 #include "host/signal.h"
@@ -126,11 +127,12 @@ TEST(PresetAudition, LightSetHasEveryCategoryAndStyleGroup) {
 
 // A user stepping through the presets hears no jumps in level: each of the light set lies within
 // the bank report's window (scripts/presets/loudness_column.py) of the set's median. The levels
-// come from scripts/presets/level_bank.py.
+// come from scripts/presets/level_bank.py. (Under the sanitizers, of the sample audition_sample.h
+// hears.)
 TEST(PresetAudition, LightSetSitsAtComparableLoudness) {
     constexpr double WINDOW_DB = 3.0;
     std::vector<std::pair<std::string_view, double>> heard;
-    for (const keld::FactoryPreset* p : audition_light_set()) {
+    for (const keld::FactoryPreset* p : audition_sample(audition_light_set())) {
         const auto v = audition_preset(KELD, *p);
         ASSERT_TRUE(v) << p->name << ": " << v.error();
         heard.emplace_back(p->name, v->voiced_rms_dbfs);
@@ -161,7 +163,7 @@ TEST_P(LightSet, SoundsClean) {
 std::vector<std::string_view> light_set_names() {
     std::vector<std::string_view> names;
     for (const keld::FactoryPreset* p : audition_light_set()) names.push_back(p->name);
-    return names;
+    return audition_sample(names);
 }
 
 std::string test_name(const ::testing::TestParamInfo<std::string_view>& info) {
@@ -231,8 +233,13 @@ std::string section_test_name(const ::testing::TestParamInfo<std::size_t>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(FactorySectionPresets, SectionLightSet,
-                         ::testing::Range<std::size_t>(0, section_audition_set(false).size()),
+std::vector<std::size_t> section_indices() {
+    std::vector<std::size_t> all(section_audition_set(false).size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return audition_sample(all);
+}
+
+INSTANTIATE_TEST_SUITE_P(FactorySectionPresets, SectionLightSet, ::testing::ValuesIn(section_indices()),
                          section_test_name);
 
 }  // namespace

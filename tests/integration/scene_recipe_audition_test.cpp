@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audition_sample.h"
 #include "host/plugin_host.h"
 #include "host/preset_audition.h"
 #include "keld/assistant/scene_recipes_table.h"
@@ -81,7 +82,7 @@ TEST_P(SceneRecipe, VersionsSoundClean) {
 std::vector<std::string_view> recipe_names() {
     std::vector<std::string_view> names;
     for (const keld::SceneRecipe& row : keld::signature_scene_recipes()) names.push_back(row.name);
-    return names;
+    return audition_sample(names);
 }
 
 std::string test_name(const ::testing::TestParamInfo<std::string_view>& info) {
