@@ -79,14 +79,20 @@ class ReferenceTab : public AssistFixture {
 
 TEST_F(ReferenceTab, OpenWavTwiceStartsOneJobAndACancelClearsOnlyOpening) {
     auto calls = std::make_shared<std::atomic<int>>(0);
-    state_->reference_job.dialog = [calls](std::string_view, std::stop_token) -> Answer {
+    // The dialog stays open until the second click has come: a dialog already answered and
+    // collected would rightly let that click open another.
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    state_->reference_job.dialog = [calls, closed](std::string_view, std::stop_token stop) -> Answer {
         ++*calls;
+        while (!closed->load() && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return std::optional<std::filesystem::path>{};
     };
     state_->match_status = "before";
     frame({.open_wav = true});
     EXPECT_TRUE(state_->reference_opening);
-    frame({.open_wav = true});  // the job may have answered already: it is not collected yet
+    frame({.open_wav = true});
+    closed->store(true);
     wait_for_job();
     frame();
     EXPECT_FALSE(state_->reference_opening);
