@@ -651,8 +651,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             Frame& a = e.peak_frame;
             if (sc)
                 a[frame_at::SIDECHAIN] = span_peak(a[frame_at::SIDECHAIN], side.subspan(from, run.size()));
-            if (history)
-                for (std::size_t k = 0; k < run.size(); ++k) frame_stage_tick(e.frames, a);
+            if (history) frame_stage_run(e.frames, a, run.size());
         };
         if (by_section && !rack_reads_tuner_ahead(ids)) {
             // Each position over a run of samples in turn: its state stays in the caches and its

@@ -86,6 +86,20 @@ void frame_stage_tick(FrameRecorder& f, Frame& a) noexcept {
     frame_restart_a(a);
 }
 
+void frame_stage_run(FrameRecorder& f, Frame& a, std::uint64_t count) noexcept {
+    while (count > 0) {
+        // The ticks before the one that stages only count.
+        const std::uint64_t counting = f.stage_count + 1 < f.length ? f.length - 1 - f.stage_count : 0;
+        if (count <= counting) {
+            f.stage_count += count;
+            return;
+        }
+        f.stage_count += counting;
+        count -= counting + 1;
+        frame_stage_tick(f, a);
+    }
+}
+
 void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept {
     // The four low-pass pairs and the five peaks in locals: a pair's state depends only on itself,
     // so the four step side by side.

@@ -92,6 +92,9 @@ void frame_recorder_reset(FrameRecorder& f) noexcept;
 // [audio-thread]
 void frame_stage_tick(FrameRecorder& f, Frame& a) noexcept;
 
+// frame_stage_tick `count` times, the ticks that stage nothing counted at once. [audio-thread]
+void frame_stage_run(FrameRecorder& f, Frame& a, std::uint64_t count) noexcept;
+
 // A run of output samples: raises the five band peaks of B from the output mono. [audio-thread]
 void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept;
 

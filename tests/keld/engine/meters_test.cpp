@@ -113,6 +113,32 @@ struct AddAtEq {
     }
 };
 
+TEST(FrameHistory, StagingARunStagesAsEachSampleWould) {
+    // Runs of uneven length against a tick per sample: the frames staged, where, and the count
+    // between them, for frames of 1, 3 and 192 samples and a count already past the length (a
+    // shorter frame length from one block to the next).
+    for (const std::uint64_t length : {1u, 3u, 192u}) {
+        for (const std::uint64_t start : {std::uint64_t{0}, length + 3}) {
+            SCOPED_TRACE(::testing::Message() << length << "-sample frames, count at " << start);
+            FrameRecorder run = frame_recorder_new(48000.0f);
+            run.length = length;
+            run.stage_count = start;
+            FrameRecorder ticked = run;
+            Frame a{}, a_ticked{};
+            float value = 0.0f;
+            for (const std::uint64_t n : {0u, 1u, 2u, 5u, 191u, 192u, 193u, 400u, 7u}) {
+                a[0] = a_ticked[0] = value += 1.0f;
+                frame_stage_run(run, a, n);
+                for (std::uint64_t k = 0; k < n; ++k) frame_stage_tick(ticked, a_ticked);
+                ASSERT_EQ(run.staged, ticked.staged) << "run of " << n;
+                ASSERT_EQ(run.stage_count, ticked.stage_count) << "run of " << n;
+                ASSERT_EQ(run.staging, ticked.staging) << "run of " << n;
+                ASSERT_EQ(a, a_ticked) << "run of " << n;
+            }
+        }
+    }
+}
+
 TEST(FrameHistory, OutputBandsSplitByFrequencyAndRunsInAnyPieces) {
     constexpr float RATE = 48000.0f;
     const auto peaks_of = [&](float hz, std::span<const std::size_t> pieces) {
