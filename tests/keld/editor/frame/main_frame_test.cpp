@@ -35,7 +35,7 @@ TEST_F(MainFrame, StartsEachFrameAndStoresTheLayout) {
     state_->copy_view = CopyView{.section = 2, .slot = 1};
     state_->hover_help = HoverHelp{.title = "Drive", .value = "40 %", .help = "Saturation.", .usage = "Drag"};
     state_->live_analysis = 1;
-    state_->pending_graph_request = GraphSelection{};
+    state_->pending_graph_request.emplace();
     request_preset_base(*state_, std::nullopt);  // as a whole-preset load leaves it
     const std::uint64_t frames = state_->shared->editor_frame_count.load();
     draw(-1, -1, false);
