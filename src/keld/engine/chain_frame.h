@@ -464,8 +464,9 @@ inline void take_input(ChainEngine& e, std::span<float> left, std::span<float> r
     SidechainLanes& lanes = *e.sidechain_in;
     const std::size_t n = sc->left.size();
     const std::span<float> side_l(lanes.left.data(), n), side_r(lanes.right.data(), n);
-    std::ranges::copy(sc->left, side_l.begin());
-    std::ranges::copy(sc->right, side_r.begin());
+    // Through pointers: std::ranges::copy over span iterators copied a float at a time.
+    std::copy_n(sc->left.data(), sc->left.size(), side_l.data());
+    std::copy_n(sc->right.data(), sc->right.size(), side_r.data());
     span_silence_non_finite(side_l);
     span_silence_non_finite(side_r);
     sc = Sidechain{side_l, side_r};
