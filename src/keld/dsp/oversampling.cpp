@@ -140,7 +140,8 @@ void os_upsample_run(Oversampler& os, std::span<const float> v, std::span<float>
     constexpr std::size_t PAST = OS_HALF - 1;
     const std::size_t n = v.size();
     for (std::size_t m = 0; m < PAST; ++m) work[m] = os.up_hist[os.up_pos + PAST - 1 - m];
-    std::ranges::copy(v, work.begin() + PAST);
+    // Through pointers: std::ranges::copy over span iterators copied a float at a time.
+    std::copy_n(v.data(), n, work.data() + PAST);
     const float* newest = work.data() + PAST;
     std::size_t i = 0;
     for (; i + LANES <= n; i += LANES) Kernel<up_lanes>::run(os, newest + i, y.data() + 2 * i);
