@@ -5,6 +5,7 @@
 
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/vec4.h"
 
 namespace keld {
 namespace {
@@ -167,9 +168,16 @@ void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<floa
         second[m] = os.down_hist[os.down_pos + 2 * (PAST - m) - 2];
         first[m] = os.down_hist[os.down_pos + 2 * (PAST - m) - 1];
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        first[PAST + i] = z[2 * i];
-        second[PAST + i] = z[2 * i + 1];
+    // Four pairs a step: the first and second samples of two vectors of pairs.
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const Vec4 a = load4(z.data() + 2 * j), b = load4(z.data() + 2 * j + 4);
+        store4(first + PAST + j, __builtin_shufflevector(a, b, 0, 2, 4, 6));
+        store4(second + PAST + j, __builtin_shufflevector(a, b, 1, 3, 5, 7));
+    }
+    for (; j < n; ++j) {
+        first[PAST + j] = z[2 * j];
+        second[PAST + j] = z[2 * j + 1];
     }
     std::size_t i = 0;
     for (; i + LANES <= n; i += LANES)
