@@ -1,6 +1,8 @@
 #include "keld/stages/dynamics/de_esser.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +10,7 @@
 #include "keld/dsp/fast_math.h"
 #include "keld/dsp/gain.h"
 #include "keld/dsp/span_mix.h"
+#include "keld/dsp/vec4.h"
 
 namespace keld {
 namespace {
@@ -52,6 +55,19 @@ DeEssBand de_ess_band_new(float rate) noexcept {
 
 namespace {
 
+// The reduction in dB for an envelope `level` (at least 1e-9): 0 below `quiet` (a share of the
+// threshold so close to it that the dB level is not needed to know it is below).
+[[gnu::always_inline]] inline float band_reduction(float level, float quiet, float threshold) noexcept {
+    if (level < quiet) return 0.0f;
+    const float over = fast_amp_to_db(level) - threshold;
+    return over > 0.0f ? std::min(0.75f * over, 18.0f) : 0.0f;
+}
+
+// The band's output from its low part, its high part and its reduction.
+[[gnu::always_inline]] inline float band_output(float low, float high, float g) noexcept {
+    return low + (g == 0.0f ? high : high * std::exp(-g * DB_TO_GAIN));
+}
+
 [[gnu::always_inline]] inline float band_step(DeEssBand& b, float x, float amount, float freq,
                                               float threshold) noexcept {
     if (amount <= 0.001f) {
@@ -73,15 +89,9 @@ namespace {
         b.quiet_below = QUIET_MARGIN * std::exp(threshold * DB_TO_GAIN);
     }
     // Most of the time the band is below its threshold: no level in dB is needed to know it.
-    const float level = std::max(b.env, 1e-9f);
-    if (level < b.quiet_below) {
-        b.gain_reduction = 0.0f;
-        return b.lo_state + high;
-    }
-    const float over = fast_amp_to_db(level) - threshold;
-    const float g = over > 0.0f ? std::min(0.75f * over, 18.0f) : 0.0f;
+    const float g = band_reduction(std::max(b.env, 1e-9f), b.quiet_below, threshold);
     b.gain_reduction = g;
-    return b.lo_state + (g == 0.0f ? high : high * std::exp(-g * DB_TO_GAIN));
+    return band_output(b.lo_state, high, g);
 }
 
 }  // namespace
@@ -92,10 +102,17 @@ float de_ess_band_process(DeEssBand& b, float x, float amount, float freq, float
 
 namespace {
 
-// One band over a run into `y`, in step with band_step: the frequency and threshold are the
-// same for the whole run, so they are looked at once; the filter states and the envelope stay in
-// registers. Raises `largest` to the band's largest reduction of the run. Returns false, with
-// nothing written, when the band is off.
+// The most samples de_ess_pair_run hands a band at a time.
+constexpr std::size_t PAIR_SLICE = 256;
+constexpr std::size_t QUAD = 4;  // lanes of a Vec4
+
+// One band over a run (at most PAIR_SLICE) into `y`, bit for bit what band_step gives sample by
+// sample: the frequency and threshold are the same for the whole run, so they are looked at once.
+// First the filters and the envelope, which carry each sample into the next, with their states in
+// registers and no call in the loop; then the reductions, which read nothing of the other samples:
+// four side by side (each lane band_reduction's operations), the exponential only for a reduction
+// that is not 0. Raises `largest` to the band's largest reduction of the run (in any order, as none
+// is NaN). Returns false, with nothing written, when the band is off.
 bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y, const DeEssBandSettings& set,
               float& largest) noexcept {
     if (set.amount <= 0.001f) {
@@ -111,32 +128,52 @@ bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y, const 
         b.threshold = set.threshold;
         b.quiet_below = QUIET_MARGIN * std::exp(set.threshold * DB_TO_GAIN);
     }
+    const std::size_t n = x.size();
+    std::array<float, PAIR_SLICE> lows, highs, levels;
     const float lo_c = b.lo_coef, lo_k = 1.0f - b.lo_coef, hi_c = b.hi_coef, hi_k = 1.0f - b.hi_coef;
-    const float attack = b.attack, release = b.release, quiet = b.quiet_below, threshold = set.threshold;
-    float lo = b.lo_state, hi = b.hi_state, env = b.env, g = b.gain_reduction, peak = largest;
-    for (std::size_t k = 0; k < x.size(); ++k) {
+    const float attack = b.attack, release = b.release;
+    float lo = b.lo_state, hi = b.hi_state, env = b.env;
+    for (std::size_t k = 0; k < n; ++k) {
         const float v_in = x[k];
         lo = lo_c * lo + lo_k * v_in;
-        const float high = v_in - lo;
+        lows[k] = lo;
+        highs[k] = v_in - lo;
         hi = hi_c * hi + hi_k * v_in;
         const float v = std::fabs(v_in - hi);
         env = v + (env - v) * (v > env ? attack : release);
-        const float level = std::max(env, 1e-9f);
-        if (level < quiet) {
-            g = 0.0f;
-            y[k] = lo + high;
-        } else {
-            const float over = fast_amp_to_db(level) - threshold;
-            g = over > 0.0f ? std::min(0.75f * over, 18.0f) : 0.0f;
-            y[k] = lo + (g == 0.0f ? high : high * std::exp(-g * DB_TO_GAIN));
-        }
-        peak = std::max(peak, g);
+        levels[k] = std::max(env, 1e-9f);
     }
-    largest = peak;
     b.lo_state = lo;
     b.hi_state = hi;
     b.env = env;
-    b.gain_reduction = g;
+
+    const float quiet = b.quiet_below, threshold = set.threshold;
+    std::array<float, PAIR_SLICE>& gains = levels;  // each level's reduction takes its place
+    Vec4 peaks = Vec4{} + largest;
+    std::size_t k = 0;
+    for (; k + QUAD <= n; k += QUAD) {
+        const Vec4 level = load4(&levels[k]);
+        const auto quiet_lanes = level < quiet;
+        Vec4 g{};
+        if (__builtin_ia32_movmskps(std::bit_cast<Vec4>(quiet_lanes)) != 0xf) {
+            const Vec4 over = fast_amp_to_db(level) - threshold;
+            const Vec4 scaled = 0.75f * over;
+            const Vec4 capped = 18.0f < scaled ? Vec4{} + 18.0f : scaled;  // std::min(scaled, 18)
+            g = over > 0.0f ? capped : Vec4{};
+            g = quiet_lanes ? Vec4{} : g;
+            peaks = peaks < g ? g : peaks;  // as std::max(peak, g)
+        }
+        store4(&gains[k], g);
+    }
+    float peak = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
+    for (; k < n; ++k) {
+        gains[k] = band_reduction(levels[k], quiet, threshold);
+        peak = std::max(peak, gains[k]);
+    }
+    // The outputs last: nothing but the loop's place and pointers is held across the calls.
+    for (k = 0; k < n; ++k) y[k] = band_output(lows[k], highs[k], gains[k]);
+    if (n > 0) b.gain_reduction = gains[n - 1];
+    largest = peak;
     return true;
 }
 
@@ -144,10 +181,9 @@ bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y, const 
 
 float de_ess_pair_run(std::array<DeEssBand, 2>& bands, std::span<const float> in, std::span<float> out,
                       const DeEssBandSettings& first, const DeEssBandSettings& second) noexcept {
-    constexpr std::size_t SLICE = 256;
     float largest = 0.0f;
-    for (std::size_t from = 0; from < in.size(); from += SLICE) {
-        const std::size_t n = std::min(SLICE, in.size() - from);
+    for (std::size_t from = 0; from < in.size(); from += PAIR_SLICE) {
+        const std::size_t n = std::min(PAIR_SLICE, in.size() - from);
         const auto x = in.subspan(from, n);
         const auto y = out.subspan(from, n);
         // The largest reduction of either band is the section's; in any order, as none is NaN.
