@@ -1,11 +1,13 @@
 #include "keld/engine/frame_history.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/float_convert.h"
+#include "keld/dsp/vec4.h"
 #include "keld/stages/take/take_recorder.h"
 
 namespace keld {
@@ -100,33 +102,48 @@ void frame_stage_run(FrameRecorder& f, Frame& a, std::uint64_t count) noexcept {
     }
 }
 
+void frame_bands_tick(FrameRecorder& f, float x) noexcept {
+    OutputBands& bands = f.bands;
+    std::array<float, OUTPUT_BAND_COUNT> band;
+    for (std::size_t k = 0; k + 1 < OUTPUT_BAND_COUNT; ++k) {
+        std::array<float, 2>& s = bands.state[k];
+        s[0] += (x - s[0]) * bands.coef[k];
+        s[1] += (s[0] - s[1]) * bands.coef[k];
+        band[k] = k == 0 ? s[1] : s[1] - bands.state[k - 1][1];
+    }
+    band[OUTPUT_BAND_COUNT - 1] = x - bands.state[OUTPUT_BAND_COUNT - 2][1];
+    for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k) {
+        float& peak = f.b[frame_at::OUTPUT_BANDS + k];
+        peak = std::max(peak, std::fabs(band[k]));
+    }
+}
+
 void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept {
-    // The four low-pass pairs and the five peaks in locals: a pair's state depends only on itself,
-    // so the four step side by side.
-    constexpr std::size_t PAIRS = OUTPUT_BAND_COUNT - 1;
-    const std::array<float, PAIRS> coef = f.bands.coef;
-    std::array<float, PAIRS> s0{}, s1{};
-    for (std::size_t k = 0; k < PAIRS; ++k) {
-        s0[k] = f.bands.state[k][0];
-        s1[k] = f.bands.state[k][1];
-    }
-    std::array<float, PAIRS> peak{};
-    for (std::size_t k = 0; k < PAIRS; ++k) peak[k] = f.b[frame_at::OUTPUT_BANDS + k];
-    float top_peak = f.b[frame_at::OUTPUT_BANDS + PAIRS];
+    // The four low-pass pairs side by side, a pair in each lane of two registers (a pair's state
+    // depends only on itself), and the peaks of the four bands below the top in a third: each lane
+    // does frame_bands_tick's operations.
+    static_assert(OUTPUT_BAND_COUNT == 5);
+    constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffff;  // all but the sign
+    const auto lanes = [&](std::size_t stage) {
+        const auto& s = f.bands.state;
+        return Vec4{s[0][stage], s[1][stage], s[2][stage], s[3][stage]};
+    };
+    const Vec4 coef = load4(f.bands.coef.data());
+    Vec4 s0 = lanes(0), s1 = lanes(1);
+    Vec4 peak = load4(&f.b[frame_at::OUTPUT_BANDS]);
+    float top_peak = f.b[frame_at::OUTPUT_BANDS + 4];
     for (const float x : mono) {
-        for (std::size_t k = 0; k < PAIRS; ++k) {
-            s0[k] += (x - s0[k]) * coef[k];
-            s1[k] += (s0[k] - s1[k]) * coef[k];
-        }
-        std::array<float, PAIRS> band;
-        band[0] = s1[0];
-        for (std::size_t k = 1; k < PAIRS; ++k) band[k] = s1[k] - s1[k - 1];
-        for (std::size_t k = 0; k < PAIRS; ++k) peak[k] = std::max(peak[k], std::fabs(band[k]));
-        top_peak = std::max(top_peak, std::fabs(x - s1[PAIRS - 1]));
+        s0 += (x - s0) * coef;
+        s1 += (s0 - s1) * coef;
+        Vec4 band = s1 - __builtin_shufflevector(s1, s1, 0, 0, 1, 2);
+        band[0] = s1[0];  // the lowest band is its pair's output
+        const Vec4 magnitude = std::bit_cast<Vec4>(std::bit_cast<Bits4>(band) & MAGNITUDE_BITS);
+        peak = peak < magnitude ? magnitude : peak;  // as std::max(peak, |band|)
+        top_peak = std::max(top_peak, std::fabs(x - s1[3]));
     }
-    for (std::size_t k = 0; k < PAIRS; ++k) f.bands.state[k] = {s0[k], s1[k]};
-    for (std::size_t k = 0; k < PAIRS; ++k) f.b[frame_at::OUTPUT_BANDS + k] = peak[k];
-    f.b[frame_at::OUTPUT_BANDS + PAIRS] = top_peak;
+    for (std::size_t k = 0; k + 1 < OUTPUT_BAND_COUNT; ++k) f.bands.state[k] = {s0[k], s1[k]};
+    store4(&f.b[frame_at::OUTPUT_BANDS], peak);
+    f.b[frame_at::OUTPUT_BANDS + 4] = top_peak;
 }
 
 std::uint64_t frame_publish_left(const FrameRecorder& f) noexcept {

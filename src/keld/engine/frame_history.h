@@ -95,7 +95,12 @@ void frame_stage_tick(FrameRecorder& f, Frame& a) noexcept;
 // frame_stage_tick `count` times, the ticks that stage nothing counted at once. [audio-thread]
 void frame_stage_run(FrameRecorder& f, Frame& a, std::uint64_t count) noexcept;
 
-// A run of output samples: raises the five band peaks of B from the output mono. [audio-thread]
+// One output sample: raises the five band peaks of B from the output mono; the plain form of
+// frame_bands_run. [audio-thread]
+void frame_bands_tick(FrameRecorder& f, float x) noexcept;
+
+// frame_bands_tick over a run of output samples, the same values to the bit (a NaN as some NaN).
+// [audio-thread]
 void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept;
 
 // Samples left until the next publication, the one that publishes included. [audio-thread]

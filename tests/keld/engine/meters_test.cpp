@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <span>
@@ -164,6 +167,39 @@ TEST(FrameHistory, OutputBandsSplitByFrequencyAndRunsInAnyPieces) {
         const auto p = peaks_of(tones[band], WHOLE);
         EXPECT_EQ(std::ranges::max_element(p) - p.begin(), static_cast<std::ptrdiff_t>(band));
         EXPECT_EQ(p, peaks_of(tones[band], UNEVEN));
+    }
+}
+
+TEST(FrameHistory, OutputBandRunsGiveWhatTicksGive) {
+    // Noise whose level jumps by decades, so that each band's peak is raised at different times,
+    // then an infinity and a NaN that the band states keep; in runs of awkward lengths. Values are
+    // the same to the bit, a NaN only as a NaN (which of two NaNs an operation passes on is the
+    // compiler's choice of operand order).
+    std::vector<float> x(6000);
+    std::uint32_t seed = 7;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float level = std::pow(10.0f, static_cast<float>(i / 700 % 4) - 3.0f);
+        x[i] = level * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    x[5100] = std::numeric_limits<float>::infinity();
+    x[5500] = std::numeric_limits<float>::quiet_NaN();
+    const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+               (std::isnan(a) && std::isnan(b));
+    };
+    FrameRecorder run = frame_recorder_new(44100.0f), ticked = run;
+    for (std::size_t at = 0, len = 1; at < x.size(); at += len, len = len * 3 % 401 + 1) {
+        const std::size_t n = std::min(len, x.size() - at);
+        frame_bands_run(run, std::span<const float>(x).subspan(at, n));
+        for (std::size_t k = at; k < at + n; ++k) frame_bands_tick(ticked, x[k]);
+        for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k)
+            ASSERT_TRUE(same(run.b[frame_at::OUTPUT_BANDS + k], ticked.b[frame_at::OUTPUT_BANDS + k]))
+                << "band " << k << " after sample " << at + n;
+        for (std::size_t k = 0; k + 1 < OUTPUT_BAND_COUNT; ++k)
+            for (std::size_t j = 0; j < 2; ++j)
+                ASSERT_TRUE(same(run.bands.state[k][j], ticked.bands.state[k][j]))
+                    << "pair " << k << " after sample " << at + n;
     }
 }
 
