@@ -62,15 +62,19 @@ inline void span_multiply(std::span<float> x, std::span<const float> gain) noexc
     for (; k < x.size(); ++k) x[k] *= gain[k];
 }
 
-// x[k] = v, bit for bit; +0 (no bit set) as zero bytes, which the C library writes a vector at a
-// time. [thread-safe]
+// x[k] = v, bit for bit: +0 (no bit set) as zero bytes, which the C library writes a vector at a
+// time, any other value four samples at a time. [thread-safe]
 inline void span_fill(std::span<float> x, float v) noexcept {
     if (x.empty()) return;
     if (std::bit_cast<std::uint32_t>(v) == 0) {
         std::memset(x.data(), 0, x.size_bytes());
         return;
     }
-    for (float& y : x) y = v;
+    using namespace span_mix_detail;
+    const Vec4 four{v, v, v, v};  // v's bits in each lane, -0 and a NaN's included
+    std::size_t k = 0;
+    for (; k + VEC <= x.size(); k += VEC) std::memcpy(x.data() + k, &four, sizeof four);
+    for (; k < x.size(); ++k) x[k] = v;
 }
 
 // False when any sample of `x` is infinite or NaN. [thread-safe]

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include <xmmintrin.h>
@@ -20,6 +21,7 @@
 #include "keld/dsp/delay_ring.h"
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/gain.h"
+#include "keld/dsp/span_mix.h"
 #include "keld/dsp/span_peak.h"
 #include "keld/dsp/vec4.h"
 #include "keld/engine/chain_engine.h"
@@ -382,7 +384,7 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
             clip_run(v.clip, up_l, up_r, up_cell);
             for (std::size_t i = 0; i < n; ++i) cells[i] = std::min(up_cell[2 * i], up_cell[2 * i + 1]);
         } else {
-            std::ranges::fill(cells, 1.0f);
+            span_fill(cells, 1.0f);
         }
         limiter_run(o.limiter_2x, v.clip, up_l, up_r, up_gain);
         // The limiter's gain after each pair is its gain after the second of the two it became.
@@ -414,8 +416,7 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
         const std::span<float> guard_gain = std::span(lanes.guard_gain).first(n);
         true_peak_guard_run(o.guard, v.clip, v.true_peak_path, left, right, std::span(lanes.peak).first(n),
                             guard_gain);
-        if (v.true_peak_path)
-            for (std::size_t i = 0; i < n; ++i) gains[i] *= guard_gain[i];
+        if (v.true_peak_path) span_multiply(gains, guard_gain);
         return;
     }
     clip_run(v.clip, left, right, cells);
@@ -512,6 +513,47 @@ void envelope_store(OutputStage& o, const EnvelopeRun& e, BlockMeters& meters) n
     meters.output_peaks = {e.peaks[0], e.peaks[1]};
 }
 
+// The lanes of the level match's power one-poles.
+constexpr std::size_t DRY_LANE = 0, WET_LANE = 1;
+
+// The monitor modes by what they do to a pair.
+enum class Monitor { STEREO, MONO, LEFT, RIGHT, SIDE };
+
+Monitor monitor_of(std::uint64_t out_mode) noexcept {
+    switch (out_mode) {
+        case 1:  // "MONO"
+        case 4:  // "M"
+            return Monitor::MONO;
+        case 2:  // "L"
+            return Monitor::LEFT;
+        case 3:  // "R"
+            return Monitor::RIGHT;
+        case 5:  // "S"
+            return Monitor::SIDE;
+        default:  // "STEREO", and any other value plays as it
+            return Monitor::STEREO;
+    }
+}
+
+// Calls `f` with the monitor mode as a compile-time constant, so that the mix's loop carries no
+// branch on it.
+template <class F>
+void with_monitor(Monitor m, F&& f) noexcept {
+    using enum Monitor;
+    switch (m) {
+        case MONO:
+            return f(std::integral_constant<Monitor, MONO>{});
+        case LEFT:
+            return f(std::integral_constant<Monitor, LEFT>{});
+        case RIGHT:
+            return f(std::integral_constant<Monitor, RIGHT>{});
+        case SIDE:
+            return f(std::integral_constant<Monitor, SIDE>{});
+        default:
+            return f(std::integral_constant<Monitor, STEREO>{});
+    }
+}
+
 // The rest of the pass runs over the chunk in two loops, each keeping what it carries from
 // sample to sample in locals: the settings and the stage's state cannot alias the samples then.
 
@@ -527,13 +569,11 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     const std::size_t n = host_l.size();
     EnvelopeRun env = envelope_run_of(o, s, v, meters);
     const bool lim_on = s.lim_on, bypass = s.bypass, lmatch = s.lmatch;
-    const std::uint64_t out_mode = s.out_mode;
     const std::uint64_t mask = o.dry_mask, latency = v.latency;
     float* const ring_l = o.dry_l.data();
     float* const ring_r = o.dry_r.data();
     std::uint64_t dry_pos = o.dry_pos;
     float mix_gain = o.mix_gain;
-    enum PowerLane : std::size_t { DRY_LANE, WET_LANE };
     Vec4 powers{o.dry_power, o.wet_power, 0.0f, 0.0f};
     float level_ratio = o.level_ratio;
     float limiter_gr = meters.limiter_gr, held_gr = o.limiter_held_gr, clip_gr = meters.clip_gr;
@@ -595,71 +635,64 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
         }
     }
     for (std::size_t i = from; i < n; ++i) guard(i);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (mix_glides) glide(mix_gain, v.mix_target, v.gain_coef);
-        dry_pos = (dry_pos + 1) & mask;
-        ring_l[dry_pos] = host_l[i];
-        ring_r[dry_pos] = host_r[i];
-        float l = lanes.left[i], r = lanes.right[i];
-        float dry_l = ring_l[(dry_pos - latency) & mask];
-        float dry_r = ring_r[(dry_pos - latency) & mask];
-        if (!bypass) {
-            const Vec4 first{dry_l, l, 0.0f, 0.0f}, second{dry_r, r, 0.0f, 0.0f};
-            powers = one_pole(powers, 0.5f * (first * first + second * second), Vec4{} + MATCH_RATE);
-            if (powers[DRY_LANE] > 1e-7f) {
-                if (ratio_each) {
-                    level_ratio = level_ratio_of(powers[WET_LANE], powers[DRY_LANE]);
-                } else {
-                    ratio_powers = powers;
-                    ratio_moved = true;
+    with_monitor(monitor_of(s.out_mode), [&](auto monitor) {
+        constexpr Monitor mode = decltype(monitor)::value;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (mix_glides) glide(mix_gain, v.mix_target, v.gain_coef);
+            dry_pos = (dry_pos + 1) & mask;
+            ring_l[dry_pos] = host_l[i];
+            ring_r[dry_pos] = host_r[i];
+            float l = lanes.left[i], r = lanes.right[i];
+            float dry_l = ring_l[(dry_pos - latency) & mask];
+            float dry_r = ring_r[(dry_pos - latency) & mask];
+            if (!bypass) {
+                const Vec4 first{dry_l, l, 0.0f, 0.0f}, second{dry_r, r, 0.0f, 0.0f};
+                powers = one_pole(powers, 0.5f * (first * first + second * second), Vec4{} + MATCH_RATE);
+                if (powers[DRY_LANE] > 1e-7f) {
+                    if (ratio_each) {
+                        level_ratio = level_ratio_of(powers[WET_LANE], powers[DRY_LANE]);
+                    } else {
+                        ratio_powers = powers;
+                        ratio_moved = true;
+                    }
                 }
             }
-        }
-        if (ratio_each) {
-            const float dry_gain = 1.0f + (1.0f - mix_gain) * (level_ratio - 1.0f);
-            dry_l *= dry_gain;
-            dry_r *= dry_gain;
-        }
-        l = dry_l + (l - dry_l) * mix_gain;
-        r = dry_r + (r - dry_r) * mix_gain;
+            if (ratio_each) {
+                const float dry_gain = 1.0f + (1.0f - mix_gain) * (level_ratio - 1.0f);
+                dry_l *= dry_gain;
+                dry_r *= dry_gain;
+            }
+            l = dry_l + (l - dry_l) * mix_gain;
+            r = dry_r + (r - dry_r) * mix_gain;
 
-        switch (out_mode) {
-            case 0:  // "STEREO"
-                break;
-            case 1:  // "MONO"
-            case 4:  // "M"
+            if constexpr (mode == Monitor::MONO) {
                 l = r = (l + r) * 0.5f;
-                break;
-            case 2:  // "L"
+            } else if constexpr (mode == Monitor::LEFT) {
                 r = 0.0f;
-                break;
-            case 3:  // "R"
+            } else if constexpr (mode == Monitor::RIGHT) {
                 l = 0.0f;
-                break;
-            case 5:  // "S"
+            } else if constexpr (mode == Monitor::SIDE) {
                 l = r = (l - r) * 0.5f;
-                break;
-            default:  // any other value plays as "STEREO"
-                break;
-        }
+            }
 
-        if (ducks && (duck_target < UNITY || duck_gain < UNITY)) {
-            duck_gain += (duck_target - duck_gain) * (duck_target < duck_gain ? v.step10 : v.step250);
-            l *= duck_gain;
-            r *= duck_gain;
+            if (ducks && (duck_target < UNITY || duck_gain < UNITY)) {
+                duck_gain += (duck_target - duck_gain) * (duck_target < duck_gain ? v.step10 : v.step250);
+                l *= duck_gain;
+                r *= duck_gain;
+            }
+            if (carve) {
+                l = biquad_process(bus.carve[0], l);
+                r = biquad_process(bus.carve[1], r);
+            }
+            lanes.left[i] = l;
+            lanes.right[i] = r;
+            const float m = (l + r) * 0.5f;
+            lanes.mono[i] = m;
+            const StereoSample out = envelope_step(env, v, l, r, m);
+            host_l[i] = out.left;
+            host_r[i] = out.right;
         }
-        if (carve) {
-            l = biquad_process(bus.carve[0], l);
-            r = biquad_process(bus.carve[1], r);
-        }
-        lanes.left[i] = l;
-        lanes.right[i] = r;
-        const float m = (l + r) * 0.5f;
-        lanes.mono[i] = m;
-        const StereoSample out = envelope_step(env, v, l, r, m);
-        host_l[i] = out.left;
-        host_r[i] = out.right;
-    }
+    });
     envelope_store(o, env, meters);
     o.dry_pos = dry_pos;
     o.mix_gain = mix_gain;
@@ -725,11 +758,16 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
                     take->scope_after[scope_pos % TAKE_SCOPE_RING].store(after, std::memory_order_relaxed);
                     ++scope_pos;
                 }
-                for (i = start; i < end; ++i) {
-                    take->output_left[ring_pos % TAKE_OUTPUT_RING].store(out_l[i], std::memory_order_relaxed);
-                    take->output_right[ring_pos % TAKE_OUTPUT_RING].store(out_r[i],
-                                                                          std::memory_order_relaxed);
-                    ++ring_pos;
+                // Up to the ring's end at a time: no place wrapped per sample.
+                for (i = start; i < end;) {
+                    const std::size_t at = ring_pos % TAKE_OUTPUT_RING;
+                    const std::size_t len = std::min(end - i, TAKE_OUTPUT_RING - at);
+                    for (std::size_t k = 0; k < len; ++k) {
+                        take->output_left[at + k].store(out_l[i + k], std::memory_order_relaxed);
+                        take->output_right[at + k].store(out_r[i + k], std::memory_order_relaxed);
+                    }
+                    i += len;
+                    ring_pos += len;
                 }
             }
             i = end;

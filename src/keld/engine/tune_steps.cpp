@@ -415,7 +415,7 @@ std::size_t tune_lead_slice(ChainEngine& e, const RecordRun& run, std::size_t fi
     // The edit gain glides sample by sample; at 1 with every target 1 it stays there.
     std::array<float, LEAD_SLICE> gain;
     if (unity && t.gain == 1.0f) {
-        std::fill_n(gain.begin(), n, 1.0f);
+        span_fill(std::span(gain).first(n), 1.0f);
     } else {
         for (std::size_t k = 0; k < n; ++k) {
             const float target = unity ? 1.0f : gain_target[k];  // unfilled without edits

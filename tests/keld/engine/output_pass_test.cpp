@@ -143,6 +143,58 @@ TEST(OutputPass, NonFiniteSectionOutputNeverReachesTheHostAndTheChainRecovers) {
 // target (which it reaches in the first sample, inside the snap distance) and the live analysis on
 // the output (which keeps the unit loop) takes the general path over the same block: the output,
 // the meters and the level ratio must come out the same, bit for bit.
+TEST(OutputPass, MonitorModesShapeTheStereoMix) {
+    // Each mode against the stereo mix of the same engine and input, with the limiter working: the
+    // monitor acts after it, so a mode gives the stereo output's pair reshaped, to the bit.
+    struct Case {
+        const char* name;
+        std::uint64_t out_mode;
+        float (*left)(float l, float r);
+        float (*right)(float l, float r);
+    };
+    constexpr auto mid = [](float l, float r) { return (l + r) * 0.5f; };
+    constexpr auto side = [](float l, float r) { return (l - r) * 0.5f; };
+    constexpr auto keep_l = [](float l, float) { return l; };
+    constexpr auto keep_r = [](float, float r) { return r; };
+    constexpr auto silent = [](float, float) { return 0.0f; };
+    const std::array cases{
+        Case{"stereo", 0, keep_l, keep_r},
+        Case{"mono", 1, mid, mid},
+        Case{"L", 2, keep_l, silent},
+        Case{"R", 3, silent, keep_r},
+        Case{"M", 4, mid, mid},
+        Case{"S", 5, side, side},
+        Case{"unknown value", 9, keep_l, keep_r},
+    };
+    Settings s = wet();
+    s.lim_on = true;
+    s.ceiling = -1.0f;
+    const auto process = [&](std::uint64_t out_mode) {
+        s.out_mode = out_mode;
+        ChainEngine e = chain_engine_new(RATE, 0, 0);
+        std::array<std::vector<float>, 2> out;
+        for (std::uint32_t block = 0; block < 3; ++block) {
+            auto l = noise(700, 2.0f, block), r = noise(700, 1.2f, block + 100);
+            chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+            out[0].insert(out[0].end(), l.begin(), l.end());
+            out[1].insert(out[1].end(), r.begin(), r.end());
+        }
+        return out;
+    };
+    const auto stereo = process(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = process(c.out_mode);
+        std::array<std::vector<float>, 2> want = stereo;
+        for (std::size_t i = 0; i < want[0].size(); ++i) {
+            want[0][i] = c.left(stereo[0][i], stereo[1][i]);
+            want[1][i] = c.right(stereo[0][i], stereo[1][i]);
+        }
+        EXPECT_EQ(test::first_difference(got[0], want[0]), std::nullopt) << "left";
+        EXPECT_EQ(test::first_difference(got[1], want[1]), std::nullopt) << "right";
+    }
+}
+
 TEST(OutputPass, RestingPathsGiveWhatTheGeneralPathGives) {
     struct Case {
         const char* name;
