@@ -102,7 +102,7 @@ void arp_stems_finish(ArpSection& a, bool on, std::size_t n) noexcept {
                                                 std::span(a.stem->right).first(n)};
     for (std::size_t c = 0; c < 2; ++c) {
         if (!on) std::ranges::fill(lanes[c], 0.0f);  // silence while the section is off
-        a.stem_silent[c] = stem_delay_run(a.stem_rings[c], lanes[c], a.stem_delay);
+        a.stem_silent[c] = stem_delay_run(a.stem_rings[c], lanes[c], a.stem_delay, !on);
     }
 }
 

@@ -41,8 +41,8 @@ void stem_delay_clear(StemDelay& d) noexcept {
     d.quiet = d.ring.buffer.size();
 }
 
-bool stem_delay_run(StemDelay& d, std::span<float> lane, std::uint64_t delay) noexcept {
-    const bool silent_in = all_positive_zero(lane);
+bool stem_delay_run(StemDelay& d, std::span<float> lane, std::uint64_t delay, bool silent) noexcept {
+    const bool silent_in = silent || all_positive_zero(lane);
     if (silent_in && d.quiet >= d.ring.buffer.size()) return true;  // the lane stays +0
     // +0 samples at the lane's end, which the ring keeps as its newest.
     std::size_t trailing = lane.size();

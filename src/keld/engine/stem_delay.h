@@ -23,7 +23,7 @@ void stem_delay_clear(StemDelay& d) noexcept;
 
 // Each sample of `lane` in place by the one `delay` samples before it (delay below the ring's
 // length), as a push and a read per sample would give. True when the lane comes out all +0.
-// [audio-thread]
-bool stem_delay_run(StemDelay& d, std::span<float> lane, std::uint64_t delay) noexcept;
+// `silent`: the lane's writer wrote nothing but +0 into it, so it is not looked at. [audio-thread]
+bool stem_delay_run(StemDelay& d, std::span<float> lane, std::uint64_t delay, bool silent = false) noexcept;
 
 }  // namespace keld

@@ -1,7 +1,9 @@
 #include "keld/engine/tune_steps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -180,6 +182,7 @@ void tune_state_reset(TuneState& t) noexcept {
     for (StemDelay& d : t.stem_rings) stem_delay_clear(d);
     std::construct_at(t.stems.get());
     t.stems_fresh = false;
+    t.stem_heard = {};
     t.stem_silent = {};
     for (Biquad& f : t.colour) f.s1 = f.s2 = 0.0f;
     t.gain = t.edit_gain = 1.0f;
@@ -213,8 +216,9 @@ void harmony_stems_finish(TuneState& t, std::size_t n) noexcept {
     if (!t.stems_fresh) return;
     t.stems_fresh = false;
     for (std::size_t lane = 0; lane < t.stem_rings.size(); ++lane)
-        t.stem_silent[lane] =
-            stem_delay_run(t.stem_rings[lane], std::span(t.stems->lanes[lane]).first(n), t.stem_delay);
+        t.stem_silent[lane] = stem_delay_run(t.stem_rings[lane], std::span(t.stems->lanes[lane]).first(n),
+                                             t.stem_delay, !t.stem_heard[lane]);
+    t.stem_heard = {};
 }
 
 namespace {
@@ -321,8 +325,11 @@ void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s
         if (flags.bus) wet = std::max({wet, 0.0f, 0.0f});
         if (flags.stems) {
             for (std::size_t k = 0; k < HARMONY_VOICES; ++k) {
-                span_fill(std::span(t.stems->lanes[2 * k]).subspan(index, n), t.harmony.stems[k].left);
-                span_fill(std::span(t.stems->lanes[2 * k + 1]).subspan(index, n), t.harmony.stems[k].right);
+                const StereoSample stem = t.harmony.stems[k];
+                span_fill(std::span(t.stems->lanes[2 * k]).subspan(index, n), stem.left);
+                span_fill(std::span(t.stems->lanes[2 * k + 1]).subspan(index, n), stem.right);
+                t.stem_heard[2 * k] |= std::bit_cast<std::uint32_t>(stem.left) != 0;
+                t.stem_heard[2 * k + 1] |= std::bit_cast<std::uint32_t>(stem.right) != 0;
             }
         }
     } else {
@@ -334,6 +341,7 @@ void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s
             if (flags.bus) wet = std::max({wet, std::fabs(h.bus.left), std::fabs(h.bus.right)});
             if (flags.stems) write_stems(t, index + k);
         }
+        if (flags.stems) t.stem_heard.fill(true);
     }
 
     delay_ring_delay(t.side, side, tuner.latency);

@@ -51,6 +51,7 @@ struct TuneState {
     std::unique_ptr<StemLanes> stems;
     std::uint64_t stem_delay = 0;                        // per block
     bool stems_fresh = false;                            // the section wrote this chunk's stems
+    std::array<bool, 2 * HARMONY_VOICES> stem_heard{};   // and wrote more than +0 into these
     std::array<bool, 2 * HARMONY_VOICES> stem_silent{};  // the last chunk's stems came out all +0
 };
 

@@ -1,8 +1,10 @@
 // The stem delay over a chunk against a push and a read per sample: the same bits whether it runs
-// the ring or skips it, across stretches of +0 longer than the ring, -0 and a changing delay.
+// the ring or skips it, and whether it looks at a chunk of +0 or is told it is one, across
+// stretches of +0 longer than the ring, -0 and a changing delay.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -21,9 +23,14 @@ TEST(StemDelay, ChunksMatchAPushAndAReadPerSample) {
         const char* name;
         std::size_t chunk;
         std::uint64_t delay;
+        bool told;  // the writer says which chunks hold only +0
     };
-    constexpr std::array cases{Case{"one-sample chunks", 1, 0}, Case{"short delay", 64, 3},
-                               Case{"delay near the ring's length", 16, 60}, Case{"odd chunks", 77, 17}};
+    constexpr std::array cases{Case{"one-sample chunks", 1, 0, false},
+                               Case{"short delay", 64, 3, false},
+                               Case{"delay near the ring's length", 16, 60, false},
+                               Case{"odd chunks", 77, 17, false},
+                               Case{"odd chunks, silent ones told", 77, 17, true},
+                               Case{"short chunks, silent ones told", 8, 3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StemDelay fast = stem_delay_new(62);  // a ring of 64
@@ -49,12 +56,14 @@ TEST(StemDelay, ChunksMatchAPushAndAReadPerSample) {
             std::vector<float> lane(signal.begin() + static_cast<std::ptrdiff_t>(at),
                                     signal.begin() + static_cast<std::ptrdiff_t>(at + c.chunk));
             std::vector<float> want(lane.size());
+            const bool silent_in =
+                std::ranges::all_of(lane, [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; });
             for (std::size_t i = 0; i < lane.size(); ++i) {
                 delay_ring_push(plain, lane[i]);
                 want[i] = delay_ring_at(plain, c.delay + 1);
             }
             const std::uint64_t pos = fast.ring.pos;
-            const bool silent = stem_delay_run(fast, lane, c.delay);
+            const bool silent = stem_delay_run(fast, lane, c.delay, c.told && silent_in);
             skipped += fast.ring.pos == pos;
             bool zeros = true;
             for (std::size_t i = 0; i < lane.size(); ++i) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -190,6 +193,43 @@ TEST(TuneSections, StemsComeLaterByWhatTheSectionsAfterTuneAdd) {
         EXPECT_LT(worst, 1e-6);
     }
     EXPECT_EQ(harmony_stem(chain_engine_new(RATE, 4, 1), 0, 0, 512).size(), 0u) << "copies have none";
+}
+
+TEST(TuneSections, AStemReadsSilentOnlyWhileItHoldsNothingButPlusZero) {
+    // Two voices sing, the input stops until the bus rests, then they sing again, in blocks of
+    // changing length: after every block the engine ran (a sleeping one leaves its stems as they
+    // were), each stem is read silent exactly when all it holds is +0.
+    Settings s = tune_settings(DEFAULT_ORDER);
+    s.tune.harm_enabled = true;
+    s.tune.harm[0] = {.on = true, .interval = 7, .level = 1.0f};
+    s.tune.harm[1] = {.on = true, .interval = 4, .level = 0.5f};
+    s.harm_mix = s.harm_sec = 1.0f;
+    ChainEngine e = chain_engine_new(RATE, 0, 0);
+    e.stem_outputs_on = true;
+    const std::vector<float> sung = voice_tone(330.0f, 48000);
+    std::vector<float> in = sung;
+    in.resize(in.size() + 48000, 0.0f);
+    in.insert(in.end(), sung.begin(), sung.end());
+    std::array<std::size_t, 2> silent_blocks{}, sounding_blocks{};
+    for (std::size_t at = 0, len = 512; at < in.size(); at += len, len = len * 7 % 1021 + 64) {
+        const std::size_t n = std::min(len, in.size() - at);
+        std::vector<float> l(in.begin() + at, in.begin() + at + n), r = l;
+        chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+        if (e.asleep) continue;
+        for (std::size_t k = 0; k < HARMONY_VOICES; ++k) {
+            for (std::size_t c = 0; c < 2; ++c) {
+                const auto stem = harmony_stem(e, k, c, n);
+                const bool zeros =
+                    std::ranges::all_of(stem, [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; });
+                ASSERT_EQ(harmony_stem_silent(e, k, c), zeros) << "voice " << k << ", block at " << at;
+                if (k < 2) ++(zeros ? silent_blocks : sounding_blocks)[k];
+            }
+        }
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_GT(silent_blocks[k], 0u) << "voice " << k << " rests between the phrases";
+        EXPECT_GT(sounding_blocks[k], 0u) << "voice " << k << " sings";
+    }
 }
 
 TEST(TuneSections, ThroatAndNasalColourTheLead) {
