@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -214,6 +215,69 @@ SectionRun run_section(ReverbSection& r, const Settings& s, std::size_t input, s
         run.out.push_back(y.left);
     }
     return run;
+}
+
+TEST(ReverbSection, RunsGiveWhatThePlainFormGives) {
+    // reverb_block against its plain form, which takes every freeze step: the freeze off from the
+    // start (resting), on through the end of its capture and then off (its blend still falling),
+    // switched on and off, with a beat on the sidechain, a layer, a duck and a NaN, in runs of
+    // awkward lengths.
+    struct Case {
+        const char* name;
+        std::array<bool, 3> freeze;  // per third of the input
+        bool layer;
+    };
+    const std::array cases{
+        Case{"freeze off", {false, false, false}, false},
+        Case{"freeze off, a layer", {false, false, false}, true},
+        Case{"freeze on, then off", {true, true, false}, false},
+        Case{"freeze off, on, off", {false, true, false}, true},
+    };
+    constexpr std::size_t LEN = 12000;
+    Noise noise;
+    std::vector<ReverbInput> in(LEN);
+    for (std::size_t i = 0; i < LEN; ++i)
+        in[i] = {.x = i < 2000 || (i > 5000 && i < 7500) ? noise.next(0.5f) : 0.0f,
+                 .delay_send = i % 7 == 0 ? 0.1f : 0.0f,
+                 .duck_level = i % 3 == 0 ? 0.5f : 0.0f,
+                 .sidechain = i > 9000 && i < 9100 ? 0.8f : 0.0f};
+    in[5500].x = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = reverb_settings();
+        s.rev_duck = 0.5f;
+        s.freeze_beat = true;
+        if (c.layer)
+            s.rev_layers[0] = {.on = true,
+                               .kind = 4,
+                               .level = 0.7f,
+                               .size = 0.5f,
+                               .width = 0.5f,
+                               .lc = 20.0f,
+                               .hc = 20000.0f};
+        ReverbSection fast = reverb_new(RATE), plain = reverb_new(RATE);
+        float fast_peak = 0.0f, fast_duck = 0.0f, plain_peak = 0.0f, plain_duck = 0.0f;
+        std::vector<StereoSample> got(LEN), want(LEN);
+        for (std::size_t at = 0, len = 1; at < LEN; at += len, len = len * 5 % 211 + 1) {
+            const std::size_t n = std::min(len, LEN - at);
+            s.freeze = c.freeze[at * 3 / LEN];
+            const auto from = std::span(in).subspan(at, n);
+            reverb_block(fast, s, reverb_run(fast, s), from, std::span(got).subspan(at, n), fast_peak,
+                         fast_duck);
+            reverb_block_reference(plain, s, reverb_run(plain, s), from, std::span(want).subspan(at, n),
+                                   plain_peak, plain_duck);
+            ASSERT_EQ(fast.freeze.blend, plain.freeze.blend) << at;
+            ASSERT_EQ(fast.freeze.capture, plain.freeze.capture) << at;
+            ASSERT_EQ(fast.freeze.voice_env, plain.freeze.voice_env) << at;
+            ASSERT_EQ(fast.freeze.beat_env, plain.freeze.beat_env) << at;
+            ASSERT_EQ(fast.freeze.latch, plain.freeze.latch) << at;
+        }
+        for (std::size_t i = 0; i < LEN; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(want[i])) << i;
+        }
+        EXPECT_EQ(fast_peak, plain_peak);
+        EXPECT_EQ(fast_duck, plain_duck);
+    }
 }
 
 TEST(ReverbSection, ChangingTheKindCutsTheTail) {

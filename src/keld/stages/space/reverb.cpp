@@ -51,9 +51,14 @@ struct FreezeStep {
     bool feed = false;
 };
 
-FreezeStep freeze_step(ReverbFreeze& f, const Settings& s, float rate, float x, float sidechain) noexcept {
+// The voice and beat followers of one sample.
+[[gnu::always_inline]] inline void follow_step(ReverbFreeze& f, float x, float sidechain) noexcept {
     f.voice_env = follow(f.voice_env, std::fabs(x), 0.02f, 0.0004f);
     f.beat_env = follow(f.beat_env, std::fabs(sidechain), 0.3f, 0.002f);
+}
+
+FreezeStep freeze_step(ReverbFreeze& f, const Settings& s, float rate, float x, float sidechain) noexcept {
+    follow_step(f, x, sidechain);
     FreezeStep step;
     float target = 0.0f;
     if (!s.freeze) {
@@ -90,6 +95,12 @@ FreezeStep freeze_step(ReverbFreeze& f, const Settings& s, float rate, float x, 
                                              float blend) noexcept {
     if (duck * duck_level != 0.0f) level *= db_to_gain(-DUCK_DB * duck * duck_level);
     return level + (std::max(FROZEN_LEVEL * section, level) - level) * blend;
+}
+
+// While the freeze is switched off with its blend at 0, a step only moves the followers: none
+// freezes or feeds, the capture counts down and the blend comes out +0 (0 + (0 - 0) x step).
+bool freeze_rests(const ReverbFreeze& f, const Settings& s) noexcept {
+    return !s.freeze && f.blend == 0.0f;
 }
 
 StereoSample widened(StereoSample y, float width, float level) noexcept {
@@ -139,8 +150,13 @@ ReverbRun reverb_run(ReverbSection& r, const Settings& s) noexcept {
     return run;
 }
 
-void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std::span<const ReverbInput> in,
-                  std::span<StereoSample> out, float& peak, float& duck_depth_db) noexcept {
+namespace {
+
+// The section over a run; with REST_PATHS, a slice whose freeze rests moves only its followers, and
+// its tanks take the slice as one run of unfrozen samples.
+template <bool REST_PATHS>
+void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std::span<const ReverbInput> in,
+                   std::span<StereoSample> out, float& peak, float& duck_depth_db) noexcept {
     assert(out.size() == in.size());
     if (!run.on) {
         std::ranges::fill(out, StereoSample{});
@@ -151,15 +167,26 @@ void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std
         const std::span<const ReverbInput> from = in.subspan(first, n);
         const std::span<StereoSample> to = out.subspan(first, n);
         alignas(16) std::array<float, SLICE> xr, blend;
-        std::array<FreezeStep, SLICE> fz;
+        std::array<FreezeStep, SLICE> fz;  // unfrozen and not feeding, as a resting freeze leaves them
         // The freeze state in a local: its followers stay in registers, not stored back each sample.
         ReverbFreeze freeze = r.freeze;
+        const bool rests = REST_PATHS && freeze_rests(freeze, s);
         for (std::size_t i = 0; i < n; ++i) {
             xr[i] = from[i].x + DELAY_SEND * from[i].delay_send;
             // A non-finite sample would hold the freeze follower for good.
-            fz[i] = freeze_step(freeze, s, r.rate, std::isfinite(from[i].x) ? from[i].x : 0.0f,
-                                from[i].sidechain);
-            blend[i] = freeze.blend;
+            const float x = std::isfinite(from[i].x) ? from[i].x : 0.0f;
+            if (rests) {
+                follow_step(freeze, x, from[i].sidechain);
+            } else {
+                fz[i] = freeze_step(freeze, s, r.rate, x, from[i].sidechain);
+                blend[i] = freeze.blend;
+            }
+        }
+        if (rests) {
+            freeze.latch = false;
+            freeze.capture -= std::min<std::uint64_t>(freeze.capture, n);
+            freeze.blend = 0.0f;
+            std::ranges::fill(std::span(blend).first(n), 0.0f);
         }
         r.freeze = freeze;
         // One tank over the slice, in runs that share the freeze flags, then through its tone,
@@ -167,7 +194,7 @@ void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std
         const auto tank = [&](ReverbTank& t, const ReverbTankRun& tank_run, ReverbTone& tone, float width,
                               float level, float duck, bool first_tank) {
             std::array<StereoSample, SLICE> wet;
-            for (std::size_t a = 0, b = 0; a < n; a = b) {
+            for (std::size_t a = 0, b = rests ? n : 0; a < n; a = b) {
                 while (b < n && fz[b].frozen == fz[a].frozen && fz[b].feed == fz[a].feed) ++b;
                 t.feed_while_frozen = fz[a].feed;
                 reverb_tank_block(t, tank_run, std::span(xr).subspan(a, b - a), fz[a].frozen,
@@ -206,6 +233,19 @@ void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std
         peak = pk;
         duck_depth_db = duck_db;
     }
+}
+
+}  // namespace
+
+void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std::span<const ReverbInput> in,
+                  std::span<StereoSample> out, float& peak, float& duck_depth_db) noexcept {
+    section_block<true>(r, s, run, in, out, peak, duck_depth_db);
+}
+
+void reverb_block_reference(ReverbSection& r, const Settings& s, const ReverbRun& run,
+                            std::span<const ReverbInput> in, std::span<StereoSample> out, float& peak,
+                            float& duck_depth_db) noexcept {
+    section_block<false>(r, s, run, in, out, peak, duck_depth_db);
 }
 
 StereoSample reverb_sample(ReverbSection& r, const Settings& s, const ReverbRun& run, const ReverbInput& in,

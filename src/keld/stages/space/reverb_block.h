@@ -21,4 +21,10 @@ void reverb_tank_block(ReverbTank& tank, const ReverbTankRun& run, std::span<con
 void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std::span<const ReverbInput> in,
                   std::span<StereoSample> out, float& peak, float& duck_depth_db) noexcept;
 
+// reverb_block with every freeze step taken one by one: the plain form the tests hold it to.
+// [audio-thread]
+void reverb_block_reference(ReverbSection& r, const Settings& s, const ReverbRun& run,
+                            std::span<const ReverbInput> in, std::span<StereoSample> out, float& peak,
+                            float& duck_depth_db) noexcept;
+
 }  // namespace keld
