@@ -1,6 +1,7 @@
 // The delay section: echo times from the division table, where echoes and taps land and how loud,
 // the throw gate, ducking, and a non-finite input that must not ring on.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "keld/records/tempo_divisions.h"
 #include "keld/stages/space/delay.h"
+#include "keld/stages/space/space.h"
 #include "support/kernel_builds.h"
 
 namespace keld {
@@ -141,6 +143,52 @@ TEST(Delay, TapSitsAtItsSixteenthsWithConstantPowerPan) {
         EXPECT_NEAR(sum_r, c.want_right, 1e-3f);
         const std::size_t at = loudest(c.pan > 0 ? run.right : run.left);
         EXPECT_NEAR(static_cast<double>(at), 24000.0, 1.0) << "4 sixteenths at 120 BPM is 0.5 s";
+    }
+}
+
+TEST(SpaceDucking, SliceLevelsGiveWhatOneSampleAtATimeGives) {
+    // Each source of the key (voice, sidechain, both, none), read or not, over a slice in which
+    // some records already have their level: the same levels and follower as space_duck_level
+    // sample by sample, with the sidechain louder, softer and non-finite in turn.
+    constexpr std::size_t N = 600;
+    std::vector<float> x(N), sidechain(N);
+    for (std::size_t i = 0; i < N; ++i) {
+        x[i] = 0.6f * std::sin(0.05f * static_cast<float>(i)) * (i < 300 ? 1.0f : 0.01f);
+        sidechain[i] = i % 200 < 50 ? 0.9f : 0.001f;
+    }
+    x[123] = std::numeric_limits<float>::infinity();
+    sidechain[321] = std::numeric_limits<float>::quiet_NaN();
+    for (const bool from_sc : {false, true}) {
+        for (const bool both : {false, true}) {
+            for (const bool has_sc : {false, true}) {
+                for (const float duck : {0.0f, 0.5f}) {
+                    SCOPED_TRACE(fmt::format("from sidechain {}, both {}, sidechain {}, duck {}", from_sc,
+                                             both, has_sc, duck));
+                    Settings s{};
+                    s.duck_off = !from_sc && both;  // no key at all
+                    s.duck_from_sc = from_sc;
+                    s.duck_both = both;
+                    s.dly_duck = duck;
+                    SpaceState one = space_new(RATE, false), slice = space_new(RATE, false);
+                    std::vector<float> level(N, -1.0f);
+                    for (std::size_t i = 0; i < N; i += 7) level[i] = 0.25f;  // found by an earlier section
+                    std::vector<float> want = level;
+                    for (std::size_t i = 0; i < N; ++i)
+                        if (want[i] < 0.0f) want[i] = space_duck_level(one, s, x[i], sidechain[i], has_sc);
+                    for (std::size_t at = 0; at < N; at += 64) {
+                        const std::size_t n = std::min<std::size_t>(64, N - at);
+                        space_duck_levels(slice, duck_run(s, has_sc), std::span(x).subspan(at, n),
+                                          std::span(sidechain).subspan(at, n),
+                                          std::span(level).subspan(at, n));
+                    }
+                    for (std::size_t i = 0; i < N; ++i)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(level[i]),
+                                  std::bit_cast<std::uint32_t>(want[i]))
+                            << i;
+                    EXPECT_EQ(slice.duck_env, one.duck_env);
+                }
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace keld {
 
@@ -64,14 +65,35 @@ DuckRun duck_run(const Settings& s, bool has_sidechain) noexcept {
     return run;
 }
 
+namespace {
+
+// Calls `f` with `b` as a compile-time constant.
+template <class F>
+void with_flag(bool b, F&& f) noexcept {
+    if (b) {
+        f(std::true_type{});
+    } else {
+        f(std::false_type{});
+    }
+}
+
+}  // namespace
+
 void space_duck_levels(SpaceState& space, const DuckRun& run, std::span<const float> x,
                        std::span<const float> sidechain, std::span<float> level) noexcept {
-    // The run's fields in locals, so that they stay in registers over the loop.
-    const DuckRun kind = run;
-    float env = space.duck_env;
-    for (std::size_t k = 0; k < level.size(); ++k)
-        if (level[k] < 0.0f) level[k] = duck_level_step(env, kind, x[k], sidechain[k]);
-    space.duck_env = env;
+    // The run's fields as constants, so that the loop carries no branch on them and the follower
+    // stays in a register.
+    with_flag(run.voice, [&](auto voice) {
+        with_flag(run.sidechain, [&](auto side) {
+            with_flag(run.read, [&](auto read) {
+                constexpr DuckRun kind{.voice = voice, .sidechain = side, .read = read};
+                float env = space.duck_env;
+                for (std::size_t k = 0; k < level.size(); ++k)
+                    if (level[k] < 0.0f) level[k] = duck_level_step(env, kind, x[k], sidechain[k]);
+                space.duck_env = env;
+            });
+        });
+    });
 }
 
 float space_duck_level(SpaceState& space, const Settings& s, float x, float sidechain,
