@@ -406,8 +406,15 @@ std::size_t tune_lead_slice(ChainEngine& e, const RecordRun& run, std::size_t fi
     }
     bool unity = true;  // every gain target 1
     if (flags.edits) {
+        // The records of one grid step read the same cells: once for each stretch of a step (what
+        // a relaxed load gives may be what the one before it gave).
+        std::int32_t step = 0;
+        StepEdit edit;
         for (std::size_t k = 0; k < n; ++k) {
-            const StepEdit edit = step_edit(e, records[k], flags);
+            if (k == 0 || records[k].step != step) {
+                step = records[k].step;
+                edit = step_edit(e, records[k], flags);
+            }
             gain_target[k] = edit.gain_target;
             alone &= !edit.shifts;
             unity &= edit.gain_target == 1.0f;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_frame.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
 #include "keld/stages/take/take_recorder.h"
@@ -127,6 +128,38 @@ TEST(TuneSections, EditCellsAreSungAtTheirStepsInBothPlaces) {
         EXPECT_LT(peak(out, 32 * STEP + 1673 + 2000, 36 * STEP - 200), 1e-3) << "gain -100 dB mutes the lead";
         EXPECT_GT(peak(out, 36 * STEP + 3000, 40 * STEP), 0.2);
     }
+}
+
+TEST(TuneSections, RunsReadTheEditCellsAsEachSampleReadsThem) {
+    // Edit gains and a shift at some steps, in blocks of changing length that start and end inside
+    // steps: an engine whose every eighth block is profiled (run sample by sample, each sample
+    // reading its cells) gives what one running every block by sections gives, to the bit.
+    auto take_a = take_recorder_new(), take_b = take_recorder_new();
+    for (auto* take : {take_a.get(), take_b.get()}) {
+        for (std::size_t k = 3; k < 6; ++k) take->cells.gain[k].store(-6.0f);
+        take->cells.gain[9].store(-100.0f);
+        take->cells.gain[10].store(2.0f);
+        take->cells.edit[12].store(1.0f);
+    }
+    ChainEngine a = chain_engine_new(RATE, 0, 0), b = chain_engine_new(RATE, 0, 0);
+    a.take = take_a.get();
+    b.take = take_b.get();
+    Settings s = tune_settings(DEFAULT_ORDER), profiled = s;
+    profiled.cpu_probe = true;
+    const std::vector<float> in = voice_tone(440.0f, 16 * STEP);
+    std::size_t by_sample = 0;
+    for (std::size_t at = 0, len = 333, block = 1; at < in.size();
+         at += len, len = len * 5 % 1021 + 100, ++block) {
+        const std::size_t n = std::min(len, in.size() - at);
+        std::vector<float> la(in.begin() + at, in.begin() + at + n), ra = la, lb = la, rb = la;
+        const double position = static_cast<double>(at) / RATE * 2.0;
+        chain_process(a, la, ra, std::nullopt, s, 120.0, position);
+        chain_process(b, lb, rb, std::nullopt, profiled, 120.0, position);
+        ASSERT_EQ(test::first_difference(la, lb), std::nullopt) << "block at " << at;
+        ASSERT_EQ(test::first_difference(ra, rb), std::nullopt) << "block at " << at;
+        by_sample += block % frame::PROFILE_EVERY == 0;
+    }
+    EXPECT_GT(by_sample, 2u);
 }
 
 TEST(TuneSections, CaptureWritesTheSungPitchOfEachStep) {
