@@ -85,10 +85,20 @@ void input_taps(ChainEngine& e, const InputSlice& x, std::size_t n,
                 const std::optional<Sidechain>& side) noexcept {
     if (side && e.take) {
         TakeRecorder& t = *e.take;
+        // The channels' pointers in locals, which the ring's stores cannot change, and up to the
+        // ring's end at a time: no place wrapped per sample.
+        const float* const left = side->left.data();
+        const float* const right = side->right.data();
         std::uint64_t pos = t.sidechain_ring_pos.load(std::memory_order_relaxed);
-        for (std::size_t k = 0; k < n; ++k)
-            t.sidechain_ring[pos++ % TAKE_SIDECHAIN_RING].store((side->left[k] + side->right[k]) * 0.5f,
-                                                                std::memory_order_relaxed);
+        for (std::size_t k = 0; k < n;) {
+            const std::size_t at = pos % TAKE_SIDECHAIN_RING;
+            const std::size_t len = std::min(n - k, TAKE_SIDECHAIN_RING - at);
+            for (std::size_t j = 0; j < len; ++j)
+                t.sidechain_ring[at + j].store((left[k + j] + right[k + j]) * 0.5f,
+                                               std::memory_order_relaxed);
+            k += len;
+            pos += len;
+        }
         t.sidechain_ring_pos.store(pos, std::memory_order_relaxed);
     }
     if (e.live.source == analysis_source::INPUT) {

@@ -203,6 +203,40 @@ TEST(FrameHistory, OutputBandRunsGiveWhatTicksGive) {
     }
 }
 
+TEST(RecorderRings, OutputAndSidechainRingsHoldTheNewestSamplesAcrossTheirEnds) {
+    // Blocks of changing length that run past both rings' ends several times: after each block
+    // each ring holds the newest samples at their places (count modulo the ring), the output ring
+    // the host's output, the sidechain ring the sidechain's mono.
+    LiveRig rig;
+    const TakeRecorder& take = *rig.take;
+    constexpr std::size_t TOTAL = 3 * TAKE_SIDECHAIN_RING + 123;
+    std::vector<float> out_l, out_r, side;
+    for (std::size_t at = 0, len = 700; at < TOTAL; at += len, len = len * 3 % 1999 + 1) {
+        const std::size_t n = std::min(len, TOTAL - at);
+        std::vector<float> l(n), r(n), sl(n), sr(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(at + i);
+            l[i] = 0.3f * std::sin(0.01f * t);
+            r[i] = 0.2f * std::cos(0.013f * t);
+            sl[i] = 0.5f * std::sin(0.007f * t);
+            sr[i] = 0.1f * std::cos(0.003f * t);
+            side.push_back((sl[i] + sr[i]) * 0.5f);
+        }
+        chain_process(rig.engine, l, r, Sidechain{sl, sr}, plain(), 120.0, std::nullopt);
+        out_l.insert(out_l.end(), l.begin(), l.end());
+        out_r.insert(out_r.end(), r.begin(), r.end());
+        const std::size_t written = at + n;
+        ASSERT_EQ(take.output_ring_pos.load(), written);
+        ASSERT_EQ(take.sidechain_ring_pos.load(), written);
+        for (std::size_t i = written - std::min(written, TAKE_OUTPUT_RING); i < written; ++i) {
+            ASSERT_EQ(take.output_left[i % TAKE_OUTPUT_RING].load(), out_l[i]) << i;
+            ASSERT_EQ(take.output_right[i % TAKE_OUTPUT_RING].load(), out_r[i]) << i;
+        }
+        for (std::size_t i = written - std::min(written, TAKE_SIDECHAIN_RING); i < written; ++i)
+            ASSERT_EQ(take.sidechain_ring[i % TAKE_SIDECHAIN_RING].load(), side[i]) << i;
+    }
+}
+
 TEST(ScopeTaps, TheChosenTapFillsTheRings) {
     struct Case {
         const char* name;
