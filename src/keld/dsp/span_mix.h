@@ -1,7 +1,8 @@
 #pragma once
-// The dry/wet mix of a section over a span of samples, a span at one gain or a gain per sample or
-// filled with one value, and the check for a non-finite sample that follows them (or its
-// silencing): four samples side by side, each with the arithmetic it gets alone.
+// The dry/wet mix of a section over a span of samples, a span at one gain or a gain per sample,
+// the mid of a pair or a span filled with one value, and the check for a non-finite sample that
+// follows them (or its silencing): four samples side by side, each with the arithmetic it gets
+// alone.
 
 #include <bit>
 #include <cmath>
@@ -60,6 +61,21 @@ inline void span_multiply(std::span<float> x, std::span<const float> gain) noexc
         std::memcpy(x.data() + k, &v, sizeof v);
     }
     for (; k < x.size(); ++k) x[k] *= gain[k];
+}
+
+// out[k] = (a[k] + b[k]) x 0.5, the mid of a pair, bit for bit as sample by sample; a, b and out
+// as long. [thread-safe]
+inline void span_mid(std::span<const float> a, std::span<const float> b, std::span<float> out) noexcept {
+    using namespace span_mix_detail;
+    std::size_t k = 0;
+    for (; k + VEC <= a.size(); k += VEC) {
+        Vec4 l, r;
+        std::memcpy(&l, a.data() + k, sizeof l);
+        std::memcpy(&r, b.data() + k, sizeof r);
+        const Vec4 m = (l + r) * 0.5f;
+        std::memcpy(out.data() + k, &m, sizeof m);
+    }
+    for (; k < a.size(); ++k) out[k] = (a[k] + b[k]) * 0.5f;
 }
 
 // x[k] = v, bit for bit: +0 (no bit set) as zero bytes, which the C library writes a vector at a

@@ -597,7 +597,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     // The chunk's mono sidechain, as every section reads it.
     const std::span<float> side = std::span(e.records->sidechain).first(n);
     if (sc) {
-        for (std::size_t i = 0; i < n; ++i) side[i] = (sc->left[i] + sc->right[i]) * 0.5f;
+        span_mid(sc->left, sc->right, side);
     } else {
         std::ranges::fill(side, 0.0f);
     }

@@ -50,6 +50,26 @@ TEST(SpanMultiply, GivesWhatTheOneAtATimeLoopGives) {
     }
 }
 
+TEST(SpanMid, GivesWhatTheOneAtATimeLoopGives) {
+    // Lengths around the four taken side by side, with sums that round, overflow, cancel to -0 and
+    // meet a NaN.
+    for (std::size_t n = 0; n <= 11; ++n) {
+        SCOPED_TRACE(testing::Message() << n << " samples");
+        std::vector<float> a(n), b(n), out(n, 7.0f), want(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            a[k] = 0.3f * std::sin(0.7f * static_cast<float>(k)) * (k == 5 ? 3e38f : 1.0f);
+            b[k] = k == 9 ? std::numeric_limits<float>::quiet_NaN()
+                          : -0.7f * std::cos(1.1f * static_cast<float>(k));
+            if (k == 6) a[k] = -0.0f, b[k] = -0.0f;
+            if (k == 5) b[k] = 3e38f;
+            want[k] = (a[k] + b[k]) * 0.5f;
+        }
+        span_mid(a, b, out);
+        for (std::size_t k = 0; k < n; ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(want[k])) << k;
+    }
+}
+
 TEST(SpanFill, WritesEveryBitOfTheValue) {
     // +0 goes as zero bytes; -0, which compares equal to it, and a NaN keep their own bits.
     constexpr std::array values{0.0f, -0.0f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
