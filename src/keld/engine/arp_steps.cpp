@@ -106,6 +106,10 @@ void arp_stems_finish(ArpSection& a, bool on, std::size_t n) noexcept {
     }
 }
 
+void arp_stems_sleep(ArpSection& a) noexcept {
+    a.stem_silent.fill(true);
+}
+
 ArpReadout arp_readout(const ChainEngine& e) noexcept {
     ArpReadout out;
     const ArpState& st = e.arp.state;

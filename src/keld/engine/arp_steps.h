@@ -82,4 +82,7 @@ bool arp_stem_silent(const ChainEngine& e, std::size_t c) noexcept;
 // `on` no more) through the stem delays. [audio-thread]
 void arp_stems_finish(ArpSection& a, bool on, std::size_t n) noexcept;
 
+// A chunk the engine sleeps through: both channels read silent, their lanes unread. [audio-thread]
+void arp_stems_sleep(ArpSection& a) noexcept;
+
 }  // namespace keld

@@ -519,6 +519,11 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         if (e.sleep_blocks % WAKE_EVERY != 0 && in_peak < SILENCE && !s.capture_on) {
             std::fill_n(left.begin(), n, 0.0f);
             std::fill_n(right.begin(), n, 0.0f);
+            // The stems go silent with the output: the last chunk's stems would be written again.
+            if (e.stem_outputs_on) {
+                harmony_stems_sleep(e.tune);
+                arp_stems_sleep(e.arp);
+            }
             if (s.fx_tempo > 1.0) e.free_beat_clock += static_cast<double>(n) * b.fx_step;
             e.block_output_peak = 0.0f;
             meters_sleep(e.meters, peak_fall(rate, n));

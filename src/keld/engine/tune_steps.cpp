@@ -221,6 +221,10 @@ void harmony_stems_finish(TuneState& t, std::size_t n) noexcept {
     t.stem_heard = {};
 }
 
+void harmony_stems_sleep(TuneState& t) noexcept {
+    t.stem_silent.fill(true);
+}
+
 namespace {
 
 // What holds for the tune section over a whole run of samples.

@@ -83,6 +83,9 @@ bool harmony_stem_silent(const ChainEngine& e, std::size_t k, std::size_t c) noe
 // [audio-thread]
 void harmony_stems_finish(TuneState& t, std::size_t n) noexcept;
 
+// A chunk the engine sleeps through: every stem reads silent, its lane unread. [audio-thread]
+void harmony_stems_sleep(TuneState& t) noexcept;
+
 // The pitch-edit tuner's settings: correction by the edits alone, no voices. [thread-safe]
 TuneSettings edit_tuner_settings() noexcept;
 

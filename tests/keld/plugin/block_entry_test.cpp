@@ -1,10 +1,12 @@
 // The block entry: quality mode, latency and tail; the engine run in modulation slices through a
 // recording stand-in engine; the latency report on mode changes; the solo watchdog; and the
 // handling of non-finite samples.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -819,6 +821,77 @@ TEST(BlockEntry, HarmonyVoicesSingIntoTheirOwnStemOutputs) {
             EXPECT_GT(past_chunk, 0.5 * peaks[k]) << "the second chunk of a block";
         } else {
             EXPECT_EQ(peaks[k], 0.0) << "stem " << k;
+        }
+    }
+}
+
+TEST(BlockEntry, ASleepingEngineWritesItsStemsSilent) {
+    // A stem sounds, then the input falls to silence (below the sleep threshold, or digital) until
+    // the engine sleeps: each sleeping block writes every stem +0 and reports it silent. The
+    // arpeggiator's held chops play on into their stem without input while the mix at 0 % keeps
+    // the main output silent, so the engine sleeps with that stem sounding.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string_view, float>> set;
+        std::size_t stem;  // the output that sounds
+        float quiet;       // the input's level once the voice stops
+    };
+    const std::vector<std::pair<std::string_view, float>> voice3{
+        {"t_on", 1.0f},  {"h_on", 1.0f},  {"hon_1", 0.0f}, {"hon_2", 0.0f}, {"hon_3", 1.0f},
+        {"hon_4", 0.0f}, {"hon_5", 0.0f}, {"hon_6", 0.0f}, {"hon_7", 0.0f}, {"hint_3", 7.0f}};
+    const std::array cases{
+        Case{"harmony voice, then below -100 dBFS", voice3, 2, 5e-6f},
+        Case{"held arpeggiator chops, mix at 0 %",
+             {{"arp_on", 1.0f}, {"arpeng", 1.0f}, {"mix", 0.0f}},
+             7,
+             0.0f},
+    };
+    constexpr std::uint32_t N = 512;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entry e;
+        for (const auto& [id, value] : c.set) e.set(id, value);
+        e.activate();
+        std::vector<float> left(N), right(N);
+        std::vector<std::vector<float>> stems(8, std::vector<float>(2 * N));
+        std::vector<std::array<float*, 2>> pointers;
+        std::vector<fw::Buffer> outputs;
+        for (auto& s : stems) pointers.push_back({s.data(), s.data() + N});
+        for (auto& p : pointers) outputs.push_back(fw::Buffer{p, N});
+        std::array<float*, 2> channels{left.data(), right.data()};
+        std::array<std::uint64_t, 8> silent{};
+        std::uint64_t sample = 0;
+        double sung = 0.0;  // the sounding stem's peak before the engine sleeps
+        const auto block = [&](bool sing) {
+            silent.fill(0);
+            for (auto& s : stems) std::ranges::fill(s, 1.0f);
+            for (std::uint32_t i = 0; i < N; ++i, ++sample) {
+                const double t = static_cast<double>(sample) / RATE;
+                const float tone = 0.25f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * t));
+                left[i] = right[i] = sing ? tone : (i % 2 == 0 ? c.quiet : -c.quiet);
+            }
+            fw::ProcessContext context{e.transport, {}, e.out, e.latency};
+            e.plugin->process(fw::Buffer{channels, N},
+                              {.inputs = {}, .outputs = outputs, .silent_outputs = silent}, context);
+        };
+        for (int b = 0; b < 200; ++b) block(true);
+        int blocks = 0;
+        while (!e.plugin->engine()->asleep && blocks < 2000) {
+            block(false);
+            for (const float x : stems[c.stem]) sung = std::max(sung, std::fabs(static_cast<double>(x)));
+            ++blocks;
+        }
+        ASSERT_GT(sung, 1e-3);
+        ASSERT_TRUE(e.plugin->engine()->asleep);
+        for (int b = 0; b < 8; ++b) {
+            block(false);
+            ASSERT_TRUE(e.plugin->engine()->asleep);
+            for (std::size_t k = 0; k < stems.size(); ++k) {
+                SCOPED_TRACE(fmt::format("stem {}, sleeping block {}", k, b));
+                EXPECT_EQ(silent[k], 3u);
+                EXPECT_TRUE(std::ranges::all_of(
+                    stems[k], [](float x) { return std::bit_cast<std::uint32_t>(x) == 0; }));
+            }
         }
     }
 }
