@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <span>
 #include <type_traits>
 
 #include "keld/dsp/stereo_spreader.h"
+#include "keld/dsp/vec4.h"
 #include "keld/stages/space/reverb_block.h"
 
 namespace keld {
@@ -69,10 +72,8 @@ void gather(SpaceState& space, const DuckRun& duck, std::span<const SampleRecord
 // Each record's wet pair `wet(k)` through `spread`, added to the chain and to the group's sum; with
 // `send`, the pair's sum is the record's send to a later reverb of the group.
 template <class Wet, class Spread>
-[[gnu::always_inline]] inline void scatter(std::span<SampleRecord> records, const SpaceSlice& in, bool send,
-                                           Wet&& wet, Spread&& spread) noexcept {
-    if (in.found)
-        for (std::size_t k = 0; k < records.size(); ++k) records[k].duck_level = in.duck_level[k];
+[[gnu::always_inline]] inline void scatter(std::span<SampleRecord> records, bool send, Wet&& wet,
+                                           Spread&& spread) noexcept {
     for (std::size_t k = 0; k < records.size(); ++k) {
         SampleRecord& r = records[k];
         const StereoSample w = wet(k);
@@ -96,17 +97,17 @@ void add_wet(ChainEngine& e, SectionId id, std::span<SampleRecord> records, cons
     const float width = e.section_width[id], pan = e.section_pan[id];
     constexpr auto silent = [](auto&&...) { return StereoSample{}; };
     const auto stored = [&](std::size_t k) { return in.wet[k]; };
+    if (in.found)
+        for (std::size_t k = 0; k < records.size(); ++k) records[k].duck_level = in.duck_level[k];
     if (width <= 1.0f && !spreader.heard) {
-        if (quiet) return scatter(records, in, send, silent, silent);
-        const float side_gain = std::max(width, 0.0f);
-        const BalanceGains g = balance_gains(pan);
-        return scatter(records, in, send, stored,
-                       [&](StereoSample w) { return spreader_at_rest(w.left, w.right, side_gain, g); });
+        if (quiet) return scatter(records, send, silent, silent);
+        return space_wet_at_rest(records, std::span(in.wet).first(records.size()), send,
+                                 std::max(width, 0.0f), balance_gains(pan));
     }
     // Width and pan act on the wet pair alone.
     const auto spread = [&](StereoSample w) { return spreader_tick(spreader, w.left, w.right, width, pan); };
-    if (quiet) return scatter(records, in, send, silent, spread);
-    scatter(records, in, send, stored, spread);
+    if (quiet) return scatter(records, send, silent, spread);
+    scatter(records, send, stored, spread);
 }
 
 // A space section over records: its per-block values at the chunk's first sample, its settings
@@ -175,7 +176,67 @@ void run_section(ChainEngine& e, SectionId id, std::span<SampleRecord> records, 
     });
 }
 
+// Two floats in the low half of an SSE register: a record's adjacent pair.
+using Vec2 = float __attribute__((vector_size(8)));
+
+template <bool SEND>
+void wet_at_rest(std::span<SampleRecord> records, std::span<const StereoSample> wet, float side_gain,
+                 BalanceGains g) noexcept {
+    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+    static_assert(offsetof(SampleRecord, right) == offsetof(SampleRecord, left) + sizeof(float));
+    static_assert(offsetof(SampleRecord, space_r) == offsetof(SampleRecord, space_l) + sizeof(float));
+    const std::size_t n = records.size();
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        Vec4 a, b;  // l0 r0 l1 r1, l2 r2 l3 r3
+        std::memcpy(&a, &wet[k], sizeof a);
+        std::memcpy(&b, &wet[k + 2], sizeof b);
+        const Vec4 left = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+        const Vec4 right = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+        // spreader_at_rest, lane by lane.
+        const Vec4 m = (left + right) / 2.0f;
+        const Vec4 s = (left - right) / 2.0f * side_gain;
+        const Vec4 out_l = (m + s) * g.left;
+        const Vec4 out_r = (m - s) * g.right;
+        const int differ = __builtin_ia32_movmskps(reinterpret_cast<Vec4>(out_l != out_r));  // a NaN differs
+        const Vec4 sum = left + right;
+        const Vec4 low = __builtin_shufflevector(out_l, out_r, 0, 4, 1, 5);
+        const Vec4 high = __builtin_shufflevector(out_l, out_r, 2, 6, 3, 7);
+        const auto put = [&](std::size_t j, Vec2 out) {
+            SampleRecord& r = records[k + j];
+            if constexpr (SEND) r.space_send = sum[j];
+            Vec2 pair, group;
+            std::memcpy(&pair, &r.left, sizeof pair);
+            std::memcpy(&group, &r.space_l, sizeof group);
+            pair += out;
+            group += out;
+            std::memcpy(&r.left, &pair, sizeof pair);
+            std::memcpy(&r.space_l, &group, sizeof group);
+            r.space_active = true;
+            r.stereo |= ((differ >> j) & 1) != 0;
+        };
+        put(0, __builtin_shufflevector(low, low, 0, 1));
+        put(1, __builtin_shufflevector(low, low, 2, 3));
+        put(2, __builtin_shufflevector(high, high, 0, 1));
+        put(3, __builtin_shufflevector(high, high, 2, 3));
+    }
+    space_wet_at_rest_reference(records.subspan(k), wet.subspan(k), SEND, side_gain, g);
+}
+
 }  // namespace
+
+void space_wet_at_rest(std::span<SampleRecord> records, std::span<const StereoSample> wet, bool send,
+                       float side_gain, BalanceGains g) noexcept {
+    if (send) return wet_at_rest<true>(records, wet, side_gain, g);
+    wet_at_rest<false>(records, wet, side_gain, g);
+}
+
+void space_wet_at_rest_reference(std::span<SampleRecord> records, std::span<const StereoSample> wet,
+                                 bool send, float side_gain, BalanceGains g) noexcept {
+    scatter(
+        records, send, [&](std::size_t k) { return wet[k]; },
+        [&](StereoSample w) { return spreader_at_rest(w.left, w.right, side_gain, g); });
+}
 
 void run_space(ChainEngine& e, SectionId id, SampleRecord& r, const SectionContext& ctx) noexcept {
     run_section(e, id, std::span(&r, 1), {}, std::span(&ctx.sidechain, 1), ctx.index == 0, ctx);

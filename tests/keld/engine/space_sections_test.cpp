@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -247,6 +249,57 @@ TEST(SpaceSections, RunsOfRecordsGiveWhatOneSampleAtATimeGives) {
         for (std::size_t i = 0; i < N; ++i) {
             ASSERT_EQ(a[i].left, b[i].left) << "block " << block << " sample " << i;
             ASSERT_EQ(a[i].right, b[i].right) << "block " << block << " sample " << i;
+        }
+    }
+}
+
+TEST(SpaceSections, WetAtRestGivesWhatARecordAtATimeGives) {
+    // Four records side by side against the plain form, to the bit: every length around the group
+    // of four, with and without the send, widths and pans that round, and pairs that are -0, NaN,
+    // infinite, subnormal or already alike (a NaN pair differs, so it marks its record stereo).
+    constexpr float INF = std::numeric_limits<float>::infinity(),
+                    NaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr std::array<float, 12> ODD{-0.0f, NaN,   INF,  -INF, 1e-40f, 3e38f,
+                                        0.3f,  -0.7f, 0.0f, 1.0f, -1e-3f, 5.0f};
+    struct Case {
+        float side_gain, pan;
+    };
+    constexpr std::array cases{Case{1.0f, 0.0f}, Case{0.37f, -0.3f}, Case{0.0f, 1.0f}, Case{0.9f, -1.0f}};
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    std::uint32_t seed = 5;
+    for (const auto& c : cases) {
+        for (const bool send : {false, true}) {
+            for (std::size_t n = 0; n <= 13; ++n) {
+                SCOPED_TRACE(::testing::Message() << "side gain " << c.side_gain << ", pan " << c.pan
+                                                  << (send ? ", send" : "") << ", " << n << " records");
+                std::vector<SampleRecord> fast(n), plain(n);
+                std::vector<StereoSample> wet(n);
+                for (std::size_t k = 0; k < n; ++k) {
+                    const float x = noise_at(seed), y = k % 3 == 0 ? x : noise_at(seed);
+                    wet[k] = k % 4 == 1   ? StereoSample{ODD[(k + n) % ODD.size()], y}
+                             : k % 5 == 2 ? StereoSample{x, ODD[(k * 7 + n) % ODD.size()]}
+                                          : StereoSample{x, y};
+                    fast[k] = plain[k] = SampleRecord{.left = k % 6 == 0 ? -0.0f : noise_at(seed),
+                                                      .right = noise_at(seed),
+                                                      .stereo = k % 2 == 0,
+                                                      .space_l = k % 7 == 3 ? NaN : noise_at(seed),
+                                                      .space_r = noise_at(seed),
+                                                      .space_send = 0.25f};
+                }
+                const BalanceGains g = balance_gains(c.pan);
+                space_wet_at_rest(fast, wet, send, c.side_gain, g);
+                space_wet_at_rest_reference(plain, wet, send, c.side_gain, g);
+                for (std::size_t k = 0; k < n; ++k) {
+                    SCOPED_TRACE(::testing::Message() << "record " << k);
+                    EXPECT_EQ(bits(fast[k].left), bits(plain[k].left));
+                    EXPECT_EQ(bits(fast[k].right), bits(plain[k].right));
+                    EXPECT_EQ(bits(fast[k].space_l), bits(plain[k].space_l));
+                    EXPECT_EQ(bits(fast[k].space_r), bits(plain[k].space_r));
+                    EXPECT_EQ(bits(fast[k].space_send), bits(plain[k].space_send));
+                    EXPECT_EQ(fast[k].stereo, plain[k].stereo);
+                    EXPECT_TRUE(fast[k].space_active);
+                }
+            }
         }
     }
 }
