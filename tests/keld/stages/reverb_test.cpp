@@ -220,8 +220,8 @@ SectionRun run_section(ReverbSection& r, const Settings& s, std::size_t input, s
 TEST(ReverbSection, RunsGiveWhatThePlainFormGives) {
     // reverb_block against its plain form, which takes every freeze step: the freeze off from the
     // start (resting), on through the end of its capture and then off (its blend still falling),
-    // switched on and off, with a beat on the sidechain, a layer, a duck and a NaN, in runs of
-    // awkward lengths.
+    // switched on and off, with a beat on the sidechain (of both signs), a layer, a duck and a NaN, in
+    // runs of awkward lengths.
     struct Case {
         const char* name;
         std::array<bool, 3> freeze;  // per third of the input
@@ -240,7 +240,7 @@ TEST(ReverbSection, RunsGiveWhatThePlainFormGives) {
         in[i] = {.x = i < 2000 || (i > 5000 && i < 7500) ? noise.next(0.5f) : 0.0f,
                  .delay_send = i % 7 == 0 ? 0.1f : 0.0f,
                  .duck_level = i % 3 == 0 ? 0.5f : 0.0f,
-                 .sidechain = i > 9000 && i < 9100 ? 0.8f : 0.0f};
+                 .sidechain = i > 9000 && i < 9100 ? (i % 2 == 0 ? 0.8f : -0.8f) : 0.0f};
     in[5500].x = std::numeric_limits<float>::quiet_NaN();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

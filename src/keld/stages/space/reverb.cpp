@@ -8,6 +8,7 @@
 
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
+#include "keld/dsp/vec4.h"
 #include "keld/stages/space/reverb_block.h"
 
 namespace keld {
@@ -51,10 +52,30 @@ struct FreezeStep {
     bool feed = false;
 };
 
+// The voice and beat followers' rise and fall per sample.
+constexpr float VOICE_RISE = 0.02f, VOICE_FALL = 0.0004f;
+constexpr float BEAT_RISE = 0.3f, BEAT_FALL = 0.002f;
+
 // The voice and beat followers of one sample.
 [[gnu::always_inline]] inline void follow_step(ReverbFreeze& f, float x, float sidechain) noexcept {
-    f.voice_env = follow(f.voice_env, std::fabs(x), 0.02f, 0.0004f);
-    f.beat_env = follow(f.beat_env, std::fabs(sidechain), 0.3f, 0.002f);
+    f.voice_env = follow(f.voice_env, std::fabs(x), VOICE_RISE, VOICE_FALL);
+    f.beat_env = follow(f.beat_env, std::fabs(sidechain), BEAT_RISE, BEAT_FALL);
+}
+
+// follow_step over a slice, the voice and beat followers side by side in two lanes (each lane
+// follow()'s arithmetic), from each input's x made finite (0 for a non-finite one).
+void follow_run(ReverbFreeze& f, std::span<const ReverbInput> in) noexcept {
+    constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: std::fabs
+    const Vec4 rise{VOICE_RISE, BEAT_RISE, 0.0f, 0.0f}, fall{VOICE_FALL, BEAT_FALL, 0.0f, 0.0f};
+    Vec4 env{f.voice_env, f.beat_env, 0.0f, 0.0f};
+    for (const ReverbInput& r : in) {
+        const float x = std::isfinite(r.x) ? r.x : 0.0f;
+        const Vec4 v = reinterpret_cast<Vec4>(reinterpret_cast<Bits4>(Vec4{x, r.sidechain, 0.0f, 0.0f}) &
+                                              MAGNITUDE_BITS);
+        env = env + (v - env) * (v > env ? rise : fall);
+    }
+    f.voice_env = env[0];
+    f.beat_env = env[1];
 }
 
 FreezeStep freeze_step(ReverbFreeze& f, const Settings& s, float rate, float x, float sidechain) noexcept {
@@ -171,13 +192,13 @@ void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run, st
         // The freeze state in a local: its followers stay in registers, not stored back each sample.
         ReverbFreeze freeze = r.freeze;
         const bool rests = REST_PATHS && freeze_rests(freeze, s);
-        for (std::size_t i = 0; i < n; ++i) {
-            xr[i] = from[i].x + DELAY_SEND * from[i].delay_send;
-            // A non-finite sample would hold the freeze follower for good.
-            const float x = std::isfinite(from[i].x) ? from[i].x : 0.0f;
-            if (rests) {
-                follow_step(freeze, x, from[i].sidechain);
-            } else {
+        for (std::size_t i = 0; i < n; ++i) xr[i] = from[i].x + DELAY_SEND * from[i].delay_send;
+        if (rests) {
+            follow_run(freeze, from);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                // A non-finite sample would hold the freeze follower for good.
+                const float x = std::isfinite(from[i].x) ? from[i].x : 0.0f;
                 fz[i] = freeze_step(freeze, s, r.rate, x, from[i].sidechain);
                 blend[i] = freeze.blend;
             }
