@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "keld/dsp/float_convert.h"
@@ -130,6 +131,37 @@ StereoSample widened(StereoSample y, float width, float level) noexcept {
     return {(m + side) * level, (m - side) * level};
 }
 
+// tone_tick and widened over a run, into `to` (set, or added to when not `first`): left and right
+// side by side in two lanes of one register, each lane the one-poles' arithmetic. The widening
+// takes the pair and its swap: lane 1's side, (right - left) x 0.5 x width, is exactly lane 0's
+// negated, so m + side there is m - side (only a pair of two unlike NaNs may come out as the
+// other NaN). `gain(i)` is sample i's level.
+template <class Gain>
+void tone_widened_run(ReverbTone& t, std::span<const StereoSample> wet, std::span<StereoSample> to,
+                      float width, Gain&& gain, bool first) noexcept {
+    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+    const Vec4 a_low{t.low_l.a, t.low_r.a, 0.0f, 0.0f}, a_high{t.high_l.a, t.high_r.a, 0.0f, 0.0f};
+    const Vec4 b_low = 1.0f - a_low, b_high = 1.0f - a_high;
+    Vec4 low{t.low_l.y, t.low_r.y, 0.0f, 0.0f}, high{t.high_l.y, t.high_r.y, 0.0f, 0.0f};
+    for (std::size_t i = 0; i < wet.size(); ++i) {
+        const Vec4 y{wet[i].left, wet[i].right, 0.0f, 0.0f};
+        low = a_low * low + b_low * y;
+        high = a_high * high + b_high * (y - low);
+        const Vec4 swapped = __builtin_shufflevector(high, high, 1, 0, 3, 2);
+        Vec4 w = ((high + swapped) * 0.5f + (high - swapped) * 0.5f * width) * gain(i);
+        if (!first) {
+            Vec4 sum{};
+            std::memcpy(&sum, &to[i].left, sizeof(StereoSample));
+            w = sum + w;
+        }
+        std::memcpy(&to[i].left, &w, sizeof(StereoSample));
+    }
+    t.low_l.y = low[0];
+    t.low_r.y = low[1];
+    t.high_l.y = high[0];
+    t.high_r.y = high[1];
+}
+
 }  // namespace
 
 ReverbSection reverb_new(float rate) {
@@ -221,11 +253,20 @@ void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run, st
                 reverb_tank_block(t, tank_run, std::span(xr).subspan(a, b - a), fz[a].frozen,
                                   std::span(wet).subspan(a, b - a));
             }
+            // By value: the stores into `to` could otherwise be what the next sample reads.
+            const float section = s.rev_sec;
+            const float* const blends = blend.data();
+            const auto gain = [=](std::size_t i) {
+                return level_of(level, duck, from[i].duck_level, section, blends[i]);
+            };
+            if constexpr (REST_PATHS) {
+                tone_widened_run(tone, std::span(wet).first(n), to, width, gain, first_tank);
+                return;
+            }
             // The filters in a local: their states stay in registers, not stored back each sample.
             ReverbTone tn = tone;
             for (std::size_t i = 0; i < n; ++i) {
-                const float gain = level_of(level, duck, from[i].duck_level, s.rev_sec, blend[i]);
-                const StereoSample w = widened(tone_tick(tn, wet[i]), width, gain);
+                const StereoSample w = widened(tone_tick(tn, wet[i]), width, gain(i));
                 if (first_tank) {
                     to[i] = w;
                 } else {
