@@ -162,6 +162,23 @@ void tone_widened_run(ReverbTone& t, std::span<const StereoSample> wet, std::spa
     t.high_r.y = high[1];
 }
 
+// max(held, |left|, |right|, ...) as std::max takes them pair after pair: a NaN never raises it.
+// The largest is the same in any order, so two pairs go side by side in one register.
+float pairs_peak(float held, std::span<const StereoSample> x) noexcept {
+    constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: std::fabs
+    Vec4 acc = Vec4{} + held;
+    std::size_t k = 0;
+    for (; k + 2 <= x.size(); k += 2) {
+        Vec4 v;
+        std::memcpy(&v, &x[k], sizeof v);
+        v = reinterpret_cast<Vec4>(reinterpret_cast<Bits4>(v) & MAGNITUDE_BITS);
+        acc = acc < v ? v : acc;  // std::max's choice
+    }
+    for (std::size_t l = 0; l < 4; ++l) held = std::max(held, acc[l]);
+    for (; k < x.size(); ++k) held = std::max({held, std::fabs(x[k].left), std::fabs(x[k].right)});
+    return held;
+}
+
 }  // namespace
 
 ReverbSection reverb_new(float rate) {
@@ -205,9 +222,10 @@ ReverbRun reverb_run(ReverbSection& r, const Settings& s) noexcept {
 
 namespace {
 
-// The section over a run; with REST_PATHS, a slice whose freeze rests moves only its followers, and
-// its tanks take the slice as one run of unfrozen samples.
-template <bool REST_PATHS>
+// The section over a run. With FAST_PATHS, a slice whose freeze rests moves only its followers and
+// its tanks take the slice as one run of unfrozen samples, and the tone, the width and the peak go
+// left and right side by side; without, the plain form, one sample and one step at a time.
+template <bool FAST_PATHS>
 void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std::span<const ReverbInput> in,
                    std::span<StereoSample> out, float& peak, float& duck_depth_db) noexcept {
     assert(out.size() == in.size());
@@ -223,7 +241,7 @@ void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run, st
         std::array<FreezeStep, SLICE> fz;  // unfrozen and not feeding, as a resting freeze leaves them
         // The freeze state in a local: its followers stay in registers, not stored back each sample.
         ReverbFreeze freeze = r.freeze;
-        const bool rests = REST_PATHS && freeze_rests(freeze, s);
+        const bool rests = FAST_PATHS && freeze_rests(freeze, s);
         for (std::size_t i = 0; i < n; ++i) xr[i] = from[i].x + DELAY_SEND * from[i].delay_send;
         if (rests) {
             follow_run(freeze, from);
@@ -259,7 +277,7 @@ void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run, st
             const auto gain = [=](std::size_t i) {
                 return level_of(level, duck, from[i].duck_level, section, blends[i]);
             };
-            if constexpr (REST_PATHS) {
+            if constexpr (FAST_PATHS) {
                 tone_widened_run(tone, std::span(wet).first(n), to, width, gain, first_tank);
                 return;
             }
@@ -286,8 +304,12 @@ void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run, st
         }
         // Held in locals: through the references each sample would wait on the last one's store.
         float pk = peak, duck_db = duck_depth_db;
-        for (std::size_t i = 0; i < n; ++i)
-            pk = std::max({pk, std::fabs(to[i].left), std::fabs(to[i].right)});
+        if constexpr (FAST_PATHS) {
+            pk = pairs_peak(pk, to);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                pk = std::max({pk, std::fabs(to[i].left), std::fabs(to[i].right)});
+        }
         if (s.rev_duck > ON_FLOOR) {
             for (std::size_t i = 0; i < n; ++i)
                 duck_db = std::max(duck_db, DUCK_DB * s.rev_duck * from[i].duck_level);
