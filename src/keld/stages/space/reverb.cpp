@@ -4,7 +4,9 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "keld/dsp/float_convert.h"
@@ -64,16 +66,24 @@ constexpr float BEAT_RISE = 0.3f, BEAT_FALL = 0.002f;
 }
 
 // follow_step over a slice, the voice and beat followers side by side in two lanes (each lane
-// follow()'s arithmetic), from each input's x made finite (0 for a non-finite one).
+// follow()'s arithmetic), from each input's x made finite (0 for a non-finite one). Lanes 2 and 3
+// repeat lanes 0 and 1.
 void follow_run(ReverbFreeze& f, std::span<const ReverbInput> in) noexcept {
+    static_assert(sizeof(ReverbInput) == 4 * sizeof(float) && offsetof(ReverbInput, sidechain) == 12);
     constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: std::fabs
-    const Vec4 rise{VOICE_RISE, BEAT_RISE, 0.0f, 0.0f}, fall{VOICE_FALL, BEAT_FALL, 0.0f, 0.0f};
-    Vec4 env{f.voice_env, f.beat_env, 0.0f, 0.0f};
+    const Vec4 rise{VOICE_RISE, BEAT_RISE, VOICE_RISE, BEAT_RISE};
+    const Vec4 fall{VOICE_FALL, BEAT_FALL, VOICE_FALL, BEAT_FALL};
+    const Vec4 largest = Vec4{} + std::numeric_limits<float>::max();
+    const Bits4 sidechain_lanes{0u, ~0u, 0u, ~0u};  // taken whatever they hold
+    Vec4 env{f.voice_env, f.beat_env, f.voice_env, f.beat_env};
     for (const ReverbInput& r : in) {
-        const float x = std::isfinite(r.x) ? r.x : 0.0f;
-        const Vec4 v = reinterpret_cast<Vec4>(reinterpret_cast<Bits4>(Vec4{x, r.sidechain, 0.0f, 0.0f}) &
-                                              MAGNITUDE_BITS);
-        env = env + (v - env) * (v > env ? rise : fall);
+        Vec4 four;  // x, delay send, duck level, sidechain
+        std::memcpy(&four, &r, sizeof four);
+        Bits4 v = reinterpret_cast<Bits4>(__builtin_shufflevector(four, four, 0, 3, 0, 3)) & MAGNITUDE_BITS;
+        // A magnitude above the largest float, or NaN, is a non-finite x: 0 in its place.
+        v &= reinterpret_cast<Bits4>(reinterpret_cast<Vec4>(v) <= largest) | sidechain_lanes;
+        const Vec4 a = reinterpret_cast<Vec4>(v);
+        env = env + (a - env) * (a > env ? rise : fall);
     }
     f.voice_env = env[0];
     f.beat_env = env[1];
