@@ -18,64 +18,50 @@ namespace keld {
 namespace span_mix_detail {
 inline constexpr std::size_t VEC = 4;
 inline constexpr std::uint32_t EXPONENT_BITS = 0x7f800000;  // all set: infinite or NaN
+
+// out[k] = op(in[k]...) for k below out's length, four lanes at a time and then one sample at a
+// time, with the same operations either way; `out` may be one of the inputs, each as long.
+template <class Op, class... In>
+inline void lanewise(std::span<float> out, Op op, In... in) noexcept {
+    const auto four = [](std::span<const float> x, std::size_t k) noexcept {
+        Vec4 v;
+        std::memcpy(&v, x.data() + k, sizeof v);
+        return v;
+    };
+    std::size_t k = 0;
+    for (; k + VEC <= out.size(); k += VEC) {
+        const Vec4 y = op(four(in, k)...);
+        std::memcpy(out.data() + k, &y, sizeof y);
+    }
+    for (; k < out.size(); ++k) out[k] = op(in[k]...);
+}
 }  // namespace span_mix_detail
 
 // out[k] = dry[k] + (wet[k] - dry[k]) x mix, bit for bit as sample by sample; `out` (as long as
 // `dry`) may be `dry` or `wet`. [thread-safe]
 inline void span_mix(std::span<const float> dry, std::span<const float> wet, std::span<float> out,
                      float mix) noexcept {
-    using namespace span_mix_detail;
-    std::size_t k = 0;
-    for (; k + VEC <= dry.size(); k += VEC) {
-        Vec4 d, w;
-        std::memcpy(&d, dry.data() + k, sizeof d);
-        std::memcpy(&w, wet.data() + k, sizeof w);
-        const Vec4 y = d + (w - d) * mix;
-        std::memcpy(out.data() + k, &y, sizeof y);
-    }
-    for (; k < dry.size(); ++k) out[k] = dry[k] + (wet[k] - dry[k]) * mix;
+    span_mix_detail::lanewise(
+        out.first(dry.size()), [mix](auto d, auto w) { return d + (w - d) * mix; }, dry, wet);
 }
 
 // x[k] *= gain, bit for bit as sample by sample. [thread-safe]
 inline void span_scale(std::span<float> x, float gain) noexcept {
-    using namespace span_mix_detail;
-    std::size_t k = 0;
-    for (; k + VEC <= x.size(); k += VEC) {
-        Vec4 v;
-        std::memcpy(&v, x.data() + k, sizeof v);
-        v *= gain;
-        std::memcpy(x.data() + k, &v, sizeof v);
-    }
-    for (; k < x.size(); ++k) x[k] *= gain;
+    span_mix_detail::lanewise(
+        x, [gain](auto v) { return v * gain; }, std::span<const float>(x));
 }
 
 // x[k] *= gain[k], bit for bit as sample by sample; gain as long as x. [thread-safe]
 inline void span_multiply(std::span<float> x, std::span<const float> gain) noexcept {
-    using namespace span_mix_detail;
-    std::size_t k = 0;
-    for (; k + VEC <= x.size(); k += VEC) {
-        Vec4 v, g;
-        std::memcpy(&v, x.data() + k, sizeof v);
-        std::memcpy(&g, gain.data() + k, sizeof g);
-        v *= g;
-        std::memcpy(x.data() + k, &v, sizeof v);
-    }
-    for (; k < x.size(); ++k) x[k] *= gain[k];
+    span_mix_detail::lanewise(
+        x, [](auto v, auto g) { return v * g; }, std::span<const float>(x), gain);
 }
 
 // out[k] = (a[k] + b[k]) x 0.5, the mid of a pair, bit for bit as sample by sample; a, b and out
 // as long. [thread-safe]
 inline void span_mid(std::span<const float> a, std::span<const float> b, std::span<float> out) noexcept {
-    using namespace span_mix_detail;
-    std::size_t k = 0;
-    for (; k + VEC <= a.size(); k += VEC) {
-        Vec4 l, r;
-        std::memcpy(&l, a.data() + k, sizeof l);
-        std::memcpy(&r, b.data() + k, sizeof r);
-        const Vec4 m = (l + r) * 0.5f;
-        std::memcpy(out.data() + k, &m, sizeof m);
-    }
-    for (; k < a.size(); ++k) out[k] = (a[k] + b[k]) * 0.5f;
+    span_mix_detail::lanewise(
+        out.first(a.size()), [](auto l, auto r) { return (l + r) * 0.5f; }, a, b);
 }
 
 // x[k] = v, bit for bit: +0 (no bit set) as zero bytes, which the C library writes a vector at a
