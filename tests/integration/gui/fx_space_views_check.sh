@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 host=$1 plugin=$2 dir=$3
 mkdir -p "$dir"
 cd "$dir"
-rm -f imager.png tune.png doubler.png delay.png reverb.png rack_both.png rack_after.png
+rm -f imager.png tune.png doubler.png delay.png reverb.png rack_both.png
 APPDATA=$(mktemp -d)
 export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
@@ -47,8 +47,15 @@ python3 -c "import sys; sys.exit(0 if float('$value') > 0.55 else 1)" ||
 
 "$host" state-save "$plugin" rack.bin --set "Rack 1 Effect=Ring Mod"
 view rack_both.png 675 --state rack.bin --signal voice
-"$here/run_xvfb.sh" "$host" gui "$plugin" --state rack.bin --process --signal voice --frames 90 \
-  --script "wait 5;click 232 268;wait 10;move 884 711;click 884 711;wait 10;click 675 268;wait 50" \
-  --png rack_after.png
-python3 "$here/visual_png.py" rack rack_both.png rack_after.png
+# The scope follows the live voice: a picture taken while its history holds mostly a pause between
+# phrases shows a short AFTER line, so a slow or loaded run may catch one. Three pictures, 40
+# frames apart.
+rm -f rack_after1.png rack_after2.png rack_after3.png
+"$here/run_xvfb.sh" "$host" gui "$plugin" --state rack.bin --process --signal voice --frames 170 \
+  --script "wait 5;click 232 268;wait 10;move 884 711;click 884 711;wait 10;click 675 268;wait 50;png rack_after1.png;wait 40;png rack_after2.png;wait 40;png rack_after3.png"
+seen=""
+for after in rack_after1.png rack_after2.png rack_after3.png; do
+  if python3 "$here/visual_png.py" rack rack_both.png "$after"; then seen=$after; break; fi
+done
+[ -n "$seen" ] || fail "no picture of the three showed RACK IN/OUT with only its AFTER line drawn"
 echo "fx and space views check passed"
