@@ -114,6 +114,8 @@ void chain_engine_reset(ChainEngine& e) noexcept {
     tune_state_reset(e.tune);
     tone_reset(e.tone);
     fx_reset(e.fx);
+    e.tone_inputs = {};
+    e.fx_inputs = {};
     imager_reset(e.imager);
     e.imager_meters = {};
 

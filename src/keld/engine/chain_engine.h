@@ -13,6 +13,7 @@
 
 #include "framework/handover.h"
 #include "keld/dsp/oversampling.h"
+#include "keld/dsp/pair_ring.h"
 #include "keld/dsp/stereo_spreader.h"
 #include "keld/engine/arp_steps.h"
 #include "keld/engine/copy_mix.h"
@@ -137,9 +138,11 @@ struct ChainEngine {
 
     // [SECTION] Tone (copies too: at the base rate, without latency, in their quality mode)
     Tone tone{};
+    PairRing tone_inputs{};  // the section's newest input pairs: switched off, it gives them back
 
     // [SECTION] FX (copies too, likewise)
     Fx fx{};
+    PairRing fx_inputs{};
 
     // [SECTION] Imager (main engine only) and its meters, read by the plug-in core after each block
     ImagerState imager{};

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "keld/dsp/delay_ring.h"
+#include "keld/dsp/pair_ring.h"
 
 namespace keld {
 namespace {
@@ -16,6 +17,11 @@ constexpr std::size_t RUN_SLICE = 256;
 
 float mid_of(const SampleRecord& r) noexcept {
     return r.stereo ? (r.left + r.right) * 0.5f : r.left;
+}
+
+// A mono record carries its signal in the left lane: its pair is the left on both sides.
+StereoSample pair_of(const SampleRecord& r) noexcept {
+    return {r.left, r.stereo ? r.right : r.left};
 }
 
 // A non-finite side would pass the delay ring and reach the next section: it counts as none.
@@ -59,31 +65,40 @@ float side_of(const SampleRecord& r) noexcept {
     return {dry + side, dry - side};
 }
 
-// A section that only delays its input (tone switched off, FX resting) over a run of records, read
-// straight from them: record k's output pair comes from the input of record k - `latency`, the
-// first `latency` from the samples still in the rings. `out(k, mid, side)` is called from the last
-// record to the first, so that each input is read before its record is written; the rings are left
-// as pushing mid_of and side_of of every record in turn leaves them. `latency` below
-// PASS_MAX_LATENCY.
-constexpr std::size_t PASS_MAX_LATENCY = 32;  // the rings hold 32 samples; the paths delay at most 24
-
-template <class Out>
-[[gnu::always_inline]] inline void delayed_pass(DelayRing& mids, DelayRing& sides, std::uint64_t latency,
-                                                std::span<SampleRecord> records, Out&& out) noexcept {
+// The newest pushes of mid_of and side_of of each record in turn, into a section's mid and side
+// rings: only those stay in a ring.
+void push_mid_side_run(DelayRing& mids, DelayRing& sides, std::span<const SampleRecord> records) noexcept {
     const std::size_t n = records.size();
-    const std::size_t held = std::min<std::size_t>(n, latency);
-    std::array<float, PASS_MAX_LATENCY> held_mid, held_side;
-    for (std::size_t k = 0; k < held; ++k) {
-        held_mid[k] = delay_ring_at(mids, latency - k);
-        held_side[k] = delay_ring_at(sides, latency - k);
-    }
-    // Only the newest pushes stay in a ring.
     for (std::size_t k = n - std::min<std::size_t>(n, mids.mask + 1); k < n; ++k)
         mids.buffer[(mids.pos + 1 + k) & mids.mask] = mid_of(records[k]);
     for (std::size_t k = n - std::min<std::size_t>(n, sides.mask + 1); k < n; ++k)
         sides.buffer[(sides.pos + 1 + k) & sides.mask] = side_of(records[k]);
     mids.pos = (mids.pos + n) & mids.mask;
     sides.pos = (sides.pos + n) & sides.mask;
+}
+
+// The input pairs of a run into a section's ring of inputs, as record by record.
+void push_inputs_run(PairRing& inputs, std::span<const SampleRecord> records) noexcept {
+    pair_ring_push_run(inputs, records.size(), [&](std::size_t k) { return pair_of(records[k]); });
+}
+
+// A resting FX that is switched on only delays its input by its latency over a run of records,
+// read straight from them: record k's output pair comes from the mid and side of record
+// k - `latency`, the first `latency` from the samples still in the rings. `out(k, mid, side)` is
+// called from the last record to the first, so that each input is read before its record is
+// written; the rings are left as pushing mid_of and side_of of every record in turn leaves them.
+// `latency` below PAIR_RING_LENGTH, which the rings hold.
+template <class Out>
+[[gnu::always_inline]] inline void delayed_pass(DelayRing& mids, DelayRing& sides, std::uint64_t latency,
+                                                std::span<SampleRecord> records, Out&& out) noexcept {
+    const std::size_t n = records.size();
+    const std::size_t held = std::min<std::size_t>(n, latency);
+    std::array<float, PAIR_RING_LENGTH> held_mid, held_side;
+    for (std::size_t k = 0; k < held; ++k) {
+        held_mid[k] = delay_ring_at(mids, latency - k);
+        held_side[k] = delay_ring_at(sides, latency - k);
+    }
+    push_mid_side_run(mids, sides, records);
     for (std::size_t k = n; k-- > held;) {
         const SampleRecord& in = records[k - latency];
         out(k, mid_of(in), side_of(in));
@@ -91,42 +106,142 @@ template <class Out>
     for (std::size_t k = held; k-- > 0;) out(k, held_mid[k], held_side[k]);
 }
 
-// Tone switched off and at rest over a run, as tone_sample gives it record by record; false, with
-// nothing done, where a non-finite mid would come out of the dry ring (the tick starts the section
-// clean there). The peaks skip NaNs, so their order does not show.
-bool tone_pass_records(ChainEngine& e, const RecordRun& run, float& in_peak, float& out_peak) noexcept {
-    Tone& t = e.tone;
-    const std::uint64_t latency = tone_latency(t);
-    if (latency >= PASS_MAX_LATENCY) return false;
-    bool finite = true;
-    float in = in_peak;
-    for (const SampleRecord& r : run.records) {
-        const float x = mid_of(r);
-        finite = finite && std::isfinite(x);
-        in = std::max(in, std::fabs(x));
-    }
-    for (std::uint64_t d = 1; d <= latency; ++d) finite = finite && std::isfinite(delay_ring_at(t.dry, d));
-    if (!finite) return false;
-    const bool latent = latency > 0;
-    float out = out_peak;
-    delayed_pass(t.dry, t.side, latency, run.records, [&](std::size_t k, float y, float s) {
-        SampleRecord& r = run.records[k];
-        const StereoSample pair{r.left, r.right};
-        out = std::max(out, std::fabs(y));
-        r.left = y + s;
-        r.right = y - s;
-        r.stereo = r.stereo || s != 0.0f;
-        run.dry[k] = latent ? StereoSample{y + s, y - s} : pair;
-    });
-    in_peak = in;
-    out_peak = out;
-    return true;
+// A section switched off and at rest gives back its input pairs `latency` samples late, bit for
+// bit: switched off, it changes nothing in the signal (its mid/side round trip rounded stereo
+// pairs). Its mid and side rings still take what its ticks would push, so that switched on it
+// finds what they expect.
+struct OffSection {
+    PairRing& inputs;
+    DelayRing& mids;
+    DelayRing& sides;
+    std::uint64_t latency = 0;  // below PAIR_RING_LENGTH
+};
+
+// One record of an off section; returns its output pair, which the record now holds.
+[[gnu::always_inline]] inline StereoSample off_record(const OffSection& o, SampleRecord& r) noexcept {
+    pair_ring_push(o.inputs, pair_of(r));
+    delay_ring_push(o.mids, mid_of(r));
+    delay_ring_push(o.sides, side_of(r));
+    const StereoSample y = pair_ring_at(o.inputs, o.latency + 1);
+    r.left = y.left;
+    r.right = y.right;
+    r.stereo = r.stereo || y.left != y.right;
+    return y;
 }
 
-// A resting FX over a run, as fx_sample gives it record by record (a resting tick is the dry ring
-// alone). The peak skips NaNs, so its order does not show.
-void fx_pass_records(ChainEngine& e, const RecordRun& run, float& out_peak) noexcept {
+// off_record over a run of records, read straight from them: record k's output is record
+// k - latency's input pair, the first `latency` from the pairs still in the ring of inputs.
+// `out(k, y)` is called from the last record to the first, after record k took its output y, so
+// that each input is read before its record is written.
+template <class Out>
+[[gnu::always_inline]] inline void off_run(const OffSection& o, std::span<SampleRecord> records,
+                                           Out&& out) noexcept {
+    const std::size_t n = records.size();
+    const std::size_t held = std::min<std::size_t>(n, o.latency);
+    std::array<StereoSample, PAIR_RING_LENGTH> held_pairs;
+    for (std::size_t k = 0; k < held; ++k) held_pairs[k] = pair_ring_at(o.inputs, o.latency - k);
+    push_inputs_run(o.inputs, records);
+    push_mid_side_run(o.mids, o.sides, records);
+    const auto put = [&](std::size_t k, StereoSample y) {
+        SampleRecord& r = records[k];
+        r.left = y.left;
+        r.right = y.right;
+        r.stereo = r.stereo || y.left != y.right;
+        out(k, y);
+    };
+    for (std::size_t k = n; k-- > held;) put(k, pair_of(records[k - o.latency]));
+    for (std::size_t k = held; k-- > 0;) put(k, held_pairs[k]);
+}
+
+// Whether tone is switched off and at rest, so that it gives back its input; once it is, it stays
+// so for the block (nothing starts a section without work).
+bool tone_off(const ChainEngine& e) noexcept {
+    return tone_passes(e.tone) && tone_latency(e.tone) < PAIR_RING_LENGTH;
+}
+
+OffSection tone_off_section(ChainEngine& e) noexcept {
+    return {
+        .inputs = e.tone_inputs, .mids = e.tone.dry, .sides = e.tone.side, .latency = tone_latency(e.tone)};
+}
+
+// One record of tone, off or at work; returns the pair the common step mixes against. The peaks
+// are the caller's.
+StereoSample tone_record(ChainEngine& e, SampleRecord& r, float& in_peak, float& out_peak) noexcept {
+    if (!tone_off(e)) {
+        pair_ring_push(e.tone_inputs, pair_of(r));
+        return tone_sample(e, r, in_peak, out_peak);
+    }
+    const OffSection o = tone_off_section(e);
+    const StereoSample in{r.left, r.right};
+    in_peak = std::max(in_peak, std::fabs(mid_of(r)));
+    const StereoSample y = off_record(o, r);
+    out_peak = std::max(out_peak, std::fabs(delay_ring_at(o.mids, o.latency + 1)));
+    return o.latency == 0 ? in : y;
+}
+
+// Tone off over a run, as tone_record gives it record by record. Its meters read the mids of its
+// input and of its input delayed by its latency (the first ones from the dry ring); they skip
+// NaNs, so their order does not show.
+void tone_off_records(ChainEngine& e, const RecordRun& run, float& in_peak, float& out_peak) noexcept {
+    const OffSection o = tone_off_section(e);
+    const std::size_t n = run.records.size();
+    const std::size_t held = std::min<std::size_t>(n, o.latency);
+    float in = in_peak, out = out_peak;
+    for (std::size_t k = 0; k < held; ++k)
+        out = std::max(out, std::fabs(delay_ring_at(o.mids, o.latency - k)));
+    for (std::size_t k = 0; k < n; ++k) {
+        const float m = std::fabs(mid_of(run.records[k]));
+        in = std::max(in, m);
+        if (k + o.latency < n) out = std::max(out, m);
+    }
+    in_peak = in;
+    out_peak = out;
+    if (o.latency == 0) {
+        keep_inputs(run);
+        off_run(o, run.records, [](std::size_t, StereoSample) {});
+        return;
+    }
+    off_run(o, run.records, [&](std::size_t k, StereoSample y) { run.dry[k] = y; });
+}
+
+bool fx_off(const ChainEngine& e) noexcept {
+    return !e.fx.block.on && fx_resting(e.fx) && fx_latency(e.fx) < PAIR_RING_LENGTH;
+}
+
+OffSection fx_off_section(ChainEngine& e) noexcept {
+    return {.inputs = e.fx_inputs, .mids = e.fx.dry, .sides = e.fx.side, .latency = fx_latency(e.fx)};
+}
+
+// One record of FX, off or on; returns the pair the common step mixes against.
+StereoSample fx_record(ChainEngine& e, SampleRecord& r, float& out_peak) noexcept {
+    if (!fx_off(e)) {
+        pair_ring_push(e.fx_inputs, pair_of(r));
+        return fx_sample(e, r, out_peak);
+    }
+    const OffSection o = fx_off_section(e);
+    const StereoSample in{r.left, r.right};
+    const StereoSample y = off_record(o, r);
+    out_peak = std::max({out_peak, std::fabs(y.left), std::fabs(y.right)});
+    return o.latency == 0 ? in : y;
+}
+
+// FX off over a run, as fx_record gives it record by record.
+void fx_off_records(ChainEngine& e, const RecordRun& run, float& out_peak) noexcept {
+    const OffSection o = fx_off_section(e);
+    if (o.latency == 0) keep_inputs(run);
+    float peak = out_peak;
+    off_run(o, run.records, [&](std::size_t k, StereoSample y) {
+        peak = std::max({peak, std::fabs(y.left), std::fabs(y.right)});
+        if (o.latency > 0) run.dry[k] = y;
+    });
+    out_peak = peak;
+}
+
+// A resting FX that is switched on, over a run, as fx_sample gives it record by record (a resting
+// tick is the dry ring alone). The peak skips NaNs, so its order does not show.
+void fx_rest_records(ChainEngine& e, const RecordRun& run, float& out_peak) noexcept {
     const bool latent = fx_latency(e.fx) > 0;
+    push_inputs_run(e.fx_inputs, run.records);
     float peak = out_peak;
     delayed_pass(e.fx.dry, e.fx.side, fx_latency(e.fx), run.records, [&](std::size_t k, float y, float s) {
         SampleRecord& r = run.records[k];
@@ -153,7 +268,7 @@ bool imager_runs(ChainEngine& e, const Settings& s) noexcept {
 void run_tone(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) tone_prepare(e.tone, ctx.settings);
     const StereoSample dry =
-        tone_sample(e, r, e.peak_frame[frame_at::TONE_IN], e.peak_frame[frame_at::TONE_OUT]);
+        tone_record(e, r, e.peak_frame[frame_at::TONE_IN], e.peak_frame[frame_at::TONE_OUT]);
     if (tone_latency(e.tone) > 0) e.latent_dry = dry;
 }
 
@@ -161,34 +276,39 @@ void run_tone_records(ChainEngine& e, const RecordRun& run, const SectionContext
     if (run.first == 0) tone_prepare(e.tone, ctx.settings);
     float in_peak = e.peak_frame[frame_at::TONE_IN];
     float out_peak = e.peak_frame[frame_at::TONE_OUT];
-    if (tone_passes(e.tone) && tone_pass_records(e, run, in_peak, out_peak)) {
-        e.peak_frame[frame_at::TONE_IN] = in_peak;
-        e.peak_frame[frame_at::TONE_OUT] = out_peak;
-        return;
-    }
     const bool latent = tone_latency(e.tone) > 0;
-    std::array<float, RUN_SLICE> mid, side, dry;
-    for (std::size_t from = 0; from < run.records.size(); from += RUN_SLICE) {
-        const std::span<SampleRecord> records =
-            run.records.subspan(from, std::min(RUN_SLICE, run.records.size() - from));
-        const std::size_t n = records.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            const SampleRecord& r = records[k];
-            mid[k] = mid_of(r);
-            side[k] = side_of(r);
-            in_peak = std::max(in_peak, std::fabs(mid[k]));
-            if (!latent) run.dry[from + k] = {r.left, r.right};
+    if (tone_off(e)) {
+        tone_off_records(e, run, in_peak, out_peak);
+    } else if (!e.tone.block.shaper.on) {
+        // Switched off and fading out: it comes to rest somewhere in the run.
+        for (std::size_t k = 0; k < run.records.size(); ++k) {
+            run.dry[k] = tone_record(e, run.records[k], in_peak, out_peak);
         }
-        tone_run(e.tone, std::span(e.oversamplers).subspan<OS_TONE_FIRST, TONE_OVERSAMPLERS>(),
-                 std::span(mid).first(n), std::span(side).first(n), std::span(dry).first(n));
-        for (std::size_t k = 0; k < n; ++k) {
-            SampleRecord& r = records[k];
-            const float y = mid[k], s = side[k];
-            out_peak = std::max(out_peak, std::fabs(y));
-            r.left = y + s;
-            r.right = y - s;
-            r.stereo = r.stereo || s != 0.0f;
-            if (latent) run.dry[from + k] = {dry[k] + s, dry[k] - s};
+    } else {
+        push_inputs_run(e.tone_inputs, run.records);
+        std::array<float, RUN_SLICE> mid, side, dry;
+        for (std::size_t from = 0; from < run.records.size(); from += RUN_SLICE) {
+            const std::span<SampleRecord> records =
+                run.records.subspan(from, std::min(RUN_SLICE, run.records.size() - from));
+            const std::size_t n = records.size();
+            for (std::size_t k = 0; k < n; ++k) {
+                const SampleRecord& r = records[k];
+                mid[k] = mid_of(r);
+                side[k] = side_of(r);
+                in_peak = std::max(in_peak, std::fabs(mid[k]));
+                if (!latent) run.dry[from + k] = {r.left, r.right};
+            }
+            tone_run(e.tone, std::span(e.oversamplers).subspan<OS_TONE_FIRST, TONE_OVERSAMPLERS>(),
+                     std::span(mid).first(n), std::span(side).first(n), std::span(dry).first(n));
+            for (std::size_t k = 0; k < n; ++k) {
+                SampleRecord& r = records[k];
+                const float y = mid[k], s = side[k];
+                out_peak = std::max(out_peak, std::fabs(y));
+                r.left = y + s;
+                r.right = y - s;
+                r.stereo = r.stereo || s != 0.0f;
+                if (latent) run.dry[from + k] = {dry[k] + s, dry[k] - s};
+            }
         }
     }
     e.peak_frame[frame_at::TONE_IN] = in_peak;
@@ -197,18 +317,21 @@ void run_tone_records(ChainEngine& e, const RecordRun& run, const SectionContext
 
 void run_fx(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) fx_prepare(e.fx, ctx.settings);
-    const StereoSample dry = fx_sample(e, r, e.peak_frame[frame_at::FX_OUT]);
+    const StereoSample dry = fx_record(e, r, e.peak_frame[frame_at::FX_OUT]);
     if (fx_latency(e.fx) > 0) e.latent_dry = dry;
 }
 
 void run_fx_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
     if (run.first == 0) fx_prepare(e.fx, ctx.settings);
     float out_peak = e.peak_frame[frame_at::FX_OUT];
-    if (fx_resting(e.fx) && fx_latency(e.fx) < PASS_MAX_LATENCY) {
-        fx_pass_records(e, run, out_peak);
+    if (fx_off(e)) {
+        fx_off_records(e, run, out_peak);
+    } else if (fx_resting(e.fx) && fx_latency(e.fx) < PAIR_RING_LENGTH) {
+        fx_rest_records(e, run, out_peak);
     } else {
+        // Switched off and fading out, FX comes to rest somewhere in the run.
         for (std::size_t k = 0; k < run.records.size(); ++k)
-            run.dry[k] = fx_sample(e, run.records[k], out_peak);
+            run.dry[k] = fx_record(e, run.records[k], out_peak);
     }
     e.peak_frame[frame_at::FX_OUT] = out_peak;
 }

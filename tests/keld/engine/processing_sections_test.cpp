@@ -232,11 +232,10 @@ TEST(ProcessingSections, OversampledToneAndFxArePlacedAgainstTheirDelayedInput) 
 }
 
 TEST(ProcessingSections, SectionsSwitchedOffRunAsTheyDoSampleBySample) {
-    // Switched off, tone and FX only delay mid and side by their latency, and the rack passes its
-    // pair (a mono record's left on both sides) while its beat position moves on: over runs of
+    // Switched off, tone and FX only delay their input pairs by their latency, and the rack passes
+    // its pair (a mono record's left on both sides) while its beat position moves on: over runs of
     // uneven length that must give what the section gives one record at a time, bit for bit, on
-    // mono and stereo records alike, with a NaN (which starts the tone section clean where it
-    // comes out).
+    // mono and stereo records alike, with a NaN, which an off section passes on as it is.
     struct Case {
         const char* name;
         SectionId id;
@@ -288,6 +287,84 @@ TEST(ProcessingSections, SectionsSwitchedOffRunAsTheyDoSampleBySample) {
             EXPECT_EQ(bits(by_run.peak_frame[at]), bits(by_record.peak_frame[at])) << at;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(by_run.rack.position),
                   std::bit_cast<std::uint64_t>(by_record.rack.position));
+    }
+}
+
+TEST(ProcessingSections, ToneAndFxSwitchedOffGiveBackTheirInputDelayedBitForBit) {
+    // Switched off, tone and FX change nothing in the signal: each record leaves with the pair that
+    // entered its latency earlier (a mono record's left on both sides), with no mid/side rounding,
+    // one record at a time and over uneven runs alike. Their mid and side rings still hold what
+    // their ticks would have pushed, which is what they read as they switch on.
+    struct Case {
+        const char* name;
+        SectionId id;
+        std::uint8_t os;
+        std::uint64_t mode;  // 3: zero latency
+        std::uint64_t latency;
+    };
+    constexpr std::array cases{Case{"tone, 2x", section::TONE, 2, 0, 16},
+                               Case{"tone, 4x", section::TONE, 3, 0, 24},
+                               Case{"tone, no latency", section::TONE, 2, 3, 0},
+                               Case{"FX, 2x", section::FX, 2, 0, 16},
+                               Case{"FX, 4x", section::FX, 3, 0, 24},
+                               Case{"FX, no latency", section::FX, 2, 3, 0}};
+    constexpr std::size_t N = 1500;
+    constexpr std::array<std::size_t, 8> cuts{0, 1, 9, 300, 410, 555, 1024, N};
+    const std::vector<float> a = noise(N, 7), b = noise(N, 8);
+    std::vector<SampleRecord> input(N);
+    for (std::size_t i = 0; i < N; ++i) {
+        SampleRecord& r = input[i];
+        r.stereo = (i / 100) % 2 == 1;
+        r.left = a[i];
+        r.right = r.stereo ? b[i] : -1.0f;  // a mono record's right lane carries nothing
+    }
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s{};
+        s.os_tone = s.os_fx = c.os;
+        const std::vector<float> side(N, 0.0f);
+        for (const bool by_run : {false, true}) {
+            SCOPED_TRACE(by_run ? "runs" : "records");
+            ChainEngine e = chain_engine_new(RATE, c.mode, 0);
+            std::vector<SampleRecord> out = input;
+            std::vector<StereoSample> dry(N);
+            SectionContext ctx{.settings = s};
+            if (by_run) {
+                for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+                    dispatch_run(e, c.id,
+                                 {.records = std::span(out).subspan(cuts[k], cuts[k + 1] - cuts[k]),
+                                  .dry = std::span(dry).subspan(cuts[k], cuts[k + 1] - cuts[k]),
+                                  .first = cuts[k],
+                                  .sidechain = side},
+                                 ctx);
+            } else {
+                each_record(
+                    e, {.records = out, .dry = dry, .sidechain = side}, ctx,
+                    [&](SampleRecord& r, const SectionContext& at) { dispatch_section(e, c.id, r, at); });
+            }
+            ASSERT_EQ(c.id == section::TONE ? tone_latency(e.tone) : fx_latency(e.fx), c.latency);
+            for (std::size_t i = 0; i < N; ++i) {
+                StereoSample want{};
+                if (i >= c.latency) {
+                    const SampleRecord& in = input[i - c.latency];
+                    want = {in.left, in.stereo ? in.right : in.left};
+                }
+                ASSERT_EQ(bits(out[i].left), bits(want.left)) << i;
+                ASSERT_EQ(bits(out[i].right), bits(want.right)) << i;
+                // Mixed against its delayed input, the section adds nothing of its own.
+                if (c.latency > 0) ASSERT_EQ(bits(dry[i].right), bits(want.right)) << i;
+            }
+            const DelayRing& mids = c.id == section::TONE ? e.tone.dry : e.fx.dry;
+            const DelayRing& sides = c.id == section::TONE ? e.tone.side : e.fx.side;
+            for (std::uint64_t d = 1; d <= 32; ++d) {
+                const SampleRecord& in = input[N - d];
+                const float mid = in.stereo ? (in.left + in.right) * 0.5f : in.left;
+                const float side_of = in.stereo ? (in.left - in.right) * 0.5f : 0.0f;
+                ASSERT_EQ(bits(delay_ring_at(mids, d)), bits(mid)) << d;
+                ASSERT_EQ(bits(delay_ring_at(sides, d)), bits(side_of)) << d;
+            }
+        }
     }
 }
 
