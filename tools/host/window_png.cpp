@@ -36,6 +36,10 @@ std::expected<void, std::string> window_png(Display* display, Window window, std
         static_cast<std::string*>(context)->append(static_cast<const char*>(data),
                                                    static_cast<std::size_t>(size));
     };
+    // Every row "up" filtered (as a difference from the row above): the checks' own PNG reader
+    // undoes that a whole row at a time, where the default choice per row puts most rows behind
+    // filters it can only undo byte by byte.
+    stbi_write_force_png_filter = 2;
     if (stbi_write_png_to_func(append, &png, static_cast<int>(width), static_cast<int>(height), 3, rgb.data(),
                                static_cast<int>(width * 3)) == 0)
         return std::unexpected(fmt::format("{}: cannot encode the PNG", file.string()));

@@ -13,15 +13,17 @@ COLUMNS, ROWS = 48, 36
 
 def cells(path):
     width, height, rows = read_rgb(path)
+    # Pixel x falls in column x * COLUMNS // width: column k spans [starts[k], starts[k + 1]).
+    starts = [-(-k * width // COLUMNS) for k in range(COLUMNS + 1)]
     sums = [[0, 0, 0, 0] for _ in range(COLUMNS * ROWS)]
     for y in range(height):
         row, cy = rows[y], y * ROWS // height
-        for x in range(width):
-            cell = sums[cy * COLUMNS + x * COLUMNS // width]
-            cell[0] += row[3 * x]
-            cell[1] += row[3 * x + 1]
-            cell[2] += row[3 * x + 2]
-            cell[3] += 1
+        for k in range(COLUMNS):
+            x0, x1 = starts[k], starts[k + 1]
+            cell = sums[cy * COLUMNS + k]
+            for c in range(3):
+                cell[c] += sum(row[3 * x0 + c:3 * x1:3])
+            cell[3] += x1 - x0
     return [tuple(c[i] / c[3] for i in range(3)) for c in sums]
 
 
