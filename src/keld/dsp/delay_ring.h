@@ -116,4 +116,72 @@ inline constexpr std::size_t RUN_READS = 16;
     }
 }
 
+// The most pushes delay_push_reads takes at once, and the room each tap has in its output.
+inline constexpr std::size_t PUSH_READS_MOST = 64;
+
+// What pushing x[j] and then delay_read(ring, taps[k]) for each k give, for j = 0 .. n in turn:
+// out[k * PUSH_READS_MOST + j], whose row past n may be filled with values of no use; the ring is
+// left as after the pushes. The pushes go in a stretch at a time, then each tap reads the stretch
+// eight side by side, each lane delay_read's arithmetic. A stretch is short enough that no push
+// overwrites what a tap reads of an earlier one; a delay below 2 reads a slot its next push
+// overwrites, whose old sample is kept before the pushes. n <= PUSH_READS_MOST; the taps come
+// from ring_read_of on this ring. [audio-thread]
+[[gnu::always_inline]] inline void delay_push_reads(DelayRing& ring, std::span<const float> x,
+                                                    std::span<const RingRead> taps, float* out) noexcept {
+    constexpr std::size_t LANES = 8;
+    const std::size_t size = ring.buffer.size(), n = x.size();
+    float* const buffer = ring.buffer.data();
+    std::size_t longest = n;
+    bool keeps_old = false;
+    for (const RingRead& at : taps) {
+        // A read of the oldest sample `whole` + 1 pushes back lasts until size - whole - 1 pushes.
+        longest = std::min<std::size_t>(longest, size - 1 - std::min<std::uint64_t>(at.whole, size - 2));
+        keeps_old = keeps_old || at.whole < 2;
+    }
+    // Whole lane groups of ring samples; each group's lanes past the stretch are never stored.
+    constexpr std::size_t ROOM = PUSH_READS_MOST + LANES + 3;
+    std::array<float, ROOM> old, window;
+    for (std::size_t from = 0; from < n; from += longest) {
+        const std::size_t m = std::min(longest, n - from);
+        const std::size_t groups = (m + LANES - 1) / LANES * LANES;
+        const std::uint64_t pos = ring.pos;
+        // The slot after each push's: what a delay of 0 reads, before the next push overwrites it.
+        if (keeps_old) {
+            for (std::size_t j = 0; j < groups; ++j) old[j] = buffer[(pos + 2 + j) & ring.mask];
+        }
+        const std::size_t slot = (pos + 1) & ring.mask, to_end = std::min(m, size - slot);
+        std::copy_n(x.data() + from, to_end, buffer + slot);
+        std::copy_n(x.data() + from + to_end, m - to_end, buffer);
+        ring.pos = (pos + m) & ring.mask;
+        for (std::size_t k = 0; k < taps.size(); ++k) {
+            const RingRead at = taps[k];
+            // From the first read's y2, pos - whole (its push is 1 + j pushes after pos), on.
+            const std::uint64_t first = (pos - at.whole) & ring.mask;
+            const float* y = buffer + first;
+            if (first + groups + 3 > size) {
+                for (std::size_t j = 0; j < groups + 3; ++j) window[j] = buffer[(first + j) & ring.mask];
+                y = window.data();
+            }
+            const float t = at.frac;
+            float* const to = out + k * PUSH_READS_MOST + from;
+            for (std::size_t g = 0; g < m; g += LANES) {
+                Vec8 y2, y1, y0, ym1;
+                std::memcpy(&y2, y + g, sizeof y2);
+                std::memcpy(&y1, y + g + 1, sizeof y1);
+                std::memcpy(&y0, at.whole >= 1 ? y + g + 2 : old.data() + g, sizeof y0);
+                std::memcpy(&ym1, at.whole >= 2 ? y + g + 3 : old.data() + g, sizeof ym1);
+                const Vec8 c1 = 0.5f * (y1 - ym1);
+                const Vec8 c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+                const Vec8 c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+                const Vec8 read = ((c3 * t + c2) * t + c1) * t + y0;
+                if (from + g + LANES <= PUSH_READS_MOST) {
+                    std::memcpy(to + g, &read, sizeof read);
+                } else {
+                    for (std::size_t l = 0; l < m - g; ++l) to[g + l] = read[l];
+                }
+            }
+        }
+    }
+}
+
 }  // namespace keld

@@ -116,6 +116,56 @@ TEST(DelayReadRun, GivesTheReadsBetweenPushesBitForBit) {
     }
 }
 
+TEST(DelayPushReads, GivesAPushAndTheReadsPerSampleBitForBit) {
+    // Runs of pushes, each followed by every tap's read, against a push and the reads per sample:
+    // delays of 0 (a NaN), 1 and just under 2, which read the slot the next push overwrites, whole
+    // and fractional ones, and the longest the ring allows, whose runs go in stretches of three;
+    // from write positions that take the reads round the ring's end. The ring must end the same.
+    struct Case {
+        std::size_t ring;
+        std::vector<float> delays;
+        std::size_t pushed, n;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::array cases{Case{64, {1.0f}, 100, 64},
+                           Case{64, {1.4f, 2.0f, 2.7f, 1.999f}, 41, 37},
+                           Case{16, {12.0f}, 9, 64},
+                           Case{64, {nan, 5.5f, 60.0f}, 50, 64},
+                           Case{256, {3.0f, 17.25f, 40.5f, 99.0f, 128.75f, 200.0f, 251.5f}, 230, 50},
+                           Case{64, {7.0f}, 60, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ring << "-sample ring, " << c.delays.size() << " taps, "
+                                          << c.n << " pushes after " << c.pushed);
+        DelayRing fast = delay_ring_new(c.ring), plain = delay_ring_new(c.ring);
+        std::uint32_t seed = 3;
+        const auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        };
+        for (std::size_t i = 0; i < c.pushed; ++i) {
+            const float v = next();
+            delay_ring_push(fast, v);
+            delay_ring_push(plain, v);
+        }
+        std::vector<RingRead> taps;
+        for (const float d : c.delays) taps.push_back(ring_read_of(fast, d));
+        std::vector<float> x(c.n);
+        for (float& v : x) v = next();
+        std::vector<float> out(taps.size() * PUSH_READS_MOST);
+        delay_push_reads(fast, x, taps, out.data());
+        for (std::size_t j = 0; j < c.n; ++j) {
+            delay_ring_push(plain, x[j]);
+            for (std::size_t k = 0; k < taps.size(); ++k) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out[k * PUSH_READS_MOST + j]),
+                          std::bit_cast<std::uint32_t>(delay_read(plain, taps[k])))
+                    << "push " << j << ", delay " << c.delays[k];
+            }
+        }
+        EXPECT_EQ(fast.pos, plain.pos);
+        EXPECT_EQ(fast.buffer, plain.buffer);
+    }
+}
+
 TEST(DelayRingDelay, GivesAPushAndAReadPerSampleBitForBit) {
     // Stretches of uneven length through a 16-sample ring and a 64-sample one against a push and
     // a read per sample: no delay, one, shorter and longer than the stretch, the longest the ring

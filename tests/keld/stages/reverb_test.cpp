@@ -140,27 +140,36 @@ TEST(ReverbTank, RunsOfSamplesGiveWhatOneSampleAtATimeGives) {
         std::uint64_t kind;
         float shimmer, reverse;
         bool frozen;
+        float pre_ms = 10.0f;
+        bool feed = true;  // whether a frozen tank takes input
     };
+    // A pre-delay of 0 reads one sample back, and one of 0.03 ms (1.44 samples) the slot the next
+    // push overwrites too.
     constexpr std::array cases{Case{0, 0, 0, false},
+                               Case{0, 0, 0, false, 0.0f},
+                               Case{2, 0, 0, false, 0.0f},
+                               Case{0, 0, 0, false, 0.03f},
                                Case{4, 0, 0.5f, false},
                                Case{REVERB_SPRING, 0, 0, false},
                                Case{REVERB_GATED, 0, 0, false},
                                Case{REVERB_BLOOM, 0, 0, false},
                                Case{10, 0.5f, 0, false},
-                               Case{1, 0, 0, true}};
+                               Case{1, 0, 0, true},
+                               Case{3, 0, 0, true, 0.0f, false}};
     constexpr std::size_t LEN = 6000, RUN = 97;  // runs longer and shorter than the tank's own slices
     for (const InstructionSet set : test::kernel_builds()) {
         SCOPED_TRACE(test::build_name(set));
         const test::KernelBuild build(set);
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << REVERB_CHARACTERS[c.kind].name << " shimmer " << c.shimmer
-                                              << " reverse " << c.reverse << " frozen " << c.frozen);
+                                              << " reverse " << c.reverse << " frozen " << c.frozen
+                                              << " feed " << c.feed << " pre-delay " << c.pre_ms << " ms");
             ReverbTank one = reverb_tank_new(RATE), runs = reverb_tank_new(RATE);
             for (ReverbTank* t : {&one, &runs}) {
                 reverb_type_select(*t, c.kind);
-                t->feed_while_frozen = true;
+                t->feed_while_frozen = c.feed;
             }
-            const ReverbTankRun run = reverb_tank_run(one, 0.9f, 0.3f, 10.0f, c.shimmer, c.reverse);
+            const ReverbTankRun run = reverb_tank_run(one, 0.9f, 0.3f, c.pre_ms, c.shimmer, c.reverse);
             Noise noise;
             std::vector<float> x(LEN);
             for (std::size_t i = 0; i < LEN; ++i) x[i] = i < 2000 ? noise.next(0.5f) : 0.0f;

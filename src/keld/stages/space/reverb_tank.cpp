@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <span>
 
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/vec4.h"
 #include "keld/stages/space/reverb_block.h"
 
 namespace keld {
@@ -235,14 +238,26 @@ StereoSample tank_sample(ReverbTank& t, const ReverbTankRun& run, float x, bool 
     return tank_back(t, run, late, f);
 }
 
-// Samples a tank runs stage by stage: each stage's values for them wait on the stack (about 2 KiB).
-constexpr std::size_t TANK_SLICE = 64;
+// Samples a tank runs stage by stage: each stage's values for them wait on the stack (about 2 KiB,
+// 5 KiB with the early reflections).
+constexpr std::size_t TANK_SLICE = PUSH_READS_MOST;
+
+// The gated or swelling character's output gain for the sample whose envelopes were just taken, as
+// tank_front gives it.
+[[gnu::always_inline]] inline float shaped_gain(const ReverbTank& t, bool frozen) noexcept {
+    if (frozen) return 1.0f;
+    if (t.kind == REVERB_GATED) return t.gate_gain;
+    const float b = t.swell;
+    return (3.0f - 2.0f * b) * b * b;
+}
 
 // Finite samples, at most TANK_SLICE, of a tank without spring or shimmer, whose combs take
-// nothing from their own output within the run: the fronts of all, then the combs and all-passes
-// over all, then the backs. Returns how many came out finite; the tank is left as after the
-// sample after them, which the caller clears. The AVX2 build does the same scalar operations in
-// fewer instructions (three-operand forms, no fused multiply-add).
+// nothing from their own output within the run, stage by stage: the input high-pass, then the
+// characters' envelopes, the pre-delay's and the early reflections' pushes and reads (eight reads
+// side by side), the combs and all-passes, and the backs, each over all the samples. Each sample
+// gets tank_sample's arithmetic. Returns how many came out finite; the tank is left as after the
+// slice, which the caller clears. The AVX2 build does the same operations per lane in fewer
+// instructions (three-operand forms, no fused multiply-add).
 [[gnu::always_inline]] inline std::size_t tank_slice(ReverbTank& t, const ReverbTankRun& run,
                                                      std::span<const float> x, bool frozen,
                                                      std::span<StereoSample> out) noexcept {
@@ -253,16 +268,82 @@ constexpr std::size_t TANK_SLICE = 64;
     const LateGains lg = late_gains(rn, frozen);
     // Without shimmer the feedback holds still over the slice.
     const float fb_l = t.shimmer_fb_l * lg.feed, fb_r = t.shimmer_fb_r * lg.feed;
-    std::array<TankFront, TANK_SLICE> fronts;
+    std::array<float, TANK_SLICE> h, gain;
+    std::array<float, TANK_SLICE> pd{};  // read in whole groups of eight
+    OnePole hp = t.input_hp;
+    for (std::size_t i = 0; i < n; ++i) h[i] = x[i] - one_pole_process(hp, x[i]);
+    t.input_hp = hp;
+    const bool shaped = t.kind == REVERB_GATED || t.kind == REVERB_BLOOM;
+    if (shaped) {
+        for (std::size_t i = 0; i < n; ++i) {
+            character_envelopes(t, rn, h[i]);
+            gain[i] = shaped_gain(t, frozen);
+        }
+    }
+    delay_push_reads(t.pre, std::span(h).first(n), std::span(&rn.pre, 1), pd.data());
     alignas(16) std::array<float, TANK_SLICE> in_l{}, in_r{};  // zeroed: g++ cannot see the loop fill them
-    for (std::size_t i = 0; i < n; ++i) {
-        fronts[i] = tank_front(t, rn, x[i], frozen);
-        in_l[i] = fronts[i].in + fb_l;
-        in_r[i] = fronts[i].in + fb_r;
+    constexpr std::size_t LANES = 8;
+    const bool feeds = !frozen || t.feed_while_frozen;
+    for (std::size_t g = 0; g < n; g += LANES) {
+        Vec8 in{};
+        if (feeds) {
+            std::memcpy(&in, &pd[g], sizeof in);
+            in = COMB_INPUT * in;
+        }
+        const Vec8 l = in + fb_l, r = in + fb_r;
+        std::memcpy(&in_l[g], &l, sizeof l);
+        std::memcpy(&in_r[g], &r, sizeof r);
+    }
+    // Each sample's reflections as a pair, left then right.
+    std::array<float, 2 * TANK_SLICE> early;
+    if (rn.early_on) {
+        std::array<float, EARLY_TAPS.size() * TANK_SLICE> reads;
+        delay_push_reads(t.early, std::span(pd).first(n), rn.early, reads.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            float l = 0.0f, r = 0.0f;
+            for (std::size_t k = 0; k < EARLY_TAPS.size(); ++k) {
+                const EarlyTap& tap = EARLY_TAPS[k];
+                const float v = reads[k * TANK_SLICE + i] * tap.gain;
+                l += v * tap.left;
+                r += v * tap.right;
+            }
+            early[2 * i] = l * rn.early_gain;
+            early[2 * i + 1] = r * rn.early_gain;
+        }
     }
     reverb_late_run(t.late, in_l.data(), in_r.data(), lg.g, lg.d, out.data(), n);
+    if (!shaped && !rn.high_cut && !(rn.reverse > AMOUNT_FLOOR)) {
+        // tank_back without its filters, four pairs side by side; the gain of 1 is left out, as
+        // times 1 gives the same bits.
+        static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+        constexpr std::uint32_t EXPONENT_BITS = 0x7f800000u;  // all set: infinite or NaN
+        Bits8 bad{};
+        std::size_t i = 0;
+        for (; i + LANES / 2 <= n; i += LANES / 2) {
+            Vec8 late, e{};
+            std::memcpy(&late, &out[i], sizeof late);
+            if (rn.early_on) std::memcpy(&e, &early[2 * i], sizeof e);
+            const Vec8 y = (e + rn.late_gain * late) * rn.out;
+            std::memcpy(static_cast<void*>(&out[i]), &y, sizeof y);
+            bad |= (reinterpret_cast<Bits8>(y) & EXPONENT_BITS) == EXPONENT_BITS;
+        }
+        std::uint32_t any_bad = 0;
+        for (std::size_t l = 0; l < LANES; ++l) any_bad |= bad[l];
+        if (any_bad != 0) {
+            for (std::size_t j = 0;; ++j) {
+                if (!std::isfinite(out[j].left) || !std::isfinite(out[j].right)) return j;
+            }
+        }
+        for (; i < n; ++i) {
+            const StereoSample e = rn.early_on ? StereoSample{early[2 * i], early[2 * i + 1]} : StereoSample{};
+            out[i] = tank_back(t, rn, out[i], TankFront{.early = e});
+            if (!std::isfinite(out[i].left) || !std::isfinite(out[i].right)) return i;
+        }
+        return n;
+    }
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = tank_back(t, rn, out[i], fronts[i]);
+        const StereoSample e = rn.early_on ? StereoSample{early[2 * i], early[2 * i + 1]} : StereoSample{};
+        out[i] = tank_back(t, rn, out[i], TankFront{.early = e, .gain = shaped ? gain[i] : 1.0f});
         if (!std::isfinite(out[i].left) || !std::isfinite(out[i].right)) return i;
     }
     return n;
