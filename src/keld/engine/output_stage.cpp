@@ -470,7 +470,8 @@ EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const PassV
             .compare_rests = !(s.cmp_ref > 1e-9f) && o.compare_gain == 1.0f};
 }
 
-// One pair of the mix and its mono: what goes to the host.
+// One pair of the mix and its mono: what goes to the host. RESTS: the compare hold is known to rest.
+template <bool RESTS>
 [[gnu::always_inline]] inline StereoSample envelope_step(EnvelopeRun& e, const PassValues& v, float l,
                                                          float r, float m) noexcept {
     // |m| and |band| rise and fall at their own speeds, the output power at one.
@@ -480,8 +481,8 @@ EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const PassV
     e.env = one_pole(e.env, in, in > e.env ? e.rise : e.fall);
     e.env_max = e.env_max < e.env ? e.env : e.env_max;  // as std::max(largest, envelope)
 
-    if (!e.compare_rests) {
-        const float out_power = e.env[OUT_POWER_LANE];
+    if (!RESTS && !e.compare_rests) {
+        const float out_power = e.env[std::size_t{OUT_POWER_LANE}];
         const float target = e.cmp_ref > 1e-9f && out_power > 1e-8f
                                  ? std::clamp(root(e.cmp_ref / out_power), 0.25f, 2.0f)
                                  : 1.0f;
@@ -635,21 +636,27 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
         }
     }
     for (std::size_t i = from; i < n; ++i) guard(i);
-    with_monitor(monitor_of(s.out_mode), [&](auto monitor) {
+    // The mix as it mostly runs: resting at its target with no level match to follow, no duck or
+    // carve, the compare hold at rest and the monitor on the stereo pair. Its loop, built apart with
+    // none of the tests for these, carries fewer values from sample to sample, and keeps them in
+    // registers; each sample meets the same arithmetic as in the general loop.
+    const bool plain = !bypass && !mix_glides && !ratio_each && !ducks && !carve && env.compare_rests;
+    const auto mix_loop = [&](auto monitor, auto plain_loop) {
         constexpr Monitor mode = decltype(monitor)::value;
+        constexpr bool PLAIN = decltype(plain_loop)::value;
         for (std::size_t i = 0; i < n; ++i) {
-            if (mix_glides) glide(mix_gain, v.mix_target, v.gain_coef);
+            if (!PLAIN && mix_glides) glide(mix_gain, v.mix_target, v.gain_coef);
             dry_pos = (dry_pos + 1) & mask;
             ring_l[dry_pos] = host_l[i];
             ring_r[dry_pos] = host_r[i];
             float l = lanes.left[i], r = lanes.right[i];
             float dry_l = ring_l[(dry_pos - latency) & mask];
             float dry_r = ring_r[(dry_pos - latency) & mask];
-            if (!bypass) {
+            if (PLAIN || !bypass) {
                 const Vec4 first{dry_l, l, 0.0f, 0.0f}, second{dry_r, r, 0.0f, 0.0f};
                 powers = one_pole(powers, 0.5f * (first * first + second * second), Vec4{} + MATCH_RATE);
                 if (powers[DRY_LANE] > 1e-7f) {
-                    if (ratio_each) {
+                    if (!PLAIN && ratio_each) {
                         level_ratio = level_ratio_of(powers[WET_LANE], powers[DRY_LANE]);
                     } else {
                         ratio_powers = powers;
@@ -657,7 +664,7 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
                     }
                 }
             }
-            if (ratio_each) {
+            if (!PLAIN && ratio_each) {
                 const float dry_gain = 1.0f + (1.0f - mix_gain) * (level_ratio - 1.0f);
                 dry_l *= dry_gain;
                 dry_r *= dry_gain;
@@ -675,12 +682,12 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
                 l = r = (l - r) * 0.5f;
             }
 
-            if (ducks && (duck_target < UNITY || duck_gain < UNITY)) {
+            if (!PLAIN && ducks && (duck_target < UNITY || duck_gain < UNITY)) {
                 duck_gain += (duck_target - duck_gain) * (duck_target < duck_gain ? v.step10 : v.step250);
                 l *= duck_gain;
                 r *= duck_gain;
             }
-            if (carve) {
+            if (!PLAIN && carve) {
                 l = biquad_process(bus.carve[0], l);
                 r = biquad_process(bus.carve[1], r);
             }
@@ -688,10 +695,16 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
             lanes.right[i] = r;
             const float m = (l + r) * 0.5f;
             lanes.mono[i] = m;
-            const StereoSample out = envelope_step(env, v, l, r, m);
+            const StereoSample out = envelope_step<PLAIN>(env, v, l, r, m);
             host_l[i] = out.left;
             host_r[i] = out.right;
         }
+    };
+    with_monitor(monitor_of(s.out_mode), [&](auto monitor) {
+        if constexpr (decltype(monitor)::value == Monitor::STEREO) {
+            if (plain) return mix_loop(monitor, std::true_type{});
+        }
+        mix_loop(monitor, std::false_type{});
     });
     envelope_store(o, env, meters);
     o.dry_pos = dry_pos;
