@@ -87,10 +87,11 @@ TEST(Tuner, SizesFollowTheLatencyRowsInSinglePrecision) {
 }
 
 // The normalised difference of every hop against one worked out afresh in double precision from
-// the newest window + lags decimated samples of the low-passed ring. Noise changes from hop to hop
-// and is never voiced, so every lag is worked out: a frame or sums kept from an earlier hop, a
-// wrong hop among them or one kept across a reset show up. 61 kHz has a hop of no whole number of
-// decimated samples.
+// the newest window + lags decimated samples of the low-passed ring, and to the bit against the
+// plain float form: each hop's part of the window (and the rest) summed over i in order, the parts
+// added oldest first. Noise changes from hop to hop and is never voiced, so every lag is worked
+// out: a frame or sums kept from an earlier hop, a wrong hop among them or one kept across a reset
+// show up. 61 kHz has a hop of no whole number of decimated samples.
 TEST(Tuner, DifferenceFunctionMatchesAFreshSumEveryHop) {
     struct Case {
         float rate;
@@ -119,13 +120,30 @@ TEST(Tuner, DifferenceFunctionMatchesAFreshSumEveryHop) {
                 return static_cast<double>(
                     t.lp_ring[(newest - (n_frame - 1 - i) * t.decim) & TUNER_RING_MASK]);
             };
+            const auto part = [&](std::uint64_t from, std::uint64_t to, std::uint64_t tau) {
+                float sum = 0.0f;
+                for (std::uint64_t i = from; i < to; ++i) {
+                    const float e = static_cast<float>(f(i)) - static_cast<float>(f(i + tau));
+                    sum += e * e;
+                }
+                return sum;
+            };
             double running = 0.0;
+            float plain_running = 0.0f;
             for (std::uint64_t tau = 1; tau + 1 < t.lags; ++tau) {
                 double d = 0.0;
                 for (std::uint64_t i = 0; i < t.window; ++i) d += (f(i) - f(i + tau)) * (f(i) - f(i + tau));
                 running += d;
                 const double want = d * static_cast<double>(tau) / running;
                 worst = std::max(worst, std::fabs(t.cmnd[tau] - want) / want);
+
+                float raw = 0.0f;
+                for (std::uint64_t k = 0; k < t.chunks; ++k) raw += part(k * t.chunk, (k + 1) * t.chunk, tau);
+                raw += part(t.chunks * t.chunk, t.window, tau);
+                plain_running += raw;
+                const float plain = plain_running > 0.0f ? raw * static_cast<float>(tau) / plain_running : 1.0f;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(t.cmnd[tau]), std::bit_cast<std::uint32_t>(plain))
+                    << "hop " << hops << ", lag " << tau;
             }
         }
         EXPECT_GT(hops, 20u);

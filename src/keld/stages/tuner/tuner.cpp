@@ -19,6 +19,7 @@
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/vec4.h"
 #include "keld/stages/tuner/grain_reads.h"
 #include "keld/stages/tuner/scale_notes.h"
 
@@ -176,41 +177,62 @@ Difference difference(TunerState& t) noexcept {
 // and a rest: a hop's sums are kept from frame to frame, so a frame sums its newest hop and the
 // rest, and adds the kept ones oldest first. Each part runs over i in order.
 std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uint64_t tau) noexcept {
-    std::array<float, LAG_LANES> sums{};
+    static_assert(LAG_LANES == 16);
+    // Four lanes at a time in registers: in an array, the sums went through the stack.
+    Vec4 s0{}, s1{}, s2{}, s3{};
+    const auto add = [&](const float* part) {
+        s0 += load4(part);
+        s1 += load4(part + 4);
+        s2 += load4(part + 8);
+        s3 += load4(part + 12);
+    };
     const float* f = t.frame.data();
+    // The hop of chunk k, counted from the reset, is t.analyses + k; its slot that modulo t.chunks.
+    std::uint64_t slot_hop = t.chunks == 0 ? 0 : t.analyses % t.chunks;
     for (std::uint64_t k = 0; k < t.chunks; ++k) {
-        const std::uint64_t id = t.analyses + k;  // this hop's chunk, counted from the reset
-        const std::size_t slot = static_cast<std::size_t>((id % t.chunks) * t.lag_groups + g);
+        const std::uint64_t id = t.analyses + k;
+        const std::size_t slot = static_cast<std::size_t>(slot_hop * t.lag_groups + g);
+        slot_hop = slot_hop + 1 == t.chunks ? 0 : slot_hop + 1;
         float* kept = &t.chunk_sums[slot * LAG_LANES];
         if (t.chunk_ids[slot] != id + 1) {
             const std::array<float, LAG_LANES> part = Kernel<lag_sums>::run(f + k * t.chunk, t.chunk, tau);
             std::ranges::copy(part, kept);
             t.chunk_ids[slot] = id + 1;
         }
-        for (std::size_t l = 0; l < LAG_LANES; ++l) sums[l] += kept[l];
+        add(kept);
     }
     const std::uint64_t done = t.chunks * t.chunk;
     if (done < t.window) {
         const std::array<float, LAG_LANES> rest = Kernel<lag_sums>::run(f + done, t.window - done, tau);
-        for (std::size_t l = 0; l < LAG_LANES; ++l) sums[l] += rest[l];
+        add(rest.data());
     }
+    std::array<float, LAG_LANES> sums;
+    store4(sums.data(), s0);
+    store4(sums.data() + 4, s1);
+    store4(sums.data() + 8, s2);
+    store4(sums.data() + 12, s3);
     return sums;
 }
 
 // Works out the cumulative-mean-normalised difference of the lags up to tau <= tau_max, in order, a
 // group at a time; a group may read past tau_max into the padding of `frame`.
 [[gnu::noinline]] void work_out_lags(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
+    // The running sum in a local: the stores into cmnd could otherwise be d's, reloaded each lag.
+    float sum = d.sum;
+    float* const cmnd = t.cmnd.data();
     while (d.ready < tau) {
         const std::uint64_t first = d.ready + 1;
         const std::uint64_t last = std::min(first + LAG_LANES - 1, d.tau_max);
         const std::array<float, LAG_LANES> sums = group_sums(t, d.ready / LAG_LANES, first);
         for (std::uint64_t k = first; k <= last; ++k) {
             const float raw = sums[k - first];
-            d.sum += raw;
-            t.cmnd[k] = d.sum > 0.0f ? raw * static_cast<float>(k) / d.sum : 1.0f;
+            sum += raw;
+            // k is far below 2^63: as a signed number it converts without a test of its top bit.
+            cmnd[k] = sum > 0.0f ? raw * static_cast<float>(static_cast<std::int64_t>(k)) / sum : 1.0f;
         }
         d.ready = last;
     }
+    d.sum = sum;
 }
 
 // Mostly a lag already worked out: read in line, the group sums only when the search passes them.
