@@ -119,7 +119,6 @@ inline void store(AuxLanes& lanes, std::size_t i, const SampleRecord& r, float i
     lanes.right[i] = r.right;
     lanes.scope_before[i] = r.capture;
     lanes.scope_after[i] = r.mono_at_tap;
-    lanes.beat[i] = r.beat;
     lanes.fx_beat[i] = r.fx_beat;
     lanes.input[i] = input;
     lanes.note[i] = r.step;
@@ -643,10 +642,11 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         // Samples [from, to), at most up to where the history stages its next frame: the records
         // into the hand-over lanes, then the sidechain peak and the frame ticks, of which only the
         // last may stage the frame, with every sample of the run in it.
-        const auto end_samples = [&](std::size_t from, std::span<SampleRecord> run) {
+        // `harmony`: some record may still carry voices to add.
+        const auto end_samples = [&](std::size_t from, std::span<SampleRecord> run, bool harmony) {
             for (std::size_t k = 0; k < run.size(); ++k) {
                 SampleRecord& r = run[k];
-                if (r.harmony_pending) {
+                if (harmony && r.harmony_pending) {
                     r.left += r.harmony_l;
                     r.right += r.harmony_r;
                     r.harmony_pending = false;
@@ -667,6 +667,14 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
             std::span<SampleRecord> records(e.records->samples);
             std::span<StereoSample> dry(e.records->dry);
             SectionContext ctx = context(0);
+            // In the last segment nothing reads a record's space group past the segment's last
+            // space section: the positions after it need not close the group.
+            std::size_t space_ends = ids.size();
+            if (last) {
+                space_ends = 0;
+                for (std::size_t j = 0; j < ids.size(); ++j)
+                    if (is_space(ids[j])) space_ends = j + 1;
+            }
             for (std::size_t from = 0; from < n;) {
                 std::size_t to = n;
                 if (last && history)
@@ -678,7 +686,9 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                                     .dry = dry.subspan(from, to - from),
                                     .first = from,
                                     .sidechain = side};
-                for (SectionId id : ids) {
+                for (std::size_t j = 0; j < ids.size(); ++j) {
+                    const SectionId id = ids[j];
+                    if (j >= space_ends) open.space = false;
                     // The sums in locals the sections cannot reach, added to in the same order.
                     float in = e.activity_in[id], change = e.activity_change[id];
                     run_position_records(e, id, run, ctx, run_section, steps[id], note, peaks, {in, change},
@@ -688,7 +698,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 }
                 if (last) {
                     end_peaks();
-                    end_samples(from, records.subspan(from, to - from));
+                    end_samples(from, records.subspan(from, to - from), open.harmony);
                 } else {
                     for (std::size_t i = from; i < to; ++i) store(*lanes, i, records[i]);
                 }
@@ -704,7 +714,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                                  {e.activity_in[id], e.activity_change[id]}, b.profiled ? &mark : nullptr);
                 if (last) {
                     end_peaks();
-                    end_samples(i, {&r, 1});
+                    end_samples(i, {&r, 1}, true);
                 } else {
                     store(*lanes, i, r);
                 }

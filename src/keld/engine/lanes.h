@@ -37,7 +37,7 @@ struct AuxLanes {
     Lane<float> right{};
     Lane<float> scope_before{};  // taps of the frame history
     Lane<float> scope_after{};
-    Lane<double> beat{}, fx_beat{};
+    Lane<double> fx_beat{};
     Lane<float> input{};      // the input mono sample
     Lane<std::int32_t> note;  // -1: none
     AuxLanes() noexcept { note.fill(-1); }
