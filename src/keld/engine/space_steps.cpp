@@ -42,29 +42,64 @@ struct SpaceSlice {
     std::span<StereoSample> wets() noexcept { return std::span(wet).first(n); }
 };
 
-// Each record's pair into `dry` (when given), the group's mono input and duck level into `in`, the
-// level found here for the records that have none yet (the first space section of a group finds it
-// for the others).
+// Two floats in the low half of an SSE register: a record's adjacent pair.
+using Vec2 = float __attribute__((vector_size(8)));
+
+// Each record's pair into `dry` (with KEEP_DRY), the group's mono input and duck level into `in`;
+// whether a level is yet to be found (below 0). Four records at a time, their pairs side by side,
+// each lane group_input's arithmetic; the rest one at a time, the plain form.
+template <bool KEEP_DRY>
+bool gather_records(std::span<const SampleRecord> records, std::span<StereoSample> dry, SpaceSlice& in) noexcept {
+    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+    static_assert(offsetof(SampleRecord, right) == offsetof(SampleRecord, left) + sizeof(float));
+    static_assert(offsetof(SampleRecord, space_r) == offsetof(SampleRecord, space_l) + sizeof(float));
+    const std::size_t n = records.size();
+    Bits4 below{};  // lanes that met a level below 0
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const auto pair_of = [](const float& first) {
+            Vec2 v;
+            std::memcpy(&v, &first, sizeof v);
+            return v;
+        };
+        // The pairs at `member` of records k + j and k + j + 1.
+        const auto four = [&](std::size_t j, float SampleRecord::*member) {
+            return __builtin_shufflevector(pair_of(records[k + j].*member), pair_of(records[k + j + 1].*member),
+                                           0, 1, 2, 3);
+        };
+        const Vec4 a = four(0, &SampleRecord::left), b = four(2, &SampleRecord::left);  // l0 r0 l1 r1, ...
+        const Vec4 ga = four(0, &SampleRecord::space_l), gb = four(2, &SampleRecord::space_l);
+        if constexpr (KEEP_DRY) {
+            std::memcpy(static_cast<void*>(&dry[k]), &a, sizeof a);
+            std::memcpy(static_cast<void*>(&dry[k + 2]), &b, sizeof b);
+        }
+        const Vec4 da = a - ga, db = b - gb;
+        const Vec4 x = (__builtin_shufflevector(da, db, 0, 2, 4, 6) + __builtin_shufflevector(da, db, 1, 3, 5, 7)) * 0.5f;
+        store4(&in.x[k], x);
+        const Vec4 duck{records[k].duck_level, records[k + 1].duck_level, records[k + 2].duck_level,
+                        records[k + 3].duck_level};
+        store4(&in.duck_level[k], duck);
+        below |= reinterpret_cast<Bits4>(duck < 0.0f);
+    }
+    float lowest = 0.0f;  // of the duck levels: below 0 where one is yet to be found
+    for (; k < n; ++k) {
+        const SampleRecord& r = records[k];
+        if constexpr (KEEP_DRY) dry[k] = {r.left, r.right};
+        in.x[k] = group_input(r);
+        in.duck_level[k] = r.duck_level;
+        lowest = std::min(lowest, r.duck_level);
+    }
+    // The lowest level is below 0 exactly when one of them is (a NaN is never below anything).
+    return (below[0] | below[1] | below[2] | below[3]) != 0 || lowest < 0.0f;
+}
+
+// gather_records into `in`, and the level found here for the records that have none yet (the
+// first space section of a group finds it for the others).
 void gather(SpaceState& space, const DuckRun& duck, std::span<const SampleRecord> records,
             std::span<StereoSample> dry, std::span<const float> sidechain, SpaceSlice& in) noexcept {
     in.n = records.size();
     in.sidechain = sidechain;
-    float lowest = 0.0f;  // of the duck levels: below 0 where one is yet to be found
-    const auto each = [&](auto keep_dry) {
-        for (std::size_t k = 0; k < in.n; ++k) {
-            const SampleRecord& r = records[k];
-            if constexpr (keep_dry) dry[k] = {r.left, r.right};
-            in.x[k] = group_input(r);
-            in.duck_level[k] = r.duck_level;
-            lowest = std::min(lowest, r.duck_level);
-        }
-    };
-    if (dry.empty()) {
-        each(std::false_type{});
-    } else {
-        each(std::true_type{});
-    }
-    in.found = lowest < 0.0f;
+    in.found = dry.empty() ? gather_records<false>(records, dry, in) : gather_records<true>(records, dry, in);
     if (in.found)
         space_duck_levels(space, duck, in.inputs(), sidechain, std::span(in.duck_level).first(in.n));
 }
@@ -175,9 +210,6 @@ void run_section(ChainEngine& e, SectionId id, std::span<SampleRecord> records, 
         add_wet(e, id, slice, in, false, false);
     });
 }
-
-// Two floats in the low half of an SSE register: a record's adjacent pair.
-using Vec2 = float __attribute__((vector_size(8)));
 
 template <bool SEND>
 void wet_at_rest(std::span<SampleRecord> records, std::span<const StereoSample> wet, float side_gain,

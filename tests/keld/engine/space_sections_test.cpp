@@ -193,7 +193,8 @@ TEST(SpaceSections, EveryUnitAtWorkAllocatesNothingAndStaysFinite) {
 TEST(SpaceSections, RunsOfRecordsGiveWhatOneSampleAtATimeGives) {
     // Every section over runs of records of uneven lengths against the same sections one sample at
     // a time, bit for bit, while freeze, ducking, layers and the reverb's width change between
-    // blocks (a width back at 1 leaves the spreader, a width off 1 needs it again).
+    // blocks (a width back at 1 leaves the spreader, a width off 1 needs it again); the runs'
+    // dry pairs are their records' inputs.
     Settings s = space_settings();
     s.dbl_on = true;
     s.doubler = 0.7f;
@@ -236,7 +237,9 @@ TEST(SpaceSections, RunsOfRecordsGiveWhatOneSampleAtATimeGives) {
             for (SectionId id : {section::DOUBLER, section::DELAY, section::REVERB})
                 run_space(one, id, a[i], ctx);
         }
+        std::vector<StereoSample> reverb_in(N);
         for (SectionId id : {section::DOUBLER, section::DELAY, section::REVERB}) {
+            for (std::size_t i = 0; i < N; ++i) reverb_in[i] = {b[i].left, b[i].right};
             for (std::size_t c = 0; c + 1 < CUTS.size(); ++c) {
                 const std::size_t from = CUTS[c], n = CUTS[c + 1] - from;
                 const RecordRun run{.records = std::span(b).subspan(from, n),
@@ -249,6 +252,9 @@ TEST(SpaceSections, RunsOfRecordsGiveWhatOneSampleAtATimeGives) {
         for (std::size_t i = 0; i < N; ++i) {
             ASSERT_EQ(a[i].left, b[i].left) << "block " << block << " sample " << i;
             ASSERT_EQ(a[i].right, b[i].right) << "block " << block << " sample " << i;
+            // The runs keep each record's input pair, the last section's, as their dry signal.
+            ASSERT_EQ(dry[i].left, reverb_in[i].left) << "block " << block << " sample " << i;
+            ASSERT_EQ(dry[i].right, reverb_in[i].right) << "block " << block << " sample " << i;
         }
     }
 }
