@@ -1,7 +1,8 @@
 #!/bin/sh
-# assist_listen_check.sh zt-host plugin.clap out.png: the voice plays (0.1 s of audio a frame);
+# assist_listen_check.sh zt-host plugin.clap out.png: the voice plays (0.5 s of audio a frame);
 # KELD ASSIST · OPEN (501, 100) opens the ASSIST page and its LISTEN (802, 197) starts a run that
-# ends by itself after 8 s of voice: the page then shows FIX IT (802, 252) in its Highlight fill.
+# ends by itself after 8 s of voice (about 11 s of the signal, pauses included): the page then
+# shows FIX IT (802, 252) in its Highlight fill. The run gets 15 s of the signal.
 # A click on FIX IT changes the low cut and the gate, read through CLAP; UNDO (802, 792) brings
 # back the values from before.
 set -eu
@@ -10,10 +11,10 @@ host=$1 plugin=$2 png=$3
 APPDATA=$(mktemp -d)
 export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
-listen="wait 5;click 501 100;wait 3;click 802 197;wait 150"
+listen="wait 5;click 501 100;wait 3;click 802 197;wait 30"
 run() {
-  sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 200 --process --signal voice \
-    --audio-per-frame 0.1 --script "$1" --print hpf --print gate
+  sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 55 --process --signal voice \
+    --audio-per-frame 0.5 --script "$1" --print hpf --print gate
 }
 before=$(run "$listen")
 echo "$before"

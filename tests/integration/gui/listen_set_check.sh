@@ -1,26 +1,27 @@
 #!/bin/sh
-# listen_set_check.sh zt-host plugin.clap out.png: the voice plays (0.1 s of audio a frame) on an
+# listen_set_check.sh zt-host plugin.clap out.png: the voice plays (0.5 s of audio a frame) on an
 # instance on Verse. MATCH (698, 235) opens the page on LISTEN & SET; its LISTEN (203, 187) runs
-# until it ends by itself at 10 s of voice. Hook (279, 277), the R&B chip (162, 333) and SET IT UP
-# (298, 437) set the chain up for the Hook: the host then reads "scene" 1 (Hook), the stored
-# scenes have slot 1 filled and slots 0, 2 and 3 as a fresh instance has them, and the low cut and
-# the gate moved. A final UNDO (917, 39) brings back the values and the scenes from before.
+# until it ends by itself at 10 s of voice (about 12 s of the signal; it gets 20). Hook (279, 277),
+# the R&B chip (162, 333) and SET IT UP (298, 437) set the chain up for the Hook: the host then
+# reads "scene" 1 (Hook), the stored scenes have slot 1 filled and slots 0, 2 and 3 as a fresh
+# instance has them, and the low cut and the gate moved. A final UNDO (917, 39) brings back the
+# values and the scenes from before. The fresh instance's values need no listening: a few frames.
 set -eu
 here=$(dirname "$0")
 host=$1 plugin=$2 png=$3
 APPDATA=$(mktemp -d)
 export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
-setup="wait 5;click 698 235;wait 3;click 203 187;wait 240;click 279 277;wait 2;click 162 333;wait 2;click 298 437;wait 5"
+setup="wait 5;click 698 235;wait 3;click 203 187;wait 40;click 279 277;wait 2;click 162 333;wait 2;click 298 437;wait 5"
 ids="--print scene --print hpf --print gate --print rev --print thr"
-run() {
-  sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 280 --process --signal voice \
-    --audio-per-frame 0.1 --script "$1" $ids --print-field scenes
+run() {  # run <frames> <script>
+  sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames "$1" --process --signal voice \
+    --audio-per-frame 0.5 --script "$2" $ids --print-field scenes
 }
-fresh=$(run "wait 5")
-set_up=$(run "$setup")
+fresh=$(run 10 "wait 5")
+set_up=$(run 70 "$setup")
 echo "$set_up" | grep '^param '
-undone=$(run "$setup;click 917 39;wait 5")
+undone=$(run 80 "$setup;click 917 39;wait 5")
 echo "$undone" | grep '^param '
 # The stored scenes as four slots (a shorter list padded), and slots 0, 2 and 3 as JSON.
 slots() {
