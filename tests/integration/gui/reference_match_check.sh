@@ -1,10 +1,11 @@
 #!/bin/sh
 # reference_match_check.sh zt-host plugin.clap out.png: a state holding a reference ("match-ref",
-# brighter than the voice) opens; the voice plays (0.1 s of audio a frame). MATCH (713, 234)
+# brighter than the voice) opens; the voice plays (0.5 s of audio a frame). MATCH (713, 234)
 # opens the page, REFERENCE MATCH its tab, LISTEN hears the vocal through the chain until
-# 15 s of voice: the match runs by itself. The host reads the Match EQ on, Match Amount 100 and
-# twelve band gains on the 0.1 dB grid within +-8 dB, band 1 no boost. Then a stand-in chooser
-# (a zenity on PATH) answers a WAV to OPEN WAV...: the reference takes the file's name.
+# 15 s of voice (about 18 s of the signal; it gets 28): the match runs by itself. The host reads
+# the Match EQ on, Match Amount 100 and twelve band gains on the 0.1 dB grid within +-8 dB, band 1
+# no boost. Then a stand-in chooser (a zenity on PATH) answers a WAV to OPEN WAV...: the reference
+# takes the file's name.
 set -eu
 here=$(dirname "$0")
 host=$1 plugin=$2 png=$3
@@ -30,9 +31,9 @@ profile = {"bands": bands, "level_db": -18.0, "range_db": 9.0, "crest_db": 12.0,
            "plosives_pm": 0.0, "breaths_pm": 0.0, "breath_db": -60.0, "clip_frames": 0}
 json.dump(["Studio acapella", profile], open(sys.argv[1], "w"))
 PY
-matched=$(run "$png" --frames 320 --process --signal voice --audio-per-frame 0.1 \
+matched=$(run "$png" --frames 75 --process --signal voice --audio-per-frame 0.5 \
   --field "match-ref=$(cat "$work/ref.json")" \
-  --script "$page;click 204 271;wait 280" \
+  --script "$page;click 204 271;wait 56" \
   --print mt_on --print mtamt \
   --print mtg_1 --print mtg_2 --print mtg_3 --print mtg_4 --print mtg_5 --print mtg_6 \
   --print mtg_7 --print mtg_8 --print mtg_9 --print mtg_10 --print mtg_11 --print mtg_12)
