@@ -4,9 +4,12 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "keld/dsp/span_peak.h"
+#include "keld/dsp/vec4.h"
 #include "keld/engine/arp_steps.h"
 #include "keld/engine/rack_steps.h"
 #include "keld/engine/space_steps.h"
@@ -94,6 +97,13 @@ struct MidSideSlice {
     std::array<float, SLICE> mid, side;
 };
 
+// Two floats in the low half of an SSE register: a record's adjacent pair, left then right.
+using Vec2 = float __attribute__((vector_size(8)));
+
+void put_pair(SampleRecord& r, Vec2 v) noexcept {
+    std::memcpy(&r.left, &v, sizeof v);
+}
+
 void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m) noexcept {
     for (std::size_t k = 0; k < n; ++k) {
         const SampleRecord& r = run.records[from + k];
@@ -102,6 +112,25 @@ void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice&
         m.mid[k] = ms.mid;
         m.side[k] = ms.side;
     }
+}
+
+// put_mid_side of mid[k] and side[k] into records from + k, k < n: four records at a time, their
+// pairs side by side (each lane put_mid_side's arithmetic); the rest one at a time, the plain form.
+void scatter(const RecordRun& run, std::size_t from, std::size_t n, const float* mid, const float* side) noexcept {
+    static_assert(offsetof(SampleRecord, right) == offsetof(SampleRecord, left) + sizeof(float));
+    SampleRecord* const r = run.records.data() + from;
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const Vec4 md = load4(mid + k), sd = load4(side + k);
+        const Vec4 left = md + sd, right = md - sd;
+        const Vec4 low = __builtin_shufflevector(left, right, 0, 4, 1, 5);
+        const Vec4 high = __builtin_shufflevector(left, right, 2, 6, 3, 7);
+        put_pair(r[k], __builtin_shufflevector(low, low, 0, 1));
+        put_pair(r[k + 1], __builtin_shufflevector(low, low, 2, 3));
+        put_pair(r[k + 2], __builtin_shufflevector(high, high, 0, 1));
+        put_pair(r[k + 3], __builtin_shufflevector(high, high, 2, 3));
+    }
+    for (; k < n; ++k) put_mid_side(r[k], {mid[k], side[k]});
 }
 
 void run_eq_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
@@ -121,7 +150,7 @@ void run_eq_records(ChainEngine& e, const RecordRun& run, const SectionContext& 
         gather(run, from, n, m);
         record_eq_input(e, {m.mid.data(), n});
         eq_process_run(e.eq.iir, ctx.settings, {m.mid.data(), n}, {out.data(), n});
-        for (std::size_t k = 0; k < n; ++k) put_mid_side(run.records[from + k], {out[k], m.side[k]});
+        scatter(run, from, n, out.data(), m.side.data());
     }
 }
 
@@ -162,7 +191,7 @@ void run_mid_in_place(const RecordRun& run, Frame& a, std::size_t in_at, std::si
         a[in_at] = span_peak(a[in_at], mid);
         process(mid);
         a[out_at] = span_peak(a[out_at], mid);
-        for (std::size_t k = 0; k < n; ++k) put_mid_side(run.records[from + k], {m.mid[k], m.side[k]});
+        scatter(run, from, n, m.mid.data(), m.side.data());
     }
 }
 

@@ -232,10 +232,11 @@ TEST(ProcessingSections, OversampledToneAndFxArePlacedAgainstTheirDelayedInput) 
 }
 
 TEST(ProcessingSections, SectionsSwitchedOffRunAsTheyDoSampleBySample) {
-    // Switched off, tone and FX only delay their input pairs by their latency, and the rack passes
-    // its pair (a mono record's left on both sides) while its beat position moves on: over runs of
-    // uneven length that must give what the section gives one record at a time, bit for bit, on
-    // mono and stereo records alike, with a NaN, which an off section passes on as it is.
+    // Switched off, tone and FX only delay their input pairs by their latency, the rack passes
+    // its pair (a mono record's left on both sides) while its beat position moves on, and the mono
+    // sections take each record's mid and side and give them back: over runs of uneven length that
+    // must give what the section gives one record at a time, bit for bit, on mono and stereo
+    // records alike, with a NaN, which an off section passes on as it is.
     struct Case {
         const char* name;
         SectionId id;
@@ -243,7 +244,8 @@ TEST(ProcessingSections, SectionsSwitchedOffRunAsTheyDoSampleBySample) {
     };
     constexpr std::array cases{Case{"tone, 2x", section::TONE, 2}, Case{"tone, 4x", section::TONE, 3},
                                Case{"FX, 2x", section::FX, 2}, Case{"FX, 4x", section::FX, 3},
-                               Case{"rack", section::RACK, 0}};
+                               Case{"rack", section::RACK, 0},       Case{"cleanup", section::CLEANUP, 0},
+                               Case{"EQ", section::EQ, 0},           Case{"dynamics", section::DYNAMICS, 0}};
     constexpr std::size_t N = 1500;
     constexpr std::array<std::size_t, 8> cuts{0, 1, 17, 300, 410, 555, 1024, N};
     const std::vector<float> a = noise(N, 5), b = noise(N, 6);
