@@ -23,6 +23,7 @@
 #include "keld/engine/loudness_meter.h"
 #include "keld/engine/meters.h"
 #include "keld/engine/output_stage.h"
+#include "keld/engine/run_stats.h"
 #include "keld/engine/sample_record.h"
 #include "keld/engine/tune_steps.h"
 #include "keld/records/copy_opt.h"
@@ -176,6 +177,9 @@ struct ChainEngine {
     // The running section's input pair delayed by the section's own latency, set per sample by a
     // section that has one: its placement and stage options mix against this pair.
     std::optional<StereoSample> latent_dry;
+    // The running position's peak and sums for its common step, where its section took them as
+    // it walked the run; else the common step walks the run for them.
+    std::optional<RunStats> run_stats;
     bool linear_eq_active = false;
     bool tone_4x = false;
     bool fx_4x = false;

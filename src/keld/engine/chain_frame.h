@@ -363,41 +363,38 @@ inline bool placement_acts(const ChainEngine& e, SectionId id) noexcept {
     return std::fabs(e.section_pan[id]) > SNAP || std::fabs(e.section_width[id] - 1.0f) > SNAP;
 }
 
-// Peak and activity sums of a run whose common step does nothing else, two samples' pairs side by
-// side in four lanes. The peak is exact (a largest value is the same in any order); the sums, a
-// meter's energies, come out in a different order of addition than sample by sample (within a few
-// float roundings of the sum). An odd last sample fills two lanes and adds zeros to the others.
-inline void run_peak_and_activity(const RecordRun& run, bool activity_on, float& peak,
-                                  ActivitySums activity) noexcept {
+// The peak and activity sums of a run whose common step does nothing else, two samples' pairs
+// side by side (RunStatsLanes). The peak is exact (a largest value is the same in any order); the
+// sums, a meter's energies, come out in a different order of addition than sample by sample
+// (within a few float roundings of the sum). An odd last sample fills two lanes and adds zeros to
+// the others.
+inline RunStats run_stats_of(const RecordRun& run) noexcept {
     static_assert(sizeof(StereoSample) == 2 * sizeof(float));
-    constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
     const std::span<const SampleRecord> records = run.records;
     const std::size_t n = records.size();
-    Vec4 peaks{peak, peak, peak, peak};
-    Vec4 in{}, change{};
-    const auto add = [&](Vec4 out, Vec4 dry) {
-        const Vec4 magnitude = reinterpret_cast<Vec4>(reinterpret_cast<Bits4>(out) & MAGNITUDE_BITS);
-        peaks = peaks < magnitude ? magnitude : peaks;  // as std::max(peak, |x|): a NaN never raises it
-        const Vec4 c = out - dry;
-        in += dry * dry;
-        change += c * c;
-    };
+    RunStatsLanes lanes;
     std::size_t k = 0;
     for (; k + 2 <= n; k += 2) {
         const SampleRecord& a = records[k];
         const SampleRecord& b = records[k + 1];
         Vec4 dry;
         std::memcpy(&dry, &run.dry[k], sizeof dry);
-        add(Vec4{a.left, a.right, b.left, b.right}, dry);
+        lanes.add(Vec4{a.left, a.right, b.left, b.right}, dry);
     }
     if (k < n) {
         const StereoSample d = run.dry[k];
-        add(Vec4{records[k].left, records[k].right, 0.0f, 0.0f}, Vec4{d.left, d.right, 0.0f, 0.0f});
+        lanes.add(Vec4{records[k].left, records[k].right, 0.0f, 0.0f}, Vec4{d.left, d.right, 0.0f, 0.0f});
     }
-    peak = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
+    return lanes.sums();
+}
+
+// A run's peak and sums into the position's.
+inline void add_run_stats(const RunStats& run, bool activity_on, float& peak,
+                          ActivitySums activity) noexcept {
+    peak = std::max(peak, run.peak);
     if (!activity_on) return;
-    activity.in += (in[0] + in[1]) + (in[2] + in[3]);
-    activity.change += (change[0] + change[1]) + (change[2] + change[3]);
+    activity.in += run.in;
+    activity.change += run.change;
 }
 
 // What the records of a run may still carry from the positions before, so that the steps that
@@ -437,6 +434,7 @@ void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, Se
     if (steps.scope)
         for (SampleRecord& r : records) r.capture = r.stereo ? (r.left + r.right) * 0.5f : r.left;
 
+    e.run_stats.reset();
     run_records(e, id, run, ctx, run_section);
     if (space) open.space = true;
     if (id == section::TUNE) open.harmony = true;  // the only section that leaves voices to add
@@ -449,7 +447,7 @@ void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, Se
             position_after(e, id, records[k], run.dry[k], ctx, steps, note, peaks[id], activity);
         }
     } else {
-        run_peak_and_activity(run, e.take != nullptr, peaks[id], activity);
+        add_run_stats(e.run_stats ? *e.run_stats : run_stats_of(run), e.take != nullptr, peaks[id], activity);
     }
 }
 

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "keld/dsp/delay_ring.h"
 #include "keld/dsp/pair_ring.h"
+#include "keld/dsp/vec4.h"
 
 namespace keld {
 namespace {
@@ -129,28 +131,51 @@ struct OffSection {
     return y;
 }
 
-// off_record over a run of records, read straight from them: record k's output is record
-// k - latency's input pair, the first `latency` from the pairs still in the ring of inputs.
-// `out(k, y)` is called from the last record to the first, after record k took its output y, so
-// that each input is read before its record is written.
-template <class Out>
-[[gnu::always_inline]] inline void off_run(const OffSection& o, std::span<SampleRecord> records,
-                                           Out&& out) noexcept {
-    const std::size_t n = records.size();
-    const std::size_t held = std::min<std::size_t>(n, o.latency);
-    std::array<StereoSample, PAIR_RING_LENGTH> held_pairs;
-    for (std::size_t k = 0; k < held; ++k) held_pairs[k] = pair_ring_at(o.inputs, o.latency - k);
-    push_inputs_run(o.inputs, records);
-    push_mid_side_run(o.mids, o.sides, records);
-    const auto put = [&](std::size_t k, StereoSample y) {
+// off_record over a run of records, the ring's place in a register, with the run's peak and sums
+// for the common step taken on the way (RunStatsLanes, the pairs of two records side by side).
+// dry[k] gets the pair record k's output is mixed against: its delayed input, which is its output,
+// while the section has a latency (LATENT), else its own pair.
+template <bool LATENT>
+[[gnu::always_inline]] inline RunStats off_run(const OffSection& o, std::span<SampleRecord> records,
+                                               std::span<StereoSample> dry) noexcept {
+    constexpr std::size_t MASK = PAIR_RING_LENGTH - 1;
+    push_mid_side_run(o.mids, o.sides, records);  // from the inputs, before the outputs replace them
+    std::array<StereoSample, PAIR_RING_LENGTH>& pairs = o.inputs.pairs;
+    std::size_t pos = o.inputs.pos;
+    const std::size_t latency = o.latency;
+    const auto step = [&](std::size_t k) {
         SampleRecord& r = records[k];
+        const StereoSample in{r.left, r.right};
+        pos = (pos + 1) & MASK;
+        pairs[pos] = pair_of(r);
+        const StereoSample y = pairs[(pos - latency) & MASK];
         r.left = y.left;
         r.right = y.right;
         r.stereo = r.stereo || y.left != y.right;
-        out(k, y);
+        const StereoSample d = LATENT ? y : in;
+        dry[k] = d;
+        return std::pair{y, d};
     };
-    for (std::size_t k = n; k-- > held;) put(k, pair_of(records[k - o.latency]));
-    for (std::size_t k = held; k-- > 0;) put(k, held_pairs[k]);
+    RunStatsLanes lanes;
+    const std::size_t n = records.size();
+    std::size_t k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const auto [y0, d0] = step(k);
+        const auto [y1, d1] = step(k + 1);
+        lanes.add(Vec4{y0.left, y0.right, y1.left, y1.right}, Vec4{d0.left, d0.right, d1.left, d1.right});
+    }
+    if (k < n) {
+        const auto [y, d] = step(k);
+        lanes.add(Vec4{y.left, y.right, 0.0f, 0.0f}, Vec4{d.left, d.right, 0.0f, 0.0f});
+    }
+    o.inputs.pos = pos;
+    return lanes.sums();
+}
+
+// off_run for the section's latency.
+RunStats off_run(const OffSection& o, const RecordRun& run) noexcept {
+    if (o.latency > 0) return off_run<true>(o, run.records, run.dry);
+    return off_run<false>(o, run.records, run.dry);
 }
 
 // Whether tone is switched off and at rest, so that it gives back its input; once it is, it stays
@@ -196,12 +221,7 @@ void tone_off_records(ChainEngine& e, const RecordRun& run, float& in_peak, floa
     }
     in_peak = in;
     out_peak = out;
-    if (o.latency == 0) {
-        keep_inputs(run);
-        off_run(o, run.records, [](std::size_t, StereoSample) {});
-        return;
-    }
-    off_run(o, run.records, [&](std::size_t k, StereoSample y) { run.dry[k] = y; });
+    e.run_stats = off_run(o, run);
 }
 
 bool fx_off(const ChainEngine& e) noexcept {
@@ -225,16 +245,12 @@ StereoSample fx_record(ChainEngine& e, SampleRecord& r, float& out_peak) noexcep
     return o.latency == 0 ? in : y;
 }
 
-// FX off over a run, as fx_record gives it record by record.
+// FX off over a run, as fx_record gives it record by record. Its meter is the largest of its
+// outputs, which the common step's peak of the run already is.
 void fx_off_records(ChainEngine& e, const RecordRun& run, float& out_peak) noexcept {
-    const OffSection o = fx_off_section(e);
-    if (o.latency == 0) keep_inputs(run);
-    float peak = out_peak;
-    off_run(o, run.records, [&](std::size_t k, StereoSample y) {
-        peak = std::max({peak, std::fabs(y.left), std::fabs(y.right)});
-        if (o.latency > 0) run.dry[k] = y;
-    });
-    out_peak = peak;
+    const RunStats stats = off_run(fx_off_section(e), run);
+    out_peak = std::max(out_peak, stats.peak);
+    e.run_stats = stats;
 }
 
 // A resting FX that is switched on, over a run, as fx_sample gives it record by record (a resting

@@ -285,7 +285,8 @@ TEST(CommonStep, PeakAndActivityOfARunMatchSampleBySample) {
             want_change += dl * dl + dr * dr;
         }
         float peak = 0.5f, in = 0.0f, change = 0.0f;
-        frame::run_peak_and_activity(RecordRun{.records = records, .dry = dry}, true, peak, {in, change});
+        frame::add_run_stats(frame::run_stats_of(RecordRun{.records = records, .dry = dry}), true, peak,
+                             {in, change});
         EXPECT_EQ(peak, want_peak) << "a largest value is the same in any order; a NaN never raises it";
         EXPECT_TRUE(near(in, want_in)) << in << " vs " << want_in;
         EXPECT_TRUE(near(change, want_change)) << change << " vs " << want_change;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "keld/engine/chain_engine.h"
+#include "keld/engine/chain_frame.h"
 #include "keld/engine/chain_latency.h"
 #include "keld/engine/chain_process.h"
 #include "keld/engine/sample_record.h"
@@ -295,8 +296,9 @@ TEST(ProcessingSections, SectionsSwitchedOffRunAsTheyDoSampleBySample) {
 TEST(ProcessingSections, ToneAndFxSwitchedOffGiveBackTheirInputDelayedBitForBit) {
     // Switched off, tone and FX change nothing in the signal: each record leaves with the pair that
     // entered its latency earlier (a mono record's left on both sides), with no mid/side rounding,
-    // one record at a time and over uneven runs alike. Their mid and side rings still hold what
-    // their ticks would have pushed, which is what they read as they switch on.
+    // one record at a time and over uneven runs alike, a NaN and an infinity as they are. Their mid
+    // and side rings still hold what their ticks would have pushed, which is what they read as they
+    // switch on.
     struct Case {
         const char* name;
         SectionId id;
@@ -320,6 +322,8 @@ TEST(ProcessingSections, ToneAndFxSwitchedOffGiveBackTheirInputDelayedBitForBit)
         r.left = a[i];
         r.right = r.stereo ? b[i] : -1.0f;  // a mono record's right lane carries nothing
     }
+    input[250].left = std::numeric_limits<float>::quiet_NaN();   // mono
+    input[1220].right = std::numeric_limits<float>::infinity();  // stereo
     const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,13 +337,20 @@ TEST(ProcessingSections, ToneAndFxSwitchedOffGiveBackTheirInputDelayedBitForBit)
             std::vector<StereoSample> dry(N);
             SectionContext ctx{.settings = s};
             if (by_run) {
-                for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
-                    dispatch_run(e, c.id,
-                                 {.records = std::span(out).subspan(cuts[k], cuts[k + 1] - cuts[k]),
-                                  .dry = std::span(dry).subspan(cuts[k], cuts[k + 1] - cuts[k]),
-                                  .first = cuts[k],
-                                  .sidechain = side},
-                                 ctx);
+                for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+                    const RecordRun run{.records = std::span(out).subspan(cuts[k], cuts[k + 1] - cuts[k]),
+                                        .dry = std::span(dry).subspan(cuts[k], cuts[k + 1] - cuts[k]),
+                                        .first = cuts[k],
+                                        .sidechain = side};
+                    e.run_stats.reset();
+                    dispatch_run(e, c.id, run, ctx);
+                    // The peak and sums it took on its way are what the common step's walk finds.
+                    ASSERT_TRUE(e.run_stats.has_value());
+                    const RunStats walked = frame::run_stats_of(run);
+                    ASSERT_EQ(bits(e.run_stats->peak), bits(walked.peak)) << cuts[k];
+                    ASSERT_EQ(bits(e.run_stats->in), bits(walked.in)) << cuts[k];
+                    ASSERT_EQ(bits(e.run_stats->change), bits(walked.change)) << cuts[k];
+                }
             } else {
                 each_record(
                     e, {.records = out, .dry = dry, .sidechain = side}, ctx,
@@ -364,7 +375,7 @@ TEST(ProcessingSections, ToneAndFxSwitchedOffGiveBackTheirInputDelayedBitForBit)
                 const float mid = in.stereo ? (in.left + in.right) * 0.5f : in.left;
                 const float side_of = in.stereo ? (in.left - in.right) * 0.5f : 0.0f;
                 ASSERT_EQ(bits(delay_ring_at(mids, d)), bits(mid)) << d;
-                ASSERT_EQ(bits(delay_ring_at(sides, d)), bits(side_of)) << d;
+                ASSERT_EQ(bits(delay_ring_at(sides, d)), bits(std::isfinite(side_of) ? side_of : 0.0f)) << d;
             }
         }
     }

@@ -1,0 +1,44 @@
+#pragma once
+// A position's output peak and activity sums over a run of records, as its common step takes
+// them where it does nothing else: two samples' pairs side by side in four lanes. A section that
+// walks its run anyway can take them on its way, in the same lanes and order.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "keld/dsp/vec4.h"
+
+namespace keld {
+
+// The run's own values, before they join the position's: the largest |x| of its outputs (a NaN
+// never raises it), its input energy and the energy of what the section changed.
+struct RunStats {
+    float peak = 0.0f;
+    float in = 0.0f;
+    float change = 0.0f;
+};
+
+// RunStats lane by lane: add() takes the outputs and the pairs they are mixed against of samples
+// k and k + 1 (left, right, left, right), or of a last odd sample with zeros in the upper lanes.
+// The peak is exact in any order; the sums are a meter's energies, added lane by lane in the
+// order of the samples.
+struct RunStatsLanes {
+    Vec4 peaks{}, in{}, change{};
+
+    void add(Vec4 out, Vec4 dry) noexcept {
+        constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
+        const Vec4 magnitude = reinterpret_cast<Vec4>(reinterpret_cast<Bits4>(out) & MAGNITUDE_BITS);
+        peaks = peaks < magnitude ? magnitude : peaks;  // as std::max(peak, |x|): a NaN never raises it
+        const Vec4 c = out - dry;
+        in += dry * dry;
+        change += c * c;
+    }
+
+    RunStats sums() const noexcept {
+        return {.peak = std::max({peaks[0], peaks[1], peaks[2], peaks[3]}),
+                .in = (in[0] + in[1]) + (in[2] + in[3]),
+                .change = (change[0] + change[1]) + (change[2] + change[3])};
+    }
+};
+
+}  // namespace keld
