@@ -2,7 +2,7 @@
 """Checks PNGs of the visual panel under the section tabs (editor at scale 0.9; coordinates below
 are PNG pixels of the panel as the section frame places it in the default window).
 
-usage: visual_png.py eq both.png after.png | tone tone.png | dynamics a.png b.png |
+usage: visual_png.py eq both.png after.png | tone tone.png | dynamics a.png [b.png ...] |
        imager imager.png | doubler doubler.png | delay delay.png | reverb reverb.png |
        pitch tune.png | rack both.png after.png
 
@@ -12,7 +12,8 @@ light BEFORE curve; in AFTER mode the bars and the BEFORE curve are gone, the cu
 tone: Saturation 60 % Warm and a +6 dB tilt. The square holds the Highlight curve; the tone curve
 cuts (strokes below its zero line) on the left and boosts (above it) on the right.
 dynamics: a live voice on the DYNAMICS page; the transfer square holds the curve and, in at least
-one of two PNGs taken apart (the voice pauses between phrases), the Highlight level dot.
+one of the PNGs (the voice pauses between phrases: a picture taken in a pause has no dot), the
+Highlight level dot.
 imager: a 220 Hz sine, the same on both sides. The vectorscope's dots (Accent 2) stand in one
 vertical line on the square's centre; the MONO SAFETY marker (Accent 1: safe in mono) sits at the
 meter's right end (+1), none along the rest of the meter.
