@@ -11,6 +11,7 @@
 #include <numbers>
 #include <vector>
 
+#include "support/kernel_builds.h"
 #include "test_signals.h"
 
 namespace keld {
@@ -190,7 +191,8 @@ TEST(Cleanup, NonFiniteSampleResetsTheStateAndTheSectionRecovers) {
 
 TEST(Cleanup, RunsGiveWhatSampleBySampleGives) {
     // Every stage on, over runs of awkward lengths, with an infinity that resets the section
-    // mid-run; a quiet stretch lets the gate close and the breath stage act.
+    // mid-run; a quiet stretch lets the gate close and the breath stage act. In each build of the
+    // kernels.
     struct Case {
         const char* name;
         void (*set)(Settings&);
@@ -208,43 +210,48 @@ TEST(Cleanup, RunsGiveWhatSampleBySampleGives) {
     auto in = test_signal::noise(9000, 0.6f);
     for (std::size_t i = 4000; i < 6000; ++i) in[i] *= 0.002f;
     in[2000] = std::numeric_limits<float>::infinity();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Settings s = quiet_settings();
-        c.set(s);
-        CleanupState one = cleanup_new(RATE), runs = cleanup_new(RATE);
-        std::vector<float> want(in.size()), got(in);
-        CleanupPeaks want_peaks, peaks;
-        for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len * 7 % 509 + 1) {
-            const std::size_t n = std::min(len, in.size() - i);
-            cleanup_refresh(one, s);
-            cleanup_refresh(runs, s);
-            for (std::size_t k = i; k < i + n; ++k) {
-                want[k] = cleanup_process(one, s, in[k]);
-                if (!s.clean_on) continue;
-                want_peaks.gate_gain = std::min(want_peaks.gate_gain, one.meters.gate_gain);
-                want_peaks.breath_db = std::max(want_peaks.breath_db, std::fabs(one.meters.breath_db));
-                want_peaks.click_change = std::max(want_peaks.click_change, one.meters.click_change);
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Settings s = quiet_settings();
+            c.set(s);
+            CleanupState one = cleanup_new(RATE), runs = cleanup_new(RATE);
+            std::vector<float> want(in.size()), got(in);
+            CleanupPeaks want_peaks, peaks;
+            for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len * 7 % 509 + 1) {
+                const std::size_t n = std::min(len, in.size() - i);
+                cleanup_refresh(one, s);
+                cleanup_refresh(runs, s);
+                for (std::size_t k = i; k < i + n; ++k) {
+                    want[k] = cleanup_process(one, s, in[k]);
+                    if (!s.clean_on) continue;
+                    want_peaks.gate_gain = std::min(want_peaks.gate_gain, one.meters.gate_gain);
+                    want_peaks.breath_db = std::max(want_peaks.breath_db, std::fabs(one.meters.breath_db));
+                    want_peaks.click_change = std::max(want_peaks.click_change, one.meters.click_change);
+                }
+                cleanup_process_run(runs, s, {got.data() + i, n}, peaks);
             }
-            cleanup_process_run(runs, s, {got.data() + i, n}, peaks);
-        }
-        for (std::size_t k = 0; k < in.size(); ++k) {
-            if (std::isnan(want[k])) {
-                ASSERT_TRUE(std::isnan(got[k])) << k;
-            } else {
-                ASSERT_EQ(got[k], want[k]) << k;
+            for (std::size_t k = 0; k < in.size(); ++k) {
+                if (std::isnan(want[k])) {
+                    ASSERT_TRUE(std::isnan(got[k])) << k;
+                } else {
+                    ASSERT_EQ(got[k], want[k]) << k;
+                }
             }
+            EXPECT_EQ(peaks.gate_gain, want_peaks.gate_gain);
+            EXPECT_EQ(peaks.breath_db, want_peaks.breath_db);
+            EXPECT_EQ(peaks.click_change, want_peaks.click_change);
+            EXPECT_EQ(runs.meters.gate_gain_min, one.meters.gate_gain_min);
+            // Bit patterns: an infinite input leaves this meter NaN in both.
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(runs.meters.mean_square),
+                      std::bit_cast<std::uint32_t>(one.meters.mean_square));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(runs.gate_env),
+                      std::bit_cast<std::uint32_t>(one.gate_env));
+            EXPECT_EQ(runs.meters.leveler_db, one.meters.leveler_db);
+            EXPECT_EQ(runs.meters.out_peak, one.meters.out_peak);
         }
-        EXPECT_EQ(peaks.gate_gain, want_peaks.gate_gain);
-        EXPECT_EQ(peaks.breath_db, want_peaks.breath_db);
-        EXPECT_EQ(peaks.click_change, want_peaks.click_change);
-        EXPECT_EQ(runs.meters.gate_gain_min, one.meters.gate_gain_min);
-        // Bit patterns: an infinite input leaves this meter NaN in both.
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(runs.meters.mean_square),
-                  std::bit_cast<std::uint32_t>(one.meters.mean_square));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(runs.gate_env), std::bit_cast<std::uint32_t>(one.gate_env));
-        EXPECT_EQ(runs.meters.leveler_db, one.meters.leveler_db);
-        EXPECT_EQ(runs.meters.out_peak, one.meters.out_peak);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/gain.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/span_mix.h"
 #include "keld/dsp/span_peak.h"
 
@@ -261,7 +262,7 @@ float fabs_max(float held, float v) noexcept {
 // states and the tamer's run side by side instead of one after the other. `then` sees each output
 // sample in the last loop.
 template <bool HIGH_PASS, class Then>
-void plosive_run(CleanupState& c, std::span<float> x, Then&& then) noexcept {
+[[gnu::always_inline]] inline void plosive_run(CleanupState& c, std::span<float> x, Then&& then) noexcept {
     std::array<float, SLICE> low, env;
     std::array<Biquad, 2> hpf = c.hpf;
     OnePole lp = c.plosive_lp;
@@ -285,9 +286,11 @@ void plosive_run(CleanupState& c, std::span<float> x, Then&& then) noexcept {
 }
 
 // The section while on, stage by stage, from `in` (the slice's input) into `x`; false when a
-// result went non-finite.
-bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in, std::span<float> x,
-                   CleanupPeaks& peaks) noexcept {
+// result went non-finite. The AVX2 build does the same scalar operations in fewer instructions
+// (three-operand forms, no fused multiply-add).
+[[gnu::always_inline]] inline bool cleanup_slice(CleanupState& c, const Settings& s,
+                                                 std::span<const float> in, std::span<float> x,
+                                                 CleanupPeaks& peaks) noexcept {
     CleanupMeters& m = c.meters;
     m.in_peak = span_peak(m.in_peak, x);
     // The mean square and the gate's envelope are tracked whether the gate is on or not. With the
@@ -295,7 +298,8 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
     // between them is a select, not a branch that audio would mispredict.
     float ms = m.mean_square, env = c.gate_env;
     const float attack = c.k.gate_attack, release = c.k.gate_release_env;
-    const auto track = [&](float v) noexcept {
+    // The lambdas are inlined, so that each build of the kernel has their loops for its set.
+    const auto track = [&](float v) noexcept __attribute__((always_inline)) {
         ms += (v * v - ms) * MEAN_SQUARE_STEP;
         const float a = std::fabs(v);
         env = a + (env - a) * (a > env ? attack : release);
@@ -304,7 +308,7 @@ bool cleanup_slice(CleanupState& c, const Settings& s, std::span<const float> in
     // With the click remover and the gate off, the tracking follows the plosive tamer in its last
     // loop, its chains beside the tamer's powers.
     const bool track_in_plosive = s.plosive > ACTIVE && !(s.declick > ACTIVE) && !gate_on;
-    const auto plosive = [&](auto high_pass) noexcept {
+    const auto plosive = [&](auto high_pass) noexcept __attribute__((always_inline)) {
         if (track_in_plosive) {
             plosive_run<high_pass()>(c, x, track);
         } else {
@@ -387,7 +391,7 @@ void cleanup_process_run(CleanupState& c, const Settings& s, std::span<float> x,
         const CleanupPeaks peaks_before = peaks;
         std::array<float, SLICE> in;
         std::ranges::copy(slice, in.begin());
-        if (cleanup_slice(c, s, {in.data(), slice.size()}, slice, peaks)) continue;
+        if (Kernel<cleanup_slice>::run(c, s, {in.data(), slice.size()}, slice, peaks)) continue;
         // A non-finite result resets the states where it occurs: sample by sample from the start.
         c = before;
         peaks = peaks_before;
