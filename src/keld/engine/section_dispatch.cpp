@@ -116,7 +116,8 @@ void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice&
 
 // put_mid_side of mid[k] and side[k] into records from + k, k < n: four records at a time, their
 // pairs side by side (each lane put_mid_side's arithmetic); the rest one at a time, the plain form.
-void scatter(const RecordRun& run, std::size_t from, std::size_t n, const float* mid, const float* side) noexcept {
+void scatter(const RecordRun& run, std::size_t from, std::size_t n, const float* mid,
+             const float* side) noexcept {
     static_assert(offsetof(SampleRecord, right) == offsetof(SampleRecord, left) + sizeof(float));
     SampleRecord* const r = run.records.data() + from;
     std::size_t k = 0;

@@ -49,7 +49,8 @@ using Vec2 = float __attribute__((vector_size(8)));
 // whether a level is yet to be found (below 0). Four records at a time, their pairs side by side,
 // each lane group_input's arithmetic; the rest one at a time, the plain form.
 template <bool KEEP_DRY>
-bool gather_records(std::span<const SampleRecord> records, std::span<StereoSample> dry, SpaceSlice& in) noexcept {
+bool gather_records(std::span<const SampleRecord> records, std::span<StereoSample> dry,
+                    SpaceSlice& in) noexcept {
     static_assert(sizeof(StereoSample) == 2 * sizeof(float));
     static_assert(offsetof(SampleRecord, right) == offsetof(SampleRecord, left) + sizeof(float));
     static_assert(offsetof(SampleRecord, space_r) == offsetof(SampleRecord, space_l) + sizeof(float));
@@ -64,8 +65,8 @@ bool gather_records(std::span<const SampleRecord> records, std::span<StereoSampl
         };
         // The pairs at `member` of records k + j and k + j + 1.
         const auto four = [&](std::size_t j, float SampleRecord::*member) {
-            return __builtin_shufflevector(pair_of(records[k + j].*member), pair_of(records[k + j + 1].*member),
-                                           0, 1, 2, 3);
+            return __builtin_shufflevector(pair_of(records[k + j].*member),
+                                           pair_of(records[k + j + 1].*member), 0, 1, 2, 3);
         };
         const Vec4 a = four(0, &SampleRecord::left), b = four(2, &SampleRecord::left);  // l0 r0 l1 r1, ...
         const Vec4 ga = four(0, &SampleRecord::space_l), gb = four(2, &SampleRecord::space_l);
@@ -74,8 +75,9 @@ bool gather_records(std::span<const SampleRecord> records, std::span<StereoSampl
             std::memcpy(static_cast<void*>(&dry[k + 2]), &b, sizeof b);
         }
         const Vec4 da = a - ga, db = b - gb;
-        const Vec4 x = (__builtin_shufflevector(da, db, 0, 2, 4, 6) + __builtin_shufflevector(da, db, 1, 3, 5, 7)) * 0.5f;
-        store4(&in.x[k], x);
+        const Vec4 dl = __builtin_shufflevector(da, db, 0, 2, 4, 6);  // left - space_l of each record
+        const Vec4 dr = __builtin_shufflevector(da, db, 1, 3, 5, 7);
+        store4(&in.x[k], (dl + dr) * 0.5f);
         const Vec4 duck{records[k].duck_level, records[k + 1].duck_level, records[k + 2].duck_level,
                         records[k + 3].duck_level};
         store4(&in.duck_level[k], duck);

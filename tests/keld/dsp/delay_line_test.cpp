@@ -134,8 +134,8 @@ TEST(DelayPushReads, GivesAPushAndTheReadsPerSampleBitForBit) {
                            Case{256, {3.0f, 17.25f, 40.5f, 99.0f, 128.75f, 200.0f, 251.5f}, 230, 50},
                            Case{64, {7.0f}, 60, 5}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.ring << "-sample ring, " << c.delays.size() << " taps, "
-                                          << c.n << " pushes after " << c.pushed);
+        SCOPED_TRACE(::testing::Message() << c.ring << "-sample ring, " << c.delays.size() << " taps, " << c.n
+                                          << " pushes after " << c.pushed);
         DelayRing fast = delay_ring_new(c.ring), plain = delay_ring_new(c.ring);
         std::uint32_t seed = 3;
         const auto next = [&] {

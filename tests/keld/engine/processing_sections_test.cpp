@@ -244,9 +244,9 @@ TEST(ProcessingSections, SectionsSwitchedOffRunAsTheyDoSampleBySample) {
         std::uint8_t os;  // 2x: 16 samples of latency, 4x: 24
     };
     constexpr std::array cases{Case{"tone, 2x", section::TONE, 2}, Case{"tone, 4x", section::TONE, 3},
-                               Case{"FX, 2x", section::FX, 2}, Case{"FX, 4x", section::FX, 3},
-                               Case{"rack", section::RACK, 0},       Case{"cleanup", section::CLEANUP, 0},
-                               Case{"EQ", section::EQ, 0},           Case{"dynamics", section::DYNAMICS, 0}};
+                               Case{"FX, 2x", section::FX, 2},     Case{"FX, 4x", section::FX, 3},
+                               Case{"rack", section::RACK, 0},     Case{"cleanup", section::CLEANUP, 0},
+                               Case{"EQ", section::EQ, 0},         Case{"dynamics", section::DYNAMICS, 0}};
     constexpr std::size_t N = 1500;
     constexpr std::array<std::size_t, 8> cuts{0, 1, 17, 300, 410, 555, 1024, N};
     const std::vector<float> a = noise(N, 5), b = noise(N, 6);

@@ -141,7 +141,8 @@ TEST(Tuner, DifferenceFunctionMatchesAFreshSumEveryHop) {
                 for (std::uint64_t k = 0; k < t.chunks; ++k) raw += part(k * t.chunk, (k + 1) * t.chunk, tau);
                 raw += part(t.chunks * t.chunk, t.window, tau);
                 plain_running += raw;
-                const float plain = plain_running > 0.0f ? raw * static_cast<float>(tau) / plain_running : 1.0f;
+                const float plain =
+                    plain_running > 0.0f ? raw * static_cast<float>(tau) / plain_running : 1.0f;
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(t.cmnd[tau]), std::bit_cast<std::uint32_t>(plain))
                     << "hop " << hops << ", lag " << tau;
             }

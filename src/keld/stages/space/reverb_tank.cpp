@@ -335,7 +335,8 @@ constexpr std::size_t TANK_SLICE = PUSH_READS_MOST;
             }
         }
         for (; i < n; ++i) {
-            const StereoSample e = rn.early_on ? StereoSample{early[2 * i], early[2 * i + 1]} : StereoSample{};
+            const StereoSample e =
+                rn.early_on ? StereoSample{early[2 * i], early[2 * i + 1]} : StereoSample{};
             out[i] = tank_back(t, rn, out[i], TankFront{.early = e});
             if (!std::isfinite(out[i].left) || !std::isfinite(out[i].right)) return i;
         }
