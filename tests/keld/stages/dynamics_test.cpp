@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "support/kernel_builds.h"
 #include "test_signals.h"
 
 namespace keld {
@@ -198,7 +199,7 @@ TEST(TwoBandDeEsser, FirstBandOffLeavesTheSecondWorking) {
 TEST(TwoBandDeEsser, PairRunsGiveWhatSampleBySampleGives) {
     // Noise swelling from silence to loud and back, so that the envelopes cross the thresholds
     // inside groups of four samples, with a NaN that starts both bands over, in runs of awkward
-    // lengths; the reference is de_ess_band_process band after band.
+    // lengths, in each build of the kernels; the reference is de_ess_band_process band after band.
     struct Case {
         const char* name;
         DeEssBandSettings first, second;
@@ -211,37 +212,42 @@ TEST(TwoBandDeEsser, PairRunsGiveWhatSampleBySampleGives) {
     auto in = test_signal::noise(9000, 1.0f);
     for (std::size_t k = 0; k < in.size(); ++k) in[k] *= std::pow(std::sin(3.14159f * k / 3000.0f), 4.0f);
     in[5003] = std::numeric_limits<float>::quiet_NaN();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::array<DeEssBand, 2> one{de_ess_band_new(RATE), de_ess_band_new(RATE)}, runs = one;
-        std::vector<float> want(in.size()), got(in.size());
-        bool quiet = false, loud = false;
-        for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len * 7 % 509 + 1) {
-            const std::size_t n = std::min(len, in.size() - i);
-            float want_largest = 0.0f;
-            for (std::size_t k = i; k < i + n; ++k) {
-                const float y =
-                    de_ess_band_process(one[0], in[k], c.first.amount, c.first.freq, c.first.threshold);
-                want[k] = de_ess_band_process(one[1], y, c.second.amount, c.second.freq, c.second.threshold);
-                if (!std::isfinite(want[k])) one = {de_ess_band_new(RATE), de_ess_band_new(RATE)};
-                const float g = std::max(one[0].gain_reduction, one[1].gain_reduction);
-                want_largest = std::max(want_largest, g);
-                (g > 0.0f ? loud : quiet) = true;
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::array<DeEssBand, 2> one{de_ess_band_new(RATE), de_ess_band_new(RATE)}, runs = one;
+            std::vector<float> want(in.size()), got(in.size());
+            bool quiet = false, loud = false;
+            for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len * 7 % 509 + 1) {
+                const std::size_t n = std::min(len, in.size() - i);
+                float want_largest = 0.0f;
+                for (std::size_t k = i; k < i + n; ++k) {
+                    const float y =
+                        de_ess_band_process(one[0], in[k], c.first.amount, c.first.freq, c.first.threshold);
+                    want[k] =
+                        de_ess_band_process(one[1], y, c.second.amount, c.second.freq, c.second.threshold);
+                    if (!std::isfinite(want[k])) one = {de_ess_band_new(RATE), de_ess_band_new(RATE)};
+                    const float g = std::max(one[0].gain_reduction, one[1].gain_reduction);
+                    want_largest = std::max(want_largest, g);
+                    (g > 0.0f ? loud : quiet) = true;
+                }
+                const float largest = de_ess_pair_run(runs, std::span(in).subspan(i, n),
+                                                      std::span(got).subspan(i, n), c.first, c.second);
+                ASSERT_EQ(largest, want_largest) << i;
+                for (std::size_t b = 0; b < 2; ++b) {
+                    ASSERT_EQ(runs[b].gain_reduction, one[b].gain_reduction) << i;
+                    ASSERT_EQ(runs[b].env, one[b].env) << i;
+                }
             }
-            const float largest = de_ess_pair_run(runs, std::span(in).subspan(i, n),
-                                                  std::span(got).subspan(i, n), c.first, c.second);
-            ASSERT_EQ(largest, want_largest) << i;
-            for (std::size_t b = 0; b < 2; ++b) {
-                ASSERT_EQ(runs[b].gain_reduction, one[b].gain_reduction) << i;
-                ASSERT_EQ(runs[b].env, one[b].env) << i;
-            }
-        }
-        EXPECT_TRUE(quiet && loud);
-        for (std::size_t k = 0; k < in.size(); ++k) {
-            if (std::isnan(want[k])) {
-                ASSERT_TRUE(std::isnan(got[k])) << k;
-            } else {
-                ASSERT_EQ(got[k], want[k]) << k;
+            EXPECT_TRUE(quiet && loud);
+            for (std::size_t k = 0; k < in.size(); ++k) {
+                if (std::isnan(want[k])) {
+                    ASSERT_TRUE(std::isnan(got[k])) << k;
+                } else {
+                    ASSERT_EQ(got[k], want[k]) << k;
+                }
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/fast_math.h"
 #include "keld/dsp/gain.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/span_mix.h"
 #include "keld/dsp/vec4.h"
 
@@ -112,9 +113,10 @@ constexpr std::size_t QUAD = 4;  // lanes of a Vec4
 // registers and no call in the loop; then the reductions, which read nothing of the other samples:
 // four side by side (each lane band_reduction's operations), the exponential only for a reduction
 // that is not 0. Raises `largest` to the band's largest reduction of the run (in any order, as none
-// is NaN). Returns false, with nothing written, when the band is off.
-bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y, const DeEssBandSettings& set,
-              float& largest) noexcept {
+// is NaN). Returns false, with nothing written, when the band is off. The AVX2 build does the same
+// operations per lane in fewer instructions (three-operand forms, no fused multiply-add).
+[[gnu::always_inline]] inline bool band_run(DeEssBand& b, std::span<const float> x, std::span<float> y,
+                                            const DeEssBandSettings& set, float& largest) noexcept {
     if (set.amount <= 0.001f) {
         b.gain_reduction = 0.0f;
         return false;
@@ -189,8 +191,9 @@ float de_ess_pair_run(std::array<DeEssBand, 2>& bands, std::span<const float> in
         // The largest reduction of either band is the section's; in any order, as none is NaN.
         float slice_largest = largest;
         const std::array<DeEssBand, 2> before = bands;
-        const bool one = band_run(bands[0], x, y, first, slice_largest);
-        const bool two = band_run(bands[1], one ? std::span<const float>(y) : x, y, second, slice_largest);
+        const bool one = Kernel<band_run>::run(bands[0], x, y, first, slice_largest);
+        const bool two =
+            Kernel<band_run>::run(bands[1], one ? std::span<const float>(y) : x, y, second, slice_largest);
         if (!one && !two) std::ranges::copy(x, y.begin());
         if (span_finite(y)) {
             largest = slice_largest;
