@@ -374,6 +374,8 @@ inline RunStats run_stats_of(const RecordRun& run) noexcept {
     const std::size_t n = records.size();
     RunStatsLanes lanes;
     std::size_t k = 0;
+    // Four steps a trip: the loop's own count and jump were a third of each step's instructions.
+#pragma GCC unroll 4
     for (; k + 2 <= n; k += 2) {
         const SampleRecord& a = records[k];
         const SampleRecord& b = records[k + 1];
