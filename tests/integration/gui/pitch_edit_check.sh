@@ -1,6 +1,7 @@
 #!/bin/sh
 # pitch_edit_check.sh zt-host plugin.clap work-dir: the PITCH EDIT tab (450, 268 at scale 0.9) with
-# a live voice. FOLLOW (629, 346) off, CAPTURE (181, 346) on for 240 frames and off again:
+# a live voice (0.2 s of audio a frame). FOLLOW (629, 346) off, CAPTURE (181, 346) on for 40 frames
+# (8 s of the voice, about 170 sung steps) and off again:
 # "pitch-capture" lists the sung steps, most within 0.5 semitone of the voice's tune, and the PNG
 # shows the note boxes (their fill) with both pitch lines. The captured list is then restored into
 # a stopped instance, as a host reopens a project: a Select drag of the widest note two rows
@@ -17,8 +18,8 @@ export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
-"$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal voice --frames 300 \
-  --script "wait 5;click 450 268;wait 5;click 629 346;wait 2;click 181 346;wait 240;click 181 346;wait 5" \
+"$here/run_xvfb.sh" "$host" gui "$plugin" --process --audio-per-frame 0.2 --signal voice --frames 70 \
+  --script "wait 5;click 450 268;wait 5;click 629 346;wait 2;click 181 346;wait 40;click 181 346;wait 5" \
   --png capture.png --print-field pitch-capture > capture.txt
 python3 "$here/check_png.py" capture.png 1116 859
 capture=$(sed -n 's/^field pitch-capture: //p' capture.txt)
