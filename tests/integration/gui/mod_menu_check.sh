@@ -15,22 +15,24 @@ mkdir -p "$dir"
 cd "$dir"
 rm -f mod.png mod.wav dial.png
 fail() { echo "FAILED: $*"; exit 1; }
-pick="wait 3;click 234 268;wait 3;click 245 680;wait 30;rclick 782 430;wait 3;move 804 471;wait 3;move 346 425;wait 3;click 346 425;wait 3"
+pick() {  # pick <frames after the band's click>: the route made through the knob's menu
+  echo "wait 3;click 234 268;wait 3;click 245 680;wait $1;rclick 782 430;wait 3;move 804 471;wait 3;move 346 425;wait 3;click 346 425;wait 3"
+}
 route='"routes":\[{"target":"g_3","src":0,"depth":0\.25,"curve":\[\]}\]'
 
 "$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal sine:160 --tempo 120 --transport stopped \
-  --audio-per-frame 0.02 --frames 150 --out mod.wav --png mod.png --script "$pick" --print-field mod-cfg > mod.txt
+  --audio-per-frame 0.05 --frames 76 --out mod.wav --png mod.png --script "$(pick 10)" --print-field mod-cfg > mod.txt
 python3 "$here/check_png.py" mod.png 1116 859
 grep -q "^field mod-cfg: {$route" mod.txt || fail "mod-cfg: $(cut -c1-200 mod.txt | grep field)"
-# The pick lands about 1 s in; the output is read before and well after it.
-python3 "$here/level_swing.py" mod.wav 0.3 0.9 1.4 2.8 2
+# The pick lands at frame 36, 1.8 s in; the output is read before and well after it.
+python3 "$here/level_swing.py" mod.wav 0.3 0.9 2.2 3.6 2
 
-"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 90 --png dial.png \
-  --script "$pick;drag 810 406 850 406 4;wait 3" --print-field mod-cfg > drag.txt
+"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 48 --png dial.png \
+  --script "$(pick 3);drag 810 406 850 406 4;wait 3" --print-field mod-cfg > drag.txt
 python3 "$here/check_png.py" dial.png 1116 859
 grep -q '^field mod-cfg: {"routes":\[{"target":"g_3","src":0,"depth":0\.5' drag.txt ||
   fail "after the drag: $(cut -c1-200 drag.txt | grep field)"
-"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 105 \
-  --script "$pick;drag 810 406 850 406 4;wait 3;click 880 350;wait 3;hold alt;click 810 406;let alt;wait 20" --print-field mod-cfg > alt.txt
+"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 76 \
+  --script "$(pick 3);drag 810 406 850 406 4;wait 3;click 880 350;wait 3;hold alt;click 810 406;let alt;wait 20" --print-field mod-cfg > alt.txt
 grep -q "^field mod-cfg: {$route" alt.txt || fail "after the Alt-click: $(cut -c1-200 alt.txt | grep field)"
 echo "mod menu check passed"

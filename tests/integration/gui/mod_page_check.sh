@@ -38,8 +38,8 @@ for p in s_on rev_on dly_on; do
   grep -Eq "^param $p: (1|On)$" presets.txt || fail "$(grep "^param $p" presets.txt)"
 done
 
-pick="wait 3;click 234 268;wait 3;click 245 680;wait 30;rclick 782 430;wait 3;move 804 471;wait 3;move 346 425;wait 3;click 346 425;wait 3"
-"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 90 --png routings.png \
+pick="wait 3;click 234 268;wait 3;click 245 680;wait 3;rclick 782 430;wait 3;move 804 471;wait 3;move 346 425;wait 3;click 346 425;wait 3"
+"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 60 --png routings.png \
   --script "$pick;click 70 254;wait 5;click 326 131;wait 5;click 844 132;wait 5" --print-field mod-cfg > routings.txt
 python3 "$here/check_png.py" routings.png 1116 859
 got=$(routes routings.txt)
