@@ -255,7 +255,8 @@ TEST(TwoBandDeEsser, PairRunsGiveWhatSampleBySampleGives) {
 
 TEST(Dynamics, RunsGiveWhatSampleBySampleGives) {
     // Every compressor kind, the second compressor, the multiband, SMOOTH and both de-essers, over
-    // runs of awkward lengths, with an infinity that makes the units reset mid-run.
+    // runs of awkward lengths, with an infinity that makes the units reset mid-run, in each build
+    // of the kernels.
     struct Case {
         const char* name;
         void (*set)(Settings&);
@@ -270,55 +271,59 @@ TEST(Dynamics, RunsGiveWhatSampleBySampleGives) {
     };
     auto in = test_signal::noise(7000, 0.8f);
     in[3100] = std::numeric_limits<float>::infinity();
-    for (const auto& c : cases) {
-        for (std::uint64_t kind = 0; kind <= COMP_UPWARD + 1; ++kind) {
-            SCOPED_TRACE(fmt::format("{}, kind {}", c.name, kind));
-            Settings s = dynamics_settings();
-            s.dyn_on = s.ds_on = true;
-            s.deess = 0.8f;
-            s.comp_kind = kind;
-            s.comp2_kind = (kind + 3) % 10;
-            s.comp_makeup = 2.0f;
-            s.sc_hpf = 120.0f;
-            c.set(s);
-            DynamicsState one = dynamics_new(RATE), runs = dynamics_new(RATE);
-            std::vector<float> want(in.size()), got(in);
-            for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len * 5 % 613 + 1) {
-                const std::size_t n = std::min(len, in.size() - i);
-                dynamics_refresh(one, s);
-                dynamics_refresh(runs, s);
-                // The run's largest reductions, as the sample-by-sample units report them.
-                DynamicsPeaks want_peaks, peaks;
-                for (std::size_t k = i; k < i + n; ++k) {
-                    want[k] = dynamics_process(one, s, in[k]);
-                    want_peaks.comp1 = std::max(want_peaks.comp1, one.comp1.gain_reduction);
-                    if (s.comp2_on) want_peaks.comp2 = std::max(want_peaks.comp2, one.comp2.gain_reduction);
-                    for (std::size_t b = 0; b < 3 && s.mb_on; ++b)
-                        want_peaks.multiband[b] =
-                            std::max(want_peaks.multiband[b], std::fabs(one.multiband.net_db[b]));
-                    want_peaks.deess = std::max(
-                        want_peaks.deess,
-                        s.ds_smart ? one.smart.gain_reduction
-                                   : std::max(one.deess[0].gain_reduction, one.deess[1].gain_reduction));
+    for (const InstructionSet set : test::kernel_builds()) {
+        const test::KernelBuild build(set);
+        for (const auto& c : cases) {
+            for (std::uint64_t kind = 0; kind <= COMP_UPWARD + 1; ++kind) {
+                SCOPED_TRACE(fmt::format("{}, {}, kind {}", test::build_name(set), c.name, kind));
+                Settings s = dynamics_settings();
+                s.dyn_on = s.ds_on = true;
+                s.deess = 0.8f;
+                s.comp_kind = kind;
+                s.comp2_kind = (kind + 3) % 10;
+                s.comp_makeup = 2.0f;
+                s.sc_hpf = 120.0f;
+                c.set(s);
+                DynamicsState one = dynamics_new(RATE), runs = dynamics_new(RATE);
+                std::vector<float> want(in.size()), got(in);
+                for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len * 5 % 613 + 1) {
+                    const std::size_t n = std::min(len, in.size() - i);
+                    dynamics_refresh(one, s);
+                    dynamics_refresh(runs, s);
+                    // The run's largest reductions, as the sample-by-sample units report them.
+                    DynamicsPeaks want_peaks, peaks;
+                    for (std::size_t k = i; k < i + n; ++k) {
+                        want[k] = dynamics_process(one, s, in[k]);
+                        want_peaks.comp1 = std::max(want_peaks.comp1, one.comp1.gain_reduction);
+                        if (s.comp2_on)
+                            want_peaks.comp2 = std::max(want_peaks.comp2, one.comp2.gain_reduction);
+                        for (std::size_t b = 0; b < 3 && s.mb_on; ++b)
+                            want_peaks.multiband[b] =
+                                std::max(want_peaks.multiband[b], std::fabs(one.multiband.net_db[b]));
+                        want_peaks.deess = std::max(
+                            want_peaks.deess,
+                            s.ds_smart ? one.smart.gain_reduction
+                                       : std::max(one.deess[0].gain_reduction, one.deess[1].gain_reduction));
+                    }
+                    dynamics_process_run(runs, s, {got.data() + i, n}, peaks);
+                    ASSERT_EQ(peaks.comp1, want_peaks.comp1) << i;
+                    ASSERT_EQ(peaks.comp2, want_peaks.comp2) << i;
+                    ASSERT_EQ(peaks.multiband, want_peaks.multiband) << i;
+                    ASSERT_EQ(peaks.deess, want_peaks.deess) << i;
                 }
-                dynamics_process_run(runs, s, {got.data() + i, n}, peaks);
-                ASSERT_EQ(peaks.comp1, want_peaks.comp1) << i;
-                ASSERT_EQ(peaks.comp2, want_peaks.comp2) << i;
-                ASSERT_EQ(peaks.multiband, want_peaks.multiband) << i;
-                ASSERT_EQ(peaks.deess, want_peaks.deess) << i;
-            }
-            for (std::size_t k = 0; k < in.size(); ++k) {
-                if (std::isnan(want[k])) {
-                    ASSERT_TRUE(std::isnan(got[k])) << k;
-                } else {
-                    ASSERT_EQ(got[k], want[k]) << k;
+                for (std::size_t k = 0; k < in.size(); ++k) {
+                    if (std::isnan(want[k])) {
+                        ASSERT_TRUE(std::isnan(got[k])) << k;
+                    } else {
+                        ASSERT_EQ(got[k], want[k]) << k;
+                    }
                 }
+                EXPECT_EQ(runs.meters.comp1_held, one.meters.comp1_held);
+                EXPECT_EQ(runs.meters.comp2_held, one.meters.comp2_held);
+                EXPECT_EQ(runs.meters.mb_block, one.meters.mb_block);
+                EXPECT_EQ(runs.meters.deess_held, one.meters.deess_held);
+                EXPECT_EQ(runs.meters.out_peak, one.meters.out_peak);
             }
-            EXPECT_EQ(runs.meters.comp1_held, one.meters.comp1_held);
-            EXPECT_EQ(runs.meters.comp2_held, one.meters.comp2_held);
-            EXPECT_EQ(runs.meters.mb_block, one.meters.mb_block);
-            EXPECT_EQ(runs.meters.deess_held, one.meters.deess_held);
-            EXPECT_EQ(runs.meters.out_peak, one.meters.out_peak);
         }
     }
 }

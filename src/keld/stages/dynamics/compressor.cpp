@@ -11,6 +11,7 @@
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/fast_math.h"
 #include "keld/dsp/gain.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/vec4.h"
 
 namespace keld {
@@ -89,7 +90,7 @@ float colour_term(std::uint64_t kind, float y, float g) noexcept {
     }
 }
 
-bool coloured(std::uint64_t kind) noexcept {
+constexpr bool coloured(std::uint64_t kind) noexcept {
     return kind == COMP_FET || kind == COMP_VARI_MU || kind == COMP_DIODE || kind == COMP_GLUE;
 }
 
@@ -176,7 +177,8 @@ using SliceLevels = std::array<float, LEVEL_SLICE + VEC>;
 // detector_level over `x` (at most LEVEL_SLICE) into `level`, bit for bit: the filters that feed
 // one sample into the next run first, then the magnitudes and logarithms four samples side by side.
 template <std::uint64_t kind>
-void detector_levels(Compressor& c, std::span<const float> x, float sc_hpf, SliceLevels& level) noexcept {
+[[gnu::always_inline]] inline void detector_levels(Compressor& c, std::span<const float> x, float sc_hpf,
+                                                   SliceLevels& level) noexcept {
     constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffff;  // all but the sign
     if (kind == COMP_FEEDBACK) {
         for (const float v : x) detector_input(c, v, sc_hpf);
@@ -212,13 +214,16 @@ void detector_levels(Compressor& c, std::span<const float> x, float sc_hpf, Slic
     }
 }
 
-// One sample from its detector level: envelope, gain computer, makeup and colour.
-template <std::uint64_t kind>
-[[gnu::always_inline]] inline float gain_step(Compressor& c, float x, float level,
-                                              const CompDesign& d) noexcept {
-    const float rate = c.rate;
-    if (kind == COMP_FEEDBACK) level = level_db(c.prev_out);
+// The envelope of a sample and the gain computer's slope there.
+struct Envelope {
+    float e, u;
+};
 
+// One sample's envelope from its detector level.
+template <std::uint64_t kind>
+[[gnu::always_inline]] inline Envelope envelope_step(Compressor& c, float level,
+                                                     const CompDesign& d) noexcept {
+    const float rate = c.rate;
     const float a = d.attack;
     float r = d.release;
     if (kind == COMP_OPTO) {
@@ -231,28 +236,48 @@ template <std::uint64_t kind>
         c.slow_env = level + (c.slow_env - level) * (level > c.slow_env ? a : d.slow_release);
         e = std::max(e, c.slow_env - 3.0f);
     }
-
-    const float T = d.threshold, M = d.makeup_db;
+    const float T = d.threshold;
     float u = d.slope;
     if (kind == COMP_VARI_MU) u *= std::min(0.35f + 0.65f * std::clamp((e - T) / 12.0f, 0.0f, 1.0f), 1.0f);
+    return {e, u};
+}
+
+// The gain computer's reduction in dB at an envelope; below the knee 0.
+[[gnu::always_inline]] inline float knee_reduction(const CompDesign& d, Envelope v) noexcept {
+    const float o = v.e - d.threshold;
+    float g = 0.0f;
+    if (o >= d.half_knee) {
+        g = v.u * o;
+    } else if (o > -d.half_knee) {
+        g = v.u * (o + d.half_knee) * (o + d.half_knee) / d.twice_knee;
+    }
+    return g;
+}
+
+// x turned down by a reduction in dB; below the knee the gain computer gives 0, and no conversion
+// back to a gain.
+[[gnu::always_inline]] inline float reduced(float x, float g) noexcept {
+    return g != 0.0f ? x * db_to_gain(-g) : x;
+}
+
+// One sample from its detector level: envelope, gain computer, makeup and colour.
+template <std::uint64_t kind>
+[[gnu::always_inline]] inline float gain_step(Compressor& c, float x, float level,
+                                              const CompDesign& d) noexcept {
+    if (kind == COMP_FEEDBACK) level = level_db(c.prev_out);
+    const Envelope v = envelope_step<kind>(c, level, d);
+    const float T = d.threshold, M = d.makeup_db;
 
     if (kind == COMP_UPWARD) {
         const float lift =
-            std::min(std::max(T - e, 0.0f) * u, 12.0f) * std::clamp((e + 60.0f) / 10.0f, 0.0f, 1.0f);
+            std::min(std::max(T - v.e, 0.0f) * v.u, 12.0f) * std::clamp((v.e + 60.0f) / 10.0f, 0.0f, 1.0f);
         c.gain_reduction = lift;
         return lift + M == 0.0f ? x : x * db_to_gain(lift + M);
     }
 
-    // Below the knee the gain computer gives 0: no conversion back to a gain.
-    const float o = e - T;
-    float g = 0.0f;
-    if (o >= d.half_knee) {
-        g = u * o;
-    } else if (o > -d.half_knee) {
-        g = u * (o + d.half_knee) * (o + d.half_knee) / d.twice_knee;
-    }
+    const float g = knee_reduction(d, v);
     c.gain_reduction = g;
-    float y = g != 0.0f ? x * db_to_gain(-g) : x;
+    float y = reduced(x, g);
     if (kind == COMP_FEEDBACK) c.prev_out = y;
     if (M != 0.0f) y *= d.makeup_gain;
     if (coloured(kind)) {
@@ -264,6 +289,13 @@ template <std::uint64_t kind>
     return y;
 }
 
+// Kinds whose output feeds nothing back into the next sample (no colour, no feedback detector,
+// no programme-dependent release) and that reduce rather than lift: a run can take every
+// sample's envelope and reduction first, then the outputs around the exponential's calls.
+template <std::uint64_t kind>
+constexpr bool REDUCTIONS_FIRST =
+    !coloured(kind) && kind != COMP_FEEDBACK && kind != COMP_OPTO && kind != COMP_UPWARD;
+
 // One sample for a kind known at compile time, so that a run's loop carries no branch on it.
 template <std::uint64_t kind>
 float run_kind(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexcept {
@@ -272,10 +304,13 @@ float run_kind(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexce
 
 // The detector levels of a slice come first, then the envelope and gain sample by sample in a
 // copy of the state that nothing else sees, so that it stays in registers. After a reset the
-// levels of the rest of the slice are taken again from the new state.
+// levels of the rest of the slice are taken again from the new state. Built for the baseline and
+// for AVX2, which does the same operations per lane in fewer instructions (three-operand forms,
+// no fused multiply-add).
 template <std::uint64_t kind>
-void run_kind_span(Compressor& c, std::span<const float> in, std::span<float> out, const CompDesign& design,
-                   float sc_hpf, float& gr_peak) noexcept {
+[[gnu::always_inline]] inline void run_kind_span(Compressor& c, std::span<const float> in,
+                                                 std::span<float> out, const CompDesign& design, float sc_hpf,
+                                                 float& gr_peak) noexcept {
     const CompDesign d = design;  // a copy the state's stores cannot alias
     float peak = gr_peak;
     SliceLevels level;
@@ -284,14 +319,40 @@ void run_kind_span(Compressor& c, std::span<const float> in, std::span<float> ou
         detector_levels<kind>(c, in.subspan(from, n), sc_hpf, level);
         Compressor st = c;
         std::size_t k = 0;
-        while (k < n) {
-            const float y = gain_step<kind>(st, in[from + k], level[k], d);
-            const bool reset = !std::isfinite(y);
-            if (reset) st = compressor_new(st.rate);
-            peak = std::max(peak, st.gain_reduction);
-            out[from + k] = y;
-            ++k;
-            if (reset) break;
+        if constexpr (REDUCTIONS_FIRST<kind>) {
+            // The envelope and reductions with no call in their loop, their state in registers;
+            // then the outputs, gain_step's operations on each sample's reduction.
+            std::array<float, LEVEL_SLICE> gr;
+            const float before = peak;
+            for (std::size_t j = 0; j < n; ++j) {
+                gr[j] = knee_reduction(d, envelope_step<kind>(st, level[j], d));
+                peak = std::max(peak, gr[j]);
+            }
+            if (n > 0) st.gain_reduction = gr[n - 1];
+            for (; k < n; ++k) {
+                float y = reduced(in[from + k], gr[k]);
+                if (d.makeup_db != 0.0f) y *= d.makeup_gain;
+                out[from + k] = y;
+                if (!std::isfinite(y)) break;
+            }
+            if (k < n) {
+                // As one sample at a time: the peak up to the sample that resets the state.
+                peak = before;
+                for (std::size_t j = 0; j < k; ++j) peak = std::max(peak, gr[j]);
+                st = compressor_new(st.rate);
+                peak = std::max(peak, st.gain_reduction);
+                ++k;
+            }
+        } else {
+            while (k < n) {
+                const float y = gain_step<kind>(st, in[from + k], level[k], d);
+                const bool reset = !std::isfinite(y);
+                if (reset) st = compressor_new(st.rate);
+                peak = std::max(peak, st.gain_reduction);
+                out[from + k] = y;
+                ++k;
+                if (reset) break;
+            }
         }
         c = st;
         from += k;
@@ -334,8 +395,9 @@ float compressor_run(Compressor& c, float x, const CompDesign& d, float sc_hpf) 
 
 void compressor_run_span(Compressor& c, std::span<const float> in, std::span<float> out, const CompDesign& d,
                          float sc_hpf, float& gr_peak) noexcept {
-    with_kind(d.kind,
-              [&](auto kind) { run_kind_span<decltype(kind)::value>(c, in, out, d, sc_hpf, gr_peak); });
+    with_kind(d.kind, [&](auto kind) {
+        Kernel<run_kind_span<decltype(kind)::value>>::run(c, in, out, d, sc_hpf, gr_peak);
+    });
 }
 
 float compressor_process(Compressor& c, float x, const CompParams& p, std::uint64_t kind,
