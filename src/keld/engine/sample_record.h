@@ -54,6 +54,7 @@ struct RecordRun {
 
 // Each record's own pair as the one its common step mixes against.
 inline void keep_inputs(const RecordRun& run) noexcept {
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < run.records.size(); ++k)
         run.dry[k] = {run.records[k].left, run.records[k].right};
 }

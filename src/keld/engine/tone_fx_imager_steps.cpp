@@ -214,11 +214,13 @@ void tone_off_records(ChainEngine& e, const RecordRun& run, float& in_peak, floa
     float in = in_peak, out = out_peak;
     for (std::size_t k = 0; k < held; ++k)
         out = std::max(out, std::fabs(delay_ring_at(o.mids, o.latency - k)));
-    for (std::size_t k = 0; k < n; ++k) {
-        const float m = std::fabs(mid_of(run.records[k]));
-        in = std::max(in, m);
-        if (k + o.latency < n) out = std::max(out, m);
-    }
+    // The first n - held mids leave within the run, behind the held ones: their largest is both
+    // meters'; the rest only enter.
+    float leaving = 0.0f;
+    for (std::size_t k = 0; k < n - held; ++k) leaving = std::max(leaving, std::fabs(mid_of(run.records[k])));
+    in = std::max(in, leaving);
+    out = std::max(out, leaving);
+    for (std::size_t k = n - held; k < n; ++k) in = std::max(in, std::fabs(mid_of(run.records[k])));
     in_peak = in;
     out_peak = out;
     e.run_stats = off_run(o, run);
