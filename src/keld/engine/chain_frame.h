@@ -225,6 +225,7 @@ inline void start_records(ChainEngine& e, const Settings& s, const BlockValues& 
     input_stage_run(e, s, b.input, left.subspan(from, n), right.subspan(from, n), side, input.first(n));
     const bool stereo = e.copy_index != 0;
     const float pitch = tuner_pitch(e);
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) record_start(b, from + k, input[k], stereo, pitch, records[k]);
     if (b.has_position) {
         grid_steps_run(b, b.grid_delay_beats, from, n,
@@ -416,6 +417,7 @@ void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, Se
     // The common step before the section, as position_before does it record by record.
     const bool space = is_space(id);
     if ((space || id == section::IMAGER) && open.harmony) {
+#pragma GCC unroll 4
         for (SampleRecord& r : records) {
             if (!r.harmony_pending) continue;
             r.left += r.harmony_l;
