@@ -3,9 +3,9 @@
 # live voice (positions at scale 0.9). The scene bar's PERFORM (652, 235) opens it. A click on
 # the MORPH pad's lower right quarter (429, 474) with MORPH off switches MORPH on, puts the dot
 # there and stores the active scene, Verse. "Wide Orbit" (536, 668) from PRESETS (496, 703) sets
-# the shape Circle over 4 bars, and a second later the drawn dot (Accent 2, #ff3cac) is well
-# away from its ring at the pad's centre (337, 382). Pad 3 (639, 362) in HOLD: pressed and held
-# at the end of the script it reads on; released, off.
+# the shape Circle over 4 bars, and a second of audio later (20 frames of 0.05 s) the drawn dot
+# (Accent 2, #ff3cac) is well away from its ring at the pad's centre (337, 382). Pad 3 (639, 362)
+# in HOLD: pressed and held at the end of the script it reads on; released, off.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 host=$1 plugin=$2 dir=$3
@@ -33,7 +33,7 @@ sys.exit(0 if ok else 1)
 PY
 
 "$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal voice --tempo 120 --transport playing \
-  --frames 120 --script "$open;click 429 474;wait 5;click 496 703;wait 5;click 536 668;wait 60;png orbit.png" \
+  --audio-per-frame 0.05 --frames 50 --script "$open;click 429 474;wait 5;click 496 703;wait 5;click 536 668;wait 20;png orbit.png" \
   --print mphmot --print mphdiv > orbit.txt
 cat orbit.txt
 grep -q "^param mphmot: 1$" orbit.txt || fail "the motion shape is not Circle"
