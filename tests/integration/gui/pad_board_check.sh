@@ -22,9 +22,14 @@ trap 'rm -rf "$HOME"' EXIT
 sets="$HOME/.config/Quillmoor/ZT KELD/pad_sets.json"
 fail() { echo "FAILED: $*"; exit 1; }
 open="wait 5;click 652 235;wait 5;click 862 171;wait 3"
-gui() { "$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal voice --frames 60 "$@"; }
+# Each run ends a few frames after its script.
+gui() {  # gui <frames> [gui options...]
+  frames=$1
+  shift
+  "$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal voice --frames "$frames" "$@"
+}
 
-gui --script "$open;click 838 627;type Lead Jet;wait 2;click 667 654;wait 2;click 688 627;wait 3;png chooser.png;click 639 390;wait 3;click 784 728;wait 3;png board.png" \
+gui 50 --script "$open;click 838 627;type Lead Jet;wait 2;click 667 654;wait 2;click 688 627;wait 3;png chooser.png;click 639 390;wait 3;click 784 728;wait 3;png board.png" \
   --print-field pad-cfg > flanger.txt
 cut -c1-200 flanger.txt
 python3 - flanger.txt "$sets" <<'PY' || fail "Flanger on pad 1 and SAVE SET"
@@ -44,7 +49,7 @@ python3 "$here/check_png.py" board.png 1116 859
 
 printf '[["Mine", [{"effect": 0,]]]' > "$sets"
 cp "$sets" malformed.json
-gui --script "$open;click 784 728;wait 3;dclick 862 690;wait 2;type 75;key Return;wait 3" \
+gui 40 --script "$open;click 784 728;wait 3;dclick 862 690;wait 2;type 75;key Return;wait 3" \
   --print-field pad-cfg > malformed.txt
 cmp -s malformed.json "$sets.bad" || fail "pad_sets.json.bad is not the malformed file"
 python3 - malformed.txt "$sets" <<'PY' || fail "SAVE SET over a malformed file, or the typed mix"
@@ -57,7 +62,7 @@ if [s[0] for s in saved] != ["My Pads 1"]:
     sys.exit(f"pad_sets.json holds {saved}")
 PY
 
-gui --script "$open;click 862 171;wait 3;click 805 772;wait 3;click 805 772;wait 3;click 805 799;wait 3" \
+gui 45 --script "$open;click 862 171;wait 3;click 805 772;wait 3;click 805 772;wait 3;click 805 799;wait 3" \
   --print-field pad-cfg > kit.txt
 python3 - kit.txt <<'PY' || fail "Transitions / Build-Up"
 import json, re, sys
@@ -72,7 +77,7 @@ for case in "held 1" "released 0"; do
   set -- $case
   script="$open;click 638 337;wait 3;press 771 654;wait 5"
   [ "$1" = released ] && script="$script;release 771 654;wait 5"
-  out=$(gui --script "$script" --print pad3)
+  out=$(gui 45 --script "$script" --print pad3)
   echo "HOLD TO HEAR on pad 3 $1: $out"
   echo "$out" | grep -q "^param pad3: $2$" || fail "pad 3 $1 is not $2"
 done
