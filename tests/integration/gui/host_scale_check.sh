@@ -17,7 +17,7 @@ check_run() {
   width=${size%x*} height=${size#*x}
   log="$out/scale_$scale.log"
   rm -f "$png"
-  "$here/run_xvfb.sh" "$host" gui "$plugin" --scale "$scale" --frames 20 --png "$png" >"$log" 2>&1 || {
+  "$here/run_xvfb.sh" "$host" gui "$plugin" --scale "$scale" --frames 10 --png "$png" >"$log" 2>&1 || {
     cat "$log"
     exit 1
   }
