@@ -775,6 +775,7 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
                 for (i = start; i < end;) {
                     const std::size_t at = ring_pos % TAKE_OUTPUT_RING;
                     const std::size_t len = std::min(end - i, TAKE_OUTPUT_RING - at);
+#pragma GCC unroll 4
                     for (std::size_t k = 0; k < len; ++k) {
                         take->output_left[at + k].store(out_l[i + k], std::memory_order_relaxed);
                         take->output_right[at + k].store(out_r[i + k], std::memory_order_relaxed);

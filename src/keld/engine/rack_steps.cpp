@@ -51,6 +51,7 @@ void run_rack_records(ChainEngine& e, const RecordRun& run, SectionContext& ctx)
         const std::span<StereoSample> dry = run.dry;
         const double step = e.rack.beats_per_sample;
         double position = e.rack.position;
+#pragma GCC unroll 4
         for (std::size_t k = 0; k < records.size(); ++k) {
             SampleRecord& r = records[k];
             dry[k] = {r.left, r.right};
