@@ -13,6 +13,7 @@
 
 #include "keld/dsp/gain.h"
 #include "keld/stages/dynamics/output_limiter_reference.h"
+#include "support/kernel_builds.h"
 #include "test_signals.h"
 
 namespace keld {
@@ -93,8 +94,9 @@ std::vector<std::uint32_t> bits(const std::vector<float>& v) {
 }
 
 // However a signal is cut into runs, the output, the gains and the state left behind are the same
-// bit for bit: across quiet stretches, where the limiter only delays, and bursts over the
-// threshold that wake it, with and without look-ahead, and across a stretch switched off.
+// bit for bit, in each build of the kernels: across quiet stretches, where the limiter only
+// delays, and bursts over the threshold that wake it, with and without look-ahead, and across a
+// stretch switched off.
 TEST(Limiter, RunsOfAnyLengthAgree) {
     std::vector<float> x = test_signal::noise(6000, 0.5f);
     for (std::size_t i = 1500; i < 1600; ++i) x[i] *= 4.0f;  // a burst
@@ -124,17 +126,23 @@ TEST(Limiter, RunsOfAnyLengthAgree) {
             return std::tuple{bits(l),       bits(r),         g,          lim.applied_gain,
                               lim.hold_gain, lim.average_sum, lim.counter};
         };
-        const auto whole = run(x.size());
-        for (std::size_t chunk : {1u, 7u, 64u, 100u}) {
-            SCOPED_TRACE(chunk);
-            EXPECT_TRUE(run(chunk) == whole);
+        const auto whole = [&] {
+            const test::KernelBuild baseline(InstructionSet::BASELINE);
+            return run(x.size());
+        }();
+        for (const InstructionSet set : test::kernel_builds()) {
+            const test::KernelBuild build(set);
+            for (std::size_t chunk : {1u, 7u, 64u, 100u, 6000u}) {
+                SCOPED_TRACE(::testing::Message() << test::build_name(set) << ", runs of " << chunk);
+                EXPECT_TRUE(run(chunk) == whole);
+            }
         }
     }
 }
 
 // Given peaks read elsewhere, the runs that pass resting stretches by agree with the gain law
-// pair by pair: quiet stretches between peaks over the threshold, a NaN peak, the limiter switched
-// off and on again, with and without look-ahead.
+// pair by pair, in each build of the kernels: quiet stretches between peaks over the threshold, a
+// NaN peak, the limiter switched off and on again, with and without look-ahead.
 TEST(Limiter, RunsWithPeaksMatchTheReference) {
     std::vector<float> x = test_signal::noise(6000, 0.3f);
     for (std::size_t i = 1500; i < 1600; ++i) x[i] *= 4.0f;
@@ -168,9 +176,12 @@ TEST(Limiter, RunsWithPeaksMatchTheReference) {
                               lim.tail,      lim.held,        lim.unity_run};
         };
         const auto want = run(x.size(), limiter_run_peaks_reference);
-        for (std::size_t chunk : {1u, 7u, 512u, 6000u}) {
-            SCOPED_TRACE(chunk);
-            EXPECT_TRUE(run(chunk, limiter_run_peaks) == want);
+        for (const InstructionSet set : test::kernel_builds()) {
+            const test::KernelBuild build(set);
+            for (std::size_t chunk : {1u, 7u, 512u, 6000u}) {
+                SCOPED_TRACE(::testing::Message() << test::build_name(set) << ", runs of " << chunk);
+                EXPECT_TRUE(run(chunk, limiter_run_peaks) == want);
+            }
         }
     }
 }

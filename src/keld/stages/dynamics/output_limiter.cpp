@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "keld/dsp/gain.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/stages/dynamics/output_limiter_reference.h"
 
 namespace keld {
@@ -127,7 +128,7 @@ void store(Limiter& lim, const Cursor& c) noexcept {
     lim.gain_reduction = limiter_reduction_db(c.applied_gain);
 }
 
-StereoSample delay_swap(Cursor& c, StereoSample x) noexcept {
+[[gnu::always_inline]] inline StereoSample delay_swap(Cursor& c, StereoSample x) noexcept {
     const StereoSample out{c.delay_l[c.delay_pos], c.delay_r[c.delay_pos]};
     c.delay_l[c.delay_pos] = x.left;
     c.delay_r[c.delay_pos] = x.right;
@@ -152,7 +153,8 @@ using Lanes = std::array<float, LANES>;
 // Eight pairs of a resting stretch side by side (see rest_stretch), from `i` on: each lane loop
 // reads or writes one array only, so the compiler turns it into vector code. Does nothing and
 // returns false when one of them goes over the threshold or the delay ring would wrap within them.
-bool rest_lanes(Cursor& c, float applied, float* left, float* right, float* gains) noexcept {
+[[gnu::always_inline]] inline bool rest_lanes(Cursor& c, float applied, float* left, float* right,
+                                              float* gains) noexcept {
     if (c.delay_pos + LANES > c.lookahead) return false;
     Lanes dl, dr, ol, or_;
     for (std::size_t j = 0; j < LANES; ++j) dl[j] = left[j] * c.drive;
@@ -178,13 +180,13 @@ bool rest_lanes(Cursor& c, float applied, float* left, float* right, float* gain
 }
 
 // The gain a resting stretch keeps: what the average gives.
-float rest_gain(const Cursor& c) noexcept {
+[[gnu::always_inline]] inline float rest_gain(const Cursor& c) noexcept {
     const std::uint64_t L = c.lookahead;
     return L > 0 ? std::min(static_cast<float>(c.average_sum / static_cast<double>(L)), 1.0f) : 1.0f;
 }
 
 // What `k` resting pairs leave of the window and average: the newest record stands for them all.
-void rest_advance(Cursor& c, std::uint64_t k, float applied) noexcept {
+[[gnu::always_inline]] inline void rest_advance(Cursor& c, std::uint64_t k, float applied) noexcept {
     if (k == 0) return;
     const std::uint64_t L = c.lookahead;
     if (L > 0) {
@@ -199,8 +201,9 @@ void rest_advance(Cursor& c, std::uint64_t k, float applied) noexcept {
 // entry of the average. Samples that stay at or below the threshold keep it so: the gain stays
 // what the average gives and each record only replaces the last. Runs from `i` until a sample goes
 // over the threshold; returns where it stopped.
-std::size_t rest_stretch(Cursor& c, std::span<float> left, std::span<float> right, std::span<float> gains,
-                         std::size_t i) noexcept {
+[[gnu::always_inline]] inline std::size_t rest_stretch(Cursor& c, std::span<float> left,
+                                                       std::span<float> right, std::span<float> gains,
+                                                       std::size_t i) noexcept {
     const std::size_t start = i;
     const std::uint64_t L = c.lookahead;
     const float applied = rest_gain(c);
@@ -225,8 +228,10 @@ std::size_t rest_stretch(Cursor& c, std::span<float> left, std::span<float> righ
 // rest_stretch for a limiter given each pair's peak, from `i` on while the peaks stay at or below
 // the threshold (a NaN does too, as in gain_step): the pairs leave the delay at the gain the
 // average gives, unclipped. Returns where it stopped.
-std::size_t rest_stretch_peaks(Cursor& c, std::span<float> left, std::span<float> right,
-                               std::span<const float> peaks, std::span<float> gains, std::size_t i) noexcept {
+[[gnu::always_inline]] inline std::size_t rest_stretch_peaks(Cursor& c, std::span<float> left,
+                                                             std::span<float> right,
+                                                             std::span<const float> peaks,
+                                                             std::span<float> gains, std::size_t i) noexcept {
     const std::size_t start = i;
     const float applied = rest_gain(c);
     for (; i < left.size() && !(peaks[i] > c.threshold); ++i) {
@@ -240,7 +245,7 @@ std::size_t rest_stretch_peaks(Cursor& c, std::span<float> left, std::span<float
     return i;
 }
 
-bool at_rest(const Cursor& c) noexcept {
+[[gnu::always_inline]] inline bool at_rest(const Cursor& c) noexcept {
     if (c.hold_gain != 1.0f) return false;
     return c.lookahead > 0 ? c.held == 1 && c.unity_run >= c.lookahead : c.applied_gain == 1.0f;
 }
@@ -248,7 +253,7 @@ bool at_rest(const Cursor& c) noexcept {
 // The gain law for one driven pair whose peak is p: instant attack, release, then the look-ahead
 // minimum and average (or the 0.3 ms fall without look-ahead); returns the pair that leaves,
 // scaled by the applied gain.
-StereoSample gain_step(Cursor& c, StereoSample driven, float p) noexcept {
+[[gnu::always_inline]] inline StereoSample gain_step(Cursor& c, StereoSample driven, float p) noexcept {
     const float t = c.threshold;
     const float g = p > t ? t / p : 1.0f;
     c.hold_gain = c.hold_gain > g ? g : std::min(g, 1.0f - (1.0f - c.hold_gain) * c.release);
@@ -292,7 +297,7 @@ StereoSample gain_step(Cursor& c, StereoSample driven, float p) noexcept {
 }
 
 // One pair through the limiter.
-StereoSample limiter_step(Cursor& c, float left, float right) noexcept {
+[[gnu::always_inline]] inline StereoSample limiter_step(Cursor& c, float left, float right) noexcept {
     const StereoSample driven{left * c.drive, right * c.drive};
     const StereoSample out = gain_step(c, driven, std::max(std::fabs(driven.left), std::fabs(driven.right)));
     return {soft_clip(out.left, c.threshold, c.ceiling), soft_clip(out.right, c.threshold, c.ceiling)};
@@ -316,15 +321,11 @@ void bypass_run(Limiter& lim, std::span<float> left, std::span<float> right,
     lim.gain_reduction = 0.0f;
 }
 
-}  // namespace
-
-void limiter_run(Limiter& lim, const ClipSettings& cs, std::span<float> left, std::span<float> right,
-                 std::span<float> gains) noexcept {
-    if (!cs.limiter_on) {
-        bypass_run(lim, left, right, gains);
-        return;
-    }
-    derive(lim, cs.drive_db, cs.ceiling_db, cs.release_ms);
+// The runs of limiter_run and limiter_run_peaks once on, built for the baseline and for AVX2,
+// which does the same operations in fewer instructions (three-operand forms, no fused
+// multiply-add).
+[[gnu::always_inline]] inline void run_on(Limiter& lim, std::span<float> left, std::span<float> right,
+                                          std::span<float> gains) noexcept {
     Cursor c = cursor_of(lim);
     const std::size_t n = left.size();
     std::size_t i = 0;
@@ -342,13 +343,9 @@ void limiter_run(Limiter& lim, const ClipSettings& cs, std::span<float> left, st
     store(lim, c);
 }
 
-void limiter_run_peaks(Limiter& lim, const ClipSettings& cs, std::span<float> left, std::span<float> right,
-                       std::span<const float> peaks, std::span<float> gains) noexcept {
-    if (!cs.limiter_on) {
-        bypass_run(lim, left, right, gains);
-        return;
-    }
-    derive(lim, 0.0f, cs.ceiling_db, cs.release_ms);
+[[gnu::always_inline]] inline void run_peaks_on(Limiter& lim, std::span<float> left, std::span<float> right,
+                                                std::span<const float> peaks,
+                                                std::span<float> gains) noexcept {
     Cursor c = cursor_of(lim);
     const std::size_t n = left.size();
     std::size_t i = 0;
@@ -364,6 +361,28 @@ void limiter_run_peaks(Limiter& lim, const ClipSettings& cs, std::span<float> le
         ++i;
     }
     store(lim, c);
+}
+
+}  // namespace
+
+void limiter_run(Limiter& lim, const ClipSettings& cs, std::span<float> left, std::span<float> right,
+                 std::span<float> gains) noexcept {
+    if (!cs.limiter_on) {
+        bypass_run(lim, left, right, gains);
+        return;
+    }
+    derive(lim, cs.drive_db, cs.ceiling_db, cs.release_ms);
+    Kernel<run_on>::run(lim, left, right, gains);
+}
+
+void limiter_run_peaks(Limiter& lim, const ClipSettings& cs, std::span<float> left, std::span<float> right,
+                       std::span<const float> peaks, std::span<float> gains) noexcept {
+    if (!cs.limiter_on) {
+        bypass_run(lim, left, right, gains);
+        return;
+    }
+    derive(lim, 0.0f, cs.ceiling_db, cs.release_ms);
+    Kernel<run_peaks_on>::run(lim, left, right, peaks, gains);
 }
 
 void limiter_run_peaks_reference(Limiter& lim, const ClipSettings& cs, std::span<float> left,
