@@ -155,6 +155,25 @@ inline bool history_wanted(const ChainEngine& e) noexcept {
     return e.history_handle && e.history_handle->active.load(std::memory_order_relaxed) != 0;
 }
 
+// The records of chunk samples [from, from + run.size()) into the frame lanes as the last
+// segment leaves them, harmony voices still waiting joined first (`harmony`: some may wait); the
+// host's pair, `left` and `right`, gives the input mono. Four records a trip (GCC unroll): the
+// loop's count and jump were a large share of each record's stores.
+inline void end_records(AuxLanes& aux, std::span<const float> left, std::span<const float> right,
+                        std::size_t from, std::span<SampleRecord> run, bool harmony) noexcept {
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        SampleRecord& r = run[k];
+        if (harmony && r.harmony_pending) {
+            r.left += r.harmony_l;
+            r.right += r.harmony_r;
+            r.harmony_pending = false;
+        }
+        const std::size_t i = from + k;
+        store(aux, i, r, (left[i] + right[i]) * 0.5f);
+    }
+}
+
 // [SECTION] Prologue
 
 // Effects beat clock: its own tempo when `fx_tempo` is above 1, else the host's.
@@ -646,16 +665,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         // last may stage the frame, with every sample of the run in it.
         // `harmony`: some record may still carry voices to add.
         const auto end_samples = [&](std::size_t from, std::span<SampleRecord> run, bool harmony) {
-            for (std::size_t k = 0; k < run.size(); ++k) {
-                SampleRecord& r = run[k];
-                if (harmony && r.harmony_pending) {
-                    r.left += r.harmony_l;
-                    r.right += r.harmony_r;
-                    r.harmony_pending = false;
-                }
-                const std::size_t i = from + k;
-                store(aux, i, r, (left[i] + right[i]) * 0.5f);
-            }
+            end_records(aux, left, right, from, run, harmony);
             Frame& a = e.peak_frame;
             if (sc)
                 a[frame_at::SIDECHAIN] = span_peak(a[frame_at::SIDECHAIN], side.subspan(from, run.size()));
