@@ -14,7 +14,7 @@ more=$(sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 30 \
 echo "$more"
 echo "$more" | grep -q '^param rev: 0.24$'
 echo "$more" | grep -q '^param rsize: 0.6$'
-undone=$(sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 40 \
+undone=$(sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 34 \
   --script "wait 5;click 630 163;wait 2;type more reverb;key Return;wait 5;type undo;key Return;wait 5" \
   --print rev --print rsize)
 echo "$undone"

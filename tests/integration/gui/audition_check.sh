@@ -11,21 +11,21 @@ export APPDATA
 dir=$(mktemp -d)
 trap 'rm -rf "$APPDATA" "$dir"' EXIT
 arrows="wait 5;click 588 40;wait 5;click 588 40;wait 5;click 588 40;wait 5"
-sound() {
-  png=$1
-  shift
-  sh "$here/gui_check.sh" "$HOST" "$PLUGIN" "$png" --frames 50 "$@" \
+sound() {  # sound <png> <frames> [gui options...]: a run that ends a few frames after its script
+  png=$1 frames=$2
+  shift 2
+  sh "$here/gui_check.sh" "$HOST" "$PLUGIN" "$png" --frames "$frames" "$@" \
     --print speed --print thr --print dlyfb --print rev --print air --print-field preset-name |
     grep -e '^param ' -e '^field '
 }
 HOST=$1 PLUGIN=$2
-mine=$(sound "$dir/mine.png" --script "wait 5")
+mine=$(sound "$dir/mine.png" 15 --script "wait 5")
 echo "before: $mine"
-tried=$(sound "$3" --script "$arrows")
+tried=$(sound "$3" 35 --script "$arrows")
 echo "trying: $tried"
 test "$tried" != "$mine"
 python3 "$here/compare_png.py" "$dir/mine.png" "$3" 150 790 900 818 differ
-back=$(sound "$dir/back.png" --script "$arrows;click 851 804;wait 5")
+back=$(sound "$dir/back.png" 42 --script "$arrows;click 851 804;wait 5")
 echo "back to mine: $back"
 test "$back" = "$mine"
 python3 "$here/compare_png.py" "$dir/mine.png" "$dir/back.png" 150 790 900 818 same

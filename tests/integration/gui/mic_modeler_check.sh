@@ -11,7 +11,7 @@ APPDATA=$(mktemp -d)
 export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
 sm58=$4
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 70 \
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 44 \
   --script "wait 5;move 66 233;click 66 233;wait 3;move 270 142;click 270 142;wait 2;type sm58;wait 3;move 270 205;click 270 205;wait 3;move 359 163;click 359 163;wait 5" \
   --print micfromdb --print micon)
 echo "$out"

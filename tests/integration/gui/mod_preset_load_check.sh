@@ -16,7 +16,7 @@ import json, sys
 cfg = json.loads(sys.stdin.read().split(": ", 1)[1])
 print(";".join("%s<-%d@%g" % (r["target"], r["src"], r["depth"]) for r in cfg["routes"]))'; }
 
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 30 --field 'preset-name="Vinyl Crooner"' \
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 20 --field 'preset-name="Vinyl Crooner"' \
   --script "wait 5;click 588 40;wait 5" --print-field preset-name --print-field mod-cfg)
 echo "$out" | grep '^field preset-name'
 echo "$out" | grep -q 'field preset-name: "Ad-lib Sweep"'
@@ -24,7 +24,7 @@ got=$(routes "$out")
 echo "routes: $got"
 test "$got" = "hpf<-0@0.18;dly<-6@0.3"
 
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 40 --field 'preset-name="Tape Wobble Dream"' \
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 20 --field 'preset-name="Tape Wobble Dream"' \
   --script "wait 5;click 588 40;wait 5" --print-field preset-name --print-field mod-cfg)
 echo "$out" | grep '^field preset-name'
 echo "$out" | grep -q 'field preset-name: "Trance Gate Hook"'
@@ -32,14 +32,14 @@ got=$(routes "$out")
 echo "routes: $got"
 test "$got" = "out<-20@-0.5"
 
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 40 --field 'preset-name="Tape Wobble Dream"' \
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 26 --field 'preset-name="Tape Wobble Dream"' \
   --script "wait 5;click 588 40;wait 5;click 588 40;wait 5" --print-field preset-name --print-field mod-cfg)
 echo "$out" | grep '^field preset-name'
 got=$(routes "$out")
 echo "routes after the next preset: [$got]"
 test -z "$got"
 
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 50 --field 'preset-name="Tape Wobble Dream"' \
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 32 --field 'preset-name="Tape Wobble Dream"' \
   --script "wait 5;click 588 40;wait 5;click 588 40;wait 5;click 918 40;wait 5" --print-field mod-cfg)
 got=$(routes "$out")
 echo "routes after UNDO: $got"

@@ -9,7 +9,7 @@ APPDATA=$(mktemp -d)
 USERPROFILE=$(mktemp -d)
 export APPDATA USERPROFILE
 trap 'rm -rf "$APPDATA" "$USERPROFILE"' EXIT
-sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 40 \
+sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 33 \
   --script "wait 5;click 468 40;wait 5;click 801 98;wait 3;click 490 165;wait 5"
 pack="$USERPROFILE/Documents/ZT KELD Packs/My ZT KELD Pack.ztkeld"
 test -f "$pack"

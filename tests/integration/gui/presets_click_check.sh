@@ -8,7 +8,7 @@ here=$(dirname "$0")
 APPDATA=$(mktemp -d)
 export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 40 \
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 32 \
   --script "wait 5;click 468 40;wait 5;click 430 185;wait 3;move 508 165;click 508 165;wait 3" \
   --print-field preset-name)
 echo "$out"

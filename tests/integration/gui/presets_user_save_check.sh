@@ -9,7 +9,7 @@ APPDATA=$(mktemp -d)
 USERPROFILE=$(mktemp -d)
 export APPDATA USERPROFILE
 trap 'rm -rf "$APPDATA" "$USERPROFILE"' EXIT
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 40 \
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 33 \
   --script "wait 5;click 468 40;wait 5;click 717 98;wait 3;click 461 165;wait 5" \
   --print-field preset-name)
 echo "$out"

@@ -25,7 +25,7 @@ print(first[0].replace(" ", "_"), pid, round((value + 60) / 60, 5))
 PY
 )
 name=$(echo "$4" | tr _ ' ') id=$5 want=$6
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 60 \
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 38 \
   --script "wait 5;click 232 268;wait 3;move 670 316;click 670 316;wait 3;click 670 316;wait 3;move 592 316;click 592 316;wait 5" \
   --print-field section-names --print "$id")
 echo "$out"

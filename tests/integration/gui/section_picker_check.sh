@@ -10,7 +10,7 @@ here=$(dirname "$0")
 APPDATA=$(mktemp -d)
 export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 60 \
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 53 \
   --script "wait 5;click 232 268;wait 3;move 697 316;click 697 316;wait 3;move 670 316;click 670 316;wait 3;move 592 316;click 592 316;wait 3;click 630 78;wait 2;type Mine;wait 2;move 778 78;click 778 78;wait 5" \
   --print-field locks --print-field section-names)
 echo "$out"

@@ -7,5 +7,5 @@ here=$(dirname "$0")
 APPDATA=$(mktemp -d)
 export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
-sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 40 --script "click 863 39;wait 3;click 238 468;wait 5"
+sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 20 --script "click 863 39;wait 3;click 238 468;wait 5"
 python3 "$here/check_pixel.py" "$3" 2 2 021216 2

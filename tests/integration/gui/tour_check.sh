@@ -18,19 +18,23 @@ export APPDATA ZT_TOUR_AT_START
 trap 'rm -rf "$APPDATA"' EXIT
 folder="$APPDATA/Quillmoor/ZT KELD"
 fail() { echo "FAILED: $*"; exit 1; }
-gui() { "$here/run_xvfb.sh" "$host" gui "$plugin" --frames 30 "$@"; }
+gui() {  # gui <frames> [gui options...]: a run that ends a few frames after its script
+  frames=$1
+  shift
+  "$here/run_xvfb.sh" "$host" gui "$plugin" --frames "$frames" "$@"
+}
 
-gui --script "wait 5;png welcome.png;click 1055 40;wait 3" --print byp > welcome.txt
+gui 20 --script "wait 5;png welcome.png;click 1055 40;wait 3" --print byp > welcome.txt
 grep -q "param byp: 0" welcome.txt || fail "a click under the tour reached BYPASS: $(cat welcome.txt)"
 
-gui --script "wait 5;click 651 450;wait 3;key Right;wait 3;png presets.png;key Escape;wait 3" > presets.txt
+gui 30 --script "wait 5;click 651 450;wait 3;key Right;wait 3;png presets.png;key Escape;wait 3" > presets.txt
 [ "$(cat "$folder/tour_done" 2>/dev/null)" = 1 ] || fail "Escape wrote no tour_done holding 1"
 
 rm -f "$folder/tour_done"
-gui --script "wait 5;click 450 495;wait 3;png untick.png" > untick.txt
+gui 20 --script "wait 5;click 450 495;wait 3;png untick.png" > untick.txt
 [ "$(cat "$folder/tour_at_start.txt" 2>/dev/null)" = off ] || fail "the checkbox did not write off"
 
-gui --script "wait 5;click 1055 40;wait 3;png no_tour.png" --print byp > no_tour.txt
+gui 20 --script "wait 5;click 1055 40;wait 3;png no_tour.png" --print byp > no_tour.txt
 grep -q "param byp: 1" no_tour.txt || fail "the tour still showed after it was turned off: $(cat no_tour.txt)"
 
 # The dim darkens the editor outside the spotlight; the spotlight (the preset name, around
