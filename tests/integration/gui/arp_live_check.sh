@@ -1,14 +1,14 @@
 #!/bin/sh
 # arp_live_check.sh zt-host plugin.clap out.png: the KELD ARP tab (565, 268 at scale 0.9) with a
-# live voice; its power switch (153, 314) and PLAY (760, 440) start the arp here. The host then
-# reads the arp on and free running, and the ON row (y 585, steps from x 206 to 906) holds the
-# white playing step.
+# live voice (0.05 s of audio a frame); its power switch (153, 314) and PLAY (760, 440) start the
+# arp here. The host then reads the arp on and free running, and the ON row (y 585, steps from
+# x 206 to 906), a second of audio after PLAY, holds the white playing step.
 set -eu
 here=$(dirname "$0")
 host=$1 plugin=$2 png=$3
 rm -f "$png"
-out=$("$here/run_xvfb.sh" "$host" gui "$plugin" --png "$png" --frames 90 --process --signal voice \
-  --script "wait 5; click 565 268; wait 3; click 153 314; wait 3; click 760 440; wait 60" \
+out=$("$here/run_xvfb.sh" "$host" gui "$plugin" --png "$png" --frames 46 --process --audio-per-frame 0.05 \
+  --signal voice --script "wait 5; click 565 268; wait 3; click 153 314; wait 3; click 760 440; wait 20" \
   --print arp_on --print arpfree)
 echo "$out"
 echo "$out" | grep -q "param arp_on: 1" || { echo "arp_on is not on"; exit 1; }
