@@ -230,7 +230,7 @@ TEST(ReverbSection, RunsGiveWhatThePlainFormGives) {
     // reverb_block against its plain form, which takes every freeze step: the freeze off from the
     // start (resting), on through the end of its capture and then off (its blend still falling),
     // switched on and off, with a beat on the sidechain (of both signs), a layer, a duck and a NaN, in
-    // runs of awkward lengths.
+    // runs of awkward lengths, in each build of the kernels.
     struct Case {
         const char* name;
         std::array<bool, 3> freeze;  // per third of the input
@@ -251,41 +251,45 @@ TEST(ReverbSection, RunsGiveWhatThePlainFormGives) {
                  .duck_level = i % 3 == 0 ? 0.5f : 0.0f,
                  .sidechain = i > 9000 && i < 9100 ? (i % 2 == 0 ? 0.8f : -0.8f) : 0.0f};
     in[5500].x = std::numeric_limits<float>::quiet_NaN();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Settings s = reverb_settings();
-        s.rev_duck = 0.5f;
-        s.freeze_beat = true;
-        if (c.layer)
-            s.rev_layers[0] = {.on = true,
-                               .kind = 4,
-                               .level = 0.7f,
-                               .size = 0.5f,
-                               .width = 0.5f,
-                               .lc = 20.0f,
-                               .hc = 20000.0f};
-        ReverbSection fast = reverb_new(RATE), plain = reverb_new(RATE);
-        float fast_peak = 0.0f, fast_duck = 0.0f, plain_peak = 0.0f, plain_duck = 0.0f;
-        std::vector<StereoSample> got(LEN), want(LEN);
-        for (std::size_t at = 0, len = 1; at < LEN; at += len, len = len * 5 % 211 + 1) {
-            const std::size_t n = std::min(len, LEN - at);
-            s.freeze = c.freeze[at * 3 / LEN];
-            const auto from = std::span(in).subspan(at, n);
-            reverb_block(fast, s, reverb_run(fast, s), from, std::span(got).subspan(at, n), fast_peak,
-                         fast_duck);
-            reverb_block_reference(plain, s, reverb_run(plain, s), from, std::span(want).subspan(at, n),
-                                   plain_peak, plain_duck);
-            ASSERT_EQ(fast.freeze.blend, plain.freeze.blend) << at;
-            ASSERT_EQ(fast.freeze.capture, plain.freeze.capture) << at;
-            ASSERT_EQ(fast.freeze.voice_env, plain.freeze.voice_env) << at;
-            ASSERT_EQ(fast.freeze.beat_env, plain.freeze.beat_env) << at;
-            ASSERT_EQ(fast.freeze.latch, plain.freeze.latch) << at;
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Settings s = reverb_settings();
+            s.rev_duck = 0.5f;
+            s.freeze_beat = true;
+            if (c.layer)
+                s.rev_layers[0] = {.on = true,
+                                   .kind = 4,
+                                   .level = 0.7f,
+                                   .size = 0.5f,
+                                   .width = 0.5f,
+                                   .lc = 20.0f,
+                                   .hc = 20000.0f};
+            ReverbSection fast = reverb_new(RATE), plain = reverb_new(RATE);
+            float fast_peak = 0.0f, fast_duck = 0.0f, plain_peak = 0.0f, plain_duck = 0.0f;
+            std::vector<StereoSample> got(LEN), want(LEN);
+            for (std::size_t at = 0, len = 1; at < LEN; at += len, len = len * 5 % 211 + 1) {
+                const std::size_t n = std::min(len, LEN - at);
+                s.freeze = c.freeze[at * 3 / LEN];
+                const auto from = std::span(in).subspan(at, n);
+                reverb_block(fast, s, reverb_run(fast, s), from, std::span(got).subspan(at, n), fast_peak,
+                             fast_duck);
+                reverb_block_reference(plain, s, reverb_run(plain, s), from, std::span(want).subspan(at, n),
+                                       plain_peak, plain_duck);
+                ASSERT_EQ(fast.freeze.blend, plain.freeze.blend) << at;
+                ASSERT_EQ(fast.freeze.capture, plain.freeze.capture) << at;
+                ASSERT_EQ(fast.freeze.voice_env, plain.freeze.voice_env) << at;
+                ASSERT_EQ(fast.freeze.beat_env, plain.freeze.beat_env) << at;
+                ASSERT_EQ(fast.freeze.latch, plain.freeze.latch) << at;
+            }
+            for (std::size_t i = 0; i < LEN; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(want[i])) << i;
+            }
+            EXPECT_EQ(fast_peak, plain_peak);
+            EXPECT_EQ(fast_duck, plain_duck);
         }
-        for (std::size_t i = 0; i < LEN; ++i) {
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(want[i])) << i;
-        }
-        EXPECT_EQ(fast_peak, plain_peak);
-        EXPECT_EQ(fast_duck, plain_duck);
     }
 }
 

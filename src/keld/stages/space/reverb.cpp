@@ -11,6 +11,7 @@
 
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/vec4.h"
 #include "keld/stages/space/reverb_block.h"
 
@@ -68,7 +69,7 @@ constexpr float BEAT_RISE = 0.3f, BEAT_FALL = 0.002f;
 // follow_step over a slice, the voice and beat followers side by side in two lanes (each lane
 // follow()'s arithmetic), from each input's x made finite (0 for a non-finite one). Lanes 2 and 3
 // repeat lanes 0 and 1.
-void follow_run(ReverbFreeze& f, std::span<const ReverbInput> in) noexcept {
+[[gnu::always_inline]] inline void follow_run(ReverbFreeze& f, std::span<const ReverbInput> in) noexcept {
     static_assert(sizeof(ReverbInput) == 4 * sizeof(float) && offsetof(ReverbInput, sidechain) == 12);
     constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: std::fabs
     const Vec4 rise{VOICE_RISE, BEAT_RISE, VOICE_RISE, BEAT_RISE};
@@ -147,8 +148,9 @@ StereoSample widened(StereoSample y, float width, float level) noexcept {
 // negated, so m + side there is m - side (only a pair of two unlike NaNs may come out as the
 // other NaN). `gain(i)` is sample i's level.
 template <class Gain>
-void tone_widened_run(ReverbTone& t, std::span<const StereoSample> wet, std::span<StereoSample> to,
-                      float width, Gain&& gain, bool first) noexcept {
+[[gnu::always_inline]] inline void tone_widened_run(ReverbTone& t, std::span<const StereoSample> wet,
+                                                    std::span<StereoSample> to, float width, Gain&& gain,
+                                                    bool first) noexcept {
     static_assert(sizeof(StereoSample) == 2 * sizeof(float));
     const Vec4 a_low{t.low_l.a, t.low_r.a, 0.0f, 0.0f}, a_high{t.high_l.a, t.high_r.a, 0.0f, 0.0f};
     const Vec4 b_low = 1.0f - a_low, b_high = 1.0f - a_high;
@@ -174,7 +176,7 @@ void tone_widened_run(ReverbTone& t, std::span<const StereoSample> wet, std::spa
 
 // max(held, |left|, |right|, ...) as std::max takes them pair after pair: a NaN never raises it.
 // The largest is the same in any order, so two pairs go side by side in one register.
-float pairs_peak(float held, std::span<const StereoSample> x) noexcept {
+[[gnu::always_inline]] inline float pairs_peak(float held, std::span<const StereoSample> x) noexcept {
     constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: std::fabs
     Vec4 acc = Vec4{} + held;
     std::size_t k = 0;
@@ -234,10 +236,13 @@ namespace {
 
 // The section over a run. With FAST_PATHS, a slice whose freeze rests moves only its followers and
 // its tanks take the slice as one run of unfrozen samples, and the tone, the width and the peak go
-// left and right side by side; without, the plain form, one sample and one step at a time.
+// left and right side by side, in a kernel built for the baseline and for AVX2 (the same
+// operations per lane, no fused multiply-add); without, the plain form, one sample and one step
+// at a time.
 template <bool FAST_PATHS>
-void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std::span<const ReverbInput> in,
-                   std::span<StereoSample> out, float& peak, float& duck_depth_db) noexcept {
+[[gnu::always_inline]] inline void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run,
+                                                 std::span<const ReverbInput> in, std::span<StereoSample> out,
+                                                 float& peak, float& duck_depth_db) noexcept {
     assert(out.size() == in.size());
     if (!run.on) {
         std::ranges::fill(out, StereoSample{});
@@ -272,8 +277,9 @@ void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run, st
         r.freeze = freeze;
         // One tank over the slice, in runs that share the freeze flags, then through its tone,
         // width and level into `to`, set by the first tank and added to by the others.
-        const auto tank = [&](ReverbTank& t, const ReverbTankRun& tank_run, ReverbTone& tone, float width,
-                              float level, float duck, bool first_tank) {
+        const auto tank = [&] [[gnu::always_inline]] (ReverbTank & t, const ReverbTankRun& tank_run,
+                                                      ReverbTone& tone, float width, float level, float duck,
+                                                      bool first_tank) noexcept {
             std::array<StereoSample, SLICE> wet;
             for (std::size_t a = 0, b = rests ? n : 0; a < n; a = b) {
                 while (b < n && fz[b].frozen == fz[a].frozen && fz[b].feed == fz[a].feed) ++b;
@@ -333,7 +339,7 @@ void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run, st
 
 void reverb_block(ReverbSection& r, const Settings& s, const ReverbRun& run, std::span<const ReverbInput> in,
                   std::span<StereoSample> out, float& peak, float& duck_depth_db) noexcept {
-    section_block<true>(r, s, run, in, out, peak, duck_depth_db);
+    Kernel<section_block<true>>::run(r, s, run, in, out, peak, duck_depth_db);
 }
 
 void reverb_block_reference(ReverbSection& r, const Settings& s, const ReverbRun& run,
