@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "keld/dsp/dsp_constants.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/vec4.h"
 
 namespace keld {
@@ -104,7 +105,7 @@ ButterworthQs butterworth_qs(std::uint64_t slope, float resonance) noexcept {
 namespace {
 
 // One filter over a run, its coefficients and states held in registers.
-void single_run(Biquad& filter, std::span<float> x) noexcept {
+[[gnu::always_inline]] inline void single_run(Biquad& filter, std::span<float> x) noexcept {
     Biquad f = filter;
     for (float& v : x) v = biquad_process(f, v);
     filter = f;
@@ -119,7 +120,7 @@ constexpr std::size_t VEC = 4;
 // padding lanes have zero coefficients and their results are never read. Needs at least LANES
 // samples.
 template <std::size_t LANES>
-void lanes_run(std::span<Biquad, LANES> f, std::span<float> x) noexcept {
+[[gnu::always_inline]] inline void lanes_run(std::span<Biquad, LANES> f, std::span<float> x) noexcept {
     constexpr std::size_t GROUPS = (LANES + VEC - 1) / VEC;
     using Lanes = std::array<Vec4, GROUPS>;
     const std::size_t n = x.size();
@@ -166,16 +167,16 @@ constexpr std::size_t MAX_LANES = 8;
 
 // lanes_run with the count of `f` (2 .. MAX_LANES) as a compile-time constant.
 template <std::size_t LANES = MAX_LANES>
-void lanes_run_of(std::span<Biquad> f, std::span<float> x) noexcept {
+[[gnu::always_inline]] inline void lanes_run_of(std::span<Biquad> f, std::span<float> x) noexcept {
     if constexpr (LANES > 2) {
         if (f.size() < LANES) return lanes_run_of<LANES - 1>(f, x);
     }
     lanes_run<LANES>(f.first<LANES>(), x);
 }
 
-}  // namespace
-
-void biquad_cascade_run(std::span<Biquad> filters, std::span<float> x) noexcept {
+// biquad_cascade_run, built for the baseline and for AVX2, which does the same operations per lane
+// in fewer instructions (three-operand forms, no fused multiply-add).
+[[gnu::always_inline]] inline void cascade_run(std::span<Biquad> filters, std::span<float> x) noexcept {
     // One step of a lanes run costs about what one filter's sample costs alone: as many filters
     // as fit go into each run.
     if (x.size() < MAX_LANES) {
@@ -188,6 +189,12 @@ void biquad_cascade_run(std::span<Biquad> filters, std::span<float> x) noexcept 
         filters = filters.subspan(count);
     }
     for (Biquad& f : filters) single_run(f, x);
+}
+
+}  // namespace
+
+void biquad_cascade_run(std::span<Biquad> filters, std::span<float> x) noexcept {
+    Kernel<cascade_run>::run(filters, x);
 }
 
 }  // namespace keld

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <vector>
 
+#include "support/kernel_builds.h"
+
 namespace keld {
 namespace {
 
@@ -116,7 +118,7 @@ TEST(ButterworthQs, TableAndResonance) {
 
 TEST(BiquadCascadeRun, GivesWhatFilterAfterFilterGives) {
     // Every count of filters up to two full runs of eight side by side and one left over, runs
-    // from one sample up, states carried from run to run.
+    // from one sample up, states carried from run to run, in each build of the kernels.
     const std::array<Band, 9> bands{
         band(BAND_LOW_CUT, 80, 0, 0.7f),  band(BAND_BELL, 300, -4, 2), band(BAND_HIGH_SHELF, 6000, 3, 0.7f),
         band(BAND_BELL, 1200, 6, 0.5f),   band(BAND_NOTCH, 50, 0, 12), band(BAND_HIGH_CUT, 9000, 0, 0.9f),
@@ -127,22 +129,26 @@ TEST(BiquadCascadeRun, GivesWhatFilterAfterFilterGives) {
         seed = seed * 1664525u + 1013904223u;
         v = static_cast<float>(seed >> 8) / static_cast<float>(1 << 23) - 1.0f;
     }
-    for (std::size_t count = 1; count <= 17; ++count) {
-        SCOPED_TRACE(count);
-        std::vector<Biquad> one(count), side(count);
-        for (std::size_t j = 0; j < count; ++j)
-            one[j].c = side[j].c = design_biquad(RATE, bands[j % bands.size()]);
-        std::vector<float> want = in, got = in;
-        for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len % 23 + 1) {
-            const std::size_t n = std::min(len, in.size() - i);
-            for (Biquad& f : one)
-                for (std::size_t k = i; k < i + n; ++k) want[k] = biquad_process(f, want[k]);
-            biquad_cascade_run(side, std::span(got).subspan(i, n));
-        }
-        ASSERT_EQ(got, want);
-        for (std::size_t j = 0; j < count; ++j) {
-            EXPECT_EQ(side[j].s1, one[j].s1);
-            EXPECT_EQ(side[j].s2, one[j].s2);
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        for (std::size_t count = 1; count <= 17; ++count) {
+            SCOPED_TRACE(count);
+            std::vector<Biquad> one(count), side(count);
+            for (std::size_t j = 0; j < count; ++j)
+                one[j].c = side[j].c = design_biquad(RATE, bands[j % bands.size()]);
+            std::vector<float> want = in, got = in;
+            for (std::size_t i = 0, len = 1; i < in.size(); i += len, len = len % 23 + 1) {
+                const std::size_t n = std::min(len, in.size() - i);
+                for (Biquad& f : one)
+                    for (std::size_t k = i; k < i + n; ++k) want[k] = biquad_process(f, want[k]);
+                biquad_cascade_run(side, std::span(got).subspan(i, n));
+            }
+            ASSERT_EQ(got, want);
+            for (std::size_t j = 0; j < count; ++j) {
+                EXPECT_EQ(side[j].s1, one[j].s1);
+                EXPECT_EQ(side[j].s2, one[j].s2);
+            }
         }
     }
 }
