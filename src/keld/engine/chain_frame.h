@@ -17,6 +17,7 @@
 #include <span>
 
 #include "keld/dsp/float_convert.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/span_mix.h"
 #include "keld/dsp/span_peak.h"
 #include "keld/dsp/stereo_spreader.h"
@@ -388,10 +389,9 @@ inline bool placement_acts(const ChainEngine& e, SectionId id) noexcept {
 // sums, a meter's energies, come out in a different order of addition than sample by sample
 // (within a few float roundings of the sum). An odd last sample fills two lanes and adds zeros to
 // the others.
-inline RunStats run_stats_of(const RecordRun& run) noexcept {
+[[gnu::always_inline]] inline RunStats run_stats_body(const SampleRecord* records, const StereoSample* dry,
+                                                      std::size_t n) noexcept {
     static_assert(sizeof(StereoSample) == 2 * sizeof(float));
-    const std::span<const SampleRecord> records = run.records;
-    const std::size_t n = records.size();
     RunStatsLanes lanes;
     std::size_t k = 0;
     // Four steps a trip: the loop's own count and jump were a third of each step's instructions.
@@ -399,15 +399,21 @@ inline RunStats run_stats_of(const RecordRun& run) noexcept {
     for (; k + 2 <= n; k += 2) {
         const SampleRecord& a = records[k];
         const SampleRecord& b = records[k + 1];
-        Vec4 dry;
-        std::memcpy(&dry, &run.dry[k], sizeof dry);
-        lanes.add(Vec4{a.left, a.right, b.left, b.right}, dry);
+        Vec4 d;
+        std::memcpy(&d, &dry[k], sizeof d);
+        lanes.add(Vec4{a.left, a.right, b.left, b.right}, d);
     }
     if (k < n) {
-        const StereoSample d = run.dry[k];
+        const StereoSample d = dry[k];
         lanes.add(Vec4{records[k].left, records[k].right, 0.0f, 0.0f}, Vec4{d.left, d.right, 0.0f, 0.0f});
     }
     return lanes.sums();
+}
+
+// run_stats_body built for both instruction sets: the AVX2 build's three-operand forms keep no
+// copies of the lanes, with the same operations per lane.
+inline RunStats run_stats_of(const RecordRun& run) noexcept {
+    return Kernel<&run_stats_body>::run(run.records.data(), run.dry.data(), run.records.size());
 }
 
 // A run's peak and sums into the position's.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "keld/dsp/gain.h"
@@ -17,6 +18,7 @@
 #include "keld/engine/segments.h"
 #include "keld/stages/take/take_recorder.h"
 #include "support/alloc_counter.h"
+#include "support/kernel_builds.h"
 
 namespace keld {
 namespace {
@@ -262,7 +264,8 @@ TEST(CommonStep, PeakAndActivityOfARunMatchSampleBySample) {
         std::size_t n;
         std::size_t nan_at;  // a NaN output there (past the end: none)
     };
-    constexpr std::array cases{Case{1, 9}, Case{2, 9}, Case{7, 9}, Case{64, 9}, Case{7, 6}, Case{64, 3}};
+    constexpr std::array cases{Case{1, 9},  Case{2, 9}, Case{7, 9}, Case{13, 99},
+                               Case{64, 9}, Case{7, 6}, Case{64, 3}};
     const auto near = [](float got, float want) {
         if (std::isnan(want)) return std::isnan(got);
         return std::fabs(got - want) <= 1e-5f * want;
@@ -284,12 +287,21 @@ TEST(CommonStep, PeakAndActivityOfARunMatchSampleBySample) {
             want_in += dry[k].left * dry[k].left + dry[k].right * dry[k].right;
             want_change += dl * dl + dr * dr;
         }
-        float peak = 0.5f, in = 0.0f, change = 0.0f;
-        frame::add_run_stats(frame::run_stats_of(RecordRun{.records = records, .dry = dry}), true, peak,
-                             {in, change});
-        EXPECT_EQ(peak, want_peak) << "a largest value is the same in any order; a NaN never raises it";
-        EXPECT_TRUE(near(in, want_in)) << in << " vs " << want_in;
-        EXPECT_TRUE(near(change, want_change)) << change << " vs " << want_change;
+        std::optional<RunStats> first;
+        for (const InstructionSet set : test::kernel_builds()) {
+            SCOPED_TRACE(test::build_name(set));
+            const test::KernelBuild build(set);
+            const RunStats run = frame::run_stats_of(RecordRun{.records = records, .dry = dry});
+            float peak = 0.5f, in = 0.0f, change = 0.0f;
+            frame::add_run_stats(run, true, peak, {in, change});
+            EXPECT_EQ(peak, want_peak) << "a largest value is the same in any order; a NaN never raises it";
+            EXPECT_TRUE(near(in, want_in)) << in << " vs " << want_in;
+            EXPECT_TRUE(near(change, want_change)) << change << " vs " << want_change;
+            // Both builds add the same lanes in the same order.
+            if (!first) first = run;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(run.in), std::bit_cast<std::uint32_t>(first->in));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(run.change), std::bit_cast<std::uint32_t>(first->change));
+        }
     }
 }
 
