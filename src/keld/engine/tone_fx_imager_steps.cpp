@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "keld/dsp/delay_ring.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/pair_ring.h"
 #include "keld/dsp/vec4.h"
 
@@ -172,10 +173,11 @@ template <bool LATENT>
     return lanes.sums();
 }
 
-// off_run for the section's latency.
+// off_run for the section's latency, built for both instruction sets: the AVX2 build's
+// three-operand forms keep fewer copies of the pairs, with the same operations per lane.
 RunStats off_run(const OffSection& o, const RecordRun& run) noexcept {
-    if (o.latency > 0) return off_run<true>(o, run.records, run.dry);
-    return off_run<false>(o, run.records, run.dry);
+    if (o.latency > 0) return Kernel<&off_run<true>>::run(o, run.records, run.dry);
+    return Kernel<&off_run<false>>::run(o, run.records, run.dry);
 }
 
 // Whether tone is switched off and at rest, so that it gives back its input; once it is, it stays

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "keld/engine/chain_engine.h"
@@ -17,6 +18,7 @@
 #include "keld/engine/sample_record.h"
 #include "keld/engine/section_dispatch.h"
 #include "support/alloc_counter.h"
+#include "support/kernel_builds.h"
 
 namespace keld {
 namespace {
@@ -330,8 +332,13 @@ TEST(ProcessingSections, ToneAndFxSwitchedOffGiveBackTheirInputDelayedBitForBit)
         Settings s{};
         s.os_tone = s.os_fx = c.os;
         const std::vector<float> side(N, 0.0f);
-        for (const bool by_run : {false, true}) {
-            SCOPED_TRACE(by_run ? "runs" : "records");
+        // Record by record, then in runs in each build of the kernels.
+        std::vector<std::optional<InstructionSet>> ways{std::nullopt};
+        for (const InstructionSet set : test::kernel_builds()) ways.emplace_back(set);
+        for (const std::optional<InstructionSet> way : ways) {
+            const bool by_run = way.has_value();
+            SCOPED_TRACE(by_run ? test::build_name(*way) : "records");
+            const test::KernelBuild build(way.value_or(InstructionSet::BASELINE));
             ChainEngine e = chain_engine_new(RATE, c.mode, 0);
             std::vector<SampleRecord> out = input;
             std::vector<StereoSample> dry(N);
