@@ -100,18 +100,44 @@ struct MidSideSlice {
 // Two floats in the low half of an SSE register: a record's adjacent pair, left then right.
 using Vec2 = float __attribute__((vector_size(8)));
 
+// A record's pair, and back.
+Vec2 pair_of(const SampleRecord& r) noexcept {
+    Vec2 v;
+    std::memcpy(&v, &r.left, sizeof v);
+    return v;
+}
+
 void put_pair(SampleRecord& r, Vec2 v) noexcept {
     std::memcpy(&r.left, &v, sizeof v);
 }
 
+// Records from .. from + n: each pair into the dry signal, its mid and side into `m`. Four mono
+// records at a time, their pairs side by side (mid_side gives a mono record's left and +0); four
+// with a stereo one among them, and the rest, a record at a time, the plain form.
 void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m) noexcept {
-    for (std::size_t k = 0; k < n; ++k) {
-        const SampleRecord& r = run.records[from + k];
-        run.dry[from + k] = {r.left, r.right};
-        const MidSide ms = mid_side(r);
+    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+    const SampleRecord* const r = run.records.data() + from;
+    StereoSample* const dry = run.dry.data() + from;
+    const auto one = [&](std::size_t k) {
+        dry[k] = {r[k].left, r[k].right};
+        const MidSide ms = mid_side(r[k]);
         m.mid[k] = ms.mid;
         m.side[k] = ms.side;
+    };
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        if (r[k].stereo || r[k + 1].stereo || r[k + 2].stereo || r[k + 3].stereo) {
+            for (std::size_t j = k; j < k + 4; ++j) one(j);
+            continue;
+        }
+        const Vec4 a = __builtin_shufflevector(pair_of(r[k]), pair_of(r[k + 1]), 0, 1, 2, 3);
+        const Vec4 b = __builtin_shufflevector(pair_of(r[k + 2]), pair_of(r[k + 3]), 0, 1, 2, 3);
+        std::memcpy(static_cast<void*>(&dry[k]), &a, sizeof a);
+        std::memcpy(static_cast<void*>(&dry[k + 2]), &b, sizeof b);
+        store4(&m.mid[k], __builtin_shufflevector(a, b, 0, 2, 4, 6));
+        store4(&m.side[k], Vec4{});
     }
+    for (; k < n; ++k) one(k);
 }
 
 // put_mid_side of mid[k] and side[k] into records from + k, k < n: four records at a time, their

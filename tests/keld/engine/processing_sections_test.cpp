@@ -261,7 +261,8 @@ TEST(ProcessingSections, SectionsSwitchedOffRunAsTheyDoSampleBySample) {
             SampleRecord& r = one[i];
             r.stereo = (i / 200) % 2 == 1;
             r.left = i == 400 ? std::numeric_limits<float>::quiet_NaN() : a[i];
-            r.right = r.stereo ? b[i] : r.left;
+            // Every third mono record's right differs from its left, which alone is its signal.
+            r.right = r.stereo || i % 3 == 0 ? b[i] : r.left;
         }
         runs = one;
         std::vector<StereoSample> one_dry(N), runs_dry(N);
