@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
@@ -302,6 +303,16 @@ void mix_lead(const TunerState& tuner, std::span<float> y, std::span<const float
     span_multiply(y, gain);
 }
 
+// Calls `f` with each of three flags as a compile-time constant.
+template <class F>
+void with_flags(bool a, bool b, bool c, F&& f) noexcept {
+    const auto with = [](bool v, auto&& g) {
+        if (v) return g(std::true_type{});
+        return g(std::false_type{});
+    };
+    with(a, [&](auto x) { with(b, [&](auto y) { with(c, [&](auto z) { f(x, y, z); }); }); });
+}
+
 // What follows the tuner for a slice of records of a built tune section, from sample `index` of the
 // chunk: the tuner gave `y` for input positions from `at` on, each record's pitch-edit gain is in
 // `gain`, and `side` holds each record's side signal as it came in (finite_side()).
@@ -352,20 +363,24 @@ void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s
     const float pitch =
         tuner.voiced_shown ? tuner.detected : std::numeric_limits<float>::quiet_NaN();  // as tuner_pitch()
     const float captured = tuner.voiced_shown ? tuner.detected : 0.0f;
-    for (std::size_t k = 0; k < n; ++k) {
-        SampleRecord& r = records[k];
-        // Capture needs no pitch edits on: a recorder, capture on and a transport step.
-        if (flags.capture && r.step >= 0)
-            e.take->cells.captured[static_cast<std::size_t>(r.step)].store(captured,
-                                                                           std::memory_order_relaxed);
-        r.pitch = pitch;
-        if (flags.bus) {
-            r.harmony_pending = true;
-            r.harmony_l = rests ? 0.0f : bus_l[k];
-            r.harmony_r = rests ? 0.0f : bus_r[k];
+    // A loop for each of the flags' cases: none of them is looked at per record.
+    const auto each = [&](auto capture, auto bus, auto resting) {
+        for (std::size_t k = 0; k < n; ++k) {
+            SampleRecord& r = records[k];
+            // Capture needs no pitch edits on: a recorder, capture on and a transport step.
+            if (capture() && r.step >= 0)
+                e.take->cells.captured[static_cast<std::size_t>(r.step)].store(captured,
+                                                                               std::memory_order_relaxed);
+            r.pitch = pitch;
+            if (bus()) {
+                r.harmony_pending = true;
+                r.harmony_l = resting() ? 0.0f : bus_l[k];
+                r.harmony_r = resting() ? 0.0f : bus_r[k];
+            }
+            put(r, y[k], side[k]);
         }
-        put(r, y[k], side[k]);
-    }
+    };
+    with_flags(flags.capture, flags.bus, rests, each);
 }
 
 // One sample of a built tune section, sample `index` of the chunk.
