@@ -374,7 +374,9 @@ TEST(ProcessingSections, ToneAndFxSwitchedOffGiveBackTheirInputDelayedBitForBit)
                 ASSERT_EQ(bits(out[i].left), bits(want.left)) << i;
                 ASSERT_EQ(bits(out[i].right), bits(want.right)) << i;
                 // Mixed against its delayed input, the section adds nothing of its own.
-                if (c.latency > 0) ASSERT_EQ(bits(dry[i].right), bits(want.right)) << i;
+                if (c.latency > 0) {
+                    ASSERT_EQ(bits(dry[i].right), bits(want.right)) << i;
+                }
             }
             const DelayRing& mids = c.id == section::TONE ? e.tone.dry : e.fx.dry;
             const DelayRing& sides = c.id == section::TONE ? e.tone.side : e.fx.side;
