@@ -299,7 +299,7 @@ template <bool HIGH_PASS, class Then>
     float ms = m.mean_square, env = c.gate_env;
     const float attack = c.k.gate_attack, release = c.k.gate_release_env;
     // The lambdas are inlined, so that each build of the kernel has their loops for its set.
-    const auto track = [&](float v) noexcept __attribute__((always_inline)) {
+    const auto track = [&] [[gnu::always_inline]] (float v) noexcept {
         ms += (v * v - ms) * MEAN_SQUARE_STEP;
         const float a = std::fabs(v);
         env = a + (env - a) * (a > env ? attack : release);
@@ -308,7 +308,7 @@ template <bool HIGH_PASS, class Then>
     // With the click remover and the gate off, the tracking follows the plosive tamer in its last
     // loop, its chains beside the tamer's powers.
     const bool track_in_plosive = s.plosive > ACTIVE && !(s.declick > ACTIVE) && !gate_on;
-    const auto plosive = [&](auto high_pass) noexcept __attribute__((always_inline)) {
+    const auto plosive = [&] [[gnu::always_inline]] (auto high_pass) noexcept {
         if (track_in_plosive) {
             plosive_run<high_pass()>(c, x, track);
         } else {
