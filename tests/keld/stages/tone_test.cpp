@@ -84,6 +84,45 @@ TEST(ToneBlend, PicksKindsAsTheSwitchesSay) {
     }
 }
 
+// The runs of the 2x path shape eight samples side by side: every kind, one alone and two blended,
+// at light and full drive, against tone_blend one sample at a time, in each build, over a run whose
+// length leaves a short last step, with noise past the curves' clamps and bends, signed zeros,
+// infinities, a NaN, subnormals and huge values.
+TEST(ToneBlend, RunsGiveWhatOneSampleAtATimeGives) {
+    Noise noise;
+    std::vector<float> u(203);
+    for (float& v : u) v = noise.next(2.5f);
+    const std::array special{0.0f,
+                             -0.0f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(),
+                             1e-40f,
+                             -3e-39f,
+                             1e30f,
+                             -1e30f,
+                             0.05f,
+                             -0.05f};
+    std::copy(special.begin(), special.end(), u.begin() + 100);
+    for (const InstructionSet set : test::kernel_builds()) {
+        const test::KernelBuild build(set);
+        for (const float drive : {0.05f, 1.0f})
+            for (std::uint64_t a = 0; a <= SAT_KIND_COUNT; ++a)
+                for (const std::uint64_t b : {SAT_KIND_OFF, (a * 5 + 3) % (SAT_KIND_COUNT + 1)}) {
+                    SCOPED_TRACE(::testing::Message() << test::build_name(set) << ", drive " << drive
+                                                      << ", kinds " << a << " and " << b);
+                    const ToneCurves curves =
+                        tone_curves({.on = true, .drive = drive, .kind_a = a, .kind_b = b, .blend = 0.4f});
+                    std::vector<float> y = u;
+                    tone_blend_run(curves, y);
+                    for (std::size_t i = 0; i < u.size(); ++i)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(y[i]),
+                                  std::bit_cast<std::uint32_t>(tone_blend(curves, u[i])))
+                            << "u = " << u[i];
+                }
+    }
+}
+
 // With the mix at 0 the section returns its input delayed by the path's latency, exactly.
 TEST(Tone, MixZeroGivesTheDryDelayedByThePathLatency) {
     struct Case {

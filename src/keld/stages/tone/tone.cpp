@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "keld/dsp/dsp_constants.h"
+#include "keld/dsp/instruction_set.h"
+#include "keld/dsp/tanh_lanes.h"
 #include "keld/stages/tone/tone_eq_design.h"
 
 namespace keld {
@@ -147,6 +150,106 @@ float tone_blend(const ToneShaper& p, float u) noexcept {
     return tone_blend(tone_curves(p), u);
 }
 
+namespace {
+
+// [SECTION] The curves eight samples side by side: each lane saturate's or exciter_curve's
+// operations, with tanh_lanes for std::tanh. Kinds on sqrt, atan or exp go lane by lane. Every
+// function that takes or returns eight lanes is inlined into the kernels' builds, so the baseline
+// build's calling convention never sees them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// std::clamp's choices in each lane.
+[[gnu::always_inline]] inline Vec8 clamp_lanes(Vec8 v, float lo, float hi) noexcept {
+    return select8(v < lo, splat8(lo), select8(hi < v, splat8(hi), v));
+}
+
+[[gnu::always_inline]] inline Vec8 saturate_lanes(const SaturationCurve& curve, Vec8 x) noexcept {
+    if (curve.kind >= SAT_KIND_COUNT) return x;
+    const float c = curve.c;
+    const Vec8 d = x * c;
+    Vec8 s;
+    switch (curve.kind) {
+        case 2:  // Tube
+            s = curve.tube * (tanh_lanes(d + 0.25f) - TANH_QUARTER);
+            break;
+        case 3: {  // Transistor
+            const Vec8 f = clamp_lanes(d, -1.5f, 1.5f);
+            s = f - f * f * f / 6.75f;
+            break;
+        }
+        case 6: {  // Diode
+            const Ints8 positive = d >= 0.0f;
+            const Vec8 t = tanh_lanes(select8(positive, d, 1.6f * d));
+            s = select8(positive, t, t / 1.6f);
+            break;
+        }
+        case 9: {  // Triode
+            const Vec8 f = clamp_lanes(d, -1.5f, 1.5f);
+            s = tanh_lanes(f - 0.3f * f * f);
+            break;
+        }
+        case 10:  // Hard Clip
+            s = clamp_lanes(d, -0.6f, 0.6f);
+            break;
+        case 11: {  // Desk
+            const Vec8 l = clamp_lanes(d, -1.6f, 1.6f);
+            s = l - 0.12f * l * l - 0.08f * l * l * l;
+            break;
+        }
+        case 0:  // Warm, and 5
+        case 5:
+            s = tanh_lanes(d + curve.bias) - curve.bias_rest;
+            break;
+        default: {  // Tape, Console, Overdrive, Fuzz
+            Vec8 out;
+            for (std::size_t j = 0; j < 8; ++j) out[j] = saturate(curve, x[j]);
+            return out;
+        }
+    }
+    return x * curve.keep + curve.gain * s / c;
+}
+
+[[gnu::always_inline]] inline Vec8 blend_lanes(const ToneCurves& p, Vec8 u) noexcept {
+    if (!p.mix) return saturate_lanes(p.one, u);
+    return p.share * saturate_lanes(p.one, u) + (1.0f - p.share) * saturate_lanes(p.other, u);
+}
+
+[[gnu::always_inline]] inline Vec8 exciter_lanes(Vec8 v) noexcept {
+    return 0.5f * tanh_lanes(6.0f * v) - 0.5f * v;
+}
+
+// A curve over y in place, eight samples a step; the last few in a step of their own, padded.
+template <class Curve>
+[[gnu::always_inline]] inline void lanes_over(float* y, std::size_t n, Curve&& curve) noexcept {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Vec8 v;
+        std::memcpy(&v, y + i, sizeof v);
+        v = curve(v);
+        std::memcpy(y + i, &v, sizeof v);
+    }
+    if (i == n) return;
+    Vec8 v{};
+    std::memcpy(&v, y + i, (n - i) * sizeof(float));
+    v = curve(v);
+    std::memcpy(y + i, &v, (n - i) * sizeof(float));
+}
+
+[[gnu::always_inline]] inline void blend_run(const ToneCurves& curves, float* y, std::size_t n) noexcept {
+    lanes_over(y, n, [&] [[gnu::always_inline]] (Vec8 v) { return blend_lanes(curves, v); });
+}
+
+[[gnu::always_inline]] inline void exciter_run(float* y, std::size_t n) noexcept {
+    lanes_over(y, n, [] [[gnu::always_inline]] (Vec8 v) { return exciter_lanes(v); });
+}
+
+}  // namespace
+
+void tone_blend_run(const ToneCurves& curves, std::span<float> y) noexcept {
+    if (!curves.mix && curves.one.kind >= SAT_KIND_COUNT) return;
+    Kernel<blend_run>::run(curves, y.data(), y.size());
+}
+
 Tone tone_new(float rate, std::uint64_t oversampling_latency) {
     Tone t;
     t.rate = rate;
@@ -246,7 +349,7 @@ void ticks(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<floa
 }
 
 // A shaper S through the 2x path over the stretch `x`, into `out`: up, shaped and down as runs,
-// which os_run_2x gives sample by sample with the same arithmetic.
+// which os_run_2x gives sample by sample with the same arithmetic. S shapes a run in place.
 template <class Shaper>
 void shape_2x(Oversampler& os, std::span<const float> x, std::span<float> out, Shaper&& shaper) noexcept {
     const std::size_t n = x.size();
@@ -255,7 +358,7 @@ void shape_2x(Oversampler& os, std::span<const float> x, std::span<float> out, S
     std::array<float, 2 * PIECE + OS_TAPS> work;
     for (std::size_t i = 0; i < n; ++i) v[i] = 2.0f * x[i];
     os_upsample_run(os, std::span(v).first(n), std::span(y).first(2 * n), work);
-    for (std::size_t i = 0; i < 2 * n; ++i) y[i] = shaper(y[i]);
+    shaper(std::span(y).first(2 * n));
     os_downsample_run(os, std::span(y).first(2 * n), out, work);
 }
 
@@ -286,10 +389,12 @@ void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<f
         while (to < n && running[to]) ++to;
         const std::size_t len = to - from;
         shape_2x(os[TONE_OS_SAT], std::span<const float>(mid).subspan(from, len),
-                 std::span(shaped).subspan(from, len), [&](float u) { return tone_blend(curves, u); });
+                 std::span(shaped).subspan(from, len),
+                 [&](std::span<float> y) { tone_blend_run(curves, y); });
         if (b.exciter_on)
             shape_2x(os[TONE_OS_EXCITER], std::span<const float>(band).subspan(from, len),
-                     std::span(excited).subspan(from, len), exciter_curve);
+                     std::span(excited).subspan(from, len),
+                     [](std::span<float> y) { Kernel<exciter_run>::run(y.data(), y.size()); });
         from = to;
     }
     ToneEq eq = t.eq;

@@ -64,6 +64,10 @@ ToneCurves tone_curves(const ToneShaper& shaper) noexcept;
 // tone_blend(shaper, u) for the curves' shaper, bit for bit. [thread-safe]
 float tone_blend(const ToneCurves& curves, float u) noexcept;
 
+// tone_blend(curves, u) of each sample of y in place, bit for bit, eight samples side by side.
+// [thread-safe]
+void tone_blend_run(const ToneCurves& curves, std::span<float> y) noexcept;
+
 // Oversamplers of the tone section, by index into the span it is given.
 inline constexpr std::size_t TONE_OS_SAT = 0;
 inline constexpr std::size_t TONE_OS_SAT_INNER = 1;
