@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/span_mix.h"
 #include "keld/dsp/tanh_lanes.h"
 #include "keld/stages/tone/tone_eq_design.h"
 
@@ -356,15 +358,17 @@ void shape_2x(Oversampler& os, std::span<const float> x, std::span<float> out, S
     std::array<float, PIECE> v;
     std::array<float, 2 * PIECE> y;
     std::array<float, 2 * PIECE + OS_TAPS> work;
-    for (std::size_t i = 0; i < n; ++i) v[i] = 2.0f * x[i];
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) store4(v.data() + i, 2.0f * load4(x.data() + i));
+    for (; i < n; ++i) v[i] = 2.0f * x[i];
     os_upsample_run(os, std::span(v).first(n), std::span(y).first(2 * n), work);
     shaper(std::span(y).first(2 * n));
     os_downsample_run(os, std::span(y).first(2 * n), out, work);
 }
 
-// tone_tick's work over a piece of at most PIECE samples on the 2x path, in three passes: the
-// activity and the exciter's band sample by sample, the oversampled shapers over each stretch the
-// section runs, then the dry path, the DC blocker and the EQ sample by sample. A non-finite output
+// tone_tick's work over a piece of at most PIECE samples on the 2x path, in passes: the activity
+// and the exciter's band sample by sample, the oversampled shapers over each stretch the section
+// runs, the dry path, the DC blocker, then the EQ over the piece and the blend. A non-finite output
 // starts the section clean, which leaves nothing of the passes ahead of it: the rest of the piece
 // goes through the ticks.
 void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<float> mid,
@@ -375,9 +379,19 @@ void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<f
     std::array<bool, PIECE> running;
     const ToneCurves curves = tone_curves(b.shaper);
     for (std::size_t k = 0; k < n; ++k) {
+        Activity& a = t.activity;
+        if (a.running && a.countdown == 0 && a.ramp == 1.0f && b.work && !b.exciter_on) {
+            // At full weight with work to do, activity_step holds the ramp at 1 and idle at 0.
+            const std::size_t from = k;
+            while (k < n && std::fabs(mid[k]) >= ACTIVITY_SILENCE) ramp[k++] = 1.0f;
+            std::fill(running.begin() + static_cast<std::ptrdiff_t>(from),
+                      running.begin() + static_cast<std::ptrdiff_t>(k), true);
+            if (k > from) a.idle = 0;
+            if (k == n) break;
+        }
         const float x = mid[k];
-        ramp[k] = activity_step(t.activity, b.work && std::fabs(x) >= ACTIVITY_SILENCE);
-        running[k] = t.activity.running;
+        ramp[k] = activity_step(a, b.work && std::fabs(x) >= ACTIVITY_SILENCE);
+        running[k] = a.running;
         if (running[k] && b.exciter_on) band[k] = x - one_pole_process(t.exciter_lp, x);
     }
     for (std::size_t from = 0; from < n;) {
@@ -397,32 +411,62 @@ void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<f
                      [](std::span<float> y) { Kernel<exciter_run>::run(y.data(), y.size()); });
         from = to;
     }
-    ToneEq eq = t.eq;
+    // The dry path and the side through their rings a stretch at a time (the side's inputs kept
+    // for the ticks should the piece start clean), then the shaped samples faded in against the
+    // dry and through the DC blocker, sample by sample.
+    std::array<float, PIECE> d, side_in, y;
+    std::copy_n(mid.data(), n, d.data());
+    std::copy_n(side.data(), n, side_in.data());
+    delay_ring_delay(t.dry, std::span(d).first(n), b.latency);
+    delay_ring_delay(t.side, side, b.latency);
     OnePole dc = t.dc;
-    for (std::size_t k = 0; k < n; ++k) {
-        side[k] = tone_side(t, side[k]);
-        delay_ring_push(t.dry, mid[k]);
-        const float d = b.latency == 0 ? mid[k] : delay_ring_at(t.dry, b.latency + 1);
-        float sat = d;
-        float exc = 0.0f;
-        if (running[k]) {
-            sat = d + (shaped[k] - d) * ramp[k];
-            if (b.exciter_on) exc = excited[k] * ramp[k];
-            float delta = sat - d;
-            delta -= one_pole_process(dc, delta);
-            sat = d + delta;
+    const auto fade = [&](auto exciter, auto shaper) [[gnu::always_inline]] {
+        for (std::size_t k = 0; k < n; ++k) {
+            float sat = d[k];
+            float exc = 0.0f;
+            if (running[k]) {
+                sat = d[k] + (shaped[k] - d[k]) * ramp[k];
+                if (exciter) exc = excited[k] * ramp[k];
+                float delta = sat - d[k];
+                delta -= one_pole_process(dc, delta);
+                sat = d[k] + delta;
+            }
+            y[k] = shaper ? sat + exc * b.exciter * EXCITER_GAIN : sat;
         }
-        mid[k] = sweeten(b, eq, sat, exc, d);
-        if (!std::isfinite(mid[k])) {
-            start_clean(t, os);
-            mid[k] = 0.0f;
-            dry[k] = tone_dry(t);
-            ticks(t, os, mid.subspan(k + 1), side.subspan(k + 1), dry.subspan(k + 1));
-            return;
-        }
-        dry[k] = d;
+    };
+    if (b.shaper.on) {
+        b.exciter_on ? fade(std::true_type{}, std::true_type{}) : fade(std::false_type{}, std::true_type{});
+    } else {
+        b.exciter_on ? fade(std::true_type{}, std::false_type{}) : fade(std::false_type{}, std::false_type{});
     }
-    t.eq = eq;
+    // sweeten's EQ and tilt over the piece, filter after filter, and its blend with the dry, four
+    // samples side by side; stored once every output is known finite.
+    std::array<Biquad, 5> eq{t.eq.warmth, t.eq.presence, t.eq.air, t.eq.tilt_low, t.eq.tilt_high};
+    std::size_t good = n;
+    if (b.shaper.on) {
+        biquad_cascade_run(std::span(eq).first(b.tilt_on ? 5 : 3), std::span(y).first(n));
+        std::size_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            const Vec4 dk = load4(d.data() + k);
+            store4(y.data() + k, dk + (load4(y.data() + k) - dk) * b.mix);
+        }
+        for (; k < n; ++k) y[k] = d[k] + (y[k] - d[k]) * b.mix;
+    }
+    const std::span<const float> out = std::span(y).first(n);
+    if (!span_finite(out))
+        good = static_cast<std::size_t>(std::ranges::find_if(out, [](float v) { return !std::isfinite(v); }) -
+                                        out.begin());
+    std::copy_n(y.data(), good, mid.data());
+    std::copy_n(d.data(), good, dry.data());
+    if (good < n) {
+        start_clean(t, os);
+        mid[good] = 0.0f;
+        dry[good] = tone_dry(t);
+        std::copy_n(side_in.data() + good + 1, n - good - 1, side.data() + good + 1);
+        ticks(t, os, mid.subspan(good + 1), side.subspan(good + 1), dry.subspan(good + 1));
+        return;
+    }
+    t.eq = {.warmth = eq[0], .presence = eq[1], .air = eq[2], .tilt_low = eq[3], .tilt_high = eq[4]};
     t.dc = dc;
 }
 
