@@ -420,7 +420,7 @@ void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<f
     delay_ring_delay(t.dry, std::span(d).first(n), b.latency);
     delay_ring_delay(t.side, side, b.latency);
     OnePole dc = t.dc;
-    const auto fade = [&](auto exciter, auto shaper) [[gnu::always_inline]] {
+    const auto fade = [&] [[gnu::always_inline]] (auto exciter, auto shaper) {
         for (std::size_t k = 0; k < n; ++k) {
             float sat = d[k];
             float exc = 0.0f;
