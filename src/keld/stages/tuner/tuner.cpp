@@ -654,8 +654,12 @@ VoiceRender voice_render(const TunerState& t, const TuneSettings& s, std::size_t
 }
 
 // Through int64: the same value below 2^63, without the unsigned conversion's branches.
+double synth_time_at(std::uint64_t pos, std::uint64_t max_period) noexcept {
+    return static_cast<double>(static_cast<std::int64_t>(pos - max_period)) - 3.0;
+}
+
 double synth_time_now(const TunerState& t) noexcept {
-    return static_cast<double>(static_cast<std::int64_t>(t.pos - t.max_period)) - 3.0;
+    return synth_time_at(t.pos, t.max_period);
 }
 
 // Bit v: voice v is quiet (a harmony voice that is off is). Without branches: the settings are
@@ -904,7 +908,10 @@ void tuner_lead_run(TunerState& t, std::span<float> xy, const TuneSettings& s) n
     t.quiet_voices = quiet_voices(s);
     t.harm_out = {};
     GrainVoice& g = t.voices[0];
-    for (float& x : xy) {
+    const std::size_t n = xy.size();
+    for (std::size_t k = 0; k < n;) {
+        // The run's first sample, which may analyse, and each whose grain is due.
+        float& x = xy[k++];
         take_input(t, x, s);
         const double synth_time = synth_time_now(t);
         if (g.next_mark <= synth_time) {
@@ -913,6 +920,31 @@ void tuner_lead_run(TunerState& t, std::span<float> xy, const TuneSettings& s) n
         }
         const float y0 = take_voice(g, out_at_now(t));
         x = finish_sample(t, y0 + s.oct_down * 0.0f + s.oct_up * 0.0f, s);
+        // With tune on, the samples up to the next grain mark only fill the input rings and read the
+        // lead's output (the run's room holds no analysis): the same steps with the position, the
+        // low-pass and the rings in registers.
+        if (!s.enabled) continue;
+        std::uint64_t pos = t.pos;
+        float lp = t.lp_state;
+        const float coef = t.lp_coef, rest = 1.0f - t.lp_coef;
+        const float down = s.oct_down * 0.0f, up = s.oct_up * 0.0f;
+        const double mark = g.next_mark;
+        const std::uint64_t max_period = t.max_period;
+        const auto delay = static_cast<std::int64_t>(t.grain_delay);
+        float* const in = t.in_ring.data();
+        float* const low = t.lp_ring.data();
+        const std::uint64_t from = k;
+        for (; k < n && !(mark <= synth_time_at(pos, max_period)); ++k, ++pos) {
+            const std::size_t w = ring_at(pos);
+            in[w] = xy[k];
+            lp = coef * lp + rest * xy[k];
+            low[w] = lp;
+            const std::int64_t at = static_cast<std::int64_t>(pos) - delay;
+            xy[k] = take_voice(g, {.at = at, .j = ring_at(static_cast<std::uint64_t>(at))}) + down + up;
+        }
+        t.hop_count += k - from;
+        t.pos = pos;
+        t.lp_state = lp;
     }
 }
 
