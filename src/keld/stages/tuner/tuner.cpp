@@ -224,11 +224,28 @@ std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uin
         const std::uint64_t first = d.ready + 1;
         const std::uint64_t last = std::min(first + LAG_LANES - 1, d.tau_max);
         const std::array<float, LAG_LANES> sums = group_sums(t, d.ready / LAG_LANES, first);
-        for (std::uint64_t k = first; k <= last; ++k) {
-            const float raw = sums[k - first];
-            sum += raw;
-            // k is far below 2^63: as a signed number it converts without a test of its top bit.
-            cmnd[k] = sum > 0.0f ? raw * static_cast<float>(static_cast<std::int64_t>(k)) / sum : 1.0f;
+        if (last - first + 1 < LAG_LANES) {
+            for (std::uint64_t k = first; k <= last; ++k) {
+                const float raw = sums[k - first];
+                sum += raw;
+                // k is far below 2^63: as a signed number it converts without a test of its top bit.
+                cmnd[k] = sum > 0.0f ? raw * static_cast<float>(static_cast<std::int64_t>(k)) / sum : 1.0f;
+            }
+        } else {
+            // A whole group: the running sums in order, then the normalisation four lags side by
+            // side (the lags lie far below 2^24: first + j is float(k) exactly).
+            std::array<float, LAG_LANES> running;
+            for (std::size_t j = 0; j < LAG_LANES; ++j) running[j] = sum += sums[j];
+            const Vec4 first_lag =
+                Vec4{0.0f, 1.0f, 2.0f, 3.0f} + static_cast<float>(static_cast<std::int64_t>(first));
+            for (std::size_t j = 0; j < LAG_LANES; j += 4) {
+                const Vec4 raw = load4(sums.data() + j), total = load4(running.data() + j);
+                const Vec4 lag = first_lag + static_cast<float>(j);
+                const Bits4 positive = std::bit_cast<Bits4>(total > 0.0f);
+                const Bits4 normalised = std::bit_cast<Bits4>(raw * lag / total);
+                const Bits4 one = std::bit_cast<Bits4>(Vec4{} + 1.0f);
+                store4(cmnd + first + j, std::bit_cast<Vec4>((normalised & positive) | (one & ~positive)));
+            }
         }
         d.ready = last;
     }
