@@ -12,6 +12,7 @@
 #include "keld/dsp/fast_math.h"
 #include "keld/dsp/gain.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/libm_exp.h"
 #include "keld/dsp/vec4.h"
 
 namespace keld {
@@ -329,8 +330,13 @@ template <std::uint64_t kind>
                 peak = std::max(peak, gr[j]);
             }
             if (n > 0) st.gain_reduction = gr[n - 1];
+            // reduced's gains, the exponentials of the run taken first (exp_run: std::exp's
+            // bits, four at a time).
+            std::array<float, LEVEL_SLICE> gains;
+            for (std::size_t j = 0; j < n; ++j) gains[j] = -gr[j] * DB_TO_GAIN;
+            exp_run(gains.data(), gains.data(), n);
             for (; k < n; ++k) {
-                float y = reduced(in[from + k], gr[k]);
+                float y = gr[k] != 0.0f ? in[from + k] * gains[k] : in[from + k];
                 if (d.makeup_db != 0.0f) y *= d.makeup_gain;
                 out[from + k] = y;
                 if (!std::isfinite(y)) break;

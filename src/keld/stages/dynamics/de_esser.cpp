@@ -10,6 +10,7 @@
 #include "keld/dsp/fast_math.h"
 #include "keld/dsp/gain.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/libm_exp.h"
 #include "keld/dsp/span_mix.h"
 #include "keld/dsp/vec4.h"
 
@@ -172,8 +173,12 @@ constexpr std::size_t QUAD = 4;  // lanes of a Vec4
         gains[k] = band_reduction(levels[k], quiet, threshold);
         peak = std::max(peak, gains[k]);
     }
-    // The outputs last: nothing but the loop's place and pointers is held across the calls.
-    for (k = 0; k < n; ++k) y[k] = band_output(lows[k], highs[k], gains[k]);
+    // The outputs last, band_output's operations with the exponentials of the run taken first
+    // (exp_run: std::exp's bits, four at a time).
+    std::array<float, PAIR_SLICE> cuts{};  // cleared: GCC cannot see that exp_run reads only the n set
+    for (k = 0; k < n; ++k) cuts[k] = -gains[k] * DB_TO_GAIN;
+    exp_run(cuts.data(), cuts.data(), n);
+    for (k = 0; k < n; ++k) y[k] = lows[k] + (gains[k] == 0.0f ? highs[k] : highs[k] * cuts[k]);
     if (n > 0) b.gain_reduction = gains[n - 1];
     largest = peak;
     return true;
