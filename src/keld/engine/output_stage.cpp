@@ -21,6 +21,7 @@
 #include "keld/dsp/delay_ring.h"
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/gain.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/span_mix.h"
 #include "keld/dsp/span_peak.h"
 #include "keld/dsp/vec4.h"
@@ -470,8 +471,7 @@ EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const PassV
             .compare_rests = !(s.cmp_ref > 1e-9f) && o.compare_gain == 1.0f};
 }
 
-// One pair of the mix and its mono: what goes to the host. RESTS: the compare hold is known to rest.
-template <bool RESTS>
+// One pair of the mix and its mono: what goes to the host.
 [[gnu::always_inline]] inline StereoSample envelope_step(EnvelopeRun& e, const PassValues& v, float l,
                                                          float r, float m) noexcept {
     // |m| and |band| rise and fall at their own speeds, the output power at one.
@@ -481,7 +481,7 @@ template <bool RESTS>
     e.env = one_pole(e.env, in, in > e.env ? e.rise : e.fall);
     e.env_max = e.env_max < e.env ? e.env : e.env_max;  // as std::max(largest, envelope)
 
-    if (!RESTS && !e.compare_rests) {
+    if (!e.compare_rests) {
         const float out_power = e.env[std::size_t{OUT_POWER_LANE}];
         const float target = e.cmp_ref > 1e-9f && out_power > 1e-8f
                                  ? std::clamp(root(e.cmp_ref / out_power), 0.25f, 2.0f)
@@ -557,6 +557,134 @@ void with_monitor(Monitor m, F&& f) noexcept {
 
 // The rest of the pass runs over the chunk in two loops, each keeping what it carries from
 // sample to sample in locals: the settings and the stage's state cannot alias the samples then.
+
+// The mix as it mostly runs (see mix_run): what carries nothing from sample to sample, four
+// samples side by side, and what does, one sample at a time in one loop of its own.
+struct PlainMix {
+    float* ring_l;
+    float* ring_r;
+    std::uint64_t mask, latency, dry_pos;
+    float mix_gain;
+    Vec4 powers, ratio_powers;
+    bool ratio_moved;
+};
+
+// The most samples a trip of plain_mix_body takes: its lanes sit on the stack.
+constexpr std::size_t MIX_SLICE = 256;
+
+// `count` samples from `from` into the dry ring at `at` and on, wrapping at its end.
+[[gnu::always_inline]] inline void ring_write(float* ring, std::uint64_t mask, std::uint64_t at,
+                                              const float* from, std::size_t count) noexcept {
+    at &= mask;
+    const std::size_t first = std::min<std::size_t>(count, mask + 1 - at);
+    std::memcpy(ring + at, from, first * sizeof(float));
+    std::memcpy(ring, from + first, (count - first) * sizeof(float));
+}
+
+[[gnu::always_inline]] inline void ring_read(const float* ring, std::uint64_t mask, std::uint64_t at,
+                                             float* to, std::size_t count) noexcept {
+    at &= mask;
+    const std::size_t first = std::min<std::size_t>(count, mask + 1 - at);
+    std::memcpy(to, ring + at, first * sizeof(float));
+    std::memcpy(to + first, ring, (count - first) * sizeof(float));
+}
+
+// The plain mix over `n` samples, each meeting the general loop's operations: the dry path, the
+// mix, its mono, the last guard and the peaks four samples at a time; then the level match's
+// powers, the presence band and the envelopes, whose chains run from sample to sample. The dry
+// ring takes a stretch of host input and gives the stretch's delayed pairs, in stretches short
+// enough that no write lands where a later sample of the stretch still reads. The AVX2 build does
+// the same operations per lane in fewer instructions (three-operand forms, no fused multiply-add).
+[[gnu::always_inline]] inline void plain_mix_body(PlainMix& p, EnvelopeRun& e, float* host_l, float* host_r,
+                                                  OutputLanes& lanes, std::size_t n) noexcept {
+    constexpr Bits4 ENVELOPE_INPUT_BITS{MAGNITUDE_BITS, MAGNITUDE_BITS, ALL_BITS, ALL_BITS};
+    const std::uint64_t mask = p.mask, latency = p.latency;
+    const std::size_t stretch = static_cast<std::size_t>(mask + 1 - latency);  // at least 1
+    const Vec4 mix = Vec4{} + p.mix_gain, half = Vec4{} + 0.5f,
+               largest = Vec4{} + std::numeric_limits<float>::max();
+    Vec4 peaks_l = Vec4{} + e.peaks[0], peaks_r = Vec4{} + e.peaks[1];
+    for (std::size_t from = 0; from < n; from += MIX_SLICE) {
+        const std::size_t m = std::min(MIX_SLICE, n - from);
+        // The dry pairs, then the dry and wet powers in their place; the output power.
+        std::array<float, MIX_SLICE> dry_l, dry_r, out_power;
+        for (std::size_t done = 0; done < m;) {
+            const std::size_t count = std::min(m - done, stretch);
+            ring_write(p.ring_l, mask, p.dry_pos + 1, host_l + from + done, count);
+            ring_write(p.ring_r, mask, p.dry_pos + 1, host_r + from + done, count);
+            ring_read(p.ring_l, mask, p.dry_pos + 1 - latency, dry_l.data() + done, count);
+            ring_read(p.ring_r, mask, p.dry_pos + 1 - latency, dry_r.data() + done, count);
+            p.dry_pos = (p.dry_pos + count) & mask;
+            done += count;
+        }
+        float* const wet_l = lanes.left.data() + from;
+        float* const wet_r = lanes.right.data() + from;
+        float* const mono = lanes.mono.data() + from;
+        std::size_t k = 0;
+        for (; k + QUAD <= m; k += QUAD) {
+            const Vec4 dl = load4(&dry_l[k]), dr = load4(&dry_r[k]);
+            const Vec4 wl = load4(wet_l + k), wr = load4(wet_r + k);
+            store4(&dry_l[k], half * (dl * dl + dr * dr));
+            store4(&dry_r[k], half * (wl * wl + wr * wr));
+            const Vec4 l = dl + (wl - dl) * mix, r = dr + (wr - dr) * mix;
+            store4(wet_l + k, l);
+            store4(wet_r + k, r);
+            store4(mono + k, (l + r) * half);
+            store4(&out_power[k], half * (l * l + r * r));
+            // The last guard: a non-finite sample leaves as silence.
+            const Vec4 out_l =
+                std::bit_cast<Vec4>(std::bit_cast<Bits4>(l) & std::bit_cast<Bits4>(magnitude(l) <= largest));
+            const Vec4 out_r =
+                std::bit_cast<Vec4>(std::bit_cast<Bits4>(r) & std::bit_cast<Bits4>(magnitude(r) <= largest));
+            peaks_l = peaks_l < magnitude(out_l) ? magnitude(out_l) : peaks_l;
+            peaks_r = peaks_r < magnitude(out_r) ? magnitude(out_r) : peaks_r;
+            store4(host_l + from + k, out_l);
+            store4(host_r + from + k, out_r);
+        }
+        for (; k < m; ++k) {
+            const float dl = dry_l[k], dr = dry_r[k], wl = wet_l[k], wr = wet_r[k];
+            dry_l[k] = 0.5f * (dl * dl + dr * dr);
+            dry_r[k] = 0.5f * (wl * wl + wr * wr);
+            const float l = dl + (wl - dl) * p.mix_gain, r = dr + (wr - dr) * p.mix_gain;
+            wet_l[k] = l;
+            wet_r[k] = r;
+            mono[k] = (l + r) * 0.5f;
+            out_power[k] = 0.5f * (l * l + r * r);
+            const float out_l = std::fabs(l) <= std::numeric_limits<float>::max() ? l : 0.0f;
+            const float out_r = std::fabs(r) <= std::numeric_limits<float>::max() ? r : 0.0f;
+            peaks_l[0] = std::max(peaks_l[0], std::fabs(out_l));
+            peaks_r[0] = std::max(peaks_r[0], std::fabs(out_r));
+            host_l[from + k] = out_l;
+            host_r[from + k] = out_r;
+        }
+        // The chains, as envelope_step and the general loop run them.
+        Vec4 powers = p.powers, ratio_powers = p.ratio_powers, env = e.env, env_max = e.env_max;
+        bool ratio_moved = p.ratio_moved;
+        Biquad band = e.presence_band;
+        for (k = 0; k < m; ++k) {
+            powers = one_pole(powers, Vec4{dry_l[k], dry_r[k], 0.0f, 0.0f}, Vec4{} + MATCH_RATE);
+            if (powers[DRY_LANE] > 1e-7f) {
+                ratio_powers = powers;
+                ratio_moved = true;
+            }
+            const Vec4 raw{mono[k], biquad_process(band, mono[k]), out_power[k], 0.0f};
+            const Vec4 in = std::bit_cast<Vec4>(std::bit_cast<Bits4>(raw) & ENVELOPE_INPUT_BITS);
+            env = one_pole(env, in, in > env ? e.rise : e.fall);
+            env_max = env_max < env ? env : env_max;
+        }
+        p.powers = powers;
+        p.ratio_powers = ratio_powers;
+        p.ratio_moved = ratio_moved;
+        e.env = env;
+        e.env_max = env_max;
+        e.presence_band = band;
+    }
+    // The largest of each lane's peaks is the largest of all (none is NaN).
+    const float peak_l = std::max(std::max(peaks_l[0], peaks_l[1]), std::max(peaks_l[2], peaks_l[3]));
+    const float peak_r = std::max(std::max(peaks_r[0], peaks_r[1]), std::max(peaks_r[2], peaks_r[3]));
+    e.peaks = Vec4{peak_l, peak_r, 0.0f, 0.0f};
+}
+
+using PlainMixRun = Kernel<&plain_mix_body>;
 
 // Mix: the safety clip, the clipper and limiter meters, the level-matched dry/wet mix over the dry
 // path delayed by exactly the engine latency, the monitor mode and the vocal-bus duck and carve;
@@ -637,26 +765,24 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     }
     for (std::size_t i = from; i < n; ++i) guard(i);
     // The mix as it mostly runs: resting at its target with no level match to follow, no duck or
-    // carve, the compare hold at rest and the monitor on the stereo pair. Its loop, built apart with
-    // none of the tests for these, carries fewer values from sample to sample, and keeps them in
-    // registers; each sample meets the same arithmetic as in the general loop.
+    // carve, the compare hold at rest and the monitor on the stereo pair. plain_mix_body runs it,
+    // each sample meeting the same arithmetic as in the general loop.
     const bool plain = !bypass && !mix_glides && !ratio_each && !ducks && !carve && env.compare_rests;
-    const auto mix_loop = [&](auto monitor, auto plain_loop) {
+    const auto mix_loop = [&](auto monitor) {
         constexpr Monitor mode = decltype(monitor)::value;
-        constexpr bool PLAIN = decltype(plain_loop)::value;
         for (std::size_t i = 0; i < n; ++i) {
-            if (!PLAIN && mix_glides) glide(mix_gain, v.mix_target, v.gain_coef);
+            if (mix_glides) glide(mix_gain, v.mix_target, v.gain_coef);
             dry_pos = (dry_pos + 1) & mask;
             ring_l[dry_pos] = host_l[i];
             ring_r[dry_pos] = host_r[i];
             float l = lanes.left[i], r = lanes.right[i];
             float dry_l = ring_l[(dry_pos - latency) & mask];
             float dry_r = ring_r[(dry_pos - latency) & mask];
-            if (PLAIN || !bypass) {
+            if (!bypass) {
                 const Vec4 first{dry_l, l, 0.0f, 0.0f}, second{dry_r, r, 0.0f, 0.0f};
                 powers = one_pole(powers, 0.5f * (first * first + second * second), Vec4{} + MATCH_RATE);
                 if (powers[DRY_LANE] > 1e-7f) {
-                    if (!PLAIN && ratio_each) {
+                    if (ratio_each) {
                         level_ratio = level_ratio_of(powers[WET_LANE], powers[DRY_LANE]);
                     } else {
                         ratio_powers = powers;
@@ -664,7 +790,7 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
                     }
                 }
             }
-            if (!PLAIN && ratio_each) {
+            if (ratio_each) {
                 const float dry_gain = 1.0f + (1.0f - mix_gain) * (level_ratio - 1.0f);
                 dry_l *= dry_gain;
                 dry_r *= dry_gain;
@@ -682,12 +808,12 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
                 l = r = (l - r) * 0.5f;
             }
 
-            if (!PLAIN && ducks && (duck_target < UNITY || duck_gain < UNITY)) {
+            if (ducks && (duck_target < UNITY || duck_gain < UNITY)) {
                 duck_gain += (duck_target - duck_gain) * (duck_target < duck_gain ? v.step10 : v.step250);
                 l *= duck_gain;
                 r *= duck_gain;
             }
-            if (!PLAIN && carve) {
+            if (carve) {
                 l = biquad_process(bus.carve[0], l);
                 r = biquad_process(bus.carve[1], r);
             }
@@ -695,17 +821,29 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
             lanes.right[i] = r;
             const float m = (l + r) * 0.5f;
             lanes.mono[i] = m;
-            const StereoSample out = envelope_step<PLAIN>(env, v, l, r, m);
+            const StereoSample out = envelope_step(env, v, l, r, m);
             host_l[i] = out.left;
             host_r[i] = out.right;
         }
     };
-    with_monitor(monitor_of(s.out_mode), [&](auto monitor) {
-        if constexpr (decltype(monitor)::value == Monitor::STEREO) {
-            if (plain) return mix_loop(monitor, std::true_type{});
-        }
-        mix_loop(monitor, std::false_type{});
-    });
+    if (plain && monitor_of(s.out_mode) == Monitor::STEREO) {
+        PlainMix p{.ring_l = ring_l,
+                   .ring_r = ring_r,
+                   .mask = mask,
+                   .latency = latency,
+                   .dry_pos = dry_pos,
+                   .mix_gain = mix_gain,
+                   .powers = powers,
+                   .ratio_powers = ratio_powers,
+                   .ratio_moved = ratio_moved};
+        PlainMixRun::run(p, env, host_l.data(), host_r.data(), lanes, n);
+        dry_pos = p.dry_pos;
+        powers = p.powers;
+        ratio_powers = p.ratio_powers;
+        ratio_moved = p.ratio_moved;
+    } else {
+        with_monitor(monitor_of(s.out_mode), mix_loop);
+    }
     envelope_store(o, env, meters);
     o.dry_pos = dry_pos;
     o.mix_gain = mix_gain;
