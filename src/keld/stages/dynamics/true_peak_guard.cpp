@@ -109,6 +109,7 @@ constexpr std::size_t SLICE = 256;
 
 // Points read together, after one look at whether their windows are quiet.
 constexpr std::size_t GROUP = 16;
+constexpr std::size_t QUAD = 4;  // lanes of a Vec4
 
 // Rounding room: a point's sum of WIDTH products strays from its exact value by far less.
 constexpr float SUM_ROOM = 1.001f;
@@ -210,26 +211,44 @@ void true_peak_guard_run(TruePeakGuard& g, const ClipSettings& cs, bool active, 
         std::copy_n(left.begin() + static_cast<std::ptrdiff_t>(from), m, xl.begin() + WIDTH - 1);
         std::copy_n(right.begin() + static_cast<std::ptrdiff_t>(from), m, xr.begin() + WIDTH - 1);
         const std::span<float> p = peaks.subspan(from, m);
-        // Quiet groups read as silence: the limiter leaves them at unity either way.
+        // Which blocks of GROUP window pairs are quiet: a group's window lies within the block it
+        // starts in and the next two (GROUP + WIDTH - 1 <= 3 x GROUP), so each pair is looked at
+        // once. Quiet groups read as silence: the limiter leaves them at unity either way, and a
+        // group whose blocks hold a loud pair outside its own window is read as the reference reads it.
+        const std::size_t window = m + WIDTH - 1;
+        std::array<bool, (WIDTH - 1 + SLICE + GROUP - 1) / GROUP> block_quiet;
+        for (std::size_t b = 0; b * GROUP < window; ++b)
+            block_quiet[b] =
+                all_quiet(&xl[b * GROUP], &xr[b * GROUP], std::min(GROUP, window - b * GROUP), quiet);
         for (std::size_t i = 0; i < m; i += GROUP) {
             const std::size_t count = std::min(GROUP, m - i);
-            if (all_quiet(&xl[i], &xr[i], count + WIDTH - 1, quiet))
+            bool quiet_window = true;
+            for (std::size_t b = i / GROUP; b <= (i + count + WIDTH - 2) / GROUP; ++b)
+                quiet_window &= block_quiet[b];
+            if (quiet_window)
                 std::fill_n(p.begin() + static_cast<std::ptrdiff_t>(i), count, 0.0f);
             else
                 IntervalPeaks::run(&xl[i], &xr[i], &g.taps[0][0], &p[i], count);
         }
-        // A pair's gain covers the intervals on both its sides.
-        for (float& x : p) {
-            const float here = x;
-            x = std::max(here, g.last_peak);
-            g.last_peak = here;
+        // A pair's gain covers the intervals on both its sides: each peak takes the larger of
+        // itself and the one before, from the newest down so that each reads its neighbour as it
+        // was (std::max's choice, four side by side).
+        const float newest = p[m - 1];
+        std::size_t i = m;
+        for (; i >= QUAD + 1; i -= QUAD) {
+            const Vec4 here = load4(&p[i - QUAD]), before = load4(&p[i - QUAD - 1]);
+            store4(&p[i - QUAD], here < before ? before : here);
         }
-        for (std::size_t i = 0; i < m; ++i) {
-            push(g, left[from + i], right[from + i]);
-            // HALF pairs back from the newest.
-            left[from + i] = xl[i + HALF - 1];
-            right[from + i] = xr[i + HALF - 1];
-        }
+        for (; i > 1; --i) p[i - 1] = std::max(p[i - 1], p[i - 2]);
+        p[0] = std::max(p[0], g.last_peak);
+        g.last_peak = newest;
+        // Only the newest WIDTH pairs stay in the rings: those before them only move `pos` on.
+        const std::size_t kept = std::min(m, WIDTH);
+        g.pos = (g.pos + WIDTH - (m - kept) % WIDTH) % WIDTH;
+        for (std::size_t k = m - kept; k < m; ++k) push(g, xl[WIDTH - 1 + k], xr[WIDTH - 1 + k]);
+        // HALF pairs back from the newest.
+        std::copy_n(xl.begin() + HALF - 1, m, left.begin() + static_cast<std::ptrdiff_t>(from));
+        std::copy_n(xr.begin() + HALF - 1, m, right.begin() + static_cast<std::ptrdiff_t>(from));
     }
     limiter_run_peaks(g.limiter, cs, left, right, peaks, gains);
 }
