@@ -427,16 +427,15 @@ std::size_t tune_lead_slice(ChainEngine& e, const RecordRun& run, std::size_t fi
     if (flags.edits) {
         // The records of one grid step read the same cells: once for each stretch of a step (what
         // a relaxed load gives may be what the one before it gave).
-        std::int32_t step = 0;
-        StepEdit edit;
-        for (std::size_t k = 0; k < n; ++k) {
-            if (k == 0 || records[k].step != step) {
-                step = records[k].step;
-                edit = step_edit(e, records[k], flags);
-            }
-            gain_target[k] = edit.gain_target;
+        for (std::size_t k = 0; k < n;) {
+            const std::int32_t step = records[k].step;
+            const StepEdit edit = step_edit(e, records[k], flags);
+            std::size_t end = k + 1;
+            while (end < n && records[end].step == step) ++end;
+            span_fill(std::span(gain_target).subspan(k, end - k), edit.gain_target);
             alone &= !edit.shifts;
             unity &= edit.gain_target == 1.0f;
+            k = end;
         }
     }
     if (!alone) {
