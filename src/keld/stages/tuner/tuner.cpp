@@ -129,13 +129,16 @@ struct Difference {
             sums[k] += e * e;
         }
     };
-    // Two samples a step: the loop's own instructions and register moves are paid half as often.
+    // Four samples a step: the loop's own instructions and register moves are paid a quarter as
+    // often.
     std::uint64_t i = 0;
-    for (; i + 1 < window; i += 2) {
+    for (; i + 3 < window; i += 4) {
         add(i);
         add(i + 1);
+        add(i + 2);
+        add(i + 3);
     }
-    if (i < window) add(i);
+    for (; i < window; ++i) add(i);
     return sums;
 }
 
