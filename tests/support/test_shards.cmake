@@ -1,6 +1,6 @@
 # Read by CTest (a TEST_INCLUDE_FILES script made by zt_add_tests): the cases of one GoogleTest
 # executable as CTest tests of about `cases_per_shard` cases each, in GoogleTest's own shards.
-# Set before it is included: exe, name, cases_per_shard, timeout.
+# Set before it is included: exe, name, cases_per_shard, cost, timeout.
 if(NOT EXISTS "${exe}")
   add_test("${name}_NOT_BUILT" "${name}_NOT_BUILT")
   return()
@@ -22,6 +22,6 @@ endif()
 math(EXPR last "${shards} - 1")
 foreach(index RANGE ${last})
   add_test("${name}:${index}" "${exe}")
-  set_tests_properties("${name}:${index}" PROPERTIES TIMEOUT ${timeout}
+  set_tests_properties("${name}:${index}" PROPERTIES TIMEOUT ${timeout} COST ${cost}
                        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
 endforeach()
