@@ -111,6 +111,20 @@ void mac(Lanes& acc, float tap, const float* x) noexcept {
     std::ranges::copy(acc, out);
 }
 
+// up_lanes over `groups` groups of eight inputs from `newest` on, in one call of a kernel's build.
+[[gnu::always_inline]] inline void up_groups(const Oversampler& os, const float* newest, float* y,
+                                             std::size_t groups) noexcept {
+    for (std::size_t g = 0; g < groups; ++g) up_lanes(os, newest + g * LANES, y + 2 * g * LANES);
+}
+
+// down_lanes over `groups` groups of eight outputs.
+[[gnu::always_inline]] inline void down_groups(const float* taps, const float* first,
+                                               const float* second_before, float* out,
+                                               std::size_t groups) noexcept {
+    for (std::size_t g = 0; g < groups; ++g)
+        down_lanes(taps, first + g * LANES, second_before + g * LANES, out + g * LANES);
+}
+
 // The same for one output.
 template <std::size_t TAPS, std::size_t PHASES>
 float fir_one(const float* taps, std::array<const float*, PHASES> src) noexcept {
@@ -144,8 +158,8 @@ void os_upsample_run(Oversampler& os, std::span<const float> v, std::span<float>
     // Through pointers: std::ranges::copy over span iterators copied a float at a time.
     std::copy_n(v.data(), n, work.data() + PAST);
     const float* newest = work.data() + PAST;
-    std::size_t i = 0;
-    for (; i + LANES <= n; i += LANES) Kernel<up_lanes>::run(os, newest + i, y.data() + 2 * i);
+    std::size_t i = n - n % LANES;
+    if (i > 0) Kernel<up_groups>::run(os, newest, y.data(), i / LANES);
     for (; i < n; ++i) {
         const std::array<const float*, 1> src{newest + i};
         y[2 * i] = fir_one<OS_HALF>(os.even.data(), src);
@@ -179,9 +193,9 @@ void os_downsample_run(Oversampler& os, std::span<const float> z, std::span<floa
         first[PAST + j] = z[2 * j];
         second[PAST + j] = z[2 * j + 1];
     }
-    std::size_t i = 0;
-    for (; i + LANES <= n; i += LANES)
-        Kernel<down_lanes>::run(os.taps.data(), first + PAST + i, second + PAST + i - 1, &out[i]);
+    std::size_t i = n - n % LANES;
+    if (i > 0)
+        Kernel<down_groups>::run(os.taps.data(), first + PAST, second + PAST - 1, out.data(), i / LANES);
     for (; i < n; ++i)
         out[i] = fir_one<OS_TAPS>(os.taps.data(),
                                   std::array<const float*, 2>{first + PAST + i, second + PAST + i - 1});
