@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -331,10 +332,22 @@ template <std::uint64_t kind>
             }
             if (n > 0) st.gain_reduction = gr[n - 1];
             // reduced's gains, the exponentials of the run taken first (exp_run: std::exp's
-            // bits, four at a time).
+            // bits, four at a time); then the outputs four side by side while they are finite.
             std::array<float, LEVEL_SLICE> gains;
-            for (std::size_t j = 0; j < n; ++j) gains[j] = -gr[j] * DB_TO_GAIN;
+            std::size_t j = 0;
+            for (; j + VEC <= n; j += VEC) store4(&gains[j], -load4(&gr[j]) * DB_TO_GAIN);
+            for (; j < n; ++j) gains[j] = -gr[j] * DB_TO_GAIN;
             exp_run(gains.data(), gains.data(), n);
+            for (; k + VEC <= n; k += VEC) {
+                const Vec4 x = load4(&in[from + k]);
+                Vec4 y = load4(&gr[k]) != 0.0f ? x * load4(&gains[k]) : x;
+                if (d.makeup_db != 0.0f) y *= d.makeup_gain;
+                constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffff;  // all but the sign
+                const Vec4 magnitude = std::bit_cast<Vec4>(std::bit_cast<Bits4>(y) & MAGNITUDE_BITS);
+                // A quad with a non-finite output goes to the loop below, which stops at it.
+                if (__builtin_ia32_movmskps(std::bit_cast<Vec4>(magnitude <= FLT_MAX)) != 0xf) break;
+                store4(&out[from + k], y);
+            }
             for (; k < n; ++k) {
                 float y = gr[k] != 0.0f ? in[from + k] * gains[k] : in[from + k];
                 if (d.makeup_db != 0.0f) y *= d.makeup_gain;

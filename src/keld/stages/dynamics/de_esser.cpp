@@ -173,12 +173,17 @@ constexpr std::size_t QUAD = 4;  // lanes of a Vec4
         gains[k] = band_reduction(levels[k], quiet, threshold);
         peak = std::max(peak, gains[k]);
     }
-    // The outputs last, band_output's operations with the exponentials of the run taken first
-    // (exp_run: std::exp's bits, four at a time).
+    // The outputs last, band_output's operations four side by side, with the exponentials of the
+    // run taken first (exp_run: std::exp's bits, four at a time).
     std::array<float, PAIR_SLICE> cuts{};  // cleared: GCC cannot see that exp_run reads only the n set
-    for (k = 0; k < n; ++k) cuts[k] = -gains[k] * DB_TO_GAIN;
+    for (k = 0; k + QUAD <= n; k += QUAD) store4(&cuts[k], -load4(&gains[k]) * DB_TO_GAIN);
+    for (; k < n; ++k) cuts[k] = -gains[k] * DB_TO_GAIN;
     exp_run(cuts.data(), cuts.data(), n);
-    for (k = 0; k < n; ++k) y[k] = lows[k] + (gains[k] == 0.0f ? highs[k] : highs[k] * cuts[k]);
+    for (k = 0; k + QUAD <= n; k += QUAD) {
+        const Vec4 g = load4(&gains[k]), high = load4(&highs[k]);
+        store4(&y[k], load4(&lows[k]) + (g == 0.0f ? high : high * load4(&cuts[k])));
+    }
+    for (; k < n; ++k) y[k] = lows[k] + (gains[k] == 0.0f ? highs[k] : highs[k] * cuts[k]);
     if (n > 0) b.gain_reduction = gains[n - 1];
     largest = peak;
     return true;
