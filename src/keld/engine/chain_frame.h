@@ -115,16 +115,6 @@ inline SampleRecord load(const ChainEngine& e, const ControlLanes& lanes, std::s
     };
 }
 
-inline void store(AuxLanes& lanes, std::size_t i, const SampleRecord& r, float input) noexcept {
-    lanes.left[i] = r.left;
-    lanes.right[i] = r.right;
-    lanes.scope_before[i] = r.capture;
-    lanes.scope_after[i] = r.mono_at_tap;
-    lanes.fx_beat[i] = r.fx_beat;
-    lanes.input[i] = input;
-    lanes.note[i] = r.step;
-}
-
 // Per-call values of the prologue that the sample loop reads.
 struct BlockValues {
     InputBlock input;
@@ -156,12 +146,23 @@ inline bool history_wanted(const ChainEngine& e) noexcept {
     return e.history_handle && e.history_handle->active.load(std::memory_order_relaxed) != 0;
 }
 
+// What the output pass reads of the frame lanes besides the pair this chunk (it runs in the main
+// engine only): the scope taps, and the lanes of the pads and the throw.
+struct AuxReads {
+    bool scope = false;
+    PerformReads perform;
+};
+
 // The records of chunk samples [from, from + run.size()) into the frame lanes as the last
 // segment leaves them, harmony voices still waiting joined first (`harmony`: some may wait); the
-// host's pair, `left` and `right`, gives the input mono. Four records a trip (GCC unroll): the
-// loop's count and jump were a large share of each record's stores.
-inline void end_records(AuxLanes& aux, std::span<const float> left, std::span<const float> right,
-                        std::size_t from, std::span<SampleRecord> run, bool harmony) noexcept {
+// host's pair, `left` and `right`, gives the input mono, four at a time. Lanes nothing reads this
+// chunk keep what they held. Four records a trip (GCC unroll): the loop's count and jump were a large share
+// of each record's stores. The flags are constants of end_records' inlined calls (GCC drops the unroll in a
+// template).
+[[gnu::always_inline]] inline void end_records_of(AuxLanes& aux, std::span<const float> left,
+                                                  std::span<const float> right, std::size_t from,
+                                                  std::span<SampleRecord> run, bool harmony, bool scope,
+                                                  bool steps, bool input) noexcept {
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < run.size(); ++k) {
         SampleRecord& r = run[k];
@@ -171,8 +172,31 @@ inline void end_records(AuxLanes& aux, std::span<const float> left, std::span<co
             r.harmony_pending = false;
         }
         const std::size_t i = from + k;
-        store(aux, i, r, (left[i] + right[i]) * 0.5f);
+        aux.left[i] = r.left;
+        aux.right[i] = r.right;
+        if (scope) {
+            aux.scope_before[i] = r.capture;
+            aux.scope_after[i] = r.mono_at_tap;
+        }
+        if (steps) {
+            aux.fx_beat[i] = r.fx_beat;
+            aux.note[i] = r.step;
+        }
     }
+    if (input)
+        span_mid(left.subspan(from, run.size()), right.subspan(from, run.size()),
+                 std::span(aux.input).subspan(from, run.size()));
+}
+
+inline void end_records(AuxLanes& aux, std::span<const float> left, std::span<const float> right,
+                        std::size_t from, std::span<SampleRecord> run, bool harmony,
+                        AuxReads reads) noexcept {
+    const bool input = reads.perform.input;
+    if (reads.scope && reads.perform.steps)
+        return end_records_of(aux, left, right, from, run, harmony, true, true, input);
+    if (reads.scope) return end_records_of(aux, left, right, from, run, harmony, true, false, input);
+    if (reads.perform.steps) return end_records_of(aux, left, right, from, run, harmony, false, true, input);
+    end_records_of(aux, left, right, from, run, harmony, false, false, input);
 }
 
 // [SECTION] Prologue
@@ -600,6 +624,8 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
 
     std::array<PositionSteps, SECTION_COUNT> steps{};
     const std::int64_t selector = e.take ? e.take->visual_selector.load(std::memory_order_relaxed) : -1;
+    const AuxReads aux_reads{.scope = e.copy_index == 0 && output_reads_scope_lanes(selector),
+                             .perform = e.copy_index == 0 ? perform_reads(e, s) : PerformReads{}};
     for (SectionId id = 0; id < SECTION_COUNT; ++id) {
         steps[id].placement = has_own_placement(id) && section_on(s, id);
         steps[id].options = !e.simple_chain && takes_stage_options(id) && !copy_opt_neutral(s.stage_opts[id]);
@@ -671,7 +697,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
         // last may stage the frame, with every sample of the run in it.
         // `harmony`: some record may still carry voices to add.
         const auto end_samples = [&](std::size_t from, std::span<SampleRecord> run, bool harmony) {
-            end_records(aux, left, right, from, run, harmony);
+            end_records(aux, left, right, from, run, harmony, aux_reads);
             Frame& a = e.peak_frame;
             if (sc)
                 a[frame_at::SIDECHAIN] = span_peak(a[frame_at::SIDECHAIN], side.subspan(from, run.size()));
@@ -750,7 +776,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
     if (e.copy_index == 0) {
         const auto pass_start = Clock::now();
         output_pass(e, left, right, sc ? sc->left : std::span<const float>{},
-                    sc ? sc->right : std::span<const float>{}, s);
+                    sc ? sc->right : std::span<const float>{}, s, selector);
         if (b.profiled) e.output_seconds = std::chrono::duration<double>(Clock::now() - pass_start).count();
         auto_loud_update(e.output, s, e.loudness.short_term, n, rate);
         auto_center_update(e.output, s, n, rate);

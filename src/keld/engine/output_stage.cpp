@@ -59,7 +59,6 @@ constexpr float CARVE_ACTIVE_DB = -0.05f;
 constexpr float LEAD_PRESENCE_Q = 0.7f;
 constexpr float UNLIMITED_CLAMP = 4.0f;
 constexpr float MATCH_RATE = 0.00005f;  // per-sample step of the bypass level match powers
-constexpr std::int64_t OUTPUT_TAP = 9;  // the visual tap of this stage
 
 // The square root as the one instruction: std::sqrt keeps a library call for a negative input (for
 // errno), and a call in the mix's loop has GCC keep the loop's values on the stack. Same value.
@@ -943,7 +942,7 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
 // [SECTION] Output pass
 
 void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, std::span<const float> side_l,
-                 std::span<const float> side_r, const Settings& s) noexcept {
+                 std::span<const float> side_r, const Settings& s, std::int64_t selector) noexcept {
     OutputStage& o = e.output;
     const AuxLanes& aux = *e.aux;
     const std::size_t n = left.size();
@@ -976,7 +975,6 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     TakeRecorder* take = e.take;
     const bool history = take && take->history_wanted.load(std::memory_order_relaxed) != 0;
     // The editor's visual tap: a section's input and output from the chain loop, or this stage's.
-    const std::int64_t selector = take ? take->visual_selector.load(std::memory_order_relaxed) : -1;
     const bool scope = selector >= 0 && selector <= OUTPUT_TAP;
 
     BlockMeters& meters = e.meters;

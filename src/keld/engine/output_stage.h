@@ -29,6 +29,8 @@ namespace keld {
 
 struct ChainEngine;
 
+inline constexpr std::int64_t OUTPUT_TAP = 9;  // the editor's visual tap of this stage
+
 // [SECTION] Unit states
 
 inline constexpr std::size_t MATCH_BANDS = 12;
@@ -147,10 +149,17 @@ void output_stage_reset(OutputStage& o, float rate) noexcept;
 
 // [SECTION] Calls
 
+// The editor's visual tap this stage reads from the frame lanes' scope_before and scope_after: a
+// section's input and output (its own tap reads its own mix). [thread-safe]
+constexpr bool output_reads_scope_lanes(std::int64_t selector) noexcept {
+    return selector >= 0 && selector < OUTPUT_TAP;
+}
+
 // The output pass of the main engine over one chunk: reads the chain's result from the engine's
-// AuxLanes, the host input from `left`/`right`, and writes the output there. [audio-thread]
+// AuxLanes, the host input from `left`/`right`, and writes the output there; `selector` is the
+// editor's visual tap as the chunk read it. [audio-thread]
 void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, std::span<const float> side_l,
-                 std::span<const float> side_r, const Settings& s) noexcept;
+                 std::span<const float> side_r, const Settings& s, std::int64_t selector) noexcept;
 
 // Block end, after the output pass: automatic loudness from the short-term loudness, then
 // automatic centring. [audio-thread]
@@ -166,5 +175,15 @@ StereoSample perform_returns(ChainEngine& e, const Settings& s, std::size_t i, S
 // a finite one) and change nothing. Nothing wakes them within the chunk but perform_returns
 // itself. [audio-thread]
 bool perform_rests(const ChainEngine& e, const Settings& s, std::size_t n) noexcept;
+
+// What the output pass reads of the frame lanes for the pads and the throw this chunk: the notes
+// and effects beats unless the pads and the throw rest (perform_rests reads the notes while a word
+// effect can apply), the input mono while the throw runs. Nothing within the chunk changes it
+// before the output pass. [audio-thread]
+struct PerformReads {
+    bool steps = false;  // note, fx_beat
+    bool input = false;
+};
+PerformReads perform_reads(const ChainEngine& e, const Settings& s) noexcept;
 
 }  // namespace keld

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
+#include "keld/dsp/vec4.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/output_stage.h"
 #include "keld/stages/space/delay.h"
@@ -15,30 +18,52 @@ namespace {
 
 constexpr std::uint16_t BUILT_IN_BITS = (1u << BUILT_IN_PAD_EFFECTS) - 1;
 
+// Whether word_effects can give anything but 0 this block.
+bool word_effects_apply(const ChainEngine& e, const Settings& s) noexcept {
+    return s.pitch_edit_on && e.take;
+}
+
 // The pitch editor's word effects at the sample's grid step (the tune section's output step):
 // none while pitch editing is off, the transport stands or the step lies beyond the cells.
 std::uint16_t word_effects(const ChainEngine& e, const Settings& s, std::int32_t step) noexcept {
-    if (!s.pitch_edit_on || !e.take || step < 0 || static_cast<std::size_t>(step) >= PITCH_EDIT_STEPS)
-        return 0;
+    if (!word_effects_apply(e, s) || step < 0 || static_cast<std::size_t>(step) >= PITCH_EDIT_STEPS) return 0;
     return e.take->cells.word_fx[static_cast<std::size_t>(step)].load(std::memory_order_relaxed) &
            BUILT_IN_BITS;
+}
+
+// Whether the pads and the throw rest, word effects aside.
+bool pads_rest(const ChainEngine& e, const Settings& s) noexcept {
+    return e.perform.rate != 0.0f && s.athrow_mode == 0 &&
+           perform_pads_idle(e.perform, {.on = s.pads, .fx = s.pad_fx});
 }
 
 }  // namespace
 
 bool perform_rests(const ChainEngine& e, const Settings& s, std::size_t n) noexcept {
-    if (e.perform.rate == 0.0f || s.athrow_mode != 0 ||
-        !perform_pads_idle(e.perform, {.on = s.pads, .fx = s.pad_fx}))
-        return false;
-    // No word effect at any of the block's grid steps; a step lasts many samples.
+    if (!pads_rest(e, s)) return false;
+    if (!word_effects_apply(e, s)) return true;
+    // No word effect at any of the block's grid steps; a step lasts many samples: the samples on
+    // the step last looked at pass four at a time.
+    using Int4 = std::int32_t __attribute__((vector_size(16)));
+    const std::int32_t* const note = e.aux->note.data();
     std::int32_t last = -1;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t step = e.aux->note[i];
+        for (; i + 4 <= n; i += 4) {
+            Int4 four;
+            std::memcpy(&four, note + i, sizeof four);
+            if (__builtin_ia32_movmskps(std::bit_cast<Vec4>(four == last)) != 0xf) break;
+        }
+        if (i == n) break;
+        const std::int32_t step = note[i];
         if (step == last) continue;
         last = step;
         if (word_effects(e, s, step) != 0) return false;
     }
     return true;
+}
+
+PerformReads perform_reads(const ChainEngine& e, const Settings& s) noexcept {
+    return {.steps = !pads_rest(e, s) || word_effects_apply(e, s), .input = s.athrow_mode != 0};
 }
 
 StereoSample perform_returns(ChainEngine& e, const Settings& s, std::size_t i, StereoSample x) noexcept {
