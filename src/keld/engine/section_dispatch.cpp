@@ -63,7 +63,15 @@ void record_eq_input(ChainEngine& e, std::span<const float> x) noexcept {
     constexpr auto relaxed = std::memory_order_relaxed;
     if (e.take) {
         std::uint64_t pos = e.take->eq_ring_pos.load(relaxed);
-        for (const float v : x) e.take->eq_ring[pos++ % TAKE_EQ_RING].store(v, relaxed);
+        // Up to the ring's end at a time: no place wrapped per sample.
+        for (std::size_t i = 0; i < x.size();) {
+            const std::size_t at = pos % TAKE_EQ_RING;
+            const std::size_t len = std::min(x.size() - i, TAKE_EQ_RING - at);
+#pragma GCC unroll 4
+            for (std::size_t k = 0; k < len; ++k) e.take->eq_ring[at + k].store(x[i + k], relaxed);
+            i += len;
+            pos += len;
+        }
         e.take->eq_ring_pos.store(pos, relaxed);
     } else if (e.history_handle && !e.history_handle->ring.empty()) {
         PitchHistory& h = *e.history_handle;
