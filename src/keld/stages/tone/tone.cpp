@@ -378,6 +378,7 @@ void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<f
     std::array<float, PIECE> ramp, band, shaped, excited;
     std::array<bool, PIECE> running;
     const ToneCurves curves = tone_curves(b.shaper);
+    bool all_running = true;  // one stretch, with no search for its ends
     for (std::size_t k = 0; k < n; ++k) {
         Activity& a = t.activity;
         if (a.running && a.countdown == 0 && a.ramp == 1.0f && b.work && !b.exciter_on) {
@@ -392,6 +393,7 @@ void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<f
         const float x = mid[k];
         ramp[k] = activity_step(a, b.work && std::fabs(x) >= ACTIVITY_SILENCE);
         running[k] = a.running;
+        all_running &= a.running;
         if (running[k] && b.exciter_on) band[k] = x - one_pole_process(t.exciter_lp, x);
     }
     for (std::size_t from = 0; from < n;) {
@@ -399,7 +401,7 @@ void piece_2x(Tone& t, std::span<Oversampler, TONE_OVERSAMPLERS> os, std::span<f
             ++from;
             continue;
         }
-        std::size_t to = from;
+        std::size_t to = all_running ? n : from;
         while (to < n && running[to]) ++to;
         const std::size_t len = to - from;
         shape_2x(os[TONE_OS_SAT], std::span<const float>(mid).subspan(from, len),
