@@ -555,11 +555,10 @@ constexpr std::array<float, HANN_TERMS> HANN_TAYLOR = [] {
 
 // One grain: the input around `a` read at `formant` times the speed, windowed over output samples
 // lo .. hi around `mark` and overlap-added into the voice's rings. The taps are gathered a stretch
-// at a time, then windowed and interpolated side by side; a stretch stops at the rings' end.
-void add_grain(GrainVoice& g, const float* in, double lo, double hi, double mark, double a, float half,
-               float formant) noexcept {
-    float* out = g.out.data();
-    float* wsum = g.wsum.data();
+// at a time, then windowed and interpolated side by side; a stretch stops at the rings' end. The
+// whole grain is one kernel call, its stretches' reads and sums inlined.
+[[gnu::always_inline]] inline void grain_run(float* out, float* wsum, const float* in, double lo, double hi,
+                                             double mark, double a, float half, float formant) noexcept {
     auto at = static_cast<std::uint64_t>(static_cast<std::int64_t>(lo));
     double tt = lo;
     while (tt <= hi) {
@@ -568,7 +567,7 @@ void add_grain(GrainVoice& g, const float* in, double lo, double hi, double mark
         GrainLanes l;
         std::size_t n = 0;
         if (room == GRAIN_LANES && tt + static_cast<double>(GRAIN_LANES - 1) <= hi &&
-            grain_lanes_read(in, tt, mark, a, formant, l)) {
+            grain_detail::grain_lanes(in, tt, mark, a, formant, l)) {
             n = GRAIN_LANES;
             tt += static_cast<double>(GRAIN_LANES);
         }
@@ -579,9 +578,14 @@ void add_grain(GrainVoice& g, const float* in, double lo, double hi, double mark
             l.off[n] = off, l.t[n] = r.t;
             l.q0[n] = q.q0, l.q1[n] = q.q1, l.q2[n] = q.q2, l.q3[n] = q.q3;
         }
-        Kernel<add_lanes>::run(out + j, wsum + j, l, half, n);
+        add_lanes(out + j, wsum + j, l, half, n);
         at += n;
     }
+}
+
+void add_grain(GrainVoice& g, const float* in, double lo, double hi, double mark, double a, float half,
+               float formant) noexcept {
+    Kernel<grain_run>::run(g.out.data(), g.wsum.data(), in, lo, hi, mark, a, half, formant);
 }
 
 struct VoiceRender {
