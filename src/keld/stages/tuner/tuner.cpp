@@ -862,12 +862,17 @@ OutAt out_at_now(const TunerState& t) noexcept {
 
 // A voice's overlap-add normalised by its window weights, then cleared for reuse. Grains are
 // written ahead of this read, never behind it, so a ring is silent past written_end.
-[[gnu::always_inline]] inline float take_voice(GrainVoice& g, OutAt o) noexcept {
-    if (o.at >= g.written_end) return 0.0f;
-    const float y = g.wsum[o.j] > 1.0f ? g.out[o.j] / g.wsum[o.j] : g.out[o.j];
-    g.out[o.j] = 0.0f;
-    g.wsum[o.j] = 0.0f;
+[[gnu::always_inline]] inline float take_voice(float* out, float* wsum, std::int64_t written_end,
+                                               OutAt o) noexcept {
+    if (o.at >= written_end) return 0.0f;
+    const float y = wsum[o.j] > 1.0f ? out[o.j] / wsum[o.j] : out[o.j];
+    out[o.j] = 0.0f;
+    wsum[o.j] = 0.0f;
     return y;
+}
+
+[[gnu::always_inline]] inline float take_voice(GrainVoice& g, OutAt o) noexcept {
+    return take_voice(g.out.data(), g.wsum.data(), g.written_end, o);
 }
 
 // The position moves on; with tune off the output fades between the dry input and an edit.
@@ -957,14 +962,30 @@ void tuner_lead_run(TunerState& t, std::span<float> xy, const TuneSettings& s) n
         const auto delay = static_cast<std::int64_t>(t.grain_delay);
         float* const in = t.in_ring.data();
         float* const low = t.lp_ring.data();
+        float* const out = g.out.data();
+        float* const wsum = g.wsum.data();
+        const std::int64_t written_end = g.written_end;
+        // The synthesis time grows by exactly one a sample (whole numbers far below 2^53): the
+        // first sample whose grain falls due follows from the mark, settled by the comparison
+        // itself. A NaN mark never falls due.
+        const double now = synth_time_at(pos, max_period);
+        std::size_t due = n - k;
+        if (due > 0 && mark <= now + static_cast<double>(due - 1)) {
+            auto d = static_cast<std::size_t>(std::max(0.0, std::ceil(mark - now)));
+            while (d > 0 && mark <= now + static_cast<double>(d - 1)) --d;
+            while (!(mark <= now + static_cast<double>(d))) ++d;
+            due = d;
+        }
         const std::uint64_t from = k;
-        for (; k < n && !(mark <= synth_time_at(pos, max_period)); ++k, ++pos) {
+        for (const std::size_t end = k + due; k < end; ++k, ++pos) {
             const std::size_t w = ring_at(pos);
             in[w] = xy[k];
             lp = coef * lp + rest * xy[k];
             low[w] = lp;
             const std::int64_t at = static_cast<std::int64_t>(pos) - delay;
-            xy[k] = take_voice(g, {.at = at, .j = ring_at(static_cast<std::uint64_t>(at))}) + down + up;
+            xy[k] =
+                take_voice(out, wsum, written_end, {.at = at, .j = ring_at(static_cast<std::uint64_t>(at))}) +
+                down + up;
         }
         t.hop_count += k - from;
         t.pos = pos;
