@@ -129,14 +129,12 @@ struct Difference {
             sums[k] += e * e;
         }
     };
-    // Four samples a step: the loop's own instructions and register moves are paid a quarter as
+    // Eight samples a step: the loop's own instructions and register moves are paid an eighth as
     // often.
     std::uint64_t i = 0;
-    for (; i + 3 < window; i += 4) {
-        add(i);
-        add(i + 1);
-        add(i + 2);
-        add(i + 3);
+    for (; i + 7 < window; i += 8) {
+#pragma GCC unroll 8
+        for (std::uint64_t m = 0; m < 8; ++m) add(i + m);
     }
     for (; i < window; ++i) add(i);
     return sums;
