@@ -19,13 +19,15 @@
 #include "keld/plugin/keld_plugin.h"
 #include "keld/plugin/quality_latency.h"
 #include "support/alloc_counter.h"
+#include "support/no_host.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 constexpr std::uint32_t MAX_BLOCK = 4096;
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+using test::NaN;
 
 // [SECTION] Quality mode, latency and tail
 
@@ -114,13 +116,6 @@ TEST(Tail, KeepAliveTenSecondsOrHalfASecondPlusLatency) {
 
 // [SECTION] Block entry fixture
 
-class NoHost final : public fw::HostServices {
-  public:
-    bool is_main_thread() const noexcept override { return true; }
-    bool is_audio_thread() const noexcept override { return true; }
-    void log(fw::LogSeverity, std::string_view) const noexcept override {}
-};
-
 // What the stand-in engine saw of each call.
 struct EngineCall {
     std::size_t length;
@@ -161,7 +156,7 @@ struct RecordedCalls {
 struct Entry {
     std::unique_ptr<KeldPlugin> plugin = keld_plugin_default();
     fw::LatencyReport latency;
-    NoHost host;
+    test::NoHost host;
     fw::Transport transport;
     fw::OutputEvents out;
     std::vector<float> left = std::vector<float>(MAX_BLOCK, 0.25f), right = left;

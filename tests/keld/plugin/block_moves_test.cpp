@@ -9,31 +9,26 @@
 #include "keld/plugin/editor_setup.h"
 #include "keld/plugin/keld_plugin.h"
 #include "support/alloc_counter.h"
+#include "support/no_host.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
-constexpr std::uint32_t BLOCK = 256;
-
-class NoHost final : public fw::HostServices {
-  public:
-    bool is_main_thread() const noexcept override { return true; }
-    bool is_audio_thread() const noexcept override { return true; }
-    void log(fw::LogSeverity, std::string_view) const noexcept override {}
-};
+using test::RATE;
+constexpr std::uint32_t MOVES_BLOCK = 256;
 
 void skip_engine(ChainEngine&, std::span<float>, std::span<float>, std::optional<Sidechain>, const Settings&,
                  double, std::optional<double>) noexcept {}
 
-struct Instance {
+struct EngineSkippedInstance {
     std::unique_ptr<KeldPlugin> plugin = keld_plugin_default();
     fw::ParamList list = plugin->param_list();
     fw::LatencyReport latency;
-    NoHost host;
+    test::NoHost host;
     fw::Transport transport;
     fw::OutputEvents out;
-    std::vector<float> left = std::vector<float>(BLOCK, 0.0f), right = left;
+    std::vector<float> left = std::vector<float>(MOVES_BLOCK, 0.0f), right = left;
 
     fw::Param& param(std::string_view id) { return *list[*find_param_index(list, id)].param; }
     void set(std::string_view id, float plain) {
@@ -44,14 +39,15 @@ struct Instance {
         fw::InitContext init{latency, host};
         ASSERT_TRUE(plugin->initialize(
             keld_audio_port_configs()[1],
-            {.sample_rate = RATE, .max_block = BLOCK, .process_mode = fw::ProcessMode::Realtime}, init));
+            {.sample_rate = RATE, .max_block = MOVES_BLOCK, .process_mode = fw::ProcessMode::Realtime},
+            init));
         plugin->set_engine_runner(&skip_engine);
     }
     void block() {
         std::array<float*, 2> channels{left.data(), right.data()};
         fw::ProcessContext context{transport, {}, out, latency};
         out.clear();
-        plugin->process({channels, BLOCK}, {}, context);
+        plugin->process({channels, MOVES_BLOCK}, {}, context);
     }
     // The value reported for `id` in the last block, or NaN.
     double reported(std::string_view id) {
@@ -66,7 +62,7 @@ struct Instance {
 TEST(OwnMoves, LoadedScenesMacrosAndFrozenCopiesMoveParametersAndTellTheHost) {
     std::vector<std::uint8_t> saved;
     {
-        Instance source;
+        EngineSkippedInstance source;
         auto& f = source.plugin->params().fields;
         *f.scenes.write() = {ParamSnapshot{{"rev", 0.1f}}, ParamSnapshot{{"rev", 0.7f}, {"dlydiv", 0.5f}}};
         *f.macros.write() = {MacroDef{.name = "Wet", .targets = {{"dly", 0, 40}}}};
@@ -78,7 +74,7 @@ TEST(OwnMoves, LoadedScenesMacrosAndFrozenCopiesMoveParametersAndTellTheHost) {
         source.set("dly", 10);
         saved = source.plugin->save_state();
     }
-    Instance e;
+    EngineSkippedInstance e;
     ASSERT_TRUE(e.plugin->load_state(saved));
     e.activate();
     e.block();  // records the controls' values
@@ -106,7 +102,7 @@ TEST(OwnMoves, LoadedScenesMacrosAndFrozenCopiesMoveParametersAndTellTheHost) {
 }
 
 TEST(OwnMoves, PostedRecallGlidesAndAnEditorSceneChangeRecallsNothing) {
-    Instance e;
+    EngineSkippedInstance e;
     *e.plugin->params().fields.scenes.write() = {ParamSnapshot{{"rev", 0.1f}}, ParamSnapshot{{"rev", 0.9f}}};
     e.activate();
     e.set("scn_on", 1);
@@ -159,7 +155,7 @@ TEST(OwnMoves, PostedRecallGlidesAndAnEditorSceneChangeRecallsNothing) {
 }
 
 TEST(OwnMoves, ScenesCarryTheirChainsThroughBlocksWithoutAllocating) {
-    Instance e;
+    EngineSkippedInstance e;
     const std::vector<std::uint8_t> moved{12, 0, 1, 2, 3, 4, 13, 5, 6, 7, 8, 9, 10};
     auto& f = e.plugin->params().fields;
     *f.scenes.write() = {ParamSnapshot{{"rev", 0.1f}}, ParamSnapshot{{"rev", 0.7f}}};
@@ -193,7 +189,7 @@ TEST(OwnMoves, ScenesCarryTheirChainsThroughBlocksWithoutAllocating) {
 }
 
 TEST(OwnMoves, ABackingInstanceFollowsTheLeadOfTheSameProcess) {
-    Instance lead, backing;
+    EngineSkippedInstance lead, backing;
     lead.activate();
     backing.activate();
     lead.set("busrole", 1);
@@ -219,7 +215,7 @@ TEST(OwnMoves, ABackingInstanceFollowsTheLeadOfTheSameProcess) {
 }
 
 TEST(OwnMoves, SteadyBlocksWithTheMorphPadOnAllocateNothing) {
-    Instance e;
+    EngineSkippedInstance e;
     *e.plugin->params().fields.scenes.write() = {ParamSnapshot{{"rev", 0.0f}}, ParamSnapshot{{"rev", 1.0f}}};
     *e.plugin->params().fields.copy_frozen.write() = {FrozenCopy{9, 1, {{"rsize", 0.25f}}}};
     e.activate();

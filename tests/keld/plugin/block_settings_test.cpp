@@ -13,7 +13,7 @@
 namespace keld {
 namespace {
 
-constexpr std::size_t SLOT_REL = 12;
+using test_snapshot::SLOT_REL;
 constexpr double QUARTER_MS_AT_90 = 60000.0 / 90.0;  // 666.67 ms
 constexpr double QUARTER_MS_AT_100 = 600.0;
 

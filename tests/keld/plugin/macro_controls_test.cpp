@@ -10,11 +10,12 @@
 #include "keld/params/default_macros.h"
 #include "own_moves_fixture.h"
 #include "support/alloc_counter.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 constexpr auto REST = static_cast<std::uint32_t>(MOVE_REST_S * RATE) + 1;
 
 using Macros = std::array<float, MACRO_COUNT>;

@@ -11,42 +11,37 @@
 #include "keld/plugin/keld_plugin.h"
 #include "keld/plugin/midi_map_mirror.h"
 #include "keld/presets/params_init.h"
+#include "support/no_host.h"
 #include "support/null_editor_host.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
-constexpr std::uint32_t MAX_BLOCK = 256;
+using test::RATE;
+constexpr std::uint32_t LEARN_BLOCK = 256;
 constexpr std::size_t NOTE_60_SLOT = 128 + 60;
 
-class NoHost final : public fw::HostServices {
-  public:
-    bool is_main_thread() const noexcept override { return true; }
-    bool is_audio_thread() const noexcept override { return true; }
-    void log(fw::LogSeverity, std::string_view) const noexcept override {}
-};
-
-struct Instance {
+struct LearningInstance {
     std::unique_ptr<KeldPlugin> plugin = keld_plugin_default();
     fw::LatencyReport latency;
-    NoHost host;
+    test::NoHost host;
     fw::Transport transport;
     fw::OutputEvents out;
-    std::vector<float> left = std::vector<float>(MAX_BLOCK, 0.0f), right = left;
+    std::vector<float> left = std::vector<float>(LEARN_BLOCK, 0.0f), right = left;
     fw::ParamList list = plugin->param_list();
 
     void activate() {
         fw::InitContext init{latency, host};
         ASSERT_TRUE(plugin->initialize(keld_audio_port_configs()[1],
-                                       {.sample_rate = RATE, .max_block = MAX_BLOCK}, init));
+                                       {.sample_rate = RATE, .max_block = LEARN_BLOCK}, init));
         plugin->reset();
     }
     void block(std::span<const fw::Event> events = {}) {
         std::array<float*, 2> channels{left.data(), right.data()};
         fw::ProcessContext context{transport, events, out, latency};
         out.clear();
-        (void)plugin->process({channels, MAX_BLOCK}, {}, context);
+        (void)plugin->process({channels, LEARN_BLOCK}, {}, context);
     }
     std::int32_t index(std::string_view id) const {
         return static_cast<std::int32_t>(*find_param_index(list, id));
@@ -66,7 +61,7 @@ struct Instance {
 };
 
 TEST(MidiMapMirror, ALinkLearnedWithoutAnEditorSurvivesTheEditorReactivationAndReload) {
-    Instance a;
+    LearningInstance a;
     a.activate();
     a.learn("hpf", 21);
     a.learn("hpf", 22);
@@ -86,7 +81,7 @@ TEST(MidiMapMirror, ALinkLearnedWithoutAnEditorSurvivesTheEditorReactivationAndR
     a.learn("tilt", 30);
     const std::vector<std::uint8_t> saved = a.plugin->save_state();
 
-    Instance b;
+    LearningInstance b;
     ASSERT_TRUE(b.plugin->load_state(saved));
     b.activate();
     EXPECT_EQ(b.target(22), b.index("hpf"));
@@ -97,13 +92,13 @@ TEST(MidiMapMirror, ALinkLearnedWithoutAnEditorSurvivesTheEditorReactivationAndR
 TEST(MidiMapMirror, ALoadedStatesMapWinsOverLinksLearnedBefore) {
     std::vector<std::uint8_t> saved;
     {
-        Instance source;
+        LearningInstance source;
         *source.plugin->params().fields.midi_map.write() = {{40, "out"}};
         saved = source.plugin->save_state();
     }
     for (const bool active : {false, true}) {
         SCOPED_TRACE(active ? "loaded into an active instance" : "loaded before activation");
-        Instance e;
+        LearningInstance e;
         e.activate();
         e.learn("hpf", 21);  // not mirrored yet
         ASSERT_TRUE(e.plugin->load_state(saved));

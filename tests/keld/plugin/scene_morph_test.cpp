@@ -12,11 +12,12 @@
 #include "keld/state/state_record.h"
 #include "own_moves_fixture.h"
 #include "support/alloc_counter.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 struct SceneRig : test_support::OwnMoves {
     SceneRuntime rt;

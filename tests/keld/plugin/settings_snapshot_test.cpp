@@ -17,6 +17,7 @@
 #include "keld/plugin/param_handles.h"
 #include "snapshot_fixture.h"
 #include "support/alloc_counter.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 using test_snapshot::SnapshotFixture;
 using SettingsSnapshot = SnapshotFixture;
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+using test::NaN;
 
 // Each way a table names a parameter, and the parameters read beside the fields: every id the map
 // lacks is named, a parameter every element shares only once.

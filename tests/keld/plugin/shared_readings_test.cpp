@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "keld/plugin/shared_readings.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+using test::NaN;
 
 TEST(SharedReadings, CellsReadInTheUnitsShown) {
     struct Case {

@@ -47,4 +47,7 @@ class SnapshotFixture : public ::testing::Test {
     std::unique_ptr<SnapshotSource> src_;
 };
 
+// The compressor release's slot in MS_SYNC_SLOT_IDS ("rel").
+inline constexpr std::size_t SLOT_REL = 12;
+
 }  // namespace keld::test_snapshot

@@ -13,6 +13,7 @@ namespace keld {
 namespace {
 
 using SyncedTimes = test_snapshot::SnapshotFixture;
+using test_snapshot::SLOT_REL;
 
 MsSyncSlots slots_with(std::initializer_list<std::pair<std::size_t, std::int32_t>> set) {
     MsSyncSlots slots = ALL_MS;
@@ -20,8 +21,8 @@ MsSyncSlots slots_with(std::initializer_list<std::pair<std::size_t, std::int32_t
     return slots;
 }
 
-constexpr std::size_t SLOT_RPRE = 0, SLOT_RBP = 1, SLOT_HDEL_1 = 3, SLOT_VDEL_4 = 10, SLOT_REL = 12,
-                      SLOT_MBREL = 16, SLOT_LREL = 17, SLOT_VIBDL = 19, SLOT_TRANS = 20;
+constexpr std::size_t SLOT_RPRE = 0, SLOT_RBP = 1, SLOT_HDEL_1 = 3, SLOT_VDEL_4 = 10, SLOT_MBREL = 16,
+                      SLOT_LREL = 17, SLOT_VIBDL = 19, SLOT_TRANS = 20;
 
 TEST_F(SyncedTimes, SlotsBecomeMillisecondsClampedToTheirParameterRange) {
     struct Case {

@@ -12,19 +12,14 @@
 #include "keld/plugin/descriptor.h"
 #include "keld/plugin/keld_plugin.h"
 #include "keld/stages/take/take_store.h"
+#include "support/no_host.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
-constexpr std::uint32_t BLOCK = 512;
-
-class NoHost final : public fw::HostServices {
-  public:
-    bool is_main_thread() const noexcept override { return true; }
-    bool is_audio_thread() const noexcept override { return true; }
-    void log(fw::LogSeverity, std::string_view) const noexcept override {}
-};
+using test::RATE;
+constexpr std::uint32_t PLAYED_BLOCK = 512;
 
 // The snapshot of the last engine call, kept by a stand-in that runs the real engine.
 Settings g_played{};
@@ -38,11 +33,11 @@ void keeping_engine(ChainEngine& engine, std::span<float> left, std::span<float>
 TEST(TakeCapture, ATakePlayedByTheInstanceRendersAsItSounded) {
     const std::unique_ptr<KeldPlugin> plugin = keld_plugin_default();
     fw::LatencyReport latency;
-    NoHost host;
+    test::NoHost host;
     fw::InitContext init{latency, host};
     ASSERT_TRUE(plugin->initialize(
         keld_audio_port_configs()[1],
-        {.sample_rate = RATE, .max_block = BLOCK, .process_mode = fw::ProcessMode::Realtime}, init));
+        {.sample_rate = RATE, .max_block = PLAYED_BLOCK, .process_mode = fw::ProcessMode::Realtime}, init));
     plugin->reset();
     plugin->set_engine_runner(&keeping_engine);
     SharedState& shared = *plugin->shared();
@@ -54,20 +49,20 @@ TEST(TakeCapture, ATakePlayedByTheInstanceRendersAsItSounded) {
     std::uniform_real_distribution<float> dist(-0.3f, 0.3f);
     constexpr std::size_t BLOCKS = 80;
     std::vector<float> played;
-    std::vector<float> left(BLOCK), right(BLOCK);
+    std::vector<float> left(PLAYED_BLOCK), right(PLAYED_BLOCK);
     for (std::size_t b = 0; b < BLOCKS; ++b) {
-        for (std::size_t k = 0; k < BLOCK; ++k) left[k] = right[k] = dist(rng);
-        transport.song_pos_beats = static_cast<double>(b * BLOCK) / RATE * 2.0;
+        for (std::size_t k = 0; k < PLAYED_BLOCK; ++k) left[k] = right[k] = dist(rng);
+        transport.song_pos_beats = static_cast<double>(b * PLAYED_BLOCK) / RATE * 2.0;
         std::array<float*, 2> channels{left.data(), right.data()};
         fw::ProcessContext context{transport, {}, out, latency};
         out.clear();
-        plugin->process(fw::Buffer{channels, BLOCK}, {}, context);
-        for (std::size_t k = 0; k < BLOCK; ++k) played.push_back(left[k]);
+        plugin->process(fw::Buffer{channels, PLAYED_BLOCK}, {}, context);
+        for (std::size_t k = 0; k < PLAYED_BLOCK; ++k) played.push_back(left[k]);
     }
     shared.capture_on = 0;
     const TakeStore& store = shared.take->store;
     ASSERT_EQ(store.start.load(), 0u);
-    ASSERT_EQ(store.end.load(), BLOCKS * BLOCK);
+    ASSERT_EQ(store.end.load(), BLOCKS * PLAYED_BLOCK);
 
     const auto rendered =
         render_take(store, shared.take->cells, {.choice = TAKE_RENDER_FULL, .live = g_played, .mode = 0},
