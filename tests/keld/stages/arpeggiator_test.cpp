@@ -13,11 +13,12 @@
 #include "keld/stages/tuner/scale_notes.h"
 #include "support/alloc_counter.h"
 #include "support/signal_measures.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 constexpr NoteMap C_MAJOR{0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
 
 std::vector<std::uint64_t> walk(std::uint8_t dir, std::uint64_t n, std::uint64_t steps) {

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "support/alloc_counter.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 // Sung (a 220 Hz tone) for each span's seconds when `voiced`, else silence.
 struct Span {

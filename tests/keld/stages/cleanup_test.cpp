@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "support/kernel_builds.h"
+#include "support/test_constants.h"
 #include "test_signals.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 // Every stage off, high-pass at 10 Hz, full mix.
 Settings quiet_settings() {

@@ -18,11 +18,12 @@
 #include "keld/stages/space/delay.h"
 #include "keld/stages/space/space.h"
 #include "support/kernel_builds.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 constexpr std::size_t OPEN_GATE = 8000;  // samples for the throw gate to open from 0
 
 TEST(Delay, EchoTimeFollowsDivisionTempoAndLimits) {

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "support/kernel_builds.h"
+#include "support/test_constants.h"
 #include "test_signals.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 float to_db(float x) {
     return 20.0f * std::log10(std::fabs(x));

@@ -9,12 +9,13 @@
 #include <numbers>
 #include <vector>
 
+#include "support/test_constants.h"
 #include "test_signals.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 Band bell(float hz, float gain_db, float q = 1.0f) {
     return {.on = true,

@@ -15,11 +15,12 @@
 #include "keld/stages/tuner/harmony.h"
 #include "keld/stages/tuner/harmony_run.h"
 #include "keld/stages/tuner/scale_notes.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 struct Rendered {
     double left = 0.0, right = 0.0;  // peaks of the bus

@@ -1,4 +1,5 @@
 #include "keld/stages/analysis/key_detect.h"
+#include "support/test_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 constexpr std::uint64_t FFT = 4096;
 
 // A flat floor with one peak of height 10 at `hz`, spread over the two nearest bins so that the

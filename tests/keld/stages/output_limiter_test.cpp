@@ -14,12 +14,13 @@
 #include "keld/dsp/gain.h"
 #include "keld/stages/dynamics/output_limiter_reference.h"
 #include "support/kernel_builds.h"
+#include "support/test_constants.h"
 #include "test_signals.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 constexpr std::uint64_t LOOKAHEAD = 72;  // 1.5 ms at 48 kHz
 
 TEST(OutputClip, ZeroDecibelSettingsAreExactlyUnity) {

@@ -8,11 +8,12 @@
 
 #include "keld/stages/rack/rack_text.h"
 #include "support/alloc_counter.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 struct Pads {
     std::array<bool, PERFORM_PADS> on{};

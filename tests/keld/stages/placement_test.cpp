@@ -6,11 +6,12 @@
 #include "keld/dsp/stereo_spreader.h"
 #include "keld/stages/space/voice_bus.h"
 #include "keld/stages/space/voice_panner.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 float noise(int n) {
     return std::sin(0.37f * n) * 0.5f + std::sin(2.9f * n + 1.0f) * 0.3f;

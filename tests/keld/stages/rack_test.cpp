@@ -20,11 +20,12 @@
 #include "keld/stages/rack/rack_text.h"
 #include "support/alloc_counter.h"
 #include "support/signal_measures.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 SlotSettings slot(std::uint64_t kind, float knob = 0.3f) {
     return {.kind = kind,

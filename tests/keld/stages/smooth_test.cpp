@@ -7,12 +7,13 @@
 #include <limits>
 #include <vector>
 
+#include "support/test_constants.h"
 #include "test_signals.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 SmoothSettings settings(float amount, std::uint64_t mode = 0, float region = 1.0f) {
     return {

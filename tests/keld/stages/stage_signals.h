@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "keld/records/settings.h"
+#include "support/test_constants.h"
 
 namespace keld::test_signals {
 
-inline constexpr float RATE = 48000.0f;
+using test::RATE;
 
 // Deterministic uniform noise in [-amp, amp].
 struct Noise {

@@ -11,11 +11,12 @@
 #include "keld/pitchedit/take_timing.h"
 #include "keld/stages/take/take_store.h"
 #include "support/alloc_counter.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 constexpr std::uint64_t PAGE = TAKE_PAGE_FRAMES;
 
 TEST(TakeStore, RecordsUpToTheLastPositionAndWidensItsRange) {

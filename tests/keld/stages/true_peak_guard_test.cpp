@@ -12,11 +12,12 @@
 #include "keld/stages/dynamics/true_peak_guard.h"
 #include "keld/stages/dynamics/true_peak_guard_reference.h"
 #include "support/kernel_builds.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 bool same_bits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);

@@ -22,11 +22,12 @@
 #include "support/alloc_counter.h"
 #include "support/kernel_builds.h"
 #include "support/signal_measures.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 // A sung-like tone: a fundamental with falling harmonics.
 std::vector<float> voice_tone(float hz, float rate, std::size_t n, float amplitude = 0.3f) {

@@ -8,12 +8,13 @@
 #include <iterator>
 #include <vector>
 
+#include "support/test_constants.h"
 #include "test_signals.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 constexpr std::size_t BLOCK = 480;  // 10 ms at 48 kHz
 
 void push(VoiceAnalyzer& a, const std::vector<float>& left, const std::vector<float>& right) {
