@@ -9,14 +9,14 @@ namespace keld::test_editor {
 namespace {
 
 // The panel over X 0, Y 0, R 1000, B 700: the steps card from 238 to 608, 16 steps 57.5 wide.
-constexpr ControlRect AREA{0, 0, 1000, 700};
+constexpr ControlRect ARP_AREA{0, 0, 1000, 700};
 constexpr float PLAY_X = 1000 - 172, TRANSPORT_Y = 118;
 constexpr float ROW2_Y = 70;
 
 class ArpPanel : public UiFixture, public ::testing::Test {
   protected:
     void draw(float x, float y, bool down) {
-        frame(x, y, down, [&] { arp_panel(ui_, *setter_, *state_, AREA); });
+        frame(x, y, down, [&] { arp_panel(ui_, *setter_, *state_, ARP_AREA); });
     }
     void click_at(float x, float y) {
         draw(x, y, true);
@@ -88,7 +88,7 @@ TEST_F(ArpPanel, StatusLineNeedsTheWidthAndGuardTheAdaptiveDirection) {
 
     const auto painted_dir = [&](float dir) {
         set_plain("arpdir", dir);
-        return frame(-10, -10, false, [&] { arp_panel(ui_, *setter_, *state_, AREA); });
+        return frame(-10, -10, false, [&] { arp_panel(ui_, *setter_, *state_, ARP_AREA); });
     };
     EXPECT_GT(painted_dir(13), painted_dir(12));
 }

@@ -14,14 +14,14 @@
 #include "keld/editor/panels/voice_stage.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/editor/visuals/ring_band_levels.h"
+#include "panel_areas.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect AREA{20, 20, 1220, 600};
-constexpr float PANEL_C = (AREA.x1 - AREA.x0 - 24) / 3;
-constexpr ControlRect STAGE{AREA.x0, AREA.y0, AREA.x0 + PANEL_C, AREA.y0 + 196};
+constexpr float PANEL_C = (TAB_BODY.x1 - TAB_BODY.x0 - 24) / 3;
+constexpr ControlRect STAGE{TAB_BODY.x0, TAB_BODY.y0, TAB_BODY.x0 + PANEL_C, TAB_BODY.y0 + 196};
 
 class Doubler : public UiFixture, public ::testing::Test {
   protected:
@@ -33,7 +33,7 @@ class Doubler : public UiFixture, public ::testing::Test {
         state_->hint.clear();
         ++state_->frame_count;
         before();
-        frame(x, y, down, [&] { doubler_panel(ui_, *setter_, *state_, AREA); });
+        frame(x, y, down, [&] { doubler_panel(ui_, *setter_, *state_, TAB_BODY); });
         ImGuiIO& io = ImGui::GetIO();
         io.KeyShift = false;
         io.MouseDown[1] = false;
@@ -187,7 +187,7 @@ class DoublerMirror : public Doubler {
         tab(-100, -100, false);                                           // the first snapshot
     }
     // A frame in which the user holds a button (far from every control).
-    void acting() { tab(AREA.x0 + 5, AREA.y1 + 40, true); }
+    void acting() { tab(TAB_BODY.x0 + 5, TAB_BODY.y1 + 40, true); }
 };
 
 TEST_F(DoublerMirror, AMovedDoubleMovesItsPartnerOppositeInThatFrame) {
@@ -331,7 +331,7 @@ TEST_F(Doubler, ClicksWheelAndDoubleClickOnADot) {
 TEST_F(Doubler, MapDragSetsDelayAndDetuneWithinThePlot) {
     put("vdel_1", 150.0f);  // beyond the map: drawn at its right edge
     put("vdet_1", 0);
-    const float pl = AREA.x0 + PANEL_C + 12 + 22, wp = PANEL_C - 44, y0 = AREA.y0 + 98;
+    const float pl = TAB_BODY.x0 + PANEL_C + 12 + 22, wp = PANEL_C - 44, y0 = TAB_BODY.y0 + 98;
     const float x = pl + std::min(plain("vdel_1") / 100.0f, 1.0f) * wp;
     tab(x, y0, true);
     tab(x + 30, y0 - 40, true);
@@ -342,22 +342,22 @@ TEST_F(Doubler, MapDragSetsDelayAndDetuneWithinThePlot) {
 }
 
 TEST_F(Doubler, TableCellsFlipOnLockAndSlope) {
-    const float top = AREA.y0 + 208 + 14 + 5;
+    const float top = TAB_BODY.y0 + 208 + 14 + 5;
     const std::size_t steps = state_->history.steps.size();
     put("von_2", 0);
-    tab(AREA.x0 + 24, top + 29 + 12, true);
-    tab(AREA.x0 + 24, top + 29 + 12, false);
+    tab(TAB_BODY.x0 + 24, top + 29 + 12, true);
+    tab(TAB_BODY.x0 + 24, top + 29 + 12, false);
     EXPECT_FLOAT_EQ(plain("von_2"), 1.0f);
     EXPECT_EQ(state_->selected_double, 1);
     EXPECT_EQ(state_->history.steps.size(), steps + 1);
 
-    tab(AREA.x0 + 54 + 10, top + 12, true);
-    tab(AREA.x0 + 54 + 10, top + 12, false);
+    tab(TAB_BODY.x0 + 54 + 10, top + 12, true);
+    tab(TAB_BODY.x0 + 54 + 10, top + 12, false);
     EXPECT_FLOAT_EQ(plain("vlock_1"), 1.0f);
     EXPECT_EQ(state_->history.steps.size(), steps + 1) << "the lock pushes no undo step";
 
     // The low cut's slope button is on double 2's row, after the ten cells and a 12-point gap.
-    const float low = AREA.x0 + 48 + 6 + 20 + 6 + (68 + 68 + 74 + 68 + 62 + 56 + 68 + 68) + 8 * 6 + 12;
+    const float low = TAB_BODY.x0 + 48 + 6 + 20 + 6 + (68 + 68 + 74 + 68 + 62 + 56 + 68 + 68) + 8 * 6 + 12;
     put("dbllcs", 3);
     tab(low + 35, top + 29 + 12, true);
     tab(low + 35, top + 29 + 12, false);
@@ -365,7 +365,7 @@ TEST_F(Doubler, TableCellsFlipOnLockAndSlope) {
 }
 
 TEST_F(Doubler, DelayHeaderSwitchesAllFourDelaysToNoteValues) {
-    const float x = AREA.x0 + 48 + 6 + 20 + 6 + 68 + 6 + 68 + 6 + 37, y = AREA.y0 + 208 + 7;
+    const float x = TAB_BODY.x0 + 48 + 6 + 20 + 6 + 68 + 6 + 68 + 6 + 37, y = TAB_BODY.y0 + 208 + 7;
     for (std::size_t row = 7; row < 11; ++row) set_time_sync(*state_, row, -1);  // as the audio side starts
     tab(x, y, true);
     tab(x, y, false);

@@ -7,7 +7,7 @@
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect AREA{20, 20, 1220, 520};
+constexpr ControlRect PLOT_AREA{20, 20, 1220, 520};
 
 class EqNodeView : public UiFixture, public ::testing::Test {
   protected:
@@ -17,7 +17,7 @@ class EqNodeView : public UiFixture, public ::testing::Test {
     }
     float value(std::string_view id) const { return param(id).param->unmodulated_plain(); }
     void view(float x, float y, bool down) {
-        frame(x, y, down, [&] { eq_node_view(ui_, *setter_, *state_, AREA); });
+        frame(x, y, down, [&] { eq_node_view(ui_, *setter_, *state_, PLOT_AREA); });
     }
     // Press on (x0, y0), move to (x1, y1) and let go there.
     void drag(float x0, float y0, float x1, float y1) {
@@ -31,7 +31,7 @@ class EqNodeView : public UiFixture, public ::testing::Test {
         auto name = state_->params->fields.preset_name.read();
         return name ? std::string(*name) : std::string{};
     }
-    const EqPlot plot_ = eq_plot(AREA.x0, AREA.y0, AREA.x1, AREA.y1);
+    const EqPlot plot_ = eq_plot(PLOT_AREA.x0, PLOT_AREA.y0, PLOT_AREA.x1, PLOT_AREA.y1);
 };
 
 TEST_F(EqNodeView, DraggingABellSetsFrequencyAndGainAndMarksThePresetOnce) {

@@ -13,19 +13,18 @@
 #include "keld/editor/perform/perform_layout.h"
 #include "keld/params/persisted_fields.h"
 #include "keld/stages/rack/perform_pads.h"
+#include "panel_areas.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
 namespace {
-
-constexpr ControlRect PAGE{0, 40, 1240, 950};
 
 // The EDIT PADS board as the PERFORM page draws it, driven by the pointer.
 class PadBoardPanel : public UiFixture, public ::testing::Test {
   protected:
     PadBoardPanel() { state_->pad_edit_open = true; }
     void at(float x, float y, bool down) {
-        frame(x, y, down, [&] { perform_page(ui_, *setter_, *state_, PAGE); });
+        frame(x, y, down, [&] { perform_page(ui_, *setter_, *state_, PERFORM_PAGE); });
     }
     void click_at(float x, float y) {
         at(x, y, false);
@@ -33,9 +32,9 @@ class PadBoardPanel : public UiFixture, public ::testing::Test {
         at(x, y, false);
     }
     // The board's left, its inner width and the top of its title row.
-    float x0() const { return perform_layout(PAGE, true).xf; }
-    float inner() const { return perform_layout(PAGE, true).xr - x0() - 20; }
-    float top() const { return perform_layout(PAGE, true).area_bottom + 20; }
+    float x0() const { return perform_layout(PERFORM_PAGE, true).xf; }
+    float inner() const { return perform_layout(PERFORM_PAGE, true).xr - x0() - 20; }
+    float top() const { return perform_layout(PERFORM_PAGE, true).area_bottom + 20; }
     std::vector<PadConfig> pads() const { return current_pads(*state_); }
     // The middle of knob n of the knob row when it shows `count` knobs.
     float knob_x(std::size_t n, std::size_t count) const {

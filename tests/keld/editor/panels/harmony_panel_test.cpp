@@ -12,14 +12,14 @@
 #include "keld/editor/panels/harmony_actions.h"
 #include "keld/editor/panels/harmony_panel.h"
 #include "keld/editor/panels/harmony_texts.h"
+#include "panel_areas.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect AREA{20, 20, 1220, 600};
-constexpr float X2 = AREA.x0 + 248;
-constexpr float HEADER_Y = AREA.y0 + 74 + 13;
+constexpr float X2 = TAB_BODY.x0 + 248;
+constexpr float HEADER_Y = TAB_BODY.y0 + 74 + 13;
 
 class Harmony : public UiFixture, public ::testing::Test {
   protected:
@@ -31,7 +31,7 @@ class Harmony : public UiFixture, public ::testing::Test {
         state_->hint.clear();
         ++state_->frame_count;
         before();
-        frame(x, y, down, [&] { voices_stage_view(ui_, *setter_, *state_, AREA); });
+        frame(x, y, down, [&] { voices_stage_view(ui_, *setter_, *state_, TAB_BODY); });
         ImGui::GetIO().MouseDown[1] = false;
     }
     void tab(float x, float y, bool down) {
@@ -145,15 +145,15 @@ TEST_F(Harmony, StyleArrowsWrapAroundTheList) {
     state_->selected_harmony_voice = 0;
     // Find ◀ by its hint: the column's strip sits below the knobs; scan the column's left edge.
     float arrow_y = -1;
-    for (float y = AREA.y0 + 200; y < AREA.y1 && arrow_y < 0; y += 2) {
-        tab(AREA.x0 + 8 + 11, y, false);
+    for (float y = TAB_BODY.y0 + 200; y < TAB_BODY.y1 && arrow_y < 0; y += 2) {
+        tab(TAB_BODY.x0 + 8 + 11, y, false);
         if (state_->hint.starts_with("Previous / next backing style")) arrow_y = y;
     }
     ASSERT_GT(arrow_y, 0);
     put("hbstyle", 0);
-    click(AREA.x0 + 8 + 11, arrow_y);
+    click(TAB_BODY.x0 + 8 + 11, arrow_y);
     EXPECT_EQ(BACKING_STYLES[static_cast<std::size_t>(plain("hbstyle"))].name, "Whisper Doubles");
-    click(AREA.x0 + 8 + 200 - 11, arrow_y);
+    click(TAB_BODY.x0 + 8 + 200 - 11, arrow_y);
     EXPECT_FLOAT_EQ(plain("hbstyle"), 0);
 }
 
@@ -255,7 +255,7 @@ TEST_F(Harmony, MirrorCopiesTheMovedVoiceToItsPartnerInThatFrame) {
     put("hfb_1", -40);
     put("hz_1", 25);
     put("hback_1", 1);
-    tab(AREA.x1 - 50, AREA.y1 + 30, true);  // the user holds a button somewhere
+    tab(TAB_BODY.x1 - 50, TAB_BODY.y1 + 30, true);  // the user holds a button somewhere
     EXPECT_FLOAT_EQ(plain("hpan_2"), 50);
     EXPECT_FLOAT_EQ(plain("hlev_2"), -7);
     EXPECT_FLOAT_EQ(plain("hdel_2"), 20);
@@ -267,7 +267,7 @@ TEST_F(Harmony, MirrorCopiesTheMovedVoiceToItsPartnerInThatFrame) {
     put("hpan_7", 40);
     put("hpan_5", 10);
     put("hpan_6", 90);
-    tab(AREA.x1 - 50, AREA.y1 + 30, true);
+    tab(TAB_BODY.x1 - 50, TAB_BODY.y1 + 30, true);
     EXPECT_FLOAT_EQ(plain("hpan_6"), -10) << "the first of a pair wins";
     EXPECT_FLOAT_EQ(plain("hpan_7"), 40) << "voice 7 is never mirrored";
 }
@@ -280,9 +280,9 @@ TEST_F(Harmony, SideViewDragChangesOnlyHeight) {
     put("hpan_1", -20);
     put("hlev_1", -30);                                 // the smallest dot
     for (int n = 2; n <= 7; ++n) put(v("hz", n), -90);  // out of the way
-    const float ys = AREA.y0 + 108, x1 = AREA.x1;
-    const float cx = ((x1 - 128) + (x1 - 14)) / 2, cy = ((ys + 74) + (AREA.y1 - 40)) / 2;
-    const float ph = (AREA.y1 - 40) - (ys + 74);
+    const float ys = TAB_BODY.y0 + 108, x1 = TAB_BODY.x1;
+    const float cx = ((x1 - 128) + (x1 - 14)) / 2, cy = ((ys + 74) + (TAB_BODY.y1 - 40)) / 2;
+    const float ph = (TAB_BODY.y1 - 40) - (ys + 74);
     tab(cx, cy, true);
     tab(cx + 2, cy - 20, true);
     tab(cx + 2, cy - 0.45f * ph * 0.5f, true);
@@ -294,7 +294,7 @@ TEST_F(Harmony, SideViewDragChangesOnlyHeight) {
 
 TEST_F(Harmony, VoiceTabsSelectAndDoubleClickToggles) {
     state_->selected_harmony_voice = 9;
-    const float w = 106, y = AREA.y0 + 54;
+    const float w = 106, y = TAB_BODY.y0 + 54;
     const float x = X2 + 3 * (w + 4) + w / 2;
     put("hon_4", 0);
     click(x, y);

@@ -8,21 +8,20 @@
 #include "keld/editor/core/scene_bar_actions.h"
 #include "keld/editor/perform/pad_playing.h"
 #include "keld/editor/perform/perform_layout.h"
+#include "panel_areas.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect PAGE{0, 40, 1240, 950};
-
 class PerformPage : public UiFixture, public ::testing::Test {
   protected:
-    void draw() { perform_page(ui_, *setter_, *state_, PAGE); }
+    void draw() { perform_page(ui_, *setter_, *state_, PERFORM_PAGE); }
     void at(float x, float y, bool down) {
         frame(x, y, down, [&] { draw(); });
     }
     float plain(std::string_view id) { return param(id).param->unmodulated_plain(); }
-    PerformLayout layout() const { return perform_layout(PAGE, state_->pad_edit_open); }
+    PerformLayout layout() const { return perform_layout(PERFORM_PAGE, state_->pad_edit_open); }
 };
 
 TEST_F(PerformPage, AClickOnThePadWithMorphOffStoresTheSceneAndPutsTheDotThereInOneFrame) {

@@ -10,17 +10,17 @@
 #include "keld/editor/panels/rack_panel.h"
 #include "keld/editor/panels/rack_picker.h"
 #include "keld/editor/toolkit/learnable.h"
+#include "panel_areas.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect AREA{20, 20, 1220, 600};
-constexpr float CARD_W = (AREA.x1 - AREA.x0 - 20) / 3;  // 393.33
-constexpr float CARD_V = AREA.y0 + 28;
+constexpr float CARD_W = (TAB_BODY.x1 - TAB_BODY.x0 - 20) / 3;  // 393.33
+constexpr float CARD_V = TAB_BODY.y0 + 28;
 
 float card_x(std::size_t index_on_page) {
-    return AREA.x0 + (CARD_W + 10) * static_cast<float>(index_on_page);
+    return TAB_BODY.x0 + (CARD_W + 10) * static_cast<float>(index_on_page);
 }
 
 class RackPanel : public UiFixture, public ::testing::Test {
@@ -41,7 +41,7 @@ class RackPanel : public UiFixture, public ::testing::Test {
     void panel(float x, float y, bool down) {
         state_->hint.clear();
         ++state_->frame_count;
-        frame(x, y, down, [&] { rack_panel(ui_, *setter_, *state_, AREA); });
+        frame(x, y, down, [&] { rack_panel(ui_, *setter_, *state_, TAB_BODY); });
     }
     void click_at(float x, float y) {
         panel(x, y, true);
@@ -64,7 +64,7 @@ class RackPanel : public UiFixture, public ::testing::Test {
         ++state_->frame_count;
         frame(-100, -100, false, [&] {
             midi_learn_record(ui_).collecting = true;
-            rack_panel(ui_, *setter_, *state_, AREA);
+            rack_panel(ui_, *setter_, *state_, TAB_BODY);
             MidiLearnRecord& record = midi_learn_record(ui_);
             for (const LearnableButton& b : record.buttons) out.push_back(b.caption);
             record.buttons.clear();
@@ -127,8 +127,9 @@ TEST_F(RackPanel, DraggingANumberOntoAnotherCardMovesTheSlotAndItsOwnCardIgnores
 TEST_F(RackPanel, ADragOverThePageRowReachesTheOtherPage) {
     fill({1, 2, 3, 4, 5, 6});
     // Slot 2 up to the page row at x0 + 200: slots 4-6 show; dropped on slot 5's card.
-    drag_slot(
-        1, {{AREA.x0 + 200, AREA.y0 + 10}, {AREA.x0 + 200, AREA.y0 + 10}, {card_x(1) + 100, CARD_V + 150}});
+    drag_slot(1, {{TAB_BODY.x0 + 200, TAB_BODY.y0 + 10},
+                  {TAB_BODY.x0 + 200, TAB_BODY.y0 + 10},
+                  {card_x(1) + 100, CARD_V + 150}});
     EXPECT_EQ(state_->rack_page, 1);
     EXPECT_EQ(kinds(), (std::array{1, 3, 4, 5, 2, 6}));
     EXPECT_EQ(last_log(), "Moved rack slot 2 to slot 5.");
