@@ -12,18 +12,16 @@
 
 #include "host/plugin_host.h"
 #include "host/render.h"
+#include "keld_in_host.h"
 #include "support/signal_measures.h"
 
 namespace {
 
 using namespace testhost;
 
-constexpr char KELD[] = ZT_KELD_CLAP;
-constexpr double RATE = 48000;
-
-// Sections that would colour the tone, switched off; the input stage stays.
-constexpr std::array QUIET_SECTIONS{"c_on", "d_on",   "ds_on",  "t_on",   "h_on", "e_on", "f_on",
-                                    "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
+using test::keld_in_host::KELD;
+using test::keld_in_host::QUIET_SECTIONS;
+using test::keld_in_host::RATE;
 
 TEST(KeldMic, RecordedWithAUsbCondenserTakesItsPresenceBumpOut) {
     // The generic USB condenser lifts 5 kHz by about 4 dB; correcting it to "None" lowers a 5 kHz

@@ -17,6 +17,7 @@
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "keld_in_host.h"
 #include "support/host_session.h"
 #include "support/signal_measures.h"
 
@@ -26,8 +27,9 @@ using namespace testhost;
 using test::changes_of;
 using test::expect_well_behaved;
 
-constexpr char KELD[] = ZT_KELD_CLAP;
-constexpr double RATE = 48000;
+using test::keld_in_host::KELD;
+using test::keld_in_host::QUIET_SECTIONS;
+using test::keld_in_host::RATE;
 constexpr std::size_t PARAM_COUNT = 2179;
 constexpr std::size_t COPY_PARAM_COUNT = 4 * 362;
 
@@ -181,10 +183,6 @@ TEST(KeldClap, BypassPlaysTheInputDelayedByTheReportedLatencyInEveryConfiguratio
 }
 
 // [SECTION] Restoration and the equaliser, heard through the host
-
-// Sections that would colour what these tests listen for, switched off.
-constexpr std::array QUIET_SECTIONS{"c_on", "d_on",   "ds_on",  "t_on",   "h_on", "e_on", "f_on",
-                                    "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
 
 // Parameter values by id and value text, for changes_of.
 using Values = std::initializer_list<std::pair<std::string_view, std::string_view>>;

@@ -13,6 +13,7 @@
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "keld_in_host.h"
 #include "support/alloc_counter.h"
 #include "support/host_session.h"
 
@@ -21,7 +22,7 @@ namespace {
 using namespace testhost;
 using test::expect_well_behaved;
 
-constexpr char KELD[] = ZT_KELD_CLAP;
+using test::keld_in_host::KELD;
 
 // Every parameter to a random value of its range at each of `points` positions of the render.
 std::vector<ParamChange> random_automation(const std::vector<ParamInfo>& params, std::uint64_t frames,

@@ -15,6 +15,7 @@
 
 #include "host/plugin_host.h"
 #include "host/render.h"
+#include "keld_in_host.h"
 #include "support/host_session.h"
 #include "support/signal_measures.h"
 
@@ -23,12 +24,12 @@ namespace {
 using namespace testhost;
 using test::changes_of;
 
-constexpr char KELD[] = ZT_KELD_CLAP;
-constexpr double RATE = 48000;
+using test::keld_in_host::KELD;
+using test::keld_in_host::RATE;
 
 // Sections that would colour what this test listens for, switched off; the rack stays.
-constexpr std::array QUIET_SECTIONS{"c_on", "d_on", "ds_on",  "t_on",   "h_on",   "e_on",
-                                    "f_on", "s_on", "dbl_on", "dly_on", "rev_on", "i_on"};
+constexpr std::array SECTIONS_BUT_RACK{"c_on", "d_on", "ds_on",  "t_on",   "h_on",   "e_on",
+                                       "f_on", "s_on", "dbl_on", "dly_on", "rev_on", "i_on"};
 
 TEST(KeldRack, ARingModulatorSwitchedOnInSlotOneIsHeard) {
     // Ring Mod with Freq at 0.5 (a 200 Hz sine carrier) and no LFO turns a 1000 Hz tone into
@@ -48,7 +49,7 @@ TEST(KeldRack, ARingModulatorSwitchedOnInSlotOneIsHeard) {
         auto host = PluginHost::load(KELD);
         ASSERT_TRUE(host) << host.error();
         std::vector<ParamChange> setup;
-        for (const char* id : QUIET_SECTIONS) setup.push_back(changes_of(**host, {{id, 0.0}})[0]);
+        for (const char* id : SECTIONS_BUT_RACK) setup.push_back(changes_of(**host, {{id, 0.0}})[0]);
         const auto rack = changes_of(**host, {{"rk_on", on ? 1.0 : 0.0},
                                               {"rkmix", 100.0},
                                               {"rkk_1", 2.0},
@@ -90,7 +91,7 @@ float peak(const std::vector<float>& x, std::size_t from, std::size_t to) {
 // rack delays the signal, so the first block's input reaches the rack in the first block.
 std::vector<ParamChange> haas_setup(const PluginHost& host, double kind) {
     std::vector<ParamChange> setup;
-    for (const char* id : QUIET_SECTIONS) setup.push_back(changes_of(host, {{id, 0.0}})[0]);
+    for (const char* id : SECTIONS_BUT_RACK) setup.push_back(changes_of(host, {{id, 0.0}})[0]);
     const auto rack = changes_of(host, {{"track", 1.0},
                                         {"rk_on", 1.0},
                                         {"rkmix", 100.0},

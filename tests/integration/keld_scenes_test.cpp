@@ -19,6 +19,7 @@
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "keld_in_host.h"
 #include "support/host_session.h"
 
 namespace {
@@ -27,14 +28,11 @@ using namespace testhost;
 using nlohmann::ordered_json;
 using test::expect_well_behaved;
 
-constexpr char KELD[] = ZT_KELD_CLAP;
-constexpr double RATE = 48000.0;
+using test::keld_in_host::KELD;
+using test::keld_in_host::QUIET_SECTIONS;
+using test::keld_in_host::RATE;
 constexpr std::uint32_t BLOCK = 512;
 constexpr std::size_t LENGTH_BYTES = 8;  // the state stream's little-endian text length
-
-// Sections that would colour the levels these tests compare, switched off.
-constexpr std::array QUIET_SECTIONS{"c_on", "d_on",   "ds_on",  "t_on",   "h_on", "e_on", "f_on",
-                                    "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
 
 clap::clap_id id_of(const PluginHost& host, std::string_view id) {
     const auto p = host.find_param(id);

@@ -13,6 +13,7 @@
 
 #include "host/plugin_host.h"
 #include "host/render.h"
+#include "keld_in_host.h"
 #include "support/host_session.h"
 
 namespace {
@@ -21,12 +22,9 @@ using namespace testhost;
 using test::changes_of;
 using test::expect_well_behaved;
 
-constexpr char KELD[] = ZT_KELD_CLAP;
-constexpr double RATE = 48000;
-
-// Sections that would colour what these tests listen for, switched off.
-constexpr std::array QUIET_SECTIONS{"c_on", "d_on",   "ds_on",  "t_on",   "h_on", "e_on", "f_on",
-                                    "s_on", "dbl_on", "dly_on", "rev_on", "i_on", "rk_on"};
+using test::keld_in_host::KELD;
+using test::keld_in_host::QUIET_SECTIONS;
+using test::keld_in_host::RATE;
 
 // A loaded plug-in with the quiet sections off, activated.
 std::unique_ptr<PluginHost> quiet_keld() {

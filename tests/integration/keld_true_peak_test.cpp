@@ -14,12 +14,13 @@
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "keld_in_host.h"
 
 namespace {
 
 using namespace testhost;
 
-constexpr double RATE = 48000.0;
+using test::keld_in_host::RATE;
 
 // Modified Bessel function of the first kind, order 0 (its power series).
 double bessel_i0(double x) {

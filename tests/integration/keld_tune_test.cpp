@@ -16,6 +16,7 @@
 #include "host/plugin_host.h"
 #include "host/render.h"
 #include "host/signal.h"
+#include "keld_in_host.h"
 #include "support/host_session.h"
 #include "support/signal_measures.h"
 
@@ -25,8 +26,8 @@ using namespace testhost;
 using test::changes_of;
 using test::expect_well_behaved;
 
-constexpr char KELD[] = ZT_KELD_CLAP;
-constexpr double RATE = 48000;
+using test::keld_in_host::KELD;
+using test::keld_in_host::RATE;
 // Oversamplers of tone, FX and output (16 each), the 1.5 ms limiter look-ahead and the true-peak
 // guard (16 + 24) at 48 kHz.
 constexpr std::uint32_t CHAIN_LATENCY = 3 * 16 + 72 + 40;
