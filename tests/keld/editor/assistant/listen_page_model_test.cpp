@@ -17,7 +17,7 @@
 namespace keld::test_editor {
 namespace {
 
-Profile voice(float active_s) {
+Profile flat_voice(float active_s) {
     Profile p;
     p.bands.fill(-20.0f);
     p.level_db = -20.0f;
@@ -81,7 +81,7 @@ TEST(ListenPageLayout, ChipsFlowWithinTheColumn) {
 TEST(ListenPageTexts, RoomAndMeasurement) {
     EXPECT_EQ(room_text(-95.5f), "silent");
     EXPECT_EQ(room_text(-95.0f), "-95 dB");
-    Profile p = voice(0.5f);
+    Profile p = flat_voice(0.5f);
     EXPECT_EQ(measurement_line(p), std::nullopt);
     p.active_s = 0.6f;
     EXPECT_EQ(measurement_line(p),
@@ -115,7 +115,7 @@ TEST_F(ListenPage, ChipsAndScenesChooseTheStartAndEmptyTheStatus) {
 }
 
 TEST_F(ListenPage, StopKeepsARunFromThreeSecondsAndTheRunEndsAtTen) {
-    listen(voice(2.9f));
+    listen(flat_voice(2.9f));
     EXPECT_TRUE(listen_page_listening(*state_));
     listen_page_toggle(*state_);  // STOP
     EXPECT_EQ(state_->listen_status,
@@ -123,29 +123,29 @@ TEST_F(ListenPage, StopKeepsARunFromThreeSecondsAndTheRunEndsAtTen) {
     EXPECT_FALSE(state_->listen_result);
     EXPECT_EQ(state_->live_analysis, 0);
 
-    listen(voice(3.0f));
+    listen(flat_voice(3.0f));
     listen_page_toggle(*state_);
     ASSERT_TRUE(state_->listen_result);
     EXPECT_FLOAT_EQ(state_->listen_result->active_s, 3.0f);
     EXPECT_EQ(state_->listen_status, "");
 
     // Too little the next time: the last result stays.
-    listen(voice(1.0f));
+    listen(flat_voice(1.0f));
     listen_page_toggle(*state_);
     EXPECT_FLOAT_EQ(state_->listen_result->active_s, 3.0f);
 
     // STOP before the second publication: the values may be from before, so nothing is kept.
     listen_page_toggle(*state_);
-    publish(voice(8.0f));
+    publish(flat_voice(8.0f));
     listen_page_toggle(*state_);
     EXPECT_FLOAT_EQ(state_->listen_result->active_s, 3.0f);
 
     listen_page_toggle(*state_);
     EXPECT_TRUE(state_->listen_status.starts_with("Sing or play your raw vocal now"));
-    publish(voice(9.9f));
-    publish(voice(9.9f));
+    publish(flat_voice(9.9f));
+    publish(flat_voice(9.9f));
     EXPECT_TRUE(listen_page_listening(*state_));
-    publish(voice(10.0f));
+    publish(flat_voice(10.0f));
     EXPECT_FALSE(listen_page_listening(*state_));
     EXPECT_EQ(state_->live_analysis, 0);
     EXPECT_FLOAT_EQ(state_->listen_result->active_s, 10.0f);
@@ -162,7 +162,7 @@ TEST_F(ListenPage, ACaptureOfAnotherTabShowsThePageIdleAndListenReplacesIt) {
 }
 
 TEST_F(ListenPage, SetItUpFillsTheChosenSceneSwitchesToItAndReports) {
-    state_->listen_result = voice(10.0f);
+    state_->listen_result = flat_voice(10.0f);
     listen_pick_chip(*state_, 1);  // KEEP MY SOUND
     listen_pick_scene(*state_, 1);
     const std::optional<SceneSet> before = scenes();
@@ -196,7 +196,7 @@ TEST_F(ListenPage, SetItUpFillsTheChosenSceneSwitchesToItAndReports) {
 }
 
 TEST_F(ListenPage, PressingAgainReplacesTheLastSetupAndOneUndoReturns) {
-    state_->listen_result = voice(10.0f);
+    state_->listen_result = flat_voice(10.0f);
     set_plain("rev", 33.0f);
     const std::vector<float> original = current_param_values(*state_);
     listen_pick_chip(*state_, 6);  // R&B
@@ -221,7 +221,7 @@ TEST_F(ListenPage, PressingAgainReplacesTheLastSetupAndOneUndoReturns) {
 }
 
 TEST_F(ListenPage, ABrokenScenesLockStillSetsTheSoundAndSaysSo) {
-    state_->listen_result = voice(10.0f);
+    state_->listen_result = flat_voice(10.0f);
     listen_pick_scene(*state_, 2);
     state_->params->fields.scenes.lock().mark_broken();
     press();
@@ -240,7 +240,7 @@ TEST_F(ListenPage, WithoutAResultSetItUpDoesNothing) {
 
 TEST_F(ListenPage, ThePreviewIsRebuiltOnlyWhenItsKeyChanges) {
     EXPECT_FALSE(refresh_listen_preview(*state_));  // no result
-    state_->listen_result = voice(10.0f);
+    state_->listen_result = flat_voice(10.0f);
     int builds = 0;
     const auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) builds += refresh_listen_preview(*state_) ? 1 : 0;

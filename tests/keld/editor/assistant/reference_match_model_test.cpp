@@ -28,7 +28,7 @@ namespace {
 
 using Answer = std::expected<std::optional<std::filesystem::path>, std::string>;
 
-Profile voice(float active_s, float tilt = 0.0f) {
+Profile tilted_voice(float active_s, float tilt = 0.0f) {
     Profile p;
     for (std::size_t i = 0; i < PROFILE_BANDS; ++i)
         p.bands[i] = 2.0f * std::sin(static_cast<float>(i)) + tilt * (static_cast<float>(i) - 12.0f) / 12.0f;
@@ -125,7 +125,7 @@ TEST_F(ReferenceTab, APickedWavBecomesTheReferenceNamedAfterItsFile) {
 }
 
 TEST_F(ReferenceTab, AFailedPickSaysWhyAndKeepsTheReference) {
-    store("Old", voice(20));
+    store("Old", tilted_voice(20));
     state_->reference_job.dialog = [](std::string_view, std::stop_token) -> Answer {
         return std::filesystem::path("/nonexistent/ref.wav");
     };
@@ -164,7 +164,7 @@ TEST_F(ReferenceTab, GoingWhileTheChooserIsOpenReturnsAtOnce) {
 TEST_F(ReferenceTab, SidechainCaptureNeedsThreeSecondsAndEndsItselfAtThirty) {
     frame({.sidechain = true});
     EXPECT_EQ(state_->live_analysis, static_cast<std::uint8_t>(AnalysisMode::Sidechain));
-    publish(voice(20));  // one publication: not ready yet, however loud
+    publish(tilted_voice(20));  // one publication: not ready yet, however loud
     frame({.sidechain = true});
     EXPECT_EQ(state_->match_status,
               "Not enough voice reached the sidechain yet (ZT KELD needs at least 3 seconds).");
@@ -176,7 +176,7 @@ TEST_F(ReferenceTab, SidechainCaptureNeedsThreeSecondsAndEndsItselfAtThirty) {
               "Play the reference acapella into ZT KELD's sidechain now (about 30 seconds of voice).");
     // 45 s would come; the capture ends as soon as 30 are reported.
     for (float s : {10.0f, 29.9f, 30.0f, 45.0f}) {
-        publish(voice(s));
+        publish(tilted_voice(s));
         frame();
     }
     EXPECT_EQ(state_->live_analysis, 0);
@@ -190,8 +190,8 @@ TEST_F(ReferenceTab, SidechainCaptureNeedsThreeSecondsAndEndsItselfAtThirty) {
 
 TEST_F(ReferenceTab, FromSidechainDuringTheVocalCaptureSwitchesSilently) {
     frame({.listen = true});
-    publish(voice(8));
-    publish(voice(8));
+    publish(tilted_voice(8));
+    publish(tilted_voice(8));
     frame({.sidechain = true});
     EXPECT_EQ(state_->live_analysis, static_cast<std::uint8_t>(AnalysisMode::Sidechain));
     EXPECT_FALSE(state_->my_vocal.has_value());
@@ -201,15 +201,15 @@ TEST_F(ReferenceTab, FromSidechainDuringTheVocalCaptureSwitchesSilently) {
 
 TEST_F(ReferenceTab, StoppingTheVocalKeepsItFromThreeSeconds) {
     frame({.listen = true});
-    publish(voice(2.9f));
-    publish(voice(2.9f));
+    publish(tilted_voice(2.9f));
+    publish(tilted_voice(2.9f));
     frame({.listen = true});
     EXPECT_EQ(state_->match_status,
               "ZT KELD needs at least 3 seconds of your voice. Play a bit more and try again.");
     EXPECT_FALSE(state_->my_vocal.has_value());
     frame({.listen = true});
-    publish(voice(3));
-    publish(voice(3));
+    publish(tilted_voice(3));
+    publish(tilted_voice(3));
     frame({.listen = true});
     EXPECT_EQ(state_->live_analysis, 0);
     ASSERT_TRUE(state_->my_vocal.has_value());
@@ -218,10 +218,10 @@ TEST_F(ReferenceTab, StoppingTheVocalKeepsItFromThreeSeconds) {
 }
 
 TEST_F(ReferenceTab, AFinishedVocalMatchesInTheSameFrameWhenAReferenceIsThere) {
-    store("Ref", voice(20, 6));
+    store("Ref", tilted_voice(20, 6));
     frame({.listen = true});
-    publish(voice(15));
-    publish(voice(15));
+    publish(tilted_voice(15));
+    publish(tilted_voice(15));
     frame();
     EXPECT_EQ(state_->live_analysis, 0);
     EXPECT_EQ(state_->last_matched_ref, "Ref");
@@ -233,16 +233,16 @@ TEST_F(ReferenceTab, AFinishedVocalMatchesInTheSameFrameWhenAReferenceIsThere) {
 
 TEST_F(ReferenceTab, WithoutAReferenceTheMatchWaitsForOneAndASecondSidechainCaptureDoesNotRematch) {
     frame({.listen = true});
-    publish(voice(15));
-    publish(voice(15));
+    publish(tilted_voice(15));
+    publish(tilted_voice(15));
     frame();
     EXPECT_FALSE(state_->last_matched_ref.has_value());
     EXPECT_EQ(plain("mt_on"), 0.0f);
 
     const auto capture_sidechain = [&] {
         frame({.sidechain = true});
-        publish(voice(30, 6));
-        publish(voice(30, 6));
+        publish(tilted_voice(30, 6));
+        publish(tilted_voice(30, 6));
         frame();  // the capture ends; the reference is read in the next frame
         frame();
     };
@@ -259,7 +259,7 @@ TEST_F(ReferenceTab, WithoutAReferenceTheMatchWaitsForOneAndASecondSidechainCapt
 }
 
 TEST_F(ReferenceTab, MatchWithoutBothVoicesDoesNothing) {
-    store("Ref", voice(20, 6));
+    store("Ref", tilted_voice(20, 6));
     const std::size_t lines = state_->assist_log.size();
     frame({.match = true});
     EXPECT_EQ(state_->assist_log.size(), lines);
@@ -269,15 +269,15 @@ TEST_F(ReferenceTab, MatchWithoutBothVoicesDoesNothing) {
 TEST_F(ReferenceTab, ABrokenReferenceLockNeverFailsTheFrame) {
     instance_fields(*state_).match_ref.lock().mark_broken();
     frame({.sidechain = true});
-    publish(voice(30));
-    publish(voice(30));
+    publish(tilted_voice(30));
+    publish(tilted_voice(30));
     EXPECT_FALSE(frame().reference.has_value());
     EXPECT_EQ(state_->match_status,
               "Couldn't keep that reference: the plug-in's reference store is locked. Please try again.");
 }
 
 TEST_F(ReferenceTab, DamagedStoredValuesReadAsDefaults) {
-    Profile p = voice(20);
+    Profile p = tilted_voice(20);
     p.bands[2] = std::numeric_limits<float>::infinity();
     p.tail_db = std::numeric_limits<float>::quiet_NaN();
     p.range_db = 1e30f;
@@ -292,8 +292,8 @@ TEST_F(ReferenceTab, DamagedStoredValuesReadAsDefaults) {
 }
 
 TEST_F(ReferenceTab, MatchEqSwitchFlatAndAmountDecideTheCurve) {
-    store("Ref", voice(20, 6));
-    state_->my_vocal = voice(20);
+    store("Ref", tilted_voice(20, 6));
+    state_->my_vocal = tilted_voice(20);
     frame();
     ASSERT_TRUE(match_eq_curve_shown(*state_));
     const auto gains = match_eq_heard_gains(*state_);

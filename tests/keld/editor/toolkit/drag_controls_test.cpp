@@ -9,13 +9,14 @@
 
 #include <fmt/format.h>
 
+#include "control_test_values.h"
 #include "controls_fixture.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr Rgba ACCENT{10, 200, 30, 255};
-constexpr float EPS = 1e-5f;
+using controls::ACCENT;
+using controls::EPS;
 // The drag value sits at the panel's first layout position.
 constexpr float BOX_X = 30.0f, BOX_Y = 20.0f;
 constexpr ControlRect FADER{100, 100, 130, 212};  // travel 100 points

@@ -10,6 +10,7 @@
 
 #include <imgui_internal.h>
 
+#include "control_test_values.h"
 #include "controls_fixture.h"
 #include "keld/editor/core/text_fit.h"
 #include "keld/editor/toolkit/time_sync.h"
@@ -20,13 +21,14 @@
 namespace keld::test_editor {
 namespace {
 
-constexpr Rgba ACCENT{10, 200, 30, 255};
-constexpr float EPS = 1e-5f;
-// A scale-1 knob at the panel's first layout position (8, 8): face centre, number line, switch.
-constexpr float FACE_X = 49.0f, FACE_Y = 44.0f;
+using controls::ACCENT;
+using controls::AWAY;
+using controls::EPS;
+using controls::FACE_X;
+using controls::FACE_Y;
+// A scale-1 knob at the panel's first layout position (8, 8): number line, switch.
 constexpr float NUMBER_X = 49.0f, NUMBER_Y = 102.0f;
 constexpr float SWITCH_X = 80.0f, SWITCH_Y = 12.0f;
-constexpr float AWAY = 600.0f;
 
 class Knob : public ControlsFixture, public ::testing::Test {
   public:

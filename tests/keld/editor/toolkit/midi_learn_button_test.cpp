@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "control_test_values.h"
 #include "controls_fixture.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/drag_controls.h"
@@ -17,7 +18,7 @@
 namespace keld::test_editor {
 namespace {
 
-constexpr Rgba ACCENT{10, 200, 30, 255};
+using controls::ACCENT;
 // Every control is laid out at the panel's first position (8, 8); this point is inside each.
 constexpr float AT_X = 20.0f, AT_Y = 18.0f;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "control_test_values.h"
 #include "controls_fixture.h"
 #include "keld/editor/core/mod_source_view.h"
 #include "keld/editor/core/page_flags.h"
@@ -21,12 +22,13 @@
 namespace keld::test_editor {
 namespace {
 
-constexpr Rgba ACCENT{10, 200, 30, 255};
+using controls::ACCENT;
+using controls::AWAY;
+using controls::FACE_X;
+using controls::FACE_Y;
 // A scale-1 knob at the panel's first layout position (8, 8) is 82 wide: its handle is at
 // (90 - 7.5 - 1, 8 + 7.5 + 1).
 constexpr float HANDLE_X = 81.5f, HANDLE_Y = 16.5f;
-constexpr float FACE_X = 49.0f, FACE_Y = 44.0f;
-constexpr float AWAY = 600.0f;
 
 class ModDialTest : public ControlsFixture, public ::testing::Test {
   protected:

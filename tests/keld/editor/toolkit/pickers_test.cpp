@@ -10,12 +10,13 @@
 
 #include <imgui_internal.h>
 
+#include "control_test_values.h"
 #include "controls_fixture.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr Rgba ACCENT{10, 200, 30, 255};
+using controls::ACCENT;
 
 class Pickers : public ControlsFixture, public ::testing::Test {
   protected:

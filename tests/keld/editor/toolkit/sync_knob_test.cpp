@@ -5,18 +5,19 @@
 #include <functional>
 #include <string>
 
+#include "control_test_values.h"
 #include "controls_fixture.h"
 #include "keld/editor/toolkit/knob.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr Rgba ACCENT{10, 200, 30, 255};
-// A scale-1 cell at the panel's first layout position (8, 8): the knob's face, then the pill
-// under the 104-point knob.
-constexpr float FACE_X = 49.0f, FACE_Y = 44.0f;
+using controls::ACCENT;
+using controls::AWAY;
+using controls::FACE_X;
+using controls::FACE_Y;
+// A scale-1 cell at the panel's first layout position (8, 8): the pill under the 104-point knob.
 constexpr float PILL_X = 49.0f, PILL_Y = 122.0f;
-constexpr float AWAY = 600.0f;
 
 class SyncKnob : public ControlsFixture, public ::testing::Test {
   protected:

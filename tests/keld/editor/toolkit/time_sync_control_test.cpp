@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "control_test_values.h"
 #include "controls_fixture.h"
 #include "keld/editor/toolkit/time_sync.h"
 #include "keld/plugin/editor_setup.h"
@@ -13,7 +14,7 @@
 namespace keld::test_editor {
 namespace {
 
-constexpr Rgba ACCENT{10, 200, 30, 255};
+using controls::ACCENT;
 constexpr ControlRect BOX{100, 100, 160, 124};
 
 class TimeSyncControl : public ControlsFixture, public ::testing::Test {
