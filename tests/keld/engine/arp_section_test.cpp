@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "engine_test_setup.h"
 #include "keld/engine/arp_steps.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
@@ -16,12 +17,13 @@
 #include "keld/stages/tuner/scale_notes.h"
 #include "support/alloc_counter.h"
 #include "support/signal_measures.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
-constexpr std::size_t BLOCK = 512;
+using test::RATE;
+using test_engine::BLOCK;
 
 Settings arp_settings() {
     Settings s{};

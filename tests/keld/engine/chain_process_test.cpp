@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine_test_setup.h"
 #include "keld/dsp/gain.h"
 #include "keld/engine/chain_frame.h"
 #include "keld/engine/input_stage.h"
@@ -19,11 +20,13 @@
 #include "keld/stages/take/take_recorder.h"
 #include "support/alloc_counter.h"
 #include "support/kernel_builds.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
+using test_engine::wet;
 
 // Stands in for the sections: records every call and can add to the signal.
 struct Recorder {
@@ -40,14 +43,6 @@ struct Recorder {
         if (id == add_at) r.left += add, r.right += add;
     }
 };
-
-// Settings whose output is the chain's result: fully wet. Engines in mode 4 add no latency, so the
-// output lines up with the input.
-Settings wet() {
-    Settings s;
-    s.mix = 1.0f;
-    return s;
-}
 
 std::vector<float> ramp(std::size_t n, float scale = 0.001f) {
     std::vector<float> v(n);

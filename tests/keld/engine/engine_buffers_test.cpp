@@ -6,14 +6,16 @@
 #include <random>
 #include <vector>
 
+#include "engine_test_setup.h"
 #include "keld/engine/chain_process.h"
 #include "support/alloc_counter.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
-constexpr std::size_t BLOCK = 512;
+using test::RATE;
+using test_engine::BLOCK;
 
 struct AudioThreadCount {
     std::size_t allocations = 0, frees = 0;

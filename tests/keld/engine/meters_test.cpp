@@ -13,16 +13,19 @@
 #include <span>
 #include <vector>
 
+#include "engine_test_setup.h"
 #include "keld/engine/chain_frame.h"
 #include "keld/engine/chain_process.h"
 #include "keld/engine/frame_history.h"
 #include "keld/engine/loudness_meter.h"
 #include "keld/stages/take/take_recorder.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
+using test_engine::wet;
 
 std::vector<float> sine(float hz, float rate, std::size_t n, float amplitude) {
     std::vector<float> v(n);
@@ -32,20 +35,13 @@ std::vector<float> sine(float hz, float rate, std::size_t n, float amplitude) {
     return v;
 }
 
-// Fully wet, nothing on: in mode 4 the output is the input, without latency.
-Settings plain() {
-    Settings s;
-    s.mix = 1.0f;
-    return s;
-}
-
 struct LiveRig {
     std::unique_ptr<TakeRecorder> take = take_recorder_new();
     ChainEngine engine;
     explicit LiveRig(float rate = RATE, std::uint64_t mode = 4) : engine(chain_engine_new(rate, mode, 0)) {
         engine.take = take.get();
     }
-    void run(std::vector<float> l, std::vector<float> r, const Settings& s = plain()) {
+    void run(std::vector<float> l, std::vector<float> r, const Settings& s = wet()) {
         for (std::size_t at = 0; at < l.size(); at += 1000) {
             const std::size_t n = std::min<std::size_t>(1000, l.size() - at);
             chain_process(engine, {l.data() + at, n}, {r.data() + at, n}, std::nullopt, s, 120.0,
@@ -222,7 +218,7 @@ TEST(RecorderRings, OutputAndSidechainRingsHoldTheNewestSamplesAcrossTheirEnds) 
             sr[i] = 0.1f * std::cos(0.003f * t);
             side.push_back((sl[i] + sr[i]) * 0.5f);
         }
-        chain_process(rig.engine, l, r, Sidechain{sl, sr}, plain(), 120.0, std::nullopt);
+        chain_process(rig.engine, l, r, Sidechain{sl, sr}, wet(), 120.0, std::nullopt);
         out_l.insert(out_l.end(), l.begin(), l.end());
         out_r.insert(out_r.end(), r.begin(), r.end());
         const std::size_t written = at + n;
@@ -251,7 +247,7 @@ TEST(ScopeTaps, TheChosenTapFillsTheRings) {
         LiveRig rig;
         rig.take->visual_selector.store(c.selector);
         std::vector<float> l(300, 0.2f), r(300, 0.2f);
-        chain_process_with(rig.engine, l, r, std::nullopt, plain(), 120.0, std::nullopt, AddAtEq{});
+        chain_process_with(rig.engine, l, r, std::nullopt, wet(), 120.0, std::nullopt, AddAtEq{});
         EXPECT_EQ(rig.take->scope_ring_pos.load(), c.written ? 300u : 0u);
         EXPECT_NEAR(rig.take->scope_before[299].load(), c.before, 1e-6f);
         EXPECT_NEAR(rig.take->scope_after[299].load(), c.after, 1e-6f);
@@ -278,7 +274,7 @@ TEST(DynamicsMeters, CopiedToTheRecorderThenTheHeldMaximaFall) {
 TEST(SectionReadings, CleanupAndDynamicsReachTheFramesAndTheBlockRecord) {
     // A quiet hum under a gate at -30 dB closes it; a loud tone over a -30 dB threshold is
     // compressed. Both readings reach the history and the block meter record.
-    Settings s = plain();
+    Settings s = wet();
     s.clean_on = true;
     s.clean_mix = 1.0f;
     s.gate_db = -30.0f;
@@ -293,7 +289,7 @@ TEST(SectionReadings, CleanupAndDynamicsReachTheFramesAndTheBlockRecord) {
     EXPECT_LT(quiet.engine.meters.gate_open, 0.5f);
     EXPECT_NEAR(quiet.engine.meters.gate_level_db, -63.0f, 3.0f);
 
-    s = plain();
+    s = wet();
     s.dyn_on = true;
     s.comp_mix = 1.0f;
     s.comp_thresh = -30.0f;
@@ -321,7 +317,7 @@ TEST(CpuValues, SharesMoveOnlyInProfiledBlocksTheLoadInEvery) {
     ChainEngine e = chain_engine_new(RATE, 4, 0);
     e.copy_settings[1] = Settings{.eq_on = true};
     e.copy_anchor[1][0] = section::EQ;  // copy 2's EQ slot after the EQ
-    Settings s = plain();
+    Settings s = wet();
     s.eq_on = true;
     s.cpu_probe = true;
     auto cpu = e.meters.cpu;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine_test_setup.h"
 #include "keld/dsp/gain.h"
 #include "keld/engine/chain_frame.h"
 #include "keld/engine/chain_latency.h"
@@ -20,11 +21,13 @@
 #include "keld/stages/take/take_recorder.h"
 #include "support/kernel_builds.h"
 #include "support/signal_measures.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
+using test_engine::wet;
 
 std::vector<float> noise(std::size_t n, float amplitude, std::uint32_t seed = 7) {
     std::vector<float> v(n);
@@ -33,12 +36,6 @@ std::vector<float> noise(std::size_t n, float amplitude, std::uint32_t seed = 7)
         s = amplitude * (static_cast<float>(seed >> 8) / static_cast<float>(1 << 23) - 1.0f);
     }
     return v;
-}
-
-Settings wet() {
-    Settings s;
-    s.mix = 1.0f;
-    return s;
 }
 
 TEST(OutputPass, NeutralGainsAreExactlyUnity) {

@@ -19,11 +19,12 @@
 #include "keld/engine/section_dispatch.h"
 #include "support/alloc_counter.h"
 #include "support/kernel_builds.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 std::vector<float> noise(std::size_t n, std::uint32_t seed = 1) {
     std::vector<float> v(n);

@@ -10,16 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "engine_test_setup.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_process.h"
 #include "keld/stages/take/take_recorder.h"
 #include "support/alloc_counter.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
-constexpr std::size_t BLOCK = 512;
+using test::RATE;
+using test_engine::BLOCK;
+using test_engine::wet;
 
 // Plays `seconds` of a 300 Hz tone (or silence) through the engine, and through a reference engine
 // with `reference` settings when one is given; returns the largest difference between the two and
@@ -49,19 +52,13 @@ Played play(ChainEngine& e, const Settings& s, float seconds, float amplitude, C
     return p;
 }
 
-Settings plain() {
-    Settings s{};
-    s.mix = 1.0f;
-    return s;
-}
-
 TEST(RackAndPads, EachIsHeardThroughTheChainWithoutAllocating) {
     struct Case {
         std::string_view name;
         Settings settings;
     };
     std::vector<Case> cases;
-    Settings rack = plain();
+    Settings rack = wet();
     rack.rack_on = true;
     rack.rack_mix = 1.0f;
     rack.rack[3] = {.kind = 22,
@@ -74,11 +71,11 @@ TEST(RackAndPads, EachIsHeardThroughTheChainWithoutAllocating) {
                     .e = 0.5f,
                     .f = 0.5f};
     cases.push_back({"tremolo in slot 4", rack});
-    Settings pad = plain();
+    Settings pad = wet();
     pad.pads[5] = true;
     pad.pad_fx[5] = {.effect = PAD_PHONE, .a = 0.6f, .b = 0.3f, .c = 0.5f, .mix = 1.0f};
     cases.push_back({"PHONE pad", pad});
-    Settings rack_pad = plain();
+    Settings rack_pad = wet();
     rack_pad.pads[0] = true;
     rack_pad.pad_fx[0] = {
         .effect = 8 + 21, .a = 0.2f, .b = 0.5f, .c = 0.0f, .mix = 1.0f};  // Gain at -14.4 dB
@@ -87,7 +84,7 @@ TEST(RackAndPads, EachIsHeardThroughTheChainWithoutAllocating) {
         SCOPED_TRACE(c.name);
         ChainEngine e = chain_engine_new(RATE, 4, 0);
         ChainEngine ref = chain_engine_new(RATE, 4, 0);
-        const Settings reference = plain();
+        const Settings reference = wet();
         EXPECT_EQ(play(e, reference, 0.3f, 0.3f, &ref, &reference).change, 0.0f);
         play(e, c.settings, 0.1f, 0.3f, &ref, &reference);
         test::AllocationCounter counter;
@@ -99,7 +96,7 @@ TEST(RackAndPads, EachIsHeardThroughTheChainWithoutAllocating) {
 
 TEST(RackAndPads, TheAutomaticThrowAnswersAPhraseAfterItEnds) {
     ChainEngine e = chain_engine_new(RATE, 4, 0);
-    Settings s = plain();
+    Settings s = wet();
     s.athrow_mode = 3;
     s.athrow_level = 1.0f;
     s.athrow_every = 1;
@@ -123,7 +120,7 @@ TEST(RackAndPads, WordEffectsEngageTheBuiltInEffectsWhilePitchEditingIsOn) {
     for (std::size_t k = 0; k < 64; ++k) take->cells.word_fx[k].store(ROBOT_BIT);
     for (const bool editing : {false, true}) {
         SCOPED_TRACE(editing);
-        Settings s = plain();
+        Settings s = wet();
         s.pitch_edit_on = editing;
         ChainEngine e = chain_engine_new(RATE, 4, 0);
         ChainEngine ref = chain_engine_new(RATE, 4, 0);

@@ -18,11 +18,12 @@
 #include "keld/engine/section_dispatch.h"
 #include "keld/engine/space_steps.h"
 #include "support/alloc_counter.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 
 float noise_at(std::uint32_t& seed) {
     seed = seed * 1664525u + 1013904223u;

@@ -23,11 +23,12 @@
 #include "keld/stages/tuner/scale_notes.h"
 #include "support/alloc_counter.h"
 #include "support/signal_measures.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float RATE = 48000.0f;
+using test::RATE;
 constexpr std::size_t STEP = 1500;  // a 1/16 beat at 120 BPM and 48 kHz
 constexpr double NO_EDIT = std::numeric_limits<double>::quiet_NaN();
 

@@ -12,12 +12,12 @@
 #include "framework/clap_adapter.h"
 #include "framework/test_host.h"
 #include "keld/state/state_record.h"
+#include "saved_state.h"
 
 namespace keld {
 namespace {
 
-// The version a saving product writes into the record.
-constexpr std::string_view SAVED_VERSION = "0.57.0";
+using test_state::SAVED_VERSION;
 
 class StatePlugin final : public fw::Plugin {
   public:

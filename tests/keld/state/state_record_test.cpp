@@ -13,16 +13,13 @@
 #include "keld/records/json_read.h"
 #include "keld/state/preset_rename.h"
 #include "keld/state/state_migration.h"
+#include "saved_state.h"
 
 namespace keld {
 namespace {
 
-// The version a saving product writes into the record.
-constexpr std::string_view SAVED_VERSION = "0.57.0";
-
-std::string text_of(const std::vector<std::uint8_t>& stream) {
-    return std::string(stream.begin() + STATE_LENGTH_BYTES, stream.end());
-}
+using test_state::SAVED_VERSION;
+using test_state::text_of;
 
 fw::Param* param(KeldParams& params, std::string_view id) {
     for (const auto& entry : param_map(params))

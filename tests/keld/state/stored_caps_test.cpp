@@ -15,19 +15,17 @@
 #include "keld/records/profile_json.h"
 #include "keld/state/state_record.h"
 #include "platform/text.h"
+#include "saved_state.h"
 
 namespace keld {
 namespace {
 
-constexpr std::string_view VERSION = "0.57.0";
+using test_state::SAVED_VERSION;
+using test_state::text_of;
 constexpr std::size_t MILLION = 1'000'000;
 constexpr std::size_t TEXT_BYTES = 50'000'000;
 // A fully used state is well below this; the field alone is what grows.
 constexpr std::size_t SAVED_MAX_BYTES = std::size_t{4} << 20;
-
-std::string text_of(const std::vector<std::uint8_t>& stream) {
-    return std::string(stream.begin() + STATE_LENGTH_BYTES, stream.end());
-}
 
 // "[e(0),e(1),...]" with `count` elements.
 std::string list_text(std::size_t count, const std::function<std::string(std::size_t)>& element) {
@@ -49,7 +47,7 @@ class StoredCaps : public ::testing::Test {
     static void SetUpTestSuite() {
         loaded_ = keld_params_new(KeldParamsInit{}, false);
         again_ = keld_params_new(KeldParamsInit{}, false);
-        fresh_ = state_save(*loaded_, VERSION);
+        fresh_ = state_save(*loaded_, SAVED_VERSION);
     }
     static void TearDownTestSuite() {
         loaded_.reset();
@@ -63,11 +61,11 @@ class StoredCaps : public ::testing::Test {
         EXPECT_TRUE(state_load(*again_, fresh_).has_value());
         deserialize_persisted_fields(*loaded_, FieldTexts{{key, text}});
 
-        const std::vector<std::uint8_t> saved = state_save(*loaded_, VERSION);
+        const std::vector<std::uint8_t> saved = state_save(*loaded_, SAVED_VERSION);
         EXPECT_LT(saved.size(), SAVED_MAX_BYTES);
         const auto loaded = state_load(*again_, saved);
         EXPECT_TRUE(loaded.has_value()) << (loaded ? "" : loaded.error());
-        EXPECT_EQ(state_save(*again_, VERSION), saved);
+        EXPECT_EQ(state_save(*again_, SAVED_VERSION), saved);
 
         const auto record = plugin_state_parse(text_of(saved));
         EXPECT_TRUE(record.has_value());

@@ -9,11 +9,12 @@
 #include "controls_fixture.h"
 #include "keld/editor/visuals/history_series.h"
 #include "keld/editor/visuals/visual_panel.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+using test::NaN;
 
 TEST(RestoreStatus, TextsAndTheLatencyEachModeCosts) {
     struct Case {
@@ -51,7 +52,7 @@ TEST(RestoreMeter, FallsAtOnceAndReleasesByEightPercent) {
     EXPECT_FLOAT_EQ(restore_meter_step(0.0f, {.room = true, .gain = 1e-9f}), -80.0f);
     EXPECT_EQ(restore_removing_text(-0.04f), "removing 0.0 dB");
     EXPECT_EQ(restore_removing_text(-4.25f), "removing -4.2 dB");
-    EXPECT_EQ(restore_removing_text(NOT_A_NUMBER), "removing 0.0 dB");
+    EXPECT_EQ(restore_removing_text(NaN), "removing 0.0 dB");
 }
 
 class CleanupView : public test_editor::ControlsFixture, public ::testing::Test {
@@ -93,7 +94,7 @@ TEST_F(CleanupView, CountsRisesOnceAndGateClosedShare) {
     for (int i = 0; i < 10; ++i) push(1.0f, 2.0f, 0.5f);
     // The gate closed (below half open, a missing value too) for 39 of 100 frames.
     for (int i = 0; i < 38; ++i) push(0.2f, 0.0f, 0.0f);
-    push(NOT_A_NUMBER, 0.0f, 0.0f, -2.5f);
+    push(NaN, 0.0f, 0.0f, -2.5f);
     const CleanupCounts c = counts();
     EXPECT_EQ(c.breaths, 2u);
     EXPECT_EQ(c.clicks, 1u);

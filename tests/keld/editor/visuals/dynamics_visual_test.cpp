@@ -12,11 +12,12 @@
 
 #include "controls_fixture.h"
 #include "keld/editor/visuals/visual_panel.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+using test::NaN;
 
 TEST(DynamicsModel, PagesAndTheStaticCurve) {
     EXPECT_EQ(dynamics_page_shown(3), 3);
@@ -38,7 +39,7 @@ TEST(DynamicsModel, PagesAndTheStaticCurve) {
     EXPECT_FLOAT_EQ(pts.back().y, 80 - 45);
     // Levels: missing on the bottom edge, 0 dB on the top; depths: 18 dB and more on the bottom.
     std::array<ImVec2, 3> out{};
-    level_to_db_points(std::array{NOT_A_NUMBER, 1.0f, 0.001f}, {0, 0, 10, 60}, out);
+    level_to_db_points(std::array{NaN, 1.0f, 0.001f}, {0, 0, 10, 60}, out);
     EXPECT_FLOAT_EQ(out[0].y, 60);
     EXPECT_FLOAT_EQ(out[1].y, 0);
     EXPECT_NEAR(out[2].y, 60, 1e-3f);
@@ -48,7 +49,7 @@ TEST(DynamicsModel, PagesAndTheStaticCurve) {
     EXPECT_FLOAT_EQ(out[2].y, 36);
     EXPECT_EQ(reduction_text(3.21f), "-3.2 dB");
     EXPECT_EQ(reduction_text(0.04f), "0.0 dB");
-    EXPECT_EQ(reduction_text(NOT_A_NUMBER), "0.0 dB");
+    EXPECT_EQ(reduction_text(NaN), "0.0 dB");
 }
 
 TEST(SmoothModel, BandsCutHoldAndReadings) {

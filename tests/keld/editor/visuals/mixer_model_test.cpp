@@ -33,9 +33,9 @@ TEST(MixerGeometry, SixteenStripsShareTheBandWithGapsOf4) {
 }
 
 // A history whose column 29 holds `value` in its newest `frames` frames.
-struct History {
+struct LevelHistory {
     std::vector<std::atomic<float>> frames;
-    History(std::uint64_t count, float value) : frames(HISTORY_FRAMES * HISTORY_FRAME_VALUES) {
+    LevelHistory(std::uint64_t count, float value) : frames(HISTORY_FRAMES * HISTORY_FRAME_VALUES) {
         for (auto& v : frames) v.store(std::numeric_limits<float>::quiet_NaN());
         for (std::uint64_t f = 0; f < count; ++f) frames[f * HISTORY_FRAME_VALUES + 29].store(value);
         written = count;
@@ -47,10 +47,10 @@ struct History {
 TEST(LevelMeter, PeakOfTheNewest12FramesLightsSegmentsByLevel) {
     // The strips' meters are 158 points tall: 39 segments of 4 points.
     constexpr float H = 158.0f;
-    EXPECT_NEAR(meter_level_db(History(0, 1.0f).source(), 29), -120.0f, 1e-3f);
-    EXPECT_NEAR(meter_level_db(History(3, 0.5f).source(), 29), -6.02f, 0.01f);
-    EXPECT_NEAR(meter_level_db(History(3, std::numeric_limits<float>::quiet_NaN()).source(), 29), -120.0f,
-                1e-3f);
+    EXPECT_NEAR(meter_level_db(LevelHistory(0, 1.0f).source(), 29), -120.0f, 1e-3f);
+    EXPECT_NEAR(meter_level_db(LevelHistory(3, 0.5f).source(), 29), -6.02f, 0.01f);
+    EXPECT_NEAR(meter_level_db(LevelHistory(3, std::numeric_limits<float>::quiet_NaN()).source(), 29),
+                -120.0f, 1e-3f);
     EXPECT_EQ(meter_segment_count(-120.0f, H), 0u);
     EXPECT_EQ(meter_segment_count(0.0f, H), 39u);
     EXPECT_EQ(meter_segment_count(-30.0f, H), 19u);

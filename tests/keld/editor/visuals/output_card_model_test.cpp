@@ -10,28 +10,29 @@
 #include <fmt/format.h>
 
 #include "keld/editor/core/band_regions.h"
+#include "support/test_constants.h"
 
 namespace keld {
 namespace {
 
-constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+using test::NaN;
 
 TEST(OutputCard, ButtonsCaptionAndLimiterBar) {
     EXPECT_FLOAT_EQ(view_button_width("SPECTRUM"), 6.4f * 8 + 18);
     EXPECT_EQ(output_caption(3.0f, -14.26f), "limiter -3.0 dB \u00b7 loudness -14.3 LUFS");
-    EXPECT_EQ(output_caption(0.04f, NAN_F), "limiter 0.0 dB \u00b7 loudness 0.0 LUFS");
-    EXPECT_EQ(output_caption(NAN_F, -9.0f), "limiter 0.0 dB \u00b7 loudness -9.0 LUFS");
+    EXPECT_EQ(output_caption(0.04f, NaN), "limiter 0.0 dB \u00b7 loudness 0.0 LUFS");
+    EXPECT_EQ(output_caption(NaN, -9.0f), "limiter 0.0 dB \u00b7 loudness -9.0 LUFS");
     // 12 dB reaches half the plot; 24 dB no further; 0.05 dB or less nothing.
     EXPECT_FLOAT_EQ(*limiter_bar_length(12.0f, 200.0f), 100.0f);
     EXPECT_FLOAT_EQ(*limiter_bar_length(24.0f, 200.0f), 100.0f);
     EXPECT_FLOAT_EQ(*limiter_bar_length(3.0f, 200.0f), 25.0f);
     EXPECT_FALSE(limiter_bar_length(0.05f, 200.0f));
-    EXPECT_FALSE(limiter_bar_length(NAN_F, 200.0f));
+    EXPECT_FALSE(limiter_bar_length(NaN, 200.0f));
 }
 
 TEST(OutputCard, BandsAndColorFollowTheRegionEnergies) {
     // Energy only in the lowest region: violet; only in the highest: pink; nothing: no bar.
-    const std::array<float, 5> low{0.5f, 0, 0, 0, 0}, high{0, 0, 0, 0, 0.5f}, none{0, NAN_F, 0, 0, 0};
+    const std::array<float, 5> low{0.5f, 0, 0, 0, 0}, high{0, 0, 0, 0, 0.5f}, none{0, NaN, 0, 0, 0};
     EXPECT_EQ(brightness_color(region_energy(low)), BAND_REGIONS[0].color);
     EXPECT_EQ(brightness_color(region_energy(high)), BAND_REGIONS[4].color);
     EXPECT_EQ(region_energy(none).sum, 0.0f);
@@ -48,7 +49,7 @@ TEST(OutputCard, BandsAndColorFollowTheRegionEnergies) {
 
 TEST(OutputCard, LoudnessTraceSkipsValuesAtOrBelowMinus70) {
     const ControlRect plot{10, 20, 110, 80};
-    const std::vector<float> values{-14.0f, -70.0f, NAN_F, -60.0f, 6.0f};
+    const std::vector<float> values{-14.0f, -70.0f, NaN, -60.0f, 6.0f};
     const std::vector<ImVec2> points = level_trace_points(values, plot, 2);
     ASSERT_EQ(points.size(), 3u);
     EXPECT_FLOAT_EQ(points[0].x, 12.0f);
@@ -60,7 +61,7 @@ TEST(OutputCard, LoudnessTraceSkipsValuesAtOrBelowMinus70) {
 
 TEST(OutputCard, SpectrogramCells) {
     EXPECT_FALSE(spectrogram_cell_color(-88.0f, 100.0f));  // below about -87 dB
-    EXPECT_FALSE(spectrogram_cell_color(NAN_F, 100.0f));
+    EXPECT_FALSE(spectrogram_cell_color(NaN, 100.0f));
     EXPECT_EQ(spectrogram_cell_color(-20.0f, 20.0f), BAND_REGIONS[0].color);
     EXPECT_EQ(spectrogram_cell_color(0.0f, 9000.0f), BAND_REGIONS[4].color);
     const Rgba half = *spectrogram_cell_color(-55.0f, 500.0f);  // v = 0.5 in the MIDS

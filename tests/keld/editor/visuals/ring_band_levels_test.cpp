@@ -19,7 +19,7 @@ constexpr std::size_t N = 2048;
 constexpr float RATE = 48000.0f;
 constexpr float BIN = RATE / N;
 
-struct Ring {
+struct SpectrumRing {
     std::array<std::atomic<float>, RING> cells{};
     // A full-scale sine of `cycles` per N samples written over the whole ring, the write
     // position at `pos`.
@@ -30,7 +30,7 @@ struct Ring {
 };
 
 TEST(MagnitudeSpectrum, SilentRingReadsTheFloorInEveryBand) {
-    Ring ring;
+    SpectrumRing ring;
     const std::vector<float> edges = sample_curve(0, 64, 64);
     std::vector<float> out(64, 1.0f);
     ASSERT_EQ(magnitude_spectrum(ring.cells, 1234, N, RATE, edges, out), 64u);
@@ -48,7 +48,7 @@ TEST(MagnitudeSpectrum, FullScaleSineOnABinReadsZeroDbInItsBinAndTheHannLobeArou
         Case{"the lobe, three bins", 99 * BIN, 102 * BIN, -3.01f, 0.05f},
         Case{"a band far above", 400 * BIN, 500 * BIN, -120.0f, 20.0f},
     };
-    Ring ring;
+    SpectrumRing ring;
     ring.sine(100.0);
     for (const std::uint64_t pos : {0ull, 777ull, 4096ull * 3 + 5}) {
         for (const Case& c : cases) {

@@ -16,16 +16,16 @@
 namespace keld {
 namespace {
 
-using Ring = std::array<std::atomic<float>, 4096>;
+using ScopeRing = std::array<std::atomic<float>, 4096>;
 
 // The ring as the audio side leaves it after writing samples 0 .. write - 1 of `f`.
 template <typename F>
-void fill(Ring& ring, std::uint64_t write, F f) {
+void fill(ScopeRing& ring, std::uint64_t write, F f) {
     for (std::uint64_t p = write - ring.size(); p < write; ++p) ring[p % ring.size()].store(f(p));
 }
 
 TEST(ScopeWindow, TriggerStartsAtARisingCrossingOrHalfTheRingBack) {
-    static Ring before, after;
+    static ScopeRing before, after;
     // Silence: no crossing, the floor peak, every point on the centre line.
     fill(before, 5000, [](std::uint64_t) { return 0.0f; });
     fill(after, 5000, [](std::uint64_t) { return 0.0f; });
@@ -53,7 +53,7 @@ TEST(ScopeWindow, TriggerStartsAtARisingCrossingOrHalfTheRingBack) {
 }
 
 TEST(ScopeWindow, SteadySineStartsEveryFrameAtTheSamePhase) {
-    static Ring before, after;
+    static ScopeRing before, after;
     const auto sine = [](std::uint64_t p) {
         return 0.7f * static_cast<float>(
                           std::sin(2.0 * std::numbers::pi * 220.0 * static_cast<double>(p) / 48000.0));

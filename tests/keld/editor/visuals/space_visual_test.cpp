@@ -7,12 +7,13 @@
 #include <fmt/format.h>
 
 #include "keld/editor/visuals/space_visual_model.h"
+#include "support/test_constants.h"
 #include "visual_view_fixture.h"
 
 namespace keld {
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+using test::NaN;
 
 TEST(ReverbTail, OnsetsShapesFreezeAndReverse) {
     struct Case {

@@ -11,10 +11,10 @@
 namespace keld {
 namespace {
 
-using Ring = std::array<std::atomic<float>, 1024>;
+using ChannelRing = std::array<std::atomic<float>, 1024>;
 
 TEST(StereoPairs, CorrelationOfMadeRings) {
-    static Ring left, right;
+    static ChannelRing left, right;
     struct Case {
         std::string_view what;
         float gain_l, gain_r, want;
