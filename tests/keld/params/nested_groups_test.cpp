@@ -1,4 +1,5 @@
 #include "keld/params/nested_groups.h"
+#include "param_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,7 @@ namespace keld {
 namespace {
 
 // Value text of a plain value as the host shows it, unit included.
-std::string text_at(const fw::Param& p, float plain) {
-    return p.normalized_to_text(p.plain_to_normalized(plain));
-}
+using test_params::text_at;
 
 float default_plain(const fw::Param& p) {
     return p.normalized_to_plain(p.default_normalized());

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "keld/presets/my_mic.h"
+#include "param_text.h"
 
 namespace keld {
 namespace {
@@ -27,9 +28,7 @@ const fw::Param& find(const std::vector<TopLevelParam>& params, std::string_view
 }
 
 // Value text of a plain value as the host shows it, unit included.
-std::string text_at(const fw::Param& p, float plain) {
-    return p.normalized_to_text(p.plain_to_normalized(plain));
-}
+using test_params::text_at;
 
 TEST(TopLevelParams, HostOrderCountsAndKinds) {
     const auto params = build_top_level_params(std::nullopt);

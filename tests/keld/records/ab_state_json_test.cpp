@@ -40,7 +40,7 @@ std::string account(const AbState& s) {
            (s.xb ? "some" : "none") + " share " + f32_json_text(s.share);
 }
 
-std::string outcome(const std::string& text) {
+std::string read_account(const std::string& text) {
     const auto s = json_read_text<AbState>(text);
     return s ? account(*s) : "error: " + s.error().describe();
 }
@@ -78,7 +78,7 @@ TEST(AbStateJson, ReadsOrFailsAsAWhole) {
         Case{"7", "error: invalid type: integer `7`, expected struct AbState"},
     };
     for (const auto& c : cases) {
-        const std::string got = outcome(c.text);
+        const std::string got = read_account(c.text);
         EXPECT_TRUE(got.starts_with(c.want)) << c.text << "\n got: " << got << "\nwant: " << c.want;
     }
 }

@@ -73,7 +73,7 @@ TEST(ModConfigJson, WritesMembersInOrder) {
 }
 
 // Reads `text` as a ModConfig and gives a short account of it, or the error.
-std::string outcome(const std::string& text) {
+std::string read_summary(const std::string& text) {
     const auto c = json_read_text<ModConfig>(text);
     if (!c) return "error: " + c.error().describe();
     return fmt::format("routes {} lfo {} seq {} ccs {} off {} rand_sync {} rand_div {} hz {} cc {}",
@@ -82,7 +82,7 @@ std::string outcome(const std::string& text) {
 }
 
 TEST(ModConfigJson, ReadsOrFailsAsAWhole) {
-    const std::string defaults = outcome("{}");
+    const std::string defaults = read_summary("{}");
     EXPECT_EQ(defaults, "routes 0 lfo 4 seq 2 ccs 7 off 0 rand_sync true rand_div 10 hz 2 cc 74");
     EXPECT_EQ(json_read_text<ModConfig>("{}").value(), mod_config_default());
 
@@ -115,7 +115,7 @@ TEST(ModConfigJson, ReadsOrFailsAsAWhole) {
              "error: syntax error while parsing value - unexpected number literal; expected end of input"},
     };
     for (const auto& c : cases) {
-        const std::string got = outcome(c.text);
+        const std::string got = read_summary(c.text);
         EXPECT_TRUE(got.starts_with("error: ") == c.want.starts_with("error: ") &&
                     got.find(c.want.substr(c.want.starts_with("error: ") ? 7 : 0)) != std::string::npos)
             << c.text << "\n got: " << got << "\nwant: " << c.want;
