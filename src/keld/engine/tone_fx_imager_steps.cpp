@@ -1,4 +1,5 @@
 #include "keld/engine/tone_fx_imager_steps.h"
+#include "keld/dsp/span_peak.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include "keld/dsp/delay_ring.h"
 #include "keld/dsp/instruction_set.h"
 #include "keld/dsp/pair_ring.h"
+#include "keld/dsp/span_peak.h"
 #include "keld/dsp/vec4.h"
 
 namespace keld {
@@ -315,15 +317,16 @@ void run_tone_records(ChainEngine& e, const RecordRun& run, const SectionContext
                 const SampleRecord& r = records[k];
                 mid[k] = mid_of(r);
                 side[k] = side_of(r);
-                in_peak = std::max(in_peak, std::fabs(mid[k]));
                 if (!latent) run.dry[from + k] = {r.left, r.right};
             }
+            // The peaks over the slice's mids, side by side (the same largest in any order).
+            in_peak = span_peak(in_peak, std::span(mid).first(n));
             tone_run(e.tone, std::span(e.oversamplers).subspan<OS_TONE_FIRST, TONE_OVERSAMPLERS>(),
                      std::span(mid).first(n), std::span(side).first(n), std::span(dry).first(n));
+            out_peak = span_peak(out_peak, std::span(mid).first(n));
             for (std::size_t k = 0; k < n; ++k) {
                 SampleRecord& r = records[k];
                 const float y = mid[k], s = side[k];
-                out_peak = std::max(out_peak, std::fabs(y));
                 r.left = y + s;
                 r.right = y - s;
                 r.stereo = r.stereo || s != 0.0f;
