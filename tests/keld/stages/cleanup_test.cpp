@@ -206,6 +206,8 @@ TEST(Cleanup, RunsGiveWhatSampleBySampleGives) {
                  s.clean_mix = 0.9f;
              }},
         Case{"high-pass and plosive only", [](Settings& s) { s.hpf = 120.0f, s.plosive = 0.3f; }},
+        // A threshold of -38 dB: the noise's lows turn down in some runs and not in others.
+        Case{"high-pass and plosive at work", [](Settings& s) { s.hpf = 60.0f, s.plosive = 1.0f; }},
         Case{"section off", [](Settings& s) { s.clean_on = false; }},
     };
     auto in = test_signal::noise(9000, 0.6f);

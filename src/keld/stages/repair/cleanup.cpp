@@ -260,25 +260,33 @@ float fabs_max(float held, float v) noexcept {
 // registers, then the turned-down lows, whose powers wait on no other sample's. With HIGH_PASS the
 // section's high-pass pair runs in the same loop, sample by sample, so that the filters' chains of
 // states and the tamer's run side by side instead of one after the other. `then` sees each output
-// sample in the last loop.
-template <bool HIGH_PASS, class Then>
-[[gnu::always_inline]] inline void plosive_run(CleanupState& c, std::span<float> x, Then&& then) noexcept {
+// sample: in the first loop already, as if no envelope reached the threshold, so that its chains
+// run beside those too; where one did, `restart` puts then's state back as it was before the slice
+// and the last loop shows it the samples again, turned down.
+template <bool HIGH_PASS, class Then, class Restart>
+[[gnu::always_inline]] inline void plosive_run(CleanupState& c, std::span<float> x, Then&& then,
+                                               Restart&& restart) noexcept {
     std::array<float, SLICE> low, env;
     std::array<Biquad, 2> hpf = c.hpf;
     OnePole lp = c.plosive_lp;
     float e = c.plosive_env;
     const float attack = c.k.plosive_attack, release = c.k.plosive_release;
+    const float t = c.block.plosive_threshold;
+    bool reached = false;
     for (std::size_t k = 0; k < x.size(); ++k) {
         if (HIGH_PASS) x[k] = biquad_process(hpf[1], biquad_process(hpf[0], x[k]));
         low[k] = one_pole_process(lp, x[k]);
         const float a = std::fabs(low[k]);
         e = a + (e - a) * (a > e ? attack : release);
         env[k] = e;
+        reached = reached || !(e <= t);
+        then(x[k]);
     }
     if (HIGH_PASS) c.hpf = hpf;
     c.plosive_lp = lp;
     c.plosive_env = e;
-    const float t = c.block.plosive_threshold;
+    if (!reached) return;
+    restart();
     for (std::size_t k = 0; k < x.size(); ++k) {
         if (!(env[k] <= t)) x[k] = x[k] - low[k] + low[k] * std::pow(t / env[k], 0.85f);
         then(x[k]);
@@ -305,14 +313,19 @@ template <bool HIGH_PASS, class Then>
         env = a + (env - a) * (a > env ? attack : release);
     };
     const bool gate_on = s.gate_db > GATE_OFF_DB;
-    // With the click remover and the gate off, the tracking follows the plosive tamer in its last
-    // loop, its chains beside the tamer's powers.
+    // With the click remover and the gate off, the tracking goes with the plosive tamer, its
+    // chains beside the filters' (and again after the tamer's powers where they turn samples down).
     const bool track_in_plosive = s.plosive > ACTIVE && !(s.declick > ACTIVE) && !gate_on;
     const auto plosive = [&] [[gnu::always_inline]] (auto high_pass) noexcept {
         if (track_in_plosive) {
-            plosive_run<high_pass()>(c, x, track);
+            const float ms_before = ms, env_before = env;
+            plosive_run<high_pass()>(c, x, track, [&] {
+                ms = ms_before;
+                env = env_before;
+            });
         } else {
-            plosive_run<high_pass()>(c, x, [](float) noexcept {});
+            plosive_run<high_pass()>(
+                c, x, [](float) noexcept {}, [] {});
         }
     };
     if (s.dehum > 0.0f) {
