@@ -18,12 +18,14 @@
 #include "keld/modulation/mod_shapes.h"
 #include "keld/modulation/shape_library.h"
 #include "keld/records/mod_config.h"
+#include "page_areas.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect PAGE{200, 0, 1240, 700};
-constexpr float AWAY_X = 700, AWAY_Y = 900;
+using modulation_areas::AWAY_X;
+using modulation_areas::AWAY_Y;
+using modulation_areas::PAGE;
 // The tab's content is 218..1222 x 84..684; the sidebar is 196 wide, the main area starts at 428.
 constexpr float MAIN_X = 428, MAIN_Y = 84;
 constexpr float CANVAS_L = 462, CANVAS_R = 1214;

@@ -15,17 +15,19 @@
 #include "keld/editor/panels/macros_header.h"
 #include "keld/editor/toolkit/knob.h"
 #include "keld/params/default_macros.h"
+#include "page_areas.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect PAGE{200, 0, 1240, 700};  // the middle area, right of the block
-constexpr ControlRect WINDOW{0, 0, 1240, 954};
+using modulation_areas::AWAY_X;
+using modulation_areas::AWAY_Y;
+using modulation_areas::PAGE;
+using modulation_areas::WINDOW;
 constexpr ControlRect BLOCK{10, 200, 150, 458};  // the MACROS block as the INPUT panel places it
 // Cell 0's contents start at (226, 60); LINK A CONTROL sits under the name field.
 constexpr float CELL_W = (1040 - 66) / 4.0f;
 constexpr float LINK_Y = 60 + 19 + 4 + 13;
-constexpr float AWAY_X = 700, AWAY_Y = 900;
 
 class Macros : public ControlsFixture, public ::testing::Test {
   protected:

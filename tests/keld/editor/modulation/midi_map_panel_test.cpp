@@ -10,15 +10,16 @@
 #include "controls_fixture.h"
 #include "keld/editor/modulation/mapping_browser.h"
 #include "keld/plugin/shared_state.h"
+#include "page_areas.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect WINDOW{0, 0, 1240, 954};
+using modulation_areas::WINDOW;
 constexpr ControlRect KNOB_A{100, 300, 180, 400}, KNOB_B{200, 300, 280, 400};
-constexpr float AWAY_X = 700, AWAY_Y = 500;
+constexpr float OFF_PANEL_X = 700, OFF_PANEL_Y = 500;
 // One row: the browser is 76 high, its bottom 34 above the editor's; row 0 starts 44 below its top.
-constexpr float ROW0_Y = 954 - 34 - 76 + 44 + 10;
+constexpr float LINK_ROW0_Y = 954 - 34 - 76 + 44 + 10;
 constexpr float BROWSER_X0 = 620 - 280 + 4;
 
 class MidiMapPanel : public ControlsFixture, public ::testing::Test {
@@ -49,9 +50,9 @@ class MidiMapPanel : public ControlsFixture, public ::testing::Test {
     }
     void key(ImGuiKey k) {
         ImGui::GetIO().KeysDown[k] = true;
-        draw({.x = AWAY_X, .y = AWAY_Y});
+        draw({.x = OFF_PANEL_X, .y = OFF_PANEL_Y});
         ImGui::GetIO().KeysDown[k] = false;
-        draw({.x = AWAY_X, .y = AWAY_Y});
+        draw({.x = OFF_PANEL_X, .y = OFF_PANEL_Y});
     }
     SharedState& shared() { return *state_->shared; }
     std::int32_t a_ = 0, b_ = 0;
@@ -98,7 +99,7 @@ TEST_F(MidiMapPanel, TheHintCountsLinksWithOneLinkSingular) {
          {Case{0, "MIDI MAP (0 links)"}, Case{1, "MIDI MAP (1 link)"}, Case{2, "MIDI MAP (2 links)"}}) {
         SCOPED_TRACE(c.want);
         for (std::size_t s = 0; s < 2; ++s) shared().midi_links.target[40 + s] = s < c.links ? a_ : NO_TARGET;
-        draw({.x = AWAY_X, .y = AWAY_Y});
+        draw({.x = OFF_PANEL_X, .y = OFF_PANEL_Y});
         EXPECT_TRUE(state_->hint.starts_with(c.want)) << state_->hint;
     }
 }
@@ -108,10 +109,10 @@ TEST_F(MidiMapPanel, TwoRightClicksOnARowRestoreItsRange) {
     shared().midi_links.min[22] = 0.2f;
     shared().midi_links.max[22] = 0.9f;
     const float x = BROWSER_X0 + 150;  // over the PARAMETER column
-    click(x, ROW0_Y, true);
+    click(x, LINK_ROW0_Y, true);
     EXPECT_EQ(shared().midi_links.min[22].load(), 0.9f);
     EXPECT_EQ(shared().midi_links.max[22].load(), 0.2f);
-    click(x, ROW0_Y, true);
+    click(x, LINK_ROW0_Y, true);
     EXPECT_EQ(shared().midi_links.min[22].load(), 0.2f);
     EXPECT_EQ(shared().midi_links.max[22].load(), 0.9f);
 }
@@ -119,7 +120,7 @@ TEST_F(MidiMapPanel, TwoRightClicksOnARowRestoreItsRange) {
 TEST_F(MidiMapPanel, DeleteRemovesTheSelectedLinkUnlessATextIsBeingTyped) {
     shared().midi_links.target[22] = a_;
     shared().midi_links.min[22] = 0.4f;
-    click(BROWSER_X0 + 150, ROW0_Y);
+    click(BROWSER_X0 + 150, LINK_ROW0_Y);
     ASSERT_EQ(state_->midi_map_selected, std::optional<std::uint8_t>(22));
 
     state_->value_entry = ValueEntry{std::string("0.5"), 1234, true};  // typing into a MIN box

@@ -15,12 +15,14 @@
 #include "keld/editor/modulation/modulation_panel.h"
 #include "keld/presets/classic_mod_presets.h"
 #include "keld/presets/mod_preset_files.h"
+#include "page_areas.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect PAGE{200, 0, 1240, 700};
-constexpr float AWAY_X = 700, AWAY_Y = 900;
+using modulation_areas::AWAY_X;
+using modulation_areas::AWAY_Y;
+using modulation_areas::PAGE;
 // The content rectangle is (218, 84) to (1222, 684): the factory list's first row LOAD and star,
 // the user side's SAVE, first row LOAD and X, and UNDO LOAD.
 constexpr float ROW_Y = 158, LOAD_X = 797, STAR_X = 749;

@@ -24,8 +24,8 @@ constexpr ControlRect SCREEN{0, 0, 1240, 954};
 constexpr float ANCHOR = 100;  // the menu's top left is then (104, 104)
 constexpr float MENU_X = 104 + 20;
 // Each row's middle: rows of 24 from 30 below the top, the separators 9 high.
-constexpr std::array<float, 10> ROW_Y{104 + 42,  104 + 66,  104 + 90, 104 + 114, 0,
-                                      104 + 147, 104 + 171, 0,        104 + 204, 104 + 228};
+constexpr std::array<float, 10> ITEM_Y{104 + 42,  104 + 66,  104 + 90, 104 + 114, 0,
+                                       104 + 147, 104 + 171, 0,        104 + 204, 104 + 228};
 constexpr float AWAY = 900;
 
 class ModulateWithMenu : public ControlsFixture, public ::testing::Test {
@@ -78,15 +78,15 @@ class ModulateWithMenu : public ControlsFixture, public ::testing::Test {
     // Opens the menu on `id`, hovers MODULATE WITH and clicks source s in the picker.
     void pick(std::string_view id, std::uint8_t s) {
         open(id);
-        draw({.x = MENU_X, .y = ROW_Y[0]});
-        draw({.x = MENU_X, .y = ROW_Y[0]});
+        draw({.x = MENU_X, .y = ITEM_Y[0]});
+        draw({.x = MENU_X, .y = ITEM_Y[0]});
         ASSERT_TRUE(state_->context_menu_request && state_->context_menu_request->picker_open);
         const ImVec2 at = picker_row(s);
         click(at.x, at.y);
     }
     void row(std::string_view id, std::size_t r) {
         open(id);
-        click(MENU_X, ROW_Y[r]);
+        click(MENU_X, ITEM_Y[r]);
     }
     std::vector<ModRoute> stored() { return state_->params->fields.mod_cfg.read()->routes; }
     SharedState& shared() { return *state_->shared; }
@@ -135,8 +135,8 @@ TEST_F(ModulateWithMenu, PickingAddsAQuarterAndPickingAgainTakesItOff) {
 
     const std::size_t lines = state_->assist_log.size();
     open("rsize");
-    draw({.x = MENU_X, .y = ROW_Y[0]});
-    draw({.x = MENU_X, .y = ROW_Y[0]});
+    draw({.x = MENU_X, .y = ITEM_Y[0]});
+    draw({.x = MENU_X, .y = ITEM_Y[0]});
     const ImVec2 at = picker_row(SRC_ONSET);
     draw({.x = at.x, .y = at.y});
     draw({.x = at.x, .y = at.y});
@@ -147,8 +147,8 @@ TEST_F(ModulateWithMenu, PickingAddsAQuarterAndPickingAgainTakesItOff) {
     EXPECT_EQ(undo_steps(), 0u);
 
     open("mac1");
-    draw({.x = MENU_X, .y = ROW_Y[0]});
-    draw({.x = MENU_X, .y = ROW_Y[0]});
+    draw({.x = MENU_X, .y = ITEM_Y[0]});
+    draw({.x = MENU_X, .y = ITEM_Y[0]});
     ASSERT_TRUE(state_->context_menu_request);
     EXPECT_FALSE(state_->context_menu_request->picker_open) << "a macro knob offers no picker";
 }

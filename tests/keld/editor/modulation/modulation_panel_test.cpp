@@ -16,12 +16,14 @@
 #include "keld/editor/core/palette.h"
 #include "keld/editor/modulation/source_cards.h"
 #include "keld/records/mod_sources.h"
+#include "page_areas.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect PAGE{200, 0, 1240, 700};
-constexpr float AWAY_X = 700, AWAY_Y = 900;
+using modulation_areas::AWAY_X;
+using modulation_areas::AWAY_Y;
+using modulation_areas::PAGE;
 
 class ModulationPage : public ControlsFixture, public ::testing::Test {
   protected:
