@@ -11,21 +11,20 @@
 #include "keld/editor/assistant/assist_page_model.h"
 #include "keld/editor/assistant/assist_request.h"
 #include "keld/stages/take/take_recorder.h"
+#include "page_area.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect PAGE{10, 10, 1230, 940};
-
 class AssistPanel : public ControlsFixture, public ::testing::Test {
   protected:
     AssistPanel() { state_->assist_open = true; }
-    void draw() { assist_panel(ui_, *setter_, *state_, PAGE); }
+    void draw() { assist_panel(ui_, *setter_, *state_, PAGE_AREA); }
     void idle(const Input& at, int frames = 1) {
         for (int i = 0; i < frames; ++i) frame(at, [&] { draw(); });
     }
     [[nodiscard]] AssistPageLayout layout() const {
-        return assist_page_layout(PAGE, !state_->pending_fixes.empty(), state_->coach_step.has_value());
+        return assist_page_layout(PAGE_AREA, !state_->pending_fixes.empty(), state_->coach_step.has_value());
     }
     // Clicks the middle of `r`; returns the text the click sent, if any.
     std::optional<std::string> click(const ControlRect& r) {

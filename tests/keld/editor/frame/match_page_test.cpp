@@ -11,11 +11,10 @@
 #include "keld/editor/core/live_capture.h"
 #include "keld/stages/take/analysis_publication.h"
 #include "keld/stages/take/take_recorder.h"
+#include "page_area.h"
 
 namespace keld::test_editor {
 namespace {
-
-constexpr ControlRect PAGE{10, 10, 1230, 940};
 
 class MatchPageFrames : public ControlsFixture, public ::testing::Test {
   protected:
@@ -24,7 +23,7 @@ class MatchPageFrames : public ControlsFixture, public ::testing::Test {
         for (int i = 0; i < frames; ++i)
             frame(at, [&] {
                 ++state_->frame_count;
-                match_page(ui_, *setter_, *state_, PAGE);
+                match_page(ui_, *setter_, *state_, PAGE_AREA);
             });
     }
     void click(float x, float y) {
@@ -36,8 +35,8 @@ class MatchPageFrames : public ControlsFixture, public ::testing::Test {
         idle(at);
     }
     // The middle of tab i and of CLOSE.
-    void click_tab(int i) { click(PAGE.x0 + 110 + 150.0f * i + 72, PAGE.y0 + 24); }
-    void click_close() { click(PAGE.x1 - 57, PAGE.y0 + 24); }
+    void click_tab(int i) { click(PAGE_AREA.x0 + 110 + 150.0f * i + 72, PAGE_AREA.y0 + 24); }
+    void click_close() { click(PAGE_AREA.x1 - 57, PAGE_AREA.y0 + 24); }
     [[nodiscard]] std::uint64_t restarts() const { return state_->shared->take->analysis_generation.load(); }
 };
 
@@ -73,7 +72,7 @@ TEST_F(MatchPageFrames, BeatPocketSwitchIsOneGestureWithoutUndoStep) {
     const bool was_on = on.param->unmodulated_plain() >= 0.5f;
     host_->gestures.clear();
     // The switch: 150 x 30 at the body's top left, 28 points down.
-    click(PAGE.x0 + 18 + 75, PAGE.y0 + 52 + 43);
+    click(PAGE_AREA.x0 + 18 + 75, PAGE_AREA.y0 + 52 + 43);
     EXPECT_EQ(on.param->unmodulated_plain() >= 0.5f, !was_on);
     EXPECT_TRUE(state_->history.steps.empty());
     const auto index = static_cast<std::uint32_t>(*state_->param_list.position("pk_on"));
@@ -85,7 +84,7 @@ TEST_F(MatchPageFrames, BeatPocketSwitchIsOneGestureWithoutUndoStep) {
 
 TEST_F(MatchPageFrames, ListenAndSetRunsThroughThePage) {
     // LISTEN: 128 x 28 at the body's top left, 56 points down.
-    const float bx = PAGE.x0 + 18 + 64, by = PAGE.y0 + 52 + 70;
+    const float bx = PAGE_AREA.x0 + 18 + 64, by = PAGE_AREA.y0 + 52 + 70;
     click(bx, by);
     ASSERT_TRUE(listen_page_listening(*state_));
     Profile p;
@@ -101,7 +100,7 @@ TEST_F(MatchPageFrames, ListenAndSetRunsThroughThePage) {
     ASSERT_TRUE(state_->listen_preview);  // shown in the text box
 
     // SET IT UP sits 52 points under the last chip row.
-    const ControlRect body{PAGE.x0 + 18, PAGE.y0 + 52, PAGE.x1 - 18, PAGE.y1 - 18};
+    const ControlRect body{PAGE_AREA.x0 + 18, PAGE_AREA.y0 + 52, PAGE_AREA.x1 - 18, PAGE_AREA.y1 - 18};
     const float row =
         listen_chip_flow(body.x0, body.y0, body.x0 + LISTEN_COLUMN_SHARE * body.width()).last_row_top;
     click(body.x0 + 170, row + 69);
