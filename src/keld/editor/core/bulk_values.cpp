@@ -21,10 +21,6 @@ namespace {
 
 constexpr std::size_t VOICE_COUNT = 7;
 
-KeldParams& instance_of(const EditorState& state) {
-    return state.instance_params ? *state.instance_params : *state.params;
-}
-
 std::string voice_id(std::string_view base, std::size_t voice) {
     return fmt::format("{}_{}", base, voice + 1);
 }
@@ -130,7 +126,7 @@ void apply_harmony_values(HostSetter& setter, EditorState& state, std::span<cons
 }
 
 bool is_copy_frozen(const EditorState& state, std::uint8_t section, std::uint8_t slot) {
-    const auto frozen = instance_of(state).fields.copy_frozen.read();
+    const auto frozen = instance_params_of(state).fields.copy_frozen.read();
     if (!frozen) return false;
     return std::any_of(frozen->begin(), frozen->end(), [&](const FrozenCopy& entry) {
         return std::get<0>(entry) == section && std::get<1>(entry) == slot;

@@ -16,17 +16,13 @@ namespace {
 
 constexpr SectionId HARM_ANCHOR_DEFAULT = section::TUNE;
 
-KeldParams& instance_of(const EditorState& state) {
-    return state.instance_params ? *state.instance_params : *state.params;
-}
-
 std::optional<std::uint8_t> read_anchor(const EditorState& state) {
-    if (const auto anchor = instance_of(state).fields.harm_anchor.read()) return *anchor;
+    if (const auto anchor = instance_params_of(state).fields.harm_anchor.read()) return *anchor;
     return std::nullopt;
 }
 
 void write_anchor(EditorState& state, SectionId anchor) {
-    if (auto stored = instance_of(state).fields.harm_anchor.write()) *stored = anchor;
+    if (auto stored = instance_params_of(state).fields.harm_anchor.write()) *stored = anchor;
 }
 
 // Doubler, delay, reverb and imager: HARMONY is never shown after one of them that follows tune.

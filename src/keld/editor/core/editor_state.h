@@ -522,6 +522,11 @@ struct EditorState {
     PitchRangeState pitch_view_window, harmony_view_window;
 };
 
+// The instance's own parameters, also while a section copy's set is drawn. [editor-thread]
+[[nodiscard]] inline KeldParams& instance_params_of(const EditorState& state) noexcept {
+    return state.instance_params ? *state.instance_params : *state.params;
+}
+
 // The instance's own persisted fields, also while a section copy's set is drawn. [editor-thread]
 [[nodiscard]] inline PersistedFields& instance_fields(const EditorState& state) noexcept {
     return (state.instance_params ? *state.instance_params : *state.params).fields;
@@ -534,6 +539,11 @@ struct EditorState {
 }
 [[nodiscard]] inline TempoSync& tempo_sync(const EditorState& state) noexcept {
     return state.shared->tempo_sync;
+}
+
+// A line of the assistant's (the editor's one queue of toasts). Allocates. [editor-thread]
+inline void post_assist_line(EditorState& state, std::string text) {
+    state.assist_log.push_back({false, std::move(text)});
 }
 
 // Asks for the next frame within `delay` at the latest. [editor-thread]

@@ -70,9 +70,23 @@ std::optional<ParamRef> find_param(const EditorState& state, std::string_view id
     return state.param_list.find(id);
 }
 
+std::string numbered_param_id(std::string_view base, std::size_t index) {
+    return fmt::format("{}_{}", base, index + 1);
+}
+
+std::optional<ParamRef> find_numbered_param(const EditorState& state, std::string_view base,
+                                            std::size_t index) {
+    return find_param(state, numbered_param_id(base, index));
+}
+
 float param_plain(const EditorState& state, std::string_view id, float fallback) {
     const auto ref = find_param(state, id);
     return ref ? ref->param->unmodulated_plain() : fallback;
+}
+
+float param_modulated_plain(const EditorState& state, std::string_view id, float fallback) {
+    const auto ref = find_param(state, id);
+    return ref ? ref->param->plain_value() : fallback;
 }
 
 std::vector<std::vector<float>> panel_group_values(
@@ -90,6 +104,10 @@ std::vector<std::vector<float>> panel_group_values(
 
 void set_param_normalized(HostSetter& setter, const ParamRef& param, float value) {
     send(setter, param, value);
+}
+
+void set_param_plain(HostSetter& setter, const ParamRef& param, float plain) {
+    send(setter, param, static_cast<float>(param.param->plain_to_normalized(plain)));
 }
 
 void set_param_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain) {

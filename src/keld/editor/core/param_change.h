@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +32,20 @@ inline constexpr std::size_t ORDER_VALUE_COUNT = ORDER_LENGTH;  // 13
 // (prefix + id) when it exists and the id does not already carry the prefix, else the id itself.
 [[nodiscard]] std::optional<ParamRef> find_param(const EditorState& state, std::string_view id);
 
+// The id of the numbered parameter `base`_N of a voice, band or tap: N counts from 1, index from 0.
+[[nodiscard]] std::string numbered_param_id(std::string_view base, std::size_t index);
+// The numbered parameter `base`_N (numbered_param_id) as find_param finds it.
+[[nodiscard]] std::optional<ParamRef> find_numbered_param(const EditorState& state, std::string_view base,
+                                                          std::size_t index);
+
 // The unmodulated plain value of the parameter `id` names (as find_param finds it); `fallback`
 // for an unknown id.
 [[nodiscard]] float param_plain(const EditorState& state, std::string_view id, float fallback = 0.0f);
+
+// The plain value of the parameter `id` names (as find_param finds it) with its modulation;
+// `fallback` for an unknown id.
+[[nodiscard]] float param_modulated_plain(const EditorState& state, std::string_view id,
+                                          float fallback = 0.0f);
 
 // For each group of ids, the unmodulated normalised values of the parameters they name (as
 // find_param finds them; unknown ids left out), in the group's order; an empty group gives an
@@ -44,6 +56,8 @@ inline constexpr std::size_t ORDER_VALUE_COUNT = ORDER_LENGTH;  // 13
 // One complete gesture: the value clamped to 0..1 (NaN as 0), logged while the log is open, then
 // begin, set, end.
 void set_param_normalized(HostSetter& setter, const ParamRef& param, float value);
+// One complete gesture setting the parameter to a plain value through its own mapping.
+void set_param_plain(HostSetter& setter, const ParamRef& param, float plain);
 // One complete gesture setting the parameter `id` names (as find_param finds it) to a plain value
 // through the parameter's own mapping; nothing for an unknown id.
 void set_param_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain);

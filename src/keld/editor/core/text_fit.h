@@ -26,6 +26,9 @@ struct FitFont {
     float size = 12.0f;
     bool operator==(const FitFont&) const = default;
 };
+[[nodiscard]] constexpr FitFont proportional_font(float size) noexcept {
+    return {FontFamily::Proportional, size};
+}
 
 struct FitRect {
     float min_x = 0.0f, min_y = 0.0f, max_x = 0.0f, max_y = 0.0f;
@@ -41,6 +44,10 @@ struct FitAnchor {
         return static_cast<std::uint8_t>(3 * h + v);
     }
 };
+// The anchors the painters place text by.
+inline constexpr FitAnchor LEFT_TOP{0, 0}, LEFT_MIDDLE{0, 1}, LEFT_BOTTOM{0, 2};
+inline constexpr FitAnchor CENTRE{1, 1};
+inline constexpr FitAnchor RIGHT_TOP{2, 0}, RIGHT_MIDDLE{2, 1}, RIGHT_BOTTOM{2, 2};
 
 // A painter's layer: its order (0 the background layer of the panels) and its id. In the editor a
 // layer is a Dear ImGui window: order 0 for the main panel and its child windows, one id per root

@@ -19,22 +19,19 @@ constexpr std::optional<std::uint8_t> copyable_tab(std::uint8_t section) noexcep
     return std::nullopt;
 }
 
-KeldParams& instance_of(const EditorState& state) {
-    return state.instance_params ? *state.instance_params : *state.params;
-}
-
 }  // namespace
 
 std::optional<CopyView> copy_to_draw(const EditorState& state) {
     if (!state.copy_view) return std::nullopt;
     const CopyView copy = *state.copy_view;
-    const std::size_t sets = std::min(instance_of(state).section_copies.copies.size(), SECTION_COPY_COUNT);
+    const std::size_t sets =
+        std::min(instance_params_of(state).section_copies.copies.size(), SECTION_COPY_COUNT);
     if (state.selected_tab != copyable_tab(copy.section) || copy.slot >= sets) return std::nullopt;
     return copy;
 }
 
 CopyViewSwap::CopyViewSwap(EditorState& state, CopyView copy) : state_(state) {
-    auto copy_params = instance_of(state_).section_copies.copies.at(copy.slot);
+    auto copy_params = instance_params_of(state_).section_copies.copies.at(copy.slot);
     state_.copy_frozen = is_copy_frozen(state_, copy.section, copy.slot);
     state_.params = std::move(copy_params);
     state_.copy_prefix = SECTION_COPY_PREFIX[copy.slot];

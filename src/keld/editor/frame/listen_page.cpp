@@ -4,6 +4,7 @@
 //   [SECTION] SET IT UP and the text box
 //   [SECTION] Voice graph
 #include "keld/editor/frame/listen_page.h"
+#include "keld/editor/core/text_fit.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,7 @@ namespace keld {
 
 namespace {
 
-constexpr std::uint8_t TRACK_ALPHA = 120;
+constexpr std::uint8_t LISTEN_TRACK_ALPHA = 120;
 constexpr std::uint8_t ZONE_ALPHA = 22;
 constexpr std::size_t VOICE_POINTS = 120, TARGET_POINTS = 60;
 
@@ -48,11 +49,7 @@ constexpr std::array<Zone, 3> ZONES{Zone{"MUD", 200, 500, ACCENT_2}, Zone{"HARSH
                                     Zone{"S", 5000, 10000, ACCENT_3}};
 constexpr std::array<float, 3> AXIS_HZ{100, 1000, 10000};
 
-FitFont font(float size) {
-    return {FontFamily::Proportional, size};
-}
-
-void fill(const ControlRect& r, Rgba color, float radius) {
+void fill_rounded(const ControlRect& r, Rgba color, float radius) {
     ImGui::GetWindowDrawList()->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(color), radius);
 }
 
@@ -60,8 +57,8 @@ void step_marker(const Painter& painter, float x, float y, std::string_view numb
                  Rgba ring) {
     const Theme theme = current_palette();
     painter.draw_list->AddCircle(v2(x + 9, y), 9.0f, im_color(ring), 24, 1.5f);
-    painter_fit_text(painter, x + 9, y, {1, 1}, number, font(11), ring);
-    painter_fit_text(painter, x + 26, y, {0, 1}, title, font(13), theme[TEXT]);
+    painter_fit_text(painter, x + 9, y, {1, 1}, number, proportional_font(11), ring);
+    painter_fit_text(painter, x + 26, y, {0, 1}, title, proportional_font(13), theme[TEXT]);
 }
 
 // [SECTION] Step 1
@@ -70,7 +67,7 @@ void listen_step(const Ui& ui, EditorState& state, const ControlRect& r, float c
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
     const float x0 = r.x0, y0 = r.y0;
-    draw_fit_text(painter, x0, y0 + 6, {0, 0}, INTRO, font(11.5f), theme[TEXT_DIM], r.width());
+    draw_fit_text(painter, x0, y0 + 6, {0, 0}, INTRO, proportional_font(11.5f), theme[TEXT_DIM], r.width());
     step_marker(painter, x0, y0 + 36, "1", "LISTEN TO YOUR VOICE",
                 theme[state.listen_result ? ACCENT_1 : TEXT_DIM]);
 
@@ -78,22 +75,23 @@ void listen_step(const Ui& ui, EditorState& state, const ControlRect& r, float c
     const ControlResponse b = button_at(ui, {x0, y0 + 56, x0 + 128, y0 + 84}, listening ? "STOP" : "LISTEN",
                                         listening, theme[ACCENT_1]);
     if (b.hovered) state.hint = LISTEN_HINT;
-    draw_fit_text(painter, x0 + 138, y0 + 70, {0, 1}, "sing live or play a take", font(11), theme[TEXT_DIM],
-                  220);
+    draw_fit_text(painter, x0 + 138, y0 + 70, {0, 1}, "sing live or play a take", proportional_font(11),
+                  theme[TEXT_DIM], 220);
 
     // What the frame shows is read before the click: the click takes effect from the next frame.
     const std::optional<Profile> shown = listen_shown_profile(state);
     if (listening) {
         const float seconds = shown ? shown->active_s : 0.0f;
-        fill({x0, y0 + 92, x0 + 286, y0 + 100}, with_alpha(theme[METER_TRACK], TRACK_ALPHA), 3.0f);
+        fill_rounded({x0, y0 + 92, x0 + 286, y0 + 100}, with_alpha(theme[METER_TRACK], LISTEN_TRACK_ALPHA),
+                     3.0f);
         const float done = std::clamp(seconds / LISTEN_PAGE_SECONDS, 0.0f, 1.0f);
-        if (done > 0.0f) fill({x0, y0 + 92, x0 + done * 286, y0 + 100}, theme[ACCENT_1], 3.0f);
-        painter_fit_text_owned(painter, x0 + 294, y0 + 96, {0, 1}, fmt::format("{:.0f} s", seconds), font(10),
-                               theme[TEXT]);
+        if (done > 0.0f) fill_rounded({x0, y0 + 92, x0 + done * 286, y0 + 100}, theme[ACCENT_1], 3.0f);
+        painter_fit_text_owned(painter, x0 + 294, y0 + 96, {0, 1}, fmt::format("{:.0f} s", seconds),
+                               proportional_font(10), theme[TEXT]);
     }
     if (shown)
         if (const std::optional<std::string> line = measurement_line(*shown))
-            draw_fit_text(painter, x0, y0 + 112, {0, 0}, *line, font(11), theme[TEXT], column);
+            draw_fit_text(painter, x0, y0 + 112, {0, 0}, *line, proportional_font(11), theme[TEXT], column);
     if (b.clicked) listen_page_toggle(state);
 }
 
@@ -105,7 +103,7 @@ float style_step(const Ui& ui, EditorState& state, const ControlRect& r, float c
     const Painter painter = ui_painter(ui);
     const float x0 = r.x0, y0 = r.y0;
     step_marker(painter, x0, y0 + 140, "2", "STYLE", theme[TEXT_DIM]);
-    painter_fit_text(painter, x0, y0 + 171, {0, 1}, "FOR:", font(10.5f), theme[TEXT_DIM]);
+    painter_fit_text(painter, x0, y0 + 171, {0, 1}, "FOR:", proportional_font(10.5f), theme[TEXT_DIM]);
     for (std::uint8_t j = 0; j < LISTEN_SCENES.size(); ++j) {
         const float x = x0 + 34 + 78.0f * j;
         const ControlResponse s = button_at(ui, {x, y0 + 158, x + 74, y0 + 184}, LISTEN_SCENES[j].name,
@@ -127,7 +125,7 @@ float style_step(const Ui& ui, EditorState& state, const ControlRect& r, float c
     }
     if (picked) listen_pick_chip(state, *picked);
     const float row = flow.last_row_top;
-    draw_fit_text_owned(painter, x0, row + 34, {0, 1}, listen_start_description(state), font(11),
+    draw_fit_text_owned(painter, x0, row + 34, {0, 1}, listen_start_description(state), proportional_font(11),
                         theme[TEXT_DIM], column);
     return row;
 }
@@ -157,10 +155,10 @@ void set_it_up(const Ui& ui, HostSetter& setter, EditorState& state, const Contr
     }
     if (text.empty()) return;
     const float top = row + 96, wrap = column - 16;
-    const FitFont body = font(11.5f);
+    const FitFont body = proportional_font(11.5f);
     const float h = std::min(wrapped_text_height(ui, text, body, wrap) + 14, r.y1 - top);
     if (h <= 0.0f) return;
-    fill({x0, top, x0 + column, top + h}, theme[SCREENS], 8.0f);
+    fill_rounded({x0, top, x0 + column, top + h}, theme[SCREENS], 8.0f);
     draw_wrapped_text(ui, x0 + 8, top + 7, text, body, theme[TEXT], wrap, top + h);
 }
 
@@ -179,23 +177,25 @@ void voice_graph(const Ui& ui, const EditorState& state, const ControlRect& g) {
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
     ImDrawList& dl = *painter.draw_list;
-    fill(g, theme[SCREENS], 8.0f);
-    painter_fit_text(painter, g.x0 + 12, g.y0 + 12, {0, 1}, "YOUR VOICE", font(10), theme[TEXT_DIM]);
+    fill_rounded(g, theme[SCREENS], 8.0f);
+    painter_fit_text(painter, g.x0 + 12, g.y0 + 12, {0, 1}, "YOUR VOICE", proportional_font(10),
+                     theme[TEXT_DIM]);
     const float w = g.width();
     for (const Zone& z : ZONES) {
         const float xa = voice_graph_x(g.x0, w, z.lo_hz), xb = voice_graph_x(g.x0, w, z.hi_hz);
-        fill({xa, g.y0 + 22, xb, g.y1 - 16}, with_alpha(theme[z.color], ZONE_ALPHA), 0.0f);
-        painter_fit_text(painter, (xa + xb) / 2, (g.y0 + 22 + g.y1 - 16) / 2, {1, 1}, z.label, font(9),
-                         theme[TEXT_DIM]);
+        fill_rounded({xa, g.y0 + 22, xb, g.y1 - 16}, with_alpha(theme[z.color], ZONE_ALPHA), 0.0f);
+        painter_fit_text(painter, (xa + xb) / 2, (g.y0 + 22 + g.y1 - 16) / 2, {1, 1}, z.label,
+                         proportional_font(9), theme[TEXT_DIM]);
     }
     for (const float hz : AXIS_HZ)
         painter_fit_text_owned(painter, voice_graph_x(g.x0, w, hz), g.y1 - 8, {1, 1},
-                               hz < 1000 ? fmt::format("{:.0f}", hz) : fmt::format("{}k", hz / 1000), font(9),
-                               theme[TEXT_DIM]);
+                               hz < 1000 ? fmt::format("{:.0f}", hz) : fmt::format("{}k", hz / 1000),
+                               proportional_font(9), theme[TEXT_DIM]);
 
     const std::optional<Profile> shown = listen_shown_profile(state);
     if (!shown || !(shown->active_s > 0.5f)) {
-        painter_fit_text(painter, g.cx(), g.cy(), {1, 1}, "press LISTEN and sing", font(12), theme[TEXT_DIM]);
+        painter_fit_text(painter, g.cx(), g.cy(), {1, 1}, "press LISTEN and sing", proportional_font(12),
+                         theme[TEXT_DIM]);
         return;
     }
     const float middle = g.cy(), half = g.height() / 2;
@@ -218,7 +218,7 @@ void voice_graph(const Ui& ui, const EditorState& state, const ControlRect& g) {
     painter_fit_text_owned(painter, g.x1 - 12, g.y0 + 12, {2, 1},
                            fmt::format("\u2014 YOUR VOICE    - - {} TARGET",
                                        target.empty() ? std::string_view("BALANCED") : target),
-                           font(10), theme[TEXT_DIM]);
+                           proportional_font(10), theme[TEXT_DIM]);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/fit_painters.h"
 #include "keld/editor/core/live_capture.h"
+#include "keld/editor/core/text_fit.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/child_area.h"
@@ -30,7 +31,7 @@ namespace {
 constexpr float STEP_COLUMN = 360.0f;
 constexpr float BAR_WIDTH = 286.0f;
 
-constexpr std::string_view INTRO =
+constexpr std::string_view MATCH_INTRO =
     "Make your vocal sit like a record you love: ZT KELD compares the two and moves your tone, compression, "
     "reverb and width toward it.";
 constexpr std::string_view OPEN_HINT =
@@ -40,7 +41,7 @@ constexpr std::string_view OPEN_HINT =
 constexpr std::string_view SIDECHAIN_HINT =
     "Play a reference acapella on another track that is routed to ZT KELD's sidechain input in your DAW. ZT "
     "KELD listens for about 30 seconds of voice.";
-constexpr std::string_view LISTEN_HINT =
+constexpr std::string_view MATCH_LISTEN_HINT =
     "Press LISTEN, then play your vocal in your DAW. ZT KELD hears it through your whole chain, so the match "
     "starts from how you sound right now.";
 constexpr std::string_view READY_HINT =
@@ -51,10 +52,6 @@ constexpr std::string_view NOT_READY_HINT =
 constexpr std::string_view FLAT_HINT = "Sets every Match EQ band back to 0 dB.";
 constexpr std::string_view FADER_HINT =
     "drag to fine-tune this Match EQ band \u00b7 double-click = type a value (d = 0 dB)";
-
-constexpr FitFont font(float size) {
-    return {FontFamily::Proportional, size};
-}
 
 bool capturing(const EditorState& state, AnalysisMode mode) {
     return state.live_analysis == static_cast<std::uint8_t>(mode);
@@ -74,8 +71,8 @@ void progress_bar(const Ui& ui, const EditorState& state, float x, float y, floa
     dl.AddRectFilled(v2(x, y), v2(x + BAR_WIDTH, y + 8), im_color(theme[METER_TRACK]), 3.0f);
     dl.AddRectFilled(v2(x, y), v2(x + BAR_WIDTH * std::clamp(s / full, 0.0f, 1.0f), y + 8), im_color(fill),
                      3.0f);
-    painter_fit_text_owned(painter, x + BAR_WIDTH + 8, y + 4, {0, 1}, fmt::format("{:.0f} s", s), font(10),
-                           theme[TEXT_DIM]);
+    painter_fit_text_owned(painter, x + BAR_WIDTH + 8, y + 4, {0, 1}, fmt::format("{:.0f} s", s),
+                           proportional_font(10), theme[TEXT_DIM]);
 }
 
 void curve(ImDrawList& dl, const ControlRect& plot, const std::array<float, CURVE_POINTS>& levels, Rgba color,
@@ -97,7 +94,7 @@ void comparison_plot(const Ui& ui, const EditorState& state, const ControlRect& 
     for (const auto& [hz, label] : FREQUENCIES) {
         const float x = plot_x(plot, hz);
         dl.AddLine(v2(x, plot.y0 + 8), v2(x, plot.y1 - 16), im_color(with_alpha(theme[EDGES], 60)), 1.0f);
-        painter_fit_text(painter, x, plot.y1 - 8, {1, 1}, label, font(9), theme[TEXT_DIM]);
+        painter_fit_text(painter, x, plot.y1 - 8, {1, 1}, label, proportional_font(9), theme[TEXT_DIM]);
     }
     constexpr std::array<std::pair<float, std::string_view>, 3> LEVELS{
         {{-12.0f, "-12"}, {0.0f, "+0"}, {12.0f, "+12"}}};
@@ -105,7 +102,7 @@ void comparison_plot(const Ui& ui, const EditorState& state, const ControlRect& 
         const float y = plot_y(plot, db);
         dl.AddLine(v2(plot.x0 + 30, y), v2(plot.x1 - 8, y),
                    im_color(with_alpha(theme[EDGES], db == 0.0f ? 90 : 40)), 1.0f);
-        painter_fit_text(painter, plot.x0 + 8, y, {0, 1}, label, font(9), theme[TEXT_DIM]);
+        painter_fit_text(painter, plot.x0 + 8, y, {0, 1}, label, proportional_font(9), theme[TEXT_DIM]);
     }
 
     if (reference) curve(dl, plot, profile_curve_points(std::get<1>(*reference)), theme[ACCENT_3], 2.0f);
@@ -122,7 +119,7 @@ void comparison_plot(const Ui& ui, const EditorState& state, const ControlRect& 
         const float x = plot.x0 + 40 + 96 * static_cast<float>(k);
         const Rgba color = theme[LEGEND[k].second];
         dl.AddCircleFilled(v2(x, legend_y), 3.5f, im_color(color));
-        painter_fit_text(painter, x + 8, legend_y, {0, 1}, LEGEND[k].first, font(10), color);
+        painter_fit_text(painter, x + 8, legend_y, {0, 1}, LEGEND[k].first, proportional_font(10), color);
     }
 }
 
@@ -151,8 +148,8 @@ void match_eq_controls(const Ui& ui, HostSetter& setter, EditorState& state, con
         const ControlRect column{x0, a + 36, x0 + l.fader_width - 8, rect.y1 - 16};
         const ParamRef band = *state.param_list.find(fmt::format("mtg_{}", n + 1));
         vertical_fader(ui, setter, state, band, column, theme[ACCENT_1], FADER_HINT);
-        painter_fit_text_owned(painter, column.cx(), rect.y1 - 6, {1, 1}, match_band_label(n), font(9),
-                               theme[TEXT_DIM]);
+        painter_fit_text_owned(painter, column.cx(), rect.y1 - 6, {1, 1}, match_band_label(n),
+                               proportional_font(9), theme[TEXT_DIM]);
     }
 }
 
@@ -163,8 +160,8 @@ void step_badge(const Painter& painter, float x, float y, std::string_view numbe
     const Theme theme = current_palette();
     const Rgba color = done ? theme[ACCENT_1] : theme[TEXT_DIM];
     painter.draw_list->AddCircle(v2(x + 9, y), 9.0f, im_color(color), 0, 1.5f);
-    painter_fit_text(painter, x + 9, y, {1, 1}, number, font(11), color);
-    painter_fit_text(painter, x + 26, y, {0, 1}, title, font(13), theme[TEXT]);
+    painter_fit_text(painter, x + 9, y, {1, 1}, number, proportional_font(11), color);
+    painter_fit_text(painter, x + 26, y, {0, 1}, title, proportional_font(13), theme[TEXT]);
 }
 
 void reference_match_panel(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect) {
@@ -176,7 +173,8 @@ void reference_match_panel(const Ui& ui, HostSetter& setter, EditorState& state,
     const ReferenceMatchLayout l = reference_match_layout(rect);
     const float x = rect.x0;
 
-    draw_wrapped_text(ui, x, rect.y0 + 6, INTRO, font(11.5f), theme[TEXT], rect.width(), rect.y1);
+    draw_wrapped_text(ui, x, rect.y0 + 6, MATCH_INTRO, proportional_font(11.5f), theme[TEXT], rect.width(),
+                      rect.y1);
 
     // Step 1: the reference.
     step_badge(painter, x, l.badge1, "1", "REFERENCE VOCAL", reference.has_value());
@@ -193,14 +191,14 @@ void reference_match_panel(const Ui& ui, HostSetter& setter, EditorState& state,
     if (capturing(state, AnalysisMode::Sidechain)) {
         progress_bar(ui, state, x, l.r2, SIDECHAIN_CAPTURE_SECONDS, theme[ACCENT_3]);
         if (state.shared->take->sidechain_connected.load(std::memory_order_relaxed) == 0)
-            painter_fit_text(painter, x, l.r2 + 18, {0, 0}, "No sidechain signal yet", font(10.5f),
-                             theme[HIGHLIGHT]);
+            painter_fit_text(painter, x, l.r2 + 18, {0, 0}, "No sidechain signal yet",
+                             proportional_font(10.5f), theme[HIGHLIGHT]);
     } else if (reference) {
-        draw_wrapped_text(ui, x, l.r2 + 4, reference_line(*reference), font(11.5f), theme[ACCENT_1],
-                          STEP_COLUMN, rect.y1);
+        draw_wrapped_text(ui, x, l.r2 + 4, reference_line(*reference), proportional_font(11.5f),
+                          theme[ACCENT_1], STEP_COLUMN, rect.y1);
     } else {
-        draw_wrapped_text(ui, x, l.r2 + 4, "No reference yet", font(11.5f), theme[TEXT_DIM], STEP_COLUMN,
-                          rect.y1);
+        draw_wrapped_text(ui, x, l.r2 + 4, "No reference yet", proportional_font(11.5f), theme[TEXT_DIM],
+                          STEP_COLUMN, rect.y1);
     }
 
     // Step 2: your vocal.
@@ -208,16 +206,16 @@ void reference_match_panel(const Ui& ui, HostSetter& setter, EditorState& state,
     const bool listening = capturing(state, AnalysisMode::ChainOutput);
     const ControlResponse listen =
         button(ui, x, l.r3, 128, 28, listening ? "STOP" : "LISTEN", listening, theme[ACCENT_2]);
-    if (listen.hovered) state.hint = LISTEN_HINT;
+    if (listen.hovered) state.hint = MATCH_LISTEN_HINT;
     if (listen.clicked) start.asked |= vocal_capture_button(state, reference.has_value());
-    draw_fit_text(painter, x + 138, l.r3 + 14, {0, 1}, "play the vocal in your DAW", font(11),
+    draw_fit_text(painter, x + 138, l.r3 + 14, {0, 1}, "play the vocal in your DAW", proportional_font(11),
                   theme[TEXT_DIM], 200);
     if (capturing(state, AnalysisMode::ChainOutput))
         progress_bar(ui, state, x, l.r4, VOCAL_CAPTURE_SECONDS, theme[ACCENT_2]);
     else if (state.my_vocal)
         draw_wrapped_text(ui, x, l.r4 + 4,
-                          fmt::format("Heard {:.0f} s of your vocal", state.my_vocal->active_s), font(11.5f),
-                          theme[ACCENT_2], STEP_COLUMN, rect.y1);
+                          fmt::format("Heard {:.0f} s of your vocal", state.my_vocal->active_s),
+                          proportional_font(11.5f), theme[ACCENT_2], STEP_COLUMN, rect.y1);
 
     // Step 3: the match.
     step_badge(painter, x, l.badge3, "3", "MATCH", false);
@@ -235,11 +233,12 @@ void reference_match_panel(const Ui& ui, HostSetter& setter, EditorState& state,
 
     if (!state.match_status.empty()) {
         const float top = l.status_top;
-        const float h =
-            std::min(wrapped_text_height(ui, state.match_status, font(11.5f), 344) + 14, rect.y1 - top);
+        const float h = std::min(
+            wrapped_text_height(ui, state.match_status, proportional_font(11.5f), 344) + 14, rect.y1 - top);
         if (h > 0) {
             dl.AddRectFilled(v2(x, top), v2(x + STEP_COLUMN, top + h), im_color(theme[SCREENS]), 8.0f);
-            draw_wrapped_text(ui, x + 8, top + 7, state.match_status, font(11.5f), theme[TEXT], 344, top + h);
+            draw_wrapped_text(ui, x + 8, top + 7, state.match_status, proportional_font(11.5f), theme[TEXT],
+                              344, top + h);
         }
     }
 

@@ -21,10 +21,6 @@ namespace keld {
 
 namespace {
 
-KeldParams& instance_of(const EditorState& state) {
-    return state.instance_params ? *state.instance_params : *state.params;
-}
-
 std::string_view section_name(std::uint8_t section) noexcept {
     return COPYABLE_SECTIONS[std::min<std::size_t>(section, COPYABLE_SECTIONS.size() - 1)];
 }
@@ -81,7 +77,7 @@ struct AddOutcome {
 };
 
 AddOutcome add_copy(EditorState& state, HostSetter& setter, std::uint8_t section) {
-    KeldParams& params = instance_of(state);
+    KeldParams& params = instance_params_of(state);
     std::vector<SectionCopy> copies;
     if (const auto stored = params.fields.section_copies.read()) {
         copies = *stored;
@@ -133,14 +129,14 @@ void store_options_entry(std::vector<SectionCopyOpt>& list, CopyView copy, const
 // [SECTION] Options
 
 CopyOpt stored_section_options(const EditorState& state, std::uint8_t section_id) {
-    if (const auto list = instance_of(state).fields.section_opts.read())
+    if (const auto list = instance_params_of(state).fields.section_opts.read())
         for (const auto& [id, options] : *list)
             if (id == section_id) return options;
     return {};
 }
 
 CopyOpt stored_copy_options(const EditorState& state, CopyView copy) {
-    if (const auto list = instance_of(state).fields.section_copies_opts.read())
+    if (const auto list = instance_params_of(state).fields.section_copies_opts.read())
         for (const auto& [section, slot, options] : *list)
             if (section == copy.section && slot == copy.slot) return options;
     return {};
@@ -151,7 +147,7 @@ void store_section_options(EditorState& state, std::uint8_t section_id, std::str
     if (same_options(before, after)) return;
     push_undo_step(state);
     set_undo_label(state, fmt::format("{} options: {}", title, copy_options_summary(before, after)));
-    if (auto list = instance_of(state).fields.section_opts.write())
+    if (auto list = instance_params_of(state).fields.section_opts.write())
         store_options_entry(*list, section_id, after);
 }
 
@@ -160,14 +156,14 @@ void store_copy_options(EditorState& state, CopyView copy, std::string_view titl
     if (same_options(before, after)) return;
     push_undo_step(state);
     set_undo_label(state, fmt::format("{} options: {}", title, copy_options_summary(before, after)));
-    if (auto list = instance_of(state).fields.section_copies_opts.write())
+    if (auto list = instance_params_of(state).fields.section_copies_opts.write())
         store_options_entry(*list, copy, after);
 }
 
 // [SECTION] Names
 
 void rename_copy(EditorState& state, CopyView copy, const CopyRenameRequest& request) {
-    auto list = instance_of(state).fields.section_copies_names.write();
+    auto list = instance_params_of(state).fields.section_copies_names.write();
     if (!list) return;
     const auto same_copy = [&](const SectionCopyName& e) {
         return std::get<0>(e) == copy.section && std::get<1>(e) == copy.slot;
@@ -220,7 +216,7 @@ void duplicate_copy(EditorState& state, HostSetter& setter, const DuplicateReque
     if (request.from_copy) {
         const CopyOpt options = stored_copy_options(state, {request.section, request.slot});
         if (!is_default(options))
-            if (auto list = instance_of(state).fields.section_copies_opts.write())
+            if (auto list = instance_params_of(state).fields.section_copies_opts.write())
                 store_options_entry(*list, copy, options);
     }
     say(state, fmt::format("{} duplicated: {} {} has the same settings. Drag its tab to place it.", name,
@@ -233,12 +229,12 @@ void duplicate_copy(EditorState& state, HostSetter& setter, const DuplicateReque
 // [SECTION] Lock, freeze, reset, delete
 
 void toggle_chain_lock(EditorState& state) {
-    if (auto locked = instance_of(state).fields.chain_locked.write()) *locked = !*locked;
+    if (auto locked = instance_params_of(state).fields.chain_locked.write()) *locked = !*locked;
 }
 
 void toggle_copy_freeze(EditorState& state, CopyView copy) {
     if (copy.section >= COPYABLE_SECTIONS.size() || copy.slot >= COPY_COUNT) return;
-    KeldParams& params = instance_of(state);
+    KeldParams& params = instance_params_of(state);
     const std::string title = copy_display_name(state, copy.section, copy.slot).name;
     if (is_copy_frozen(state, copy.section, copy.slot)) {
         unfreeze_copy(params, copy.section, copy.slot);
@@ -261,7 +257,7 @@ void toggle_copy_freeze(EditorState& state, CopyView copy) {
 
 void reset_copy(EditorState& state, HostSetter& setter, CopyView copy) {
     if (copy.section >= COPYABLE_SECTIONS.size() || copy.slot >= COPY_COUNT) return;
-    unfreeze_copy(instance_of(state), copy.section, copy.slot);
+    unfreeze_copy(instance_params_of(state), copy.section, copy.slot);
     push_undo_step(state);
     set_undo_label(state, "Reset " + copy_display_name(state, copy.section, copy.slot).name);
     reset_copy_section_params(setter, state, copy.section, copy.slot);
@@ -269,7 +265,7 @@ void reset_copy(EditorState& state, HostSetter& setter, CopyView copy) {
 }
 
 void delete_copy(EditorState& state, std::size_t copy_index) {
-    KeldParams& params = instance_of(state);
+    KeldParams& params = instance_params_of(state);
     push_undo_step(state);
     std::optional<CopyView> copy;
     if (const auto list = params.fields.section_copies.read(); list && copy_index < list->size())

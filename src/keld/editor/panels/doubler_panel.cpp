@@ -55,21 +55,8 @@ constexpr std::string_view MIRROR_HINT_TAIL =
     ": doubles 1 & 2 and 3 & 4 move as mirror images. Turning it on moves nothing; when you move one double, "
     "its partner follows: pan and detune opposite; same gain, delay, depth, front / back and height.";
 
-std::optional<ParamRef> voice_param(const EditorState& state, std::string_view base, std::size_t n) {
-    return find_param(state, fmt::format("{}_{}", base, n + 1));
-}
-
 bool switch_on(const ParamRef& p) {
     return p.param->unmodulated_plain() > 0.5f;
-}
-
-float current(const EditorState& state, std::string_view id, float fallback = 0.0f) {
-    const auto p = find_param(state, id);
-    return p ? p->param->plain_value() : fallback;
-}
-
-void set_plain_gesture(HostSetter& setter, const ParamRef& p, float plain) {
-    set_param_normalized(setter, p, static_cast<float>(p.param->plain_to_normalized(plain)));
 }
 
 void set_plain(HostSetter& setter, const ParamRef& p, float plain) {
@@ -93,14 +80,15 @@ bool user_acting() {
 
 void stage_panel(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& p) {
     const std::vector<StageVoice> voices = double_stage_voices(state);
-    const auto shape = static_cast<std::int64_t>(std::lround(current(state, "droom")));
+    const auto shape = static_cast<std::int64_t>(std::lround(param_modulated_plain(state, "droom")));
     const std::size_t selected = std::min<std::size_t>(state.selected_double, DOUBLE_COUNT - 1);
     if (const auto g = voice_stage_field(ui, p, "dbl", voices, selected, "DRY", shape)) {
         state.selected_double = static_cast<std::uint8_t>(g->index);
         const std::size_t n = g->index;
-        const auto on = voice_param(state, "von", n), pan = voice_param(state, "vpan", n);
-        const auto gain = voice_param(state, "vgain", n), back = voice_param(state, "vback", n);
-        const auto fb = voice_param(state, "vfb", n), z = voice_param(state, "vz", n);
+        const auto on = find_numbered_param(state, "von", n), pan = find_numbered_param(state, "vpan", n);
+        const auto gain = find_numbered_param(state, "vgain", n),
+                   back = find_numbered_param(state, "vback", n);
+        const auto fb = find_numbered_param(state, "vfb", n), z = find_numbered_param(state, "vz", n);
         if (on && pan && gain && back && fb && z)
             apply_stage_gesture(setter, state, *g, {*on, *pan, *gain, *back, *fb, *z});
     }
@@ -132,9 +120,9 @@ void stage_panel(const Ui& ui, HostSetter& setter, EditorState& state, const Con
 
 void map_dot(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t n, float plot_left, float wp,
              float y0, const Theme& theme) {
-    const auto del = voice_param(state, "vdel", n), det = voice_param(state, "vdet", n);
+    const auto del = find_numbered_param(state, "vdel", n), det = find_numbered_param(state, "vdet", n);
     if (!del || !det) return;
-    const auto on = voice_param(state, "von", n);
+    const auto on = find_numbered_param(state, "von", n);
     const bool lit = on && on->param->plain_value() > 0.5f;
     const float x = plot_left + std::clamp(del->param->plain_value() / 100.0f, 0.0f, 1.0f) * wp;
     const float y = y0 - std::clamp(det->param->plain_value() / 100.0f, -1.0f, 1.0f) * 80.0f;
@@ -172,8 +160,8 @@ void map_dot(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t n
     }
     if (r.double_clicked) {
         push_undo_step(state);
-        set_plain_gesture(setter, *del, preset_base_value(state, *del));
-        set_plain_gesture(setter, *det, preset_base_value(state, *det));
+        set_param_plain(setter, *del, preset_base_value(state, *del));
+        set_param_plain(setter, *det, preset_base_value(state, *det));
     }
 }
 
@@ -199,14 +187,14 @@ void map_panel(const Ui& ui, HostSetter& setter, EditorState& state, const Contr
 
 DoublerFilter doubler_filter(const EditorState& state) {
     const auto slope = [&](std::string_view id) {
-        return static_cast<std::uint64_t>(std::clamp(std::lround(current(state, id)), 0L, 3L));
+        return static_cast<std::uint64_t>(std::clamp(std::lround(param_modulated_plain(state, id)), 0L, 3L));
     };
     return {.low_slope = slope("dbllcs"),
             .high_slope = slope("dblhcs"),
-            .low_hz = current(state, "dbllc", 20.0f),
-            .high_hz = current(state, "dblhc", 20000.0f),
-            .low_resonance = current(state, "dbllcr") / 100.0f,
-            .high_resonance = current(state, "dblhcr") / 100.0f};
+            .low_hz = param_modulated_plain(state, "dbllc", 20.0f),
+            .high_hz = param_modulated_plain(state, "dblhc", 20000.0f),
+            .low_resonance = param_modulated_plain(state, "dbllcr") / 100.0f,
+            .high_resonance = param_modulated_plain(state, "dblhcr") / 100.0f};
 }
 
 void cut_handle(const Ui& ui, HostSetter& setter, EditorState& state, std::string_view id,
@@ -373,7 +361,7 @@ void doubler_row_headers(const Ui& ui, EditorState& state, const TableColumns& c
 
 void on_cell(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t n, const ControlRect& rect,
              const Theme& theme) {
-    const auto on = voice_param(state, "von", n);
+    const auto on = find_numbered_param(state, "von", n);
     if (!on) return;
     const bool lit = switch_on(*on);
     const ControlResponse r = control_response(
@@ -403,7 +391,7 @@ void on_cell(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t n
 
 void lock_cell(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t n, const ControlRect& rect,
                const Theme& theme) {
-    const auto lock = voice_param(state, "vlock", n);
+    const auto lock = find_numbered_param(state, "vlock", n);
     if (!lock) return;
     const bool locked = switch_on(*lock);
     const ControlResponse r = control_response(
@@ -449,7 +437,7 @@ void slope_button(const Ui& ui, HostSetter& setter, EditorState& state, std::str
             cut, SLOPE_NAMES[value]);
     if (r.clicked) {
         push_undo_step(state);
-        set_plain_gesture(setter, *slope, static_cast<float>((value + 1) % 4));
+        set_param_plain(setter, *slope, static_cast<float>((value + 1) % 4));
     }
 }
 
@@ -501,10 +489,10 @@ Rgba double_colour(std::size_t n) {
 
 std::vector<StageVoice> double_stage_voices(const EditorState& state) {
     std::vector<StageVoice> voices;
-    const bool moving = current(state, "dmotion") > 0.0f;
+    const bool moving = param_modulated_plain(state, "dmotion") > 0.0f;
     for (std::size_t n = 0; n < DOUBLE_COUNT; ++n) {
         const auto value = [&](std::string_view base) {
-            const auto p = voice_param(state, base, n);
+            const auto p = find_numbered_param(state, base, n);
             return p ? p->param->plain_value() : 0.0f;
         };
         StageVoice v{.label = fmt::format("{}", n + 1),

@@ -21,24 +21,16 @@ namespace {
 
 constexpr std::array<std::string_view, 8> SNAPSHOT_IDS{"vpan", "vdet", "vgain", "vback",
                                                        "vfb",  "vz",   "vdel",  "vdep"};
-constexpr std::size_t PAN = 0, DETUNE = 1, BEHIND = 3;
+constexpr std::size_t SNAPSHOT_PAN = 0, SNAPSHOT_DETUNE = 1, SNAPSHOT_BEHIND = 3;
 
 constexpr float SPEED_OF_SOUND_M_PER_MS = 0.343f;
 constexpr float FOLLOW_BASE_M = 1.5f, FOLLOW_ROOM_M = 10.0f;
 constexpr float FOLLOW_MIN = 0.15f, FOLLOW_MAX = 1.0f;
 constexpr float MOVED = 0.001f;
 
-std::optional<ParamRef> voice_param(const EditorState& state, std::string_view base, std::size_t n) {
-    return find_param(state, fmt::format("{}_{}", base, n + 1));
-}
-
 float plain_of(const EditorState& state, std::string_view base, std::size_t n) {
-    const auto p = voice_param(state, base, n);
+    const auto p = find_numbered_param(state, base, n);
     return p ? p->param->unmodulated_plain() : std::numeric_limits<float>::quiet_NaN();
-}
-
-void set_plain_gesture(HostSetter& setter, const ParamRef& p, float plain) {
-    set_param_normalized(setter, p, static_cast<float>(p.param->plain_to_normalized(plain)));
 }
 
 bool locked(const EditorState& state, std::size_t n) {
@@ -72,7 +64,8 @@ DoubleSnapshot double_snapshot(const EditorState& state) {
     for (std::size_t n = 0; n < DOUBLE_COUNT; ++n)
         for (std::size_t k = 0; k < SNAPSHOT_IDS.size(); ++k) s[n][k] = plain_of(state, SNAPSHOT_IDS[k], n);
     for (DoubleValues& v : s)
-        v[BEHIND] = std::isnan(v[BEHIND]) ? v[BEHIND] : (v[BEHIND] > 0.5f ? 1.0f : 0.0f);
+        v[SNAPSHOT_BEHIND] =
+            std::isnan(v[SNAPSHOT_BEHIND]) ? v[SNAPSHOT_BEHIND] : (v[SNAPSHOT_BEHIND] > 0.5f ? 1.0f : 0.0f);
     return s;
 }
 
@@ -81,12 +74,12 @@ void set_double_voice(const EditorState& state, const DoubleSnapshot& snapshot, 
     if (source >= DOUBLE_COUNT || target >= DOUBLE_COUNT) return;
     const DoubleValues& v = snapshot[source];
     for (std::size_t k = 0; k < SNAPSHOT_IDS.size(); ++k) {
-        const auto p = voice_param(state, SNAPSHOT_IDS[k], target);
+        const auto p = find_numbered_param(state, SNAPSHOT_IDS[k], target);
         if (!p || std::isnan(v[k])) continue;
-        if (k == BEHIND)
+        if (k == SNAPSHOT_BEHIND)
             set_param_normalized(setter, *p, v[k] > 0.5f ? 1.0f : 0.0f);
         else
-            set_plain_gesture(setter, *p, k == PAN || k == DETUNE ? -v[k] : v[k]);
+            set_param_plain(setter, *p, k == SNAPSHOT_PAN || k == SNAPSHOT_DETUNE ? -v[k] : v[k]);
     }
 }
 
@@ -105,7 +98,7 @@ void doubler_follow_rule(HostSetter& setter, EditorState& state) {
     ImGuiStorage& memory = toolkit_memory();
     constexpr float NONE = std::numeric_limits<float>::quiet_NaN();
     for (std::size_t n = 0; n < DOUBLE_COUNT; ++n) {
-        const auto fb_param = voice_param(state, "vfb", n);
+        const auto fb_param = find_numbered_param(state, "vfb", n);
         if (!fb_param) continue;
         const float delay = plain_of(state, "vdel", n);
         const float fb = fb_param->param->unmodulated_plain();
@@ -118,7 +111,7 @@ void doubler_follow_rule(HostSetter& setter, EditorState& state) {
         if (stored && std::abs(delay - stored_delay) > MOVED && std::abs(fb - stored_fb) < MOVED) {
             const float want = follow_front_back(delay, pan, fb);
             if (std::abs(want - fb) >= 1.0f) {
-                set_plain_gesture(setter, *fb_param, want);
+                set_param_plain(setter, *fb_param, want);
                 memory.SetFloat(delay_key, delay);
                 memory.SetFloat(fb_key, want);
                 continue;

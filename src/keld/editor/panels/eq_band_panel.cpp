@@ -52,10 +52,6 @@ constexpr std::array MAIN_KNOBS{KnobRow{"f", "Freq", ACCENT_1}, KnobRow{"g", "Ga
 constexpr std::array DYN_KNOBS{KnobRow{"dthr", "Threshold", HIGHLIGHT},
                                KnobRow{"drng", "Dyn Range", HIGHLIGHT}};
 
-std::optional<ParamRef> band_param(const EditorState& state, std::string_view id, std::size_t band) {
-    return find_param(state, fmt::format("{}_{}", id, band + 1));
-}
-
 // A text laid out as an item of its own, `height` tall, the text centred vertically in it.
 void text_item(const Ui& ui, std::string_view text, const FitFont& font, ThemeSlot slot, float height) {
     const Painter painter = ui_painter(ui);
@@ -80,7 +76,7 @@ void knobs(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t ban
     for (const KnobRow& k : row) {
         if (follow) ImGui::SameLine();
         follow = true;
-        if (const auto ref = band_param(state, k.id, band))
+        if (const auto ref = find_numbered_param(state, k.id, band))
             knob(ui, setter, state, *ref, k.caption, theme[k.accent], scale);
     }
 }
@@ -88,12 +84,12 @@ void knobs(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t ban
 void switch_and_type_row(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t band) {
     ImGui::BeginGroup();
     ImGui::Dummy(ImVec2(1.0f, 4.0f));
-    if (const auto on = band_param(state, "on", band)) power_switch(ui, setter, state, *on);
+    if (const auto on = find_numbered_param(state, "on", band)) power_switch(ui, setter, state, *on);
     ImGui::SameLine();
     text_item(ui, "ON", ON_FONT, TEXT_DIM, POWER_SWITCH_SIZE);
     ImGui::EndGroup();
     ImGui::SameLine(0.0f, 8.0f);
-    if (const auto type = band_param(state, "t", band))
+    if (const auto type = find_numbered_param(state, "t", band))
         arrow_picker(ui, setter, state, *type, "Type", TYPE_FIELD_WIDTH);
 }
 
@@ -102,7 +98,7 @@ void knob_rows(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t
 
     ImGui::BeginGroup();
     ImGui::Dummy(ImVec2(1.0f, 10.0f));
-    if (const auto dyn = band_param(state, "dyn", band)) power_switch(ui, setter, state, *dyn);
+    if (const auto dyn = find_numbered_param(state, "dyn", band)) power_switch(ui, setter, state, *dyn);
     text_item(ui, "DYNAMIC", DYNAMIC_FONT, TEXT_DIM, DYNAMIC_FONT.size + 2.0f);
     ImGui::EndGroup();
     knobs(ui, setter, state, band, DYN_KNOBS, DYN_KNOB_SCALE, true);
@@ -148,7 +144,7 @@ void action_rows(const Ui& ui, HostSetter& setter, EditorState& state) {
     if (button_at(ui, flat, "FLATTEN ALL BANDS", false, theme[HIGHLIGHT]).clicked) {
         push_undo_step(state);
         for (std::size_t band = 0; band < EQ_BAND_COUNT; ++band)
-            if (const auto g = band_param(state, "g", band))
+            if (const auto g = find_numbered_param(state, "g", band))
                 set_param_normalized(setter, *g, g->param->default_normalized());
     }
 }

@@ -52,17 +52,13 @@ struct View {
     bool eq_on;
 };
 
-std::optional<ParamRef> band_param(const EditorState& state, std::string_view id, std::size_t band) {
-    return find_param(state, fmt::format("{}_{}", id, band + 1));
-}
-
 float band_plain(const EditorState& state, std::string_view id, std::size_t band) {
-    const auto ref = band_param(state, id, band);
+    const auto ref = find_numbered_param(state, id, band);
     return ref ? ref->param->plain_value() : 0.0f;
 }
 
 void set_band_plain(View& v, std::string_view id, std::size_t band, float plain) {
-    if (const auto ref = band_param(v.state, id, band))
+    if (const auto ref = find_numbered_param(v.state, id, band))
         set_param_normalized(v.setter, *ref, static_cast<float>(ref->param->plain_to_normalized(plain)));
 }
 
@@ -71,12 +67,12 @@ bool gainless(std::uint64_t kind) {
 }
 
 // The x of point l of the curves: about one every 3 points of width.
-struct CurvePoints {
+struct EqCurvePoints {
     std::size_t count = 0;  // points 0..count
     float left = 0.0f, step = 0.0f;
     [[nodiscard]] float x(std::size_t l) const { return left + static_cast<float>(l) * step; }
 };
-CurvePoints curve_points(const EqPlot& plot) {
+EqCurvePoints curve_points(const EqPlot& plot) {
     const std::size_t c = static_cast<std::size_t>(std::max(plot.width(), 0.0f)) / 3;
     return {c, plot.left, c > 0 ? plot.width() / static_cast<float>(c) : 0.0f};
 }
@@ -105,7 +101,7 @@ void draw_axes(View& v) {
     }
 }
 
-void draw_spectrum(View& v, const CurvePoints& pts, std::vector<ImVec2>& line) {
+void draw_spectrum(View& v, const EqCurvePoints& pts, std::vector<ImVec2>& line) {
     const EqPlot& p = v.plot;
     line.clear();
     for (std::size_t l = 0; l <= pts.count; ++l) {
@@ -124,7 +120,7 @@ void draw_spectrum(View& v, const CurvePoints& pts, std::vector<ImVec2>& line) {
 
 // [SECTION] Response
 
-void draw_response(View& v, const EqBands& bands, const CurvePoints& pts, std::vector<ImVec2>& line) {
+void draw_response(View& v, const EqBands& bands, const EqCurvePoints& pts, std::vector<ImVec2>& line) {
     const EqPlot& p = v.plot;
     const EqCoeffs coeffs = eq_band_coeffs(bands, v.rate);
     const std::size_t selected = std::min<std::size_t>(v.state.eq_selected_band, EQ_BAND_COUNT - 1);
@@ -219,7 +215,7 @@ void draw_nodes(View& v, const EqBands& bands) {
         painter_fit_text_display(v.painter, x, y, {1, 1}, i + 1, NODE_FONT, color);
 
         if (r.clicked || r.drag_started) v.state.eq_selected_band = static_cast<std::uint8_t>(i);
-        const auto f = band_param(v.state, "f", i), g = band_param(v.state, "g", i);
+        const auto f = find_numbered_param(v.state, "f", i), g = find_numbered_param(v.state, "g", i);
         if (r.double_clicked) {
             push_undo_step(v.state);
             set_band_plain(v, "on", i, band_plain(v.state, "on", i) > 0.5f ? 0.0f : 1.0f);
@@ -246,7 +242,7 @@ void draw_nodes(View& v, const EqBands& bands) {
         }
         if (r.hovered) {
             const float dy = wheel_points();
-            if (const auto q = band_param(v.state, "q", i); q && std::fabs(dy) > 0.1f)
+            if (const auto q = find_numbered_param(v.state, "q", i); q && std::fabs(dy) > 0.1f)
                 set_param_normalized(
                     v.setter, *q,
                     std::clamp(q->param->unmodulated_normalized() + dy * Q_WHEEL_RATE, 0.0f, 1.0f));
@@ -397,7 +393,7 @@ void eq_node_view(const Ui& ui, HostSetter& setter, EditorState& state, const Co
     if (v.plot.width() <= 0.0f || v.plot.height() <= 0.0f) return;
 
     const EqBands bands = eq_display_bands(state);
-    const CurvePoints pts = curve_points(v.plot);
+    const EqCurvePoints pts = curve_points(v.plot);
     std::vector<ImVec2> line;
     line.reserve(pts.count + 1);
     draw_axes(v);

@@ -5,6 +5,8 @@
 // - [SECTION] Board
 
 #include "keld/editor/panels/fx_pads_panel.h"
+#include "keld/editor/core/text_fit.h"
+#include "keld/editor/core/vec2.h"
 
 #include <algorithm>
 #include <array>
@@ -47,24 +49,14 @@ constexpr std::size_t CHOOSER_COLUMNS = 4;
 constexpr float SETS_LIST_W = 220.0f;
 constexpr float FINE = 0.2f;  // Shift: a fifth of the drag speed
 
-constexpr FitAnchor LEFT_MIDDLE{0, 1}, CENTRE{1, 1};
-
-constexpr FitFont font(float size) noexcept {
-    return {FontFamily::Proportional, size};
-}
-
-ImVec2 im(float x, float y) noexcept {
-    return {x, y};
-}
-
 // A one-line text field over `rect` with a hint; true when its text changed.
 bool text_field(const Ui& ui, const ControlRect& rect, const char* id, std::string_view hint,
                 std::string& text) {
     ImFont* f = editor_font(ui.fonts, 12.0f, false).font;
     if (f != nullptr) ImGui::PushFont(f);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, im(6.0f, 4.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, v2(6.0f, 4.0f));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, im_color(current_palette()[TEXT_DIM]));
-    ImGui::SetCursorScreenPos(im(rect.x0, rect.y0));
+    ImGui::SetCursorScreenPos(v2(rect.x0, rect.y0));
     ImGui::SetNextItemWidth(rect.width());
     const bool changed = ImGui::InputTextWithHint(id, hint.data(), &text);
     ImGui::PopStyleColor();
@@ -77,19 +69,19 @@ bool text_field(const Ui& ui, const ControlRect& rect, const char* id, std::stri
 template <class Body>
 void popup_box(const char* name, const ControlRect& box, Rgba outline, Body&& body) {
     const Theme theme = current_palette();
-    ImGui::SetNextWindowPos(im(box.x0, box.y0));
-    ImGui::SetNextWindowSize(im(box.width(), box.height()));
+    ImGui::SetNextWindowPos(v2(box.x0, box.y0));
+    ImGui::SetNextWindowSize(v2(box.width(), box.height()));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, im(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
     constexpr ImGuiWindowFlags FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                        ImGuiWindowFlags_NoSavedSettings |
                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
     if (ImGui::Begin(name, nullptr, FLAGS)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         ImDrawList& dl = *ImGui::GetWindowDrawList();
-        dl.AddRectFilled(im(box.x0, box.y0), im(box.x1, box.y1), im_color(theme[PANELS]), 10.0f);
-        dl.AddRect(im(box.x0, box.y0), im(box.x1, box.y1), im_color(outline), 10.0f, 0, 1.5f);
+        dl.AddRectFilled(v2(box.x0, box.y0), v2(box.x1, box.y1), im_color(theme[PANELS]), 10.0f);
+        dl.AddRect(v2(box.x0, box.y0), v2(box.x1, box.y1), im_color(outline), 10.0f, 0, 1.5f);
         body();
     }
     ImGui::End();
@@ -114,20 +106,21 @@ std::optional<float> pad_knob(const Ui& ui, EditorState& state, const ControlRec
     ImDrawList& dl = *painter.draw_list;
     const ControlResponse r = control_response(id, rect, Sense::ClickAndDrag);
     const float v = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
-    dl.AddRectFilled(im(rect.x0, rect.y0), im(rect.x1, rect.y1),
+    dl.AddRectFilled(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1),
                      im_color(theme[r.hovered || r.dragged ? HOVER : SCREENS]), 6.0f);
-    dl.AddRectFilled(im(rect.x0, rect.y1 - 4), im(rect.x0 + v * rect.width(), rect.y1), im_color(colour),
+    dl.AddRectFilled(v2(rect.x0, rect.y1 - 4), v2(rect.x0 + v * rect.width(), rect.y1), im_color(colour),
                      2.0f);
-    draw_fit_text(painter, rect.x0 + 8, rect.y0 + 9, LEFT_MIDDLE, caption, font(9.5f), theme[TEXT_DIM],
-                  rect.width() - 16);
+    draw_fit_text(painter, rect.x0 + 8, rect.y0 + 9, LEFT_MIDDLE, caption, proportional_font(9.5f),
+                  theme[TEXT_DIM], rect.width() - 16);
     if (r.hovered) state.hint = fmt::format("{}: {}", caption, KNOB_USAGE);
 
     std::optional<float> changed;
     if (r.double_clicked) state.value_entry = ValueEntry{fmt::format("{:.0f}", v * 100.0f), id, false};
-    const ValueEntryOutcome typed = value_entry_box(ui, state, id, rect, font(12));
+    const ValueEntryOutcome typed = value_entry_box(ui, state, id, rect, proportional_font(12));
     if (typed.kind == ValueEntryOutcome::Editing) return std::nullopt;
     if (typed.kind == ValueEntryOutcome::Confirmed) changed = typed_pad_value(typed.text, default_value);
-    draw_fit_text(painter, rect.cx(), rect.cy(), CENTRE, value_text, font(12), theme[TEXT], rect.width() - 8);
+    draw_fit_text(painter, rect.cx(), rect.cy(), CENTRE, value_text, proportional_font(12), theme[TEXT],
+                  rect.width() - 8);
     if (r.dragged && rect.width() > 0.0f) {
         const float step = (r.dx - r.dy) / rect.width() * (ImGui::GetIO().KeyShift ? FINE : 1.0f);
         changed = std::clamp(v + step, 0.0f, 1.0f);
@@ -139,8 +132,8 @@ std::optional<float> pad_knob(const Ui& ui, EditorState& state, const ControlRec
 
 void pad_effect_editor(const Ui& ui, EditorState& state, const ControlRect& box, PadEffectGrid& grid) {
     const Theme theme = current_palette();
-    draw_fit_text(ui_painter(ui), box.x0 + 10, box.y0 + 14, LEFT_MIDDLE, CHOOSER_TITLE, font(10.5f),
-                  theme[TEXT_DIM], box.width() - 20);
+    draw_fit_text(ui_painter(ui), box.x0 + 10, box.y0 + 14, LEFT_MIDDLE, CHOOSER_TITLE,
+                  proportional_font(10.5f), theme[TEXT_DIM], box.width() - 20);
     const std::uint64_t current = std::min<std::uint64_t>(grid.effect, PAD_EFFECT_CHOICES - 1);
     for (std::size_t i = 0; i < PAD_EFFECT_CHOICES; ++i) {
         const float x = box.x0 + 8 + 154 * static_cast<float>(i % CHOOSER_COLUMNS);
@@ -182,12 +175,12 @@ void fx_pads_panel(const Ui& ui, HostSetter& setter, EditorState& state, const C
     const float x0 = rect.x0, x1 = rect.x1, L = rect.y0 + 10, W = x1 - x0 - 20;
     const ImGuiID board_id = combine_id(area_id(), "fxboard");
 
-    dl.AddRectFilled(im(x0, rect.y0), im(x1, rect.y1), im_color(with_alpha(theme[SCREENS], 180)), 10.0f);
-    dl.AddRect(im(x0, rect.y0), im(x1, rect.y1), im_color(colour), 10.0f, 0, 1.2f);
+    dl.AddRectFilled(v2(x0, rect.y0), v2(x1, rect.y1), im_color(with_alpha(theme[SCREENS], 180)), 10.0f);
+    dl.AddRect(v2(x0, rect.y0), v2(x1, rect.y1), im_color(colour), 10.0f, 0, 1.2f);
 
     // Title row: PAD n, the effect button, the pad's name.
-    draw_fit_text_owned(painter, x0 + 10, L + 12, LEFT_MIDDLE, fmt::format("PAD {}", edited + 1), font(13),
-                        colour, 50);
+    draw_fit_text_owned(painter, x0 + 10, L + 12, LEFT_MIDDLE, fmt::format("PAD {}", edited + 1),
+                        proportional_font(13), colour, 50);
     const ControlRect effect_rect{x0 + 62, L, x0 + 62 + 0.55f * (W - 52), L + 24};
     const bool chooser_open = state.pad_board_popup == PAD_EFFECT_POPUP;
     const ControlResponse effect_button = button_at(
@@ -204,8 +197,8 @@ void fx_pads_panel(const Ui& ui, HostSetter& setter, EditorState& state, const C
     for (std::uint8_t j = 0; j < 8; ++j) {
         const ControlRect dot{x0 + 10 + 22.0f * j, L + 32, x0 + 28 + 22.0f * j, L + 50};
         const ControlResponse r = control_response(combine_id(board_id, 100 + j), dot, Sense::Click);
-        dl.AddCircleFilled(im(dot.cx(), dot.cy()), 8.0f, im_color(pad_colour(theme, j)));
-        if ((pad.color & 7) == j) dl.AddCircle(im(dot.cx(), dot.cy()), 10.0f, im_color(theme[TEXT]), 0, 2.0f);
+        dl.AddCircleFilled(v2(dot.cx(), dot.cy()), 8.0f, im_color(pad_colour(theme, j)));
+        if ((pad.color & 7) == j) dl.AddCircle(v2(dot.cx(), dot.cy()), 10.0f, im_color(theme[TEXT]), 0, 2.0f);
         if (r.hovered) ImGui::SetTooltip("Pad color");
         if (r.clicked) set_pad_color(state, edited, j);
     }
@@ -216,10 +209,10 @@ void fx_pads_panel(const Ui& ui, HostSetter& setter, EditorState& state, const C
     for (std::size_t i = 0; i < PAD_COUNT; ++i) audition_pad(state, setter, i, i == edited && down);
     const Rgba hold_fill =
         state.pads_auditioned[edited] ? with_alpha(colour, 160) : theme[hear.hovered ? HOVER : PANELS_RAISED];
-    dl.AddRectFilled(im(hold.x0, hold.y0), im(hold.x1, hold.y1), im_color(hold_fill), 6.0f);
-    dl.AddRect(im(hold.x0, hold.y0), im(hold.x1, hold.y1), im_color(colour), 6.0f, 0, 1.0f);
-    draw_fit_text(painter, hold.cx(), hold.cy(), CENTRE, "HOLD TO HEAR", font(10.5f), theme[TEXT],
-                  hold.width() - 8);
+    dl.AddRectFilled(v2(hold.x0, hold.y0), v2(hold.x1, hold.y1), im_color(hold_fill), 6.0f);
+    dl.AddRect(v2(hold.x0, hold.y0), v2(hold.x1, hold.y1), im_color(colour), 6.0f, 0, 1.0f);
+    draw_fit_text(painter, hold.cx(), hold.cy(), CENTRE, "HOLD TO HEAR", proportional_font(10.5f),
+                  theme[TEXT], hold.width() - 8);
     if (button_at(ui, {x0 + 304, L + 29, x0 + 368, L + 53}, "RESET", false, theme[TEXT_DIM]).clicked)
         reset_pad(state, edited);
 
@@ -253,7 +246,8 @@ void fx_pads_panel(const Ui& ui, HostSetter& setter, EditorState& state, const C
 
     // Sets row.
     const float sets_top = L + 112;
-    draw_fit_text(painter, x0 + 10, L + 124, LEFT_MIDDLE, "SETS", font(11.5f), theme[ACCENT_1], 40);
+    draw_fit_text(painter, x0 + 10, L + 124, LEFT_MIDDLE, "SETS", proportional_font(11.5f), theme[ACCENT_1],
+                  40);
     const ControlRect field{x0 + 50, sets_top, x0 + 50 + std::max(W - 220, 20.0f), sets_top + 24};
     (void)text_field(ui, field, "##padsetname", "name this set", state.pad_set_name);
     const ControlRect save{field.x1 + 6, sets_top, field.x1 + 90, sets_top + 24};

@@ -25,17 +25,13 @@ namespace {
 constexpr std::array<std::string_view, 7> MIRROR_IDS{"hpan", "hlev", "hdel", "hfor", "hback", "hfb", "hz"};
 constexpr std::size_t PAN = 0, BEHIND = 4;
 
-std::string voice_id(std::string_view base, std::size_t voice) {
-    return fmt::format("{}_{}", base, voice + 1);
-}
-
 float plain_of(const EditorState& state, std::string_view id) {
     const auto p = find_param(state, id);
     return p ? p->param->unmodulated_plain() : std::numeric_limits<float>::quiet_NaN();
 }
 
 bool voice_locked(const EditorState& state, std::size_t voice) {
-    return plain_of(state, voice_id("hlock", voice)) > 0.5f;
+    return plain_of(state, numbered_param_id("hlock", voice)) > 0.5f;
 }
 
 void set_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain) {
@@ -56,7 +52,7 @@ HarmonyMirrorTable harmony_mirror_table(const EditorState& state) {
     HarmonyMirrorTable t{};
     for (std::size_t v = 0; v < HARMONY_VOICES; ++v)
         for (std::size_t k = 0; k < MIRROR_IDS.size(); ++k) {
-            const float x = plain_of(state, voice_id(MIRROR_IDS[k], v));
+            const float x = plain_of(state, numbered_param_id(MIRROR_IDS[k], v));
             t[v][k] = k == BEHIND && !std::isnan(x) ? (x > 0.5f ? 1.0f : 0.0f) : x;
         }
     return t;
@@ -69,8 +65,8 @@ void set_harmony_voice(const EditorState& state, const HarmonyMirrorTable& table
     for (const std::size_t k :
          {PAN, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{6}})
         if (!std::isnan(v[k]))
-            set_plain(setter, state, voice_id(MIRROR_IDS[k], target), k == PAN ? -v[k] : v[k]);
-    if (const auto behind = find_param(state, voice_id("hback", target)))
+            set_plain(setter, state, numbered_param_id(MIRROR_IDS[k], target), k == PAN ? -v[k] : v[k]);
+    if (const auto behind = find_param(state, numbered_param_id("hback", target)))
         set_param_normalized(setter, *behind, v[BEHIND] > 0.5f ? 1.0f : 0.0f);
 }
 
@@ -111,22 +107,22 @@ void apply_backing_style(HostSetter& setter, EditorState& state, std::size_t sty
     for (std::size_t v = 0; v < HARMONY_VOICES; ++v) {
         if (voice_locked(state, v)) continue;
         const BackingVoice& b = s.voices[v];
-        set_plain(setter, state, voice_id("hon", v), b.on ? 1.0f : 0.0f);
+        set_plain(setter, state, numbered_param_id("hon", v), b.on ? 1.0f : 0.0f);
         if (!b.on) continue;
-        set_plain(setter, state, voice_id("hsm", v), 0.0f);
-        set_plain(setter, state, voice_id("hint", v), b.interval);
-        set_plain(setter, state, voice_id("hpan", v), b.pan);
-        set_plain(setter, state, voice_id("hlev", v), b.level);
-        set_plain(setter, state, voice_id("hfor", v), b.formant);
-        set_plain(setter, state, voice_id("hdel", v), b.delay);
+        set_plain(setter, state, numbered_param_id("hsm", v), 0.0f);
+        set_plain(setter, state, numbered_param_id("hint", v), b.interval);
+        set_plain(setter, state, numbered_param_id("hpan", v), b.pan);
+        set_plain(setter, state, numbered_param_id("hlev", v), b.level);
+        set_plain(setter, state, numbered_param_id("hfor", v), b.formant);
+        set_plain(setter, state, numbered_param_id("hdel", v), b.delay);
     }
     for (std::size_t v = 0; v < HARMONY_VOICES; ++v) {
         const BackingVoice& b = s.voices[v];
-        placed.push_back({voice_id("hon", v), b.on ? 1.0f : 0.0f});
+        placed.push_back({numbered_param_id("hon", v), b.on ? 1.0f : 0.0f});
         if (!b.on) continue;
-        placed.push_back({voice_id("hpan", v), b.pan});
-        placed.push_back({voice_id("hint", v), b.interval});
-        placed.push_back({voice_id("hsm", v), 0.0f});
+        placed.push_back({numbered_param_id("hpan", v), b.pan});
+        placed.push_back({numbered_param_id("hint", v), b.interval});
+        placed.push_back({numbered_param_id("hsm", v), 0.0f});
     }
     placed.push_back({"hmode", 1.0f});
     apply_harmony_values(setter, state, placed, true);
@@ -140,9 +136,9 @@ void apply_chord_shape(HostSetter& setter, EditorState& state, const ChordShape&
         std::optional<float> interval;
         for (std::size_t i = 0; i < shape.count; ++i)
             if (shape.voices[i].voice == v) interval = shape.voices[i].interval;
-        set_plain(setter, state, voice_id("hsm", v), 0.0f);
-        set_plain(setter, state, voice_id("hon", v), interval ? 1.0f : 0.0f);
-        if (interval) set_plain(setter, state, voice_id("hint", v), *interval);
+        set_plain(setter, state, numbered_param_id("hsm", v), 0.0f);
+        set_plain(setter, state, numbered_param_id("hon", v), interval ? 1.0f : 0.0f);
+        if (interval) set_plain(setter, state, numbered_param_id("hint", v), *interval);
     }
 }
 
@@ -185,7 +181,7 @@ void apply_voicing(HostSetter& setter, EditorState& state, std::span<const Param
             set_param_normalized(setter, *p, static_cast<float>(p->param->plain_to_normalized(pv.value)));
     }
     for (std::size_t v = 0; v < HARMONY_VOICES; ++v)
-        if (!voice_locked(state, v)) set_plain(setter, state, voice_id("hsm", v), 0.0f);
+        if (!voice_locked(state, v)) set_plain(setter, state, numbered_param_id("hsm", v), 0.0f);
     set_undo_label(state, "Harmony voicing");
 }
 

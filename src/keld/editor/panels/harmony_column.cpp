@@ -45,10 +45,6 @@ constexpr std::string_view LOCK_HINT =
     "alone, and it does not move its partner. You can still change it yourself. Unlock to let them change it "
     "again.";
 
-std::string voice_id(std::string_view base, std::size_t voice) {
-    return fmt::format("{}_{}", base, voice + 1);
-}
-
 // Text at the layout's cursor, taking its measured size.
 void text_item(const Ui& ui, std::string_view text, const FitFont& font, Rgba colour) {
     const Painter painter = ui_painter(ui);
@@ -68,13 +64,13 @@ void knob_of(const Ui& ui, HostSetter& setter, EditorState& state, std::string_v
 void harmony_voice_title_row(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t voice,
                              Rgba c) {
     const Theme theme = current_palette();
-    if (const auto on = find_param(state, voice_id("hon", voice))) {
+    if (const auto on = find_param(state, numbered_param_id("hon", voice))) {
         (void)power_switch(ui, setter, state, *on);
         same_row(0.0f);
     }
     text_item(ui, fmt::format("VOICE {}", voice + 1), TITLE_FONT, c);
     same_row(6.0f);
-    const auto lock = find_param(state, voice_id("hlock", voice));
+    const auto lock = find_param(state, numbered_param_id("hlock", voice));
     if (!lock) return;
     const bool locked = lock->param->unmodulated_plain() > 0.5f;
     const ControlRect rect = claim_rect(80.0f, 22.0f);
@@ -87,11 +83,11 @@ void harmony_voice_title_row(const Ui& ui, HostSetter& setter, EditorState& stat
 void harmony_voice_sound_knobs(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t voice,
                                Rgba c) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, ITEM_GAP));
-    knob_of(ui, setter, state, voice_id("hlev", voice), "Level", c);
+    knob_of(ui, setter, state, numbered_param_id("hlev", voice), "Level", c);
     same_row();
-    knob_of(ui, setter, state, voice_id("hpan", voice), "Pan", c);
+    knob_of(ui, setter, state, numbered_param_id("hpan", voice), "Pan", c);
     same_row();
-    knob_of(ui, setter, state, voice_id("hfor", voice), "Formant", current_palette()[ACCENT_3]);
+    knob_of(ui, setter, state, numbered_param_id("hfor", voice), "Formant", current_palette()[ACCENT_3]);
     ImGui::PopStyleVar();
 }
 
@@ -99,11 +95,11 @@ void harmony_voice_place_knobs(const Ui& ui, HostSetter& setter, EditorState& st
                                Rgba c) {
     const Theme theme = current_palette();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, ITEM_GAP));
-    knob_of(ui, setter, state, voice_id("hdel", voice), "Delay", theme[ACCENT_1]);
+    knob_of(ui, setter, state, numbered_param_id("hdel", voice), "Delay", theme[ACCENT_1]);
     same_row();
-    knob_of(ui, setter, state, voice_id("hfb", voice), "Front/Back", c);
+    knob_of(ui, setter, state, numbered_param_id("hfb", voice), "Front/Back", c);
     same_row();
-    knob_of(ui, setter, state, voice_id("hz", voice), "Height", theme[ACCENT_2]);
+    knob_of(ui, setter, state, numbered_param_id("hz", voice), "Height", theme[ACCENT_2]);
     ImGui::PopStyleVar();
 }
 
@@ -208,13 +204,13 @@ void harmony_voice_column(const Ui& ui, HostSetter& setter, EditorState& state, 
     const Rgba c = harmony_voice_colour(voice);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ITEM_GAP, ITEM_GAP));
     harmony_voice_title_row(ui, setter, state, voice, c);
-    if (const auto interval = find_param(state, voice_id("hint", voice))) {
+    if (const auto interval = find_param(state, numbered_param_id("hint", voice))) {
         const bool in_scale = voice_counts_in_scale(state, voice);
         (void)arrow_picker(ui, setter, state, *interval,
                            in_scale ? "Interval (scale)" : "Interval (semitones)", PICKER_FIELD_W,
                            [&state, voice](std::int32_t v) { return interval_label(state, voice, v); });
     }
-    if (const auto mode = find_param(state, voice_id("hsm", voice)))
+    if (const auto mode = find_param(state, numbered_param_id("hsm", voice)))
         (void)arrow_picker(ui, setter, state, *mode, "This voice", PICKER_FIELD_W);
     harmony_voice_sound_knobs(ui, setter, state, voice, c);
     harmony_voice_place_knobs(ui, setter, state, voice, c);

@@ -39,35 +39,26 @@ constexpr FitFont HINT_FONT{FontFamily::Proportional, 9.5f};
 constexpr FitFont SIDE_TITLE_FONT{FontFamily::Proportional, 10.0f};
 constexpr FitFont SIDE_LABEL_FONT{FontFamily::Proportional, 8.5f};
 
-constexpr std::string_view MIRROR_HINT_TAIL =
+constexpr std::string_view HARMONY_MIRROR_HINT_TAIL =
     ": harmony voices 1 & 2, 3 & 4 and 5 & 6 move as mirror images. Turning it on moves nothing; when you "
     "move "
     "one voice, its partner follows: pan opposite; same level, delay, formant, front / back and height. "
     "Voice 7 "
     "stays in the middle. LOCK a voice to keep it out of the mirror.";
 
-std::string voice_id(std::string_view base, std::size_t voice) {
-    return fmt::format("{}_{}", base, voice + 1);
-}
-
-float current(const EditorState& state, std::string_view id, float fallback = 0.0f) {
-    const auto p = find_param(state, id);
-    return p ? p->param->plain_value() : fallback;
-}
-
 Rgba average(Rgba a, Rgba b) {
     const auto mid = [](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>((x + y) / 2); };
     return {mid(a.r, b.r), mid(a.g, b.g), mid(a.b, b.b), 255};
 }
 
-bool user_acting() {
+bool harmony_user_acting() {
     const ImGuiIO& io = ImGui::GetIO();
     return ImGui::IsAnyMouseDown() || io.MouseWheel != 0.0f ||
            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
 }
 
-bool mirror_on(const EditorState& state) {
+bool harmony_mirror_on(const EditorState& state) {
     const auto on = instance_fields(state).harm_mirror.read();
     return on && *on;
 }
@@ -81,12 +72,13 @@ void voice_tabs(const Ui& ui, HostSetter& setter, EditorState& state, float x2, 
     for (std::size_t j = 0; j < HARMONY_VOICES; ++j) {
         const float left = x2 + static_cast<float>(j) * (w + 4);
         const ControlRect rect{left, top, left + w, top + 28};
-        const auto interval = static_cast<std::int32_t>(std::lround(current(state, voice_id("hint", j))));
+        const auto interval = static_cast<std::int32_t>(
+            std::lround(param_modulated_plain(state, numbered_param_id("hint", j))));
         const std::string label = fmt::format("{} {}", j + 1, interval_label(state, j, interval));
         const std::size_t selected = std::min<std::size_t>(state.selected_harmony_voice, LAST_VOICE);
         const ControlResponse r = button_at(ui, rect, label, j == selected, harmony_voice_colour(j));
-        const bool on = current(state, voice_id("hon", j)) > 0.5f;
-        const bool locked = param_plain(state, voice_id("hlock", j)) > 0.5f;
+        const bool on = param_modulated_plain(state, numbered_param_id("hon", j)) > 0.5f;
+        const bool locked = param_plain(state, numbered_param_id("hlock", j)) > 0.5f;
         if (!on)
             painter.draw_list->AddLine(v2(rect.x0 + 8, rect.cy()), v2(rect.x1 - 8, rect.cy()),
                                        im_color(theme[TEXT_DIM]), 1.0f);
@@ -96,7 +88,7 @@ void voice_tabs(const Ui& ui, HostSetter& setter, EditorState& state, float x2, 
                                      j + 1, locked ? " (locked: MIRROR leaves it alone)" : "");
         if (r.clicked) state.selected_harmony_voice = static_cast<std::uint8_t>(j);
         if (r.double_clicked)
-            if (const auto hon = find_param(state, voice_id("hon", j)))
+            if (const auto hon = find_param(state, numbered_param_id("hon", j)))
                 set_param_normalized(setter, *hon, hon->param->unmodulated_plain() > 0.5f ? 0.0f : 1.0f);
     }
 }
@@ -175,7 +167,7 @@ void side_view(const Ui& ui, HostSetter& setter, EditorState& state, std::span<c
     }
     if (!change) return;
     state.selected_harmony_voice = static_cast<std::uint8_t>(change->voice);
-    const auto hz = find_param(state, voice_id("hz", change->voice));
+    const auto hz = find_param(state, numbered_param_id("hz", change->voice));
     if (!hz) return;
     if (change->reset) push_undo_step(state);
     const float value = change->reset ? preset_base_value(state, *hz) : std::round(100.0f * change->height);
@@ -187,7 +179,7 @@ void side_view(const Ui& ui, HostSetter& setter, EditorState& state, std::span<c
 void stage(const Ui& ui, HostSetter& setter, EditorState& state, float x2, float x1, float ys, float y1) {
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
-    const bool three_d = current(state, "harm3d") > 0.5f;
+    const bool three_d = param_modulated_plain(state, "harm3d") > 0.5f;
     const float xr = three_d ? x1 - SIDE_VIEW_W : x1;
     const std::vector<StageVoice> voices = harmony_stage_voices(state, 0, HARMONY_VOICES, 0);
     const bool present = state.shared && state.shared->status_flags[1].load(std::memory_order_relaxed) != 0;
@@ -197,15 +189,17 @@ void stage(const Ui& ui, HostSetter& setter, EditorState& state, float x2, float
         painter.draw_list->AddRectFilled(v2(x2, ys), v2(x1, y1), im_color(theme[SCREENS]), 10.0f);
         side_view(ui, setter, state, voices, x1, ys, y1);
     }
-    const auto shape = static_cast<std::int64_t>(std::lround(current(state, "hroom")));
+    const auto shape = static_cast<std::int64_t>(std::lround(param_modulated_plain(state, "hroom")));
     const std::size_t selected = std::min<std::size_t>(state.selected_harmony_voice, LAST_VOICE);
     if (const auto g = voice_stage_field(ui, {x2, ys, xr, y1}, "harm", voices, selected, lead, shape)) {
         state.selected_harmony_voice = static_cast<std::uint8_t>(g->index);
         const std::size_t j = g->index;
-        const auto on = find_param(state, voice_id("hon", j)), pan = find_param(state, voice_id("hpan", j));
-        const auto lev = find_param(state, voice_id("hlev", j)),
-                   back = find_param(state, voice_id("hback", j));
-        const auto fb = find_param(state, voice_id("hfb", j)), z = find_param(state, voice_id("hz", j));
+        const auto on = find_param(state, numbered_param_id("hon", j)),
+                   pan = find_param(state, numbered_param_id("hpan", j));
+        const auto lev = find_param(state, numbered_param_id("hlev", j)),
+                   back = find_param(state, numbered_param_id("hback", j));
+        const auto fb = find_param(state, numbered_param_id("hfb", j)),
+                   z = find_param(state, numbered_param_id("hz", j));
         if (on && pan && lev && back && fb && z)
             apply_stage_gesture(setter, state, *g, {*on, *pan, *lev, *back, *fb, *z});
     }
@@ -231,14 +225,15 @@ void stage(const Ui& ui, HostSetter& setter, EditorState& state, float x2, float
         if (motion->param->unmodulated_plain() > 0.0f) request_repaint(state, std::chrono::milliseconds{0});
     }
 
-    const bool mirror = mirror_on(state);
+    const bool mirror = harmony_mirror_on(state);
     const ControlResponse r =
         button_at(ui, {x1 - 98, ys + 1, x1 - 8, ys + 19}, "MIRROR L/R", mirror, theme[ACCENT_3]);
     if (r.hovered)
-        state.hint = std::string{"Mirror "} + (mirror ? "ON" : "OFF") + std::string{MIRROR_HINT_TAIL};
+        state.hint = std::string{"Mirror "} + (mirror ? "ON" : "OFF") + std::string{HARMONY_MIRROR_HINT_TAIL};
     if (r.clicked)
         if (auto w = instance_fields(state).harm_mirror.write()) *w = !mirror;
-    harmony_mirror_rule(setter, state, user_acting() || state.value_entry.text.has_value(), r.clicked);
+    harmony_mirror_rule(setter, state, harmony_user_acting() || state.value_entry.text.has_value(),
+                        r.clicked);
 }
 
 }  // namespace
@@ -268,9 +263,11 @@ Rgba harmony_voice_colour(std::size_t voice) {
 std::vector<StageVoice> harmony_stage_voices(const EditorState& state, std::size_t first, std::size_t end,
                                              std::size_t first_motion) {
     std::vector<StageVoice> voices;
-    const bool moving = current(state, "hmotion") > 0.0f;
+    const bool moving = param_modulated_plain(state, "hmotion") > 0.0f;
     for (std::size_t j = first; j < end && j < HARMONY_VOICES; ++j) {
-        const auto value = [&](std::string_view base) { return current(state, voice_id(base, j)); };
+        const auto value = [&](std::string_view base) {
+            return param_modulated_plain(state, numbered_param_id(base, j));
+        };
         const auto interval = static_cast<std::int32_t>(std::lround(value("hint")));
         StageVoice v{.label = interval_label(state, j, interval),
                      .size = std::clamp((value("hlev") + 30.0f) / 36.0f, 0.0f, 1.0f),

@@ -6,6 +6,8 @@
 // - [SECTION] Page
 
 #include "keld/editor/panels/perform_page.h"
+#include "keld/editor/core/text_fit.h"
+#include "keld/editor/core/vec2.h"
 
 #include <algorithm>
 #include <array>
@@ -73,23 +75,11 @@ constexpr std::string_view NO_KITS = "save one in EDIT PADS";
 constexpr std::string_view BOARD_TIP =
     "Tip: in your DAW, automate \"Pad 1\" ... \"Pad 8\" to drop these into your song.";
 
-constexpr FitAnchor LEFT_TOP{0, 0}, LEFT_MIDDLE{0, 1}, LEFT_BOTTOM{0, 2};
-constexpr FitAnchor CENTRE{1, 1};
-constexpr FitAnchor RIGHT_TOP{2, 0}, RIGHT_MIDDLE{2, 1}, RIGHT_BOTTOM{2, 2};
-
-constexpr FitFont font(float size) noexcept {
-    return {FontFamily::Proportional, size};
-}
-
 constexpr std::array<ThemeSlot, SCENE_COUNT> SCENE_SLOTS{ACCENT_1, ACCENT_2, ACCENT_3, HIGHLIGHT};
 
 constexpr float YOUR_PATH = 6.0f;  // "mphmot"
 constexpr float PRESETS_POPUP_W = 200.0f, PRESETS_POPUP_H = 320.0f;
 constexpr float MOTION_BUTTON_W = 112.0f, MOTION_BUTTON_H = 24.0f;
-
-ImVec2 im(float x, float y) noexcept {
-    return {x, y};
-}
 
 struct PerformFrame {
     const Ui& ui;
@@ -111,7 +101,7 @@ void set_morph_hover(EditorState& state, std::string value, std::string_view usa
 
 void morph_header(PerformFrame& p) {
     const float x0 = p.l.x0, top = p.l.page.y0;
-    painter_fit_text(p.painter, x0, top + 62, LEFT_MIDDLE, "MORPH", font(13), p.theme[ACCENT_1]);
+    painter_fit_text(p.painter, x0, top + 62, LEFT_MIDDLE, "MORPH", proportional_font(13), p.theme[ACCENT_1]);
     const bool on = switch_on(p.state, "mphon");
     const ControlResponse b =
         button_at(p.ui, {x0 + 70, top + 52, x0 + 140, top + 74}, on ? "ON" : "OFF", on, p.theme[ACCENT_1]);
@@ -126,7 +116,7 @@ void morph_header(PerformFrame& p) {
     const std::array<bool, SCENE_COUNT> filled = stored_scenes(p.state);
     const bool enough = std::ranges::count(filled, true) >= 2;
     draw_fit_text(p.painter, x0 + 150, top + 63, LEFT_MIDDLE, enough ? BLEND_HINT : FILL_SCENES_HINT,
-                  font(10.5f), p.theme[enough ? TEXT_DIM : HIGHLIGHT], p.l.pad.x1 - x0 - 150);
+                  proportional_font(10.5f), p.theme[enough ? TEXT_DIM : HIGHLIGHT], p.l.pad.x1 - x0 - 150);
 }
 
 // Presses, drags and releases on the pad: the dot follows, or RECORD PATH takes the points.
@@ -187,10 +177,10 @@ void morph_pad_draw(PerformFrame& p, const DotPosition& d, bool on) {
     const ControlRect& pad = p.l.pad;
     const float s = p.l.side;
     ImDrawList& dl = p.dl;
-    dl.AddRectFilled(im(pad.x0, pad.y0), im(pad.x1, pad.y1), im_color(p.theme[SCREENS]), 12.0f);
+    dl.AddRectFilled(v2(pad.x0, pad.y0), v2(pad.x1, pad.y1), im_color(p.theme[SCREENS]), 12.0f);
 
     const std::array<bool, SCENE_COUNT> filled = stored_scenes(p.state);
-    dl.PushClipRect(im(pad.x0, pad.y0), im(pad.x1, pad.y1), true);
+    dl.PushClipRect(v2(pad.x0, pad.y0), v2(pad.x1, pad.y1), true);
     constexpr std::array<float, 3> HALO_RADII{0.42f, 0.26f, 0.12f};
     constexpr std::array<std::uint8_t, 3> HALO_ALPHAS{14, 22, 34};
     for (std::size_t i = 0; i < SCENE_COUNT; ++i) {
@@ -204,8 +194,8 @@ void morph_pad_draw(PerformFrame& p, const DotPosition& d, bool on) {
     const ImU32 grid = im_color(with_alpha(p.theme[EDGES], 120));
     for (int k = 1; k < 4; ++k) {
         const float f = static_cast<float>(k) / 4.0f;
-        dl.AddLine(im(pad.x0 + s * f, pad.y0), im(pad.x0 + s * f, pad.y1), grid, 1.0f);
-        dl.AddLine(im(pad.x0, pad.y0 + s * f), im(pad.x1, pad.y0 + s * f), grid, 1.0f);
+        dl.AddLine(v2(pad.x0 + s * f, pad.y0), v2(pad.x0 + s * f, pad.y1), grid, 1.0f);
+        dl.AddLine(v2(pad.x0, pad.y0 + s * f), v2(pad.x1, pad.y0 + s * f), grid, 1.0f);
     }
     dl.PopClipRect();
 
@@ -216,13 +206,14 @@ void morph_pad_draw(PerformFrame& p, const DotPosition& d, bool on) {
         const float cy = SCENE_CORNERS[i][1] == 0.0f ? pad.y0 + 8 : pad.y1 - 8;
         const std::string caption =
             filled[i] ? std::string(SCENE_NAMES[i]) : fmt::format("{} (empty)", SCENE_NAMES[i]);
-        painter_fit_text(p.painter, cx, cy, CAPTION_ANCHORS[i], caption, font(12), p.theme[SCENE_SLOTS[i]]);
+        painter_fit_text(p.painter, cx, cy, CAPTION_ANCHORS[i], caption, proportional_font(12),
+                         p.theme[SCENE_SLOTS[i]]);
     }
 
     if (p.state.path_recording) {
         polyline(dl, pad, p.state.path_buffer, p.theme[HIGHLIGHT], 2.5f, false);
-        painter_fit_text(p.painter, (pad.x0 + pad.x1) / 2, pad.y0 + 30, CENTRE, RECORDING_NOTE, font(12),
-                         p.theme[HIGHLIGHT]);
+        painter_fit_text(p.painter, (pad.x0 + pad.x1) / 2, pad.y0 + 30, CENTRE, RECORDING_NOTE,
+                         proportional_font(12), p.theme[HIGHLIGHT]);
     } else if (std::lround(param_plain(p.state, "mphmot")) == std::lround(YOUR_PATH)) {
         std::vector<MorphPoint> path;
         if (const auto stored = instance_fields(p.state).morph_path.read()) path = *stored;
@@ -232,15 +223,15 @@ void morph_pad_draw(PerformFrame& p, const DotPosition& d, bool on) {
     if (d.moving) {
         const auto [rx, ry] = morph_point_of(pad, std::clamp(param_plain(p.state, "mphx"), 0.0f, 1.0f),
                                              std::clamp(param_plain(p.state, "mphy"), 0.0f, 1.0f));
-        dl.AddCircle(im(rx, ry), 7.0f, im_color(with_alpha(p.theme[TEXT], 140)), 24, 1.5f);
+        dl.AddCircle(v2(rx, ry), 7.0f, im_color(with_alpha(p.theme[TEXT], 140)), 24, 1.5f);
     }
     const auto [dx, dy] = morph_point_of(pad, d.x, d.y);
     const ImU32 hair = im_color(with_alpha(p.theme[ACCENT_2], on ? 90 : 40));
-    dl.AddLine(im(dx, pad.y0), im(dx, pad.y1), hair, 1.0f);
-    dl.AddLine(im(pad.x0, dy), im(pad.x1, dy), hair, 1.0f);
-    dl.AddCircleFilled(im(dx, dy), 16.0f, im_color(with_alpha(p.theme[ACCENT_2], on ? 50 : 20)), 32);
-    dl.AddCircleFilled(im(dx, dy), 9.0f, im_color(on ? p.theme[ACCENT_2] : p.theme[TEXT_DIM]), 24);
-    dl.AddCircle(im(dx, dy), 9.0f, im_color(p.theme[TEXT]), 24, 2.0f);
+    dl.AddLine(v2(dx, pad.y0), v2(dx, pad.y1), hair, 1.0f);
+    dl.AddLine(v2(pad.x0, dy), v2(pad.x1, dy), hair, 1.0f);
+    dl.AddCircleFilled(v2(dx, dy), 16.0f, im_color(with_alpha(p.theme[ACCENT_2], on ? 50 : 20)), 32);
+    dl.AddCircleFilled(v2(dx, dy), 9.0f, im_color(on ? p.theme[ACCENT_2] : p.theme[TEXT_DIM]), 24);
+    dl.AddCircle(v2(dx, dy), 9.0f, im_color(p.theme[TEXT]), 24, 2.0f);
 }
 
 void blend_bar(PerformFrame& p, const DotPosition& d, bool on) {
@@ -250,23 +241,24 @@ void blend_bar(PerformFrame& p, const DotPosition& d, bool on) {
     for (std::size_t i = 0; i < SCENE_COUNT; ++i) {
         const float width = w[i] * s;
         if (width > 0.5f)
-            p.dl.AddRectFilled(im(x, pb + 10), im(x + width, pb + 24),
+            p.dl.AddRectFilled(v2(x, pb + 10), v2(x + width, pb + 24),
                                im_color(with_alpha(p.theme[SCENE_SLOTS[i]], on ? 200 : 70)), 3.0f);
         x += width;
     }
-    draw_fit_text_owned(p.painter, x0, pb + 36, LEFT_MIDDLE, morph_readout(d.x, d.y), font(10.5f),
-                        p.theme[TEXT_DIM], s);
+    draw_fit_text_owned(p.painter, x0, pb + 36, LEFT_MIDDLE, morph_readout(d.x, d.y),
+                        proportional_font(10.5f), p.theme[TEXT_DIM], s);
 }
 
 void scene_glide(PerformFrame& p) {
     const float x0 = p.l.x0, pb = p.l.pad.y1, s = p.l.side;
-    painter_fit_text(p.painter, x0, pb + 70, LEFT_MIDDLE, "SCENE GLIDE", font(12), p.theme[ACCENT_1]);
+    painter_fit_text(p.painter, x0, pb + 70, LEFT_MIDDLE, "SCENE GLIDE", proportional_font(12),
+                     p.theme[ACCENT_1]);
     if (const auto glide = find_param(p.state, "sglide")) {
-        ImGui::SetCursorScreenPos(im(x0 + 100, pb + 58));
+        ImGui::SetCursorScreenPos(v2(x0 + 100, pb + 58));
         (void)vertical_drag_value(p.ui, p.setter, p.state, *glide, 110, p.theme[ACCENT_1]);
     }
-    draw_fit_text(p.painter, x0 + 230, pb + 70, LEFT_MIDDLE, GLIDE_NOTE, font(10.5f), p.theme[TEXT_DIM],
-                  s - 230);
+    draw_fit_text(p.painter, x0 + 230, pb + 70, LEFT_MIDDLE, GLIDE_NOTE, proportional_font(10.5f),
+                  p.theme[TEXT_DIM], s - 230);
 }
 
 // [SECTION] MOTION row
@@ -302,11 +294,11 @@ void motion_presets_menu(const Ui& ui, HostSetter& setter, EditorState& state, c
     const float screen_top = ImGui::GetMainViewport()->Pos.y;
     const ControlRect area{button.x0, std::max(button.y0 - 326, screen_top + 4), button.x0 + PRESETS_POPUP_W,
                            std::max(button.y0 - 326, screen_top + 4) + PRESETS_POPUP_H};
-    ImGui::SetNextWindowPos(im(area.x0, area.y0));
-    ImGui::SetNextWindowSize(im(PRESETS_POPUP_W, PRESETS_POPUP_H));
+    ImGui::SetNextWindowPos(v2(area.x0, area.y0));
+    ImGui::SetNextWindowSize(v2(PRESETS_POPUP_W, PRESETS_POPUP_H));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, im(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
     constexpr ImGuiWindowFlags FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                        ImGuiWindowFlags_NoSavedSettings |
                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
@@ -314,8 +306,8 @@ void motion_presets_menu(const Ui& ui, HostSetter& setter, EditorState& state, c
     if (ImGui::Begin("##motion presets", nullptr, FLAGS)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         ImDrawList& dl = *ImGui::GetWindowDrawList();
-        dl.AddRectFilled(im(area.x0, area.y0), im(area.x1, area.y1), im_color(theme[PANELS]), 10.0f);
-        dl.AddRect(im(area.x0, area.y0), im(area.x1, area.y1), im_color(theme[EDGES]), 10.0f);
+        dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(theme[PANELS]), 10.0f);
+        dl.AddRect(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(theme[EDGES]), 10.0f);
         chosen = motion_preset_list(ui, area, setter, state);
     }
     ImGui::End();
@@ -343,15 +335,16 @@ void record_path_button(const Ui& ui, HostSetter& setter, EditorState& state) {
 
 void motion_row(PerformFrame& p) {
     const float x0 = p.l.x0, pb = p.l.pad.y1;
-    painter_fit_text(p.painter, x0, pb + 106, LEFT_MIDDLE, "MOTION", font(12), p.theme[HIGHLIGHT]);
+    painter_fit_text(p.painter, x0, pb + 106, LEFT_MIDDLE, "MOTION", proportional_font(12),
+                     p.theme[HIGHLIGHT]);
     const auto shape = find_param(p.state, "mphmot");
     const auto sync = find_param(p.state, "mphsync");
     const auto rate = find_param(p.state, "mphrate");
     const auto division = find_param(p.state, "mphdiv");
     const auto size = find_param(p.state, "mphsize");
     if (!shape || !sync || !rate || !division || !size) return;
-    ImGui::SetCursorScreenPos(im(x0, pb + 118));
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, im(6, 6));
+    ImGui::SetCursorScreenPos(v2(x0, pb + 118));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, v2(6, 6));
     ImGui::BeginGroup();
     (void)arrow_picker(p.ui, p.setter, p.state, *shape, "Shape", 104);
     ImGui::EndGroup();
@@ -372,7 +365,8 @@ void motion_row(PerformFrame& p) {
 
 void pads_header(PerformFrame& p) {
     const float xf = p.l.xf, xr = p.l.xr, top = p.l.page.y0;
-    painter_fit_text(p.painter, xf, top + 62, LEFT_MIDDLE, "FX PADS", font(13), p.theme[HIGHLIGHT]);
+    painter_fit_text(p.painter, xf, top + 62, LEFT_MIDDLE, "FX PADS", proportional_font(13),
+                     p.theme[HIGHLIGHT]);
     const bool latch = p.state.pad_latch;
     const ControlResponse mode = button_at(p.ui, {xf + 80, top + 52, xf + 200, top + 74},
                                            latch ? "MODE: LATCH" : "MODE: HOLD", latch, p.theme[HIGHLIGHT]);
@@ -394,23 +388,23 @@ void draw_pad(PerformFrame& p, const PadConfig& pad, std::size_t i, const Contro
     const bool editing = p.state.pad_edit_open;
     const Rgba c = pad_colour(p.theme, pad.color);
     ImDrawList& dl = p.dl;
-    dl.AddRectFilled(im(r.x0, r.y0 + 3), im(r.x1, r.y1 + 3), IM_COL32(0, 0, 0, 110), 12.0f);
+    dl.AddRectFilled(v2(r.x0, r.y0 + 3), v2(r.x1, r.y1 + 3), IM_COL32(0, 0, 0, 110), 12.0f);
     const Rgba face = on ? with_alpha(c, 170) : p.theme[hovered ? HOVER : PANELS_RAISED];
-    dl.AddRectFilled(im(r.x0, r.y0), im(r.x1, r.y1), im_color(face), 12.0f);
+    dl.AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(face), 12.0f);
     if (on)
-        dl.AddRect(im(r.x0 + 2, r.y0 + 2), im(r.x1 - 2, r.y1 - 2), im_color(with_alpha(c, 200)), 12.0f, 0,
+        dl.AddRect(v2(r.x0 + 2, r.y0 + 2), v2(r.x1 - 2, r.y1 - 2), im_color(with_alpha(c, 200)), 12.0f, 0,
                    2.0f);
     if (editing && p.state.edited_pad == i)
-        dl.AddRect(im(r.x0, r.y0), im(r.x1, r.y1), im_color(p.theme[TEXT]), 12.0f, 0, 3.0f);
+        dl.AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(p.theme[TEXT]), 12.0f, 0, 3.0f);
     else
-        dl.AddRect(im(r.x0, r.y0), im(r.x1, r.y1), im_color(c), 12.0f, 0, 1.2f);
+        dl.AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(c), 12.0f, 0, 1.2f);
     const float w = r.width(), h = r.height();
-    painter_fit_text_display(p.painter, r.x0 + 12, r.y0 + 10, LEFT_TOP, i + 1, font(11),
+    painter_fit_text_display(p.painter, r.x0 + 12, r.y0 + 10, LEFT_TOP, i + 1, proportional_font(11),
                              on ? p.theme[TEXT] : c);
-    draw_fit_text_owned(p.painter, r.x0 + w / 2, r.y0 + h / 2 - 6, CENTRE, pad_caption(pad), font(18),
-                        on ? p.theme[TEXT] : c, w - 20);
-    draw_fit_text_owned(p.painter, r.x0 + w / 2, r.y0 + h - 14, CENTRE, pad_value_line(pad), font(10.5f),
-                        p.theme[on ? TEXT : TEXT_DIM], w - 16);
+    draw_fit_text_owned(p.painter, r.x0 + w / 2, r.y0 + h / 2 - 6, CENTRE, pad_caption(pad),
+                        proportional_font(18), on ? p.theme[TEXT] : c, w - 20);
+    draw_fit_text_owned(p.painter, r.x0 + w / 2, r.y0 + h - 14, CENTRE, pad_value_line(pad),
+                        proportional_font(10.5f), p.theme[on ? TEXT : TEXT_DIM], w - 16);
 }
 
 void pad_grid(PerformFrame& p) {
@@ -441,9 +435,10 @@ void kit_pickers(PerformFrame& p) {
     const float xk = p.l.xf + 64, bottom = p.l.page.y1;
     const ControlRect category_rect{xk, bottom - 74, xk + 230, bottom - 50};
     const ControlRect kit_rect{xk, bottom - 44, xk + 230, bottom - 20};
-    painter_fit_text(p.painter, xk - 6, category_rect.cy(), RIGHT_MIDDLE, "CATEGORY", font(10),
+    painter_fit_text(p.painter, xk - 6, category_rect.cy(), RIGHT_MIDDLE, "CATEGORY", proportional_font(10),
                      p.theme[TEXT_DIM]);
-    painter_fit_text(p.painter, xk - 6, kit_rect.cy(), RIGHT_MIDDLE, "KIT", font(10), p.theme[TEXT_DIM]);
+    painter_fit_text(p.painter, xk - 6, kit_rect.cy(), RIGHT_MIDDLE, "KIT", proportional_font(10),
+                     p.theme[TEXT_DIM]);
 
     EditorState& state = p.state;
     const std::vector<PadConfig> pads = current_pads(state);
@@ -476,7 +471,8 @@ void kit_pickers(PerformFrame& p) {
         names.push_back(catalogue[k].name);
     }
     if (in_category.empty()) {
-        painter_fit_text(p.painter, xk + 6, kit_rect.cy(), LEFT_MIDDLE, NO_KITS, font(10), p.theme[TEXT_DIM]);
+        painter_fit_text(p.painter, xk + 6, kit_rect.cy(), LEFT_MIDDLE, NO_KITS, proportional_font(10),
+                         p.theme[TEXT_DIM]);
         return;
     }
     const std::optional<std::size_t> current = matching_kit(catalogue, pads, state.kit_category);
@@ -505,9 +501,10 @@ void perform_page(const Ui& ui, HostSetter& setter, EditorState& state, const Co
                    perform_layout(r, state.pad_edit_open)};
 
     draw_raised_panel(painter, r, p.theme[PANELS], 14);
-    draw_glow_text(painter, r.x0 + 18, r.y0 + 24, LEFT_MIDDLE, "PERFORM", font(20), p.theme[TEXT]);
-    draw_fit_text(painter, r.x0 + 130, r.y0 + 25, LEFT_MIDDLE, DESCRIPTION, font(11.5f), p.theme[TEXT_DIM],
-                  r.width() - 250);
+    draw_glow_text(painter, r.x0 + 18, r.y0 + 24, LEFT_MIDDLE, "PERFORM", proportional_font(20),
+                   p.theme[TEXT]);
+    draw_fit_text(painter, r.x0 + 130, r.y0 + 25, LEFT_MIDDLE, DESCRIPTION, proportional_font(11.5f),
+                  p.theme[TEXT_DIM], r.width() - 250);
     if (button_at(ui, {r.x1 - 100, r.y0 + 10, r.x1 - 14, r.y0 + 38}, "CLOSE", false, p.theme[ACCENT_2])
             .clicked)
         state.perform_open = false;
@@ -528,8 +525,8 @@ void perform_page(const Ui& ui, HostSetter& setter, EditorState& state, const Co
     if (state.pad_edit_open) {
         fx_pads_panel(ui, setter, state, {p.l.xf, p.l.area_bottom + 10, p.l.xr, r.y1 - 52},
                       current_pads(state));
-        draw_fit_text(painter, p.l.xf, r.y1 - 32, LEFT_MIDDLE, BOARD_TIP, font(10.5f), p.theme[TEXT_DIM],
-                      p.l.xr - p.l.xf);
+        draw_fit_text(painter, p.l.xf, r.y1 - 32, LEFT_MIDDLE, BOARD_TIP, proportional_font(10.5f),
+                      p.theme[TEXT_DIM], p.l.xr - p.l.xf);
     } else {
         // The board closed: its popup with it, and a HOLD TO HEAR still pressed lets go.
         state.pad_board_popup = NO_PAD_POPUP;

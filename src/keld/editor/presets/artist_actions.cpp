@@ -19,10 +19,6 @@ namespace keld {
 
 namespace {
 
-void post(EditorState& state, std::string text) {
-    state.assist_log.push_back({false, std::move(text)});
-}
-
 void remove_first_named(std::vector<Artist>& artists, std::string_view name) {
     const auto it = std::ranges::find(artists, name, &Artist::name);
     if (it != artists.end()) artists.erase(it);
@@ -39,13 +35,14 @@ void save_artist_profile(EditorState& state, std::string_view typed) {
     const auto written = update_artists([&](std::vector<Artist>& list) { put_artist(list, profile); });
     if (!written) {
         put_artist(state.artists, std::move(profile));
-        post(state, fmt::format("Couldn't save artist profile \"{}\": {}", name, written.error()));
+        post_assist_line(state,
+                         fmt::format("Couldn't save artist profile \"{}\": {}", name, written.error()));
         return;
     }
     // The file's list: profiles other editors saved meanwhile appear too.
     state.artists = written->list;
     if (written->kept_as) say_file_kept(state, *written->kept_as);
-    post(state, fmt::format("Saved artist profile \"{}\" (key, chain and scenes).", name));
+    post_assist_line(state, fmt::format("Saved artist profile \"{}\" (key, chain and scenes).", name));
 }
 
 void load_artist_profile(EditorState& state, HostSetter& setter, std::size_t index) {
@@ -63,7 +60,7 @@ void load_artist_profile(EditorState& state, HostSetter& setter, std::size_t ind
     if (auto scenes = fields.scenes.write()) *scenes = profile.scenes;
     if (auto name = fields.preset_name.write()) *name = fmt::format("Artist: {}", profile.name);
     if (auto names = fields.section_names.write()) names->clear();
-    post(state, fmt::format("Loaded {}'s profile.", profile.name));
+    post_assist_line(state, fmt::format("Loaded {}'s profile.", profile.name));
 }
 
 void delete_artist_profile(EditorState& state, std::size_t index) {
@@ -72,7 +69,8 @@ void delete_artist_profile(EditorState& state, std::size_t index) {
     const auto written = update_artists([&](std::vector<Artist>& list) { remove_first_named(list, name); });
     if (!written) {
         state.artists.erase(state.artists.begin() + static_cast<std::ptrdiff_t>(index));
-        post(state, fmt::format("Couldn't delete artist profile \"{}\": {}", name, written.error()));
+        post_assist_line(state,
+                         fmt::format("Couldn't delete artist profile \"{}\": {}", name, written.error()));
         return;
     }
     state.artists = written->list;

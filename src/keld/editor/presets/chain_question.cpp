@@ -9,18 +9,10 @@
 namespace keld {
 namespace {
 
-PersistedFields& fields_of(const EditorState& state) {
-    return (state.instance_params ? *state.instance_params : *state.params).fields;
-}
-
-void post(EditorState& state, std::string text) {
-    state.assist_log.push_back({false, std::move(text)});
-}
-
 // Stores the answer; a failure is told instead of the caller's confirmation.
 bool store(EditorState& state, ChainOnPreset answer) {
     if (auto written = write_chain_on_preset(answer); !written) {
-        post(state, fmt::format("I couldn't store your chain choice: {}", written.error()));
+        post_assist_line(state, fmt::format("I couldn't store your chain choice: {}", written.error()));
         return false;
     }
     return true;
@@ -34,7 +26,7 @@ void clear_field(fw::Persisted<std::vector<T>>& field) {
 }  // namespace
 
 void ask_keep_chain(EditorState& state, std::string_view preset_name) {
-    PersistedFields& fields = fields_of(state);
+    PersistedFields& fields = instance_fields(state);
     std::vector<SectionCopy> copies;
     if (const auto reader = fields.section_copies.read()) copies = *reader;
     std::vector<SectionOpt> options;
@@ -50,10 +42,11 @@ void ask_keep_chain(EditorState& state, std::string_view preset_name) {
             return;
         case ChainOnPreset::standard:
             reset_to_standard_chain(state);
-            post(state,
-                 fmt::format("\"{}\" loaded on the standard chain (your setting: STANDARD; change it in "
-                             "CHAIN PRESETS).",
-                             preset_name));
+            post_assist_line(
+                state,
+                fmt::format("\"{}\" loaded on the standard chain (your setting: STANDARD; change it in "
+                            "CHAIN PRESETS).",
+                            preset_name));
             return;
     }
 }
@@ -62,7 +55,7 @@ void reset_to_standard_chain(EditorState& state) {
     push_undo_step(state);
     set_undo_label(state, "Standard chain");
     set_chain_order(state, DEFAULT_ORDER);
-    PersistedFields& fields = fields_of(state);
+    PersistedFields& fields = instance_fields(state);
     if (auto anchor = fields.harm_anchor.write()) *anchor = INITIAL_HARM_ANCHOR;
     clear_field(fields.section_copies);
     clear_field(fields.section_copies_at);
@@ -81,12 +74,15 @@ void answer_chain_question(EditorState& state, ChainChoice choice) {
     const bool stored =
         never && store(state, choice == ChainChoice::keep ? ChainOnPreset::keep : ChainOnPreset::standard);
     if (choice == ChainChoice::keep) {
-        if (stored) post(state, "I'll keep your chain when you load presets (change it in CHAIN PRESETS).");
+        if (stored)
+            post_assist_line(state,
+                             "I'll keep your chain when you load presets (change it in CHAIN PRESETS).");
         return;
     }
     reset_to_standard_chain(state);
-    post(state, fmt::format("\"{}\" on the standard chain: standard order, no copies.{}", question.preset,
-                            stored ? " (I won't ask again; change it in CHAIN PRESETS.)" : ""));
+    post_assist_line(
+        state, fmt::format("\"{}\" on the standard chain: standard order, no copies.{}", question.preset,
+                           stored ? " (I won't ask again; change it in CHAIN PRESETS.)" : ""));
 }
 
 std::string keep_chain_text(const ChainQuestion& question) {
@@ -113,9 +109,9 @@ std::string chain_question_hint(ChainOnPreset answer) {
 void chain_question_click(EditorState& state) {
     if (read_chain_on_preset() != ChainOnPreset::ask) {
         if (store(state, ChainOnPreset::ask))
-            post(state, "OK: KEEP YOUR CHAIN? will pop up again each time you load a preset.");
+            post_assist_line(state, "OK: KEEP YOUR CHAIN? will pop up again each time you load a preset.");
     } else if (store(state, ChainOnPreset::keep)) {
-        post(state, "OK, I'll keep your chain when you load presets (no question).");
+        post_assist_line(state, "OK, I'll keep your chain when you load presets (no question).");
     }
 }
 

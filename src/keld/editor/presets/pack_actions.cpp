@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::string_view DEFAULT_PACK_NAME = "My ZT KELD Pack";
 
-void post(EditorState& state, std::string text) {
-    state.assist_log.push_back({false, std::move(text)});
-}
-
 // "2 presets", "1 artist profile"; nothing for none.
 void add_count(std::string& parts, std::size_t n, std::string_view one, std::string_view tail = {}) {
     if (n == 0) return;
@@ -55,7 +51,7 @@ void merge_presets(EditorState& state, const std::vector<UserPreset>& incoming) 
         if (written->kept_as) say_file_kept(state, *written->kept_as);
     } else {
         put_all(state.user_presets);
-        post(state, fmt::format("The imported presets were not saved: {}", written.error()));
+        post_assist_line(state, fmt::format("The imported presets were not saved: {}", written.error()));
     }
     ++state.user_presets_changes;
 }
@@ -71,7 +67,8 @@ void merge_artists(EditorState& state, std::vector<Artist> incoming) {
         if (written->kept_as) say_file_kept(state, *written->kept_as);
     } else {
         put_all(state.artists);
-        post(state, fmt::format("The imported artist profiles were not saved: {}", written.error()));
+        post_assist_line(state,
+                         fmt::format("The imported artist profiles were not saved: {}", written.error()));
     }
 }
 
@@ -98,16 +95,16 @@ void export_user_pack(EditorState& state) {
     pack.artists = state.artists;
     const auto written = write_pack(pack);
     if (written)
-        post(state, fmt::format("Exported pack to {}", written->string()));
+        post_assist_line(state, fmt::format("Exported pack to {}", written->string()));
     else
-        post(state, fmt::format("Couldn't write the pack file. {}", written.error()));
+        post_assist_line(state, fmt::format("Couldn't write the pack file. {}", written.error()));
     state.pack_name_text.clear();
 }
 
 void import_pack_file(EditorState& state, const std::filesystem::path& file) {
     auto read = read_pack_file(file);
     if (!read) {
-        post(state, "That pack file couldn't be read.");
+        post_assist_line(state, "That pack file couldn't be read.");
         return;
     }
     Pack& pack = *read;
@@ -117,7 +114,7 @@ void import_pack_file(EditorState& state, const std::filesystem::path& file) {
     if (!pack.chains.empty()) {
         const ChainPresetsWrite written = merge_chain_presets(pack.chains);
         if (!written)
-            post(state, fmt::format("The imported chains were not saved: {}", written.error()));
+            post_assist_line(state, fmt::format("The imported chains were not saved: {}", written.error()));
         else if (written->kept_as)
             say_file_kept(state, *written->kept_as);
     }

@@ -18,10 +18,6 @@
 namespace keld {
 namespace {
 
-void post(EditorState& state, std::string text) {
-    state.assist_log.push_back({false, std::move(text)});
-}
-
 bool has_user_preset(const std::vector<UserPreset>& list, std::string_view name) {
     return std::ranges::any_of(list, [&](const UserPreset& p) { return p.name == name; });
 }
@@ -31,7 +27,7 @@ template <class T>
 bool written_or_said(EditorState& state, const std::expected<UserListWrite<T>, std::string>& written,
                      std::string_view doing) {
     if (!written) {
-        post(state, fmt::format("Couldn't {}: {}", doing, written.error()));
+        post_assist_line(state, fmt::format("Couldn't {}: {}", doing, written.error()));
         return false;
     }
     if (written->kept_as) say_file_kept(state, *written->kept_as);
@@ -52,7 +48,8 @@ RenameOutcome rename_user_preset(EditorState& state, std::string_view old_name, 
     const std::string new_name(fw::trim_white_space(typed));
     if (new_name.empty() || new_name == old_name) return RenameOutcome::unchanged;
     const auto refuse = [&] {
-        post(state, fmt::format("There is already a preset called \"{}\". Pick another name.", new_name));
+        post_assist_line(
+            state, fmt::format("There is already a preset called \"{}\". Pick another name.", new_name));
         return RenameOutcome::refused;
     };
     if (has_user_preset(state.user_presets, new_name) || find_factory_preset(new_name) != nullptr)
@@ -84,7 +81,7 @@ RenameOutcome rename_user_preset(EditorState& state, std::string_view old_name, 
             },
             doing))
         return RenameOutcome::failed;
-    post(state, fmt::format("Renamed \"{}\" to \"{}\".", old_name, new_name));
+    post_assist_line(state, fmt::format("Renamed \"{}\" to \"{}\".", old_name, new_name));
     return RenameOutcome::renamed;
 }
 
@@ -92,8 +89,8 @@ void export_user_preset(EditorState& state, std::string_view name) {
     const auto it = std::ranges::find(state.user_presets, name, &UserPreset::name);
     if (it == state.user_presets.end()) return;
     const auto written = export_pack(name, user_preset_summary(std::span(&*it, 1)), {}, std::nullopt);
-    post(state, written ? fmt::format("Exported \"{}\" to {}", name, written->string())
-                        : fmt::format("Couldn't write the file ({}).", written.error()));
+    post_assist_line(state, written ? fmt::format("Exported \"{}\" to {}", name, written->string())
+                                    : fmt::format("Couldn't write the file ({}).", written.error()));
 }
 
 bool delete_user_preset(EditorState& state, std::string_view name) {
@@ -107,7 +104,7 @@ bool delete_user_preset(EditorState& state, std::string_view name) {
     if (!write_favorites(
             state, [&](std::vector<std::string>& names) { std::erase(names, name); }, doing))
         return false;
-    post(state, fmt::format("Deleted \"{}\".", name));
+    post_assist_line(state, fmt::format("Deleted \"{}\".", name));
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "keld/presets/preset_value.h"
 #include "keld/presets/section_preset_lists.h"
 #include "keld/presets/user_files.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -106,13 +107,6 @@ bool change_section_presets(EditorState& state, const UserListChange<SectionPres
     return true;
 }
 
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    std::ranges::transform(out, out.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return out;
-}
-
 }  // namespace
 
 void set_section_preset_name(EditorState& state, std::string_view title, std::string_view name) {
@@ -187,7 +181,8 @@ void save_section_preset(EditorState& state, std::string_view title) {
                       [&](const SectionPreset& p) { return p.section == title && p.name == preset.name; });
         list.push_back(preset);
     });
-    if (saved) log_line(state, fmt::format("Saved {} preset \"{}\".", lower_ascii(title), preset.name));
+    if (saved)
+        log_line(state, fmt::format("Saved {} preset \"{}\".", platform::ascii_lower(title), preset.name));
 }
 
 }  // namespace keld

@@ -12,6 +12,7 @@
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/scroll_area.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -20,20 +21,13 @@ namespace {
 constexpr FitFont TITLE_FONT{FontFamily::Proportional, 13.0f};
 constexpr FitFont EMPTY_FONT{FontFamily::Proportional, 11.0f};
 constexpr FitFont DELETE_FONT{FontFamily::Proportional, 10.0f};
-constexpr float SEARCH_TEXT_SIZE = 11.5f, NAME_TEXT_SIZE = 11.0f;
+constexpr float BROWSER_SEARCH_TEXT_SIZE = 11.5f, NAME_TEXT_SIZE = 11.0f;
 constexpr float FIELD_MARGIN_X = 6.0f, FIELD_MARGIN_Y = 4.0f;
-constexpr std::string_view SEARCH_HINT =
+constexpr std::string_view BROWSER_SEARCH_HINT =
     "Search every category\u2026 (warm, wide, dark, female, 7 voices\u2026)";
 constexpr std::string_view NAME_HINT = "Name this sound\u2026";
 // The user entries' delete mark: 14 x 15, 18 from the cell's right edge, 4 below its top.
 constexpr float DELETE_W = 14.0f, DELETE_H = 15.0f, DELETE_RIGHT = 18.0f, DELETE_TOP = 4.0f;
-
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    std::ranges::transform(out, out.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return out;
-}
 
 bool text_field(const Ui& ui, const ControlRect& rect, const char* id, std::string_view hint, float size,
                 std::string& text, ImGuiInputTextFlags flags) {
@@ -64,7 +58,8 @@ std::string section_tab_label(const SectionBrowserView& view, std::size_t tab) {
 }
 
 void section_preset_search_field(const Ui& ui, const ControlRect& rect, std::string& text) {
-    text_field(ui, rect, "##secsearch", SEARCH_HINT, SEARCH_TEXT_SIZE, text, ImGuiInputTextFlags_None);
+    text_field(ui, rect, "##secsearch", BROWSER_SEARCH_HINT, BROWSER_SEARCH_TEXT_SIZE, text,
+               ImGuiInputTextFlags_None);
 }
 
 bool section_preset_name_field(const Ui& ui, const ControlRect& rect, std::string& text) {
@@ -91,7 +86,7 @@ void section_preset_grid(const Ui& ui, const ControlRect& canvas, const SectionB
                          SectionBrowserIo& io) {
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
-    const std::string lower_title = lower_ascii(view.title);
+    const std::string lower_title = platform::ascii_lower(view.title);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const float x =
             canvas.x0 + (cell_width + SECTION_GRID_GAP) * static_cast<float>(i % SECTION_GRID_COLUMNS);

@@ -13,6 +13,7 @@
 #include "keld/editor/presets/section_preset_actions.h"
 #include "keld/editor/presets/section_preset_browser.h"
 #include "keld/editor/toolkit/buttons.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -21,13 +22,6 @@ namespace {
 constexpr float ARROW_W = 22.0f, MAIN_INSET = 26.0f;
 constexpr float POPUP_MAX_W = 760.0f, POPUP_MAX_H = 540.0f, POPUP_SIDE = 6.0f, POPUP_BELOW_TOP = 70.0f;
 constexpr float POPUP_SPARE_W = 12.0f, POPUP_SPARE_H = 110.0f;
-
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    std::ranges::transform(out, out.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return out;
-}
 
 bool any_pressed() {
     for (ImGuiMouseButton b = 0; b < ImGuiMouseButton_COUNT; ++b)
@@ -143,7 +137,7 @@ void section_preset_picker(const Ui& ui, HostSetter& setter, EditorState& state,
     const std::size_t n = lists.list.size();
     const std::size_t position = section_preset_position(state, title, lists).value_or(n);
     const bool placed = position < n;
-    const std::string lower_title = lower_ascii(title);
+    const std::string lower_title = platform::ascii_lower(title);
 
     std::optional<std::size_t> step_to;
     for (const int step : {-1, 1}) {

@@ -13,26 +13,17 @@
 #include "keld/presets/user_presets.h"
 
 namespace keld {
-namespace {
-
-PersistedFields& fields_of(const EditorState& state) {
-    return (state.instance_params ? *state.instance_params : *state.params).fields;
-}
-
-void post(EditorState& state, std::string text) {
-    state.assist_log.push_back({false, std::move(text)});
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void load_user_presets(EditorState& state) {
     UserPresetsRead read = read_user_presets();
     state.user_presets = std::move(read.presets);
     ++state.user_presets_changes;
     if (read.problem)
-        post(state, fmt::format("I couldn't read your saved presets ({}), so the list starts empty. The file "
-                                "is kept aside before your next save.",
-                                *read.problem));
+        post_assist_line(
+            state, fmt::format("I couldn't read your saved presets ({}), so the list starts empty. The file "
+                               "is kept aside before your next save.",
+                               *read.problem));
 }
 
 void save_user_preset(EditorState& state, std::string_view name) {
@@ -40,7 +31,7 @@ void save_user_preset(EditorState& state, std::string_view name) {
     preset.name = std::string(name);
     for (const EditorParam& entry : state.param_list.entries)
         if (!is_global_param(entry.id)) preset.values[entry.id] = entry.ref.param->unmodulated_plain();
-    PersistedFields& fields = fields_of(state);
+    PersistedFields& fields = instance_fields(state);
     if (const auto cfg = fields.mod_cfg.read(); cfg && !cfg->routes.empty()) preset.modcfg = *cfg;
     const auto written =
         update_user_presets([&](std::vector<UserPreset>& list) { put_user_preset(list, preset); });
@@ -50,7 +41,7 @@ void save_user_preset(EditorState& state, std::string_view name) {
         if (written->kept_as) say_file_kept(state, *written->kept_as);
     } else {
         put_user_preset(state.user_presets, std::move(preset));
-        post(state, fmt::format("Couldn't save \"{}\": {}", name, written.error()));
+        post_assist_line(state, fmt::format("Couldn't save \"{}\": {}", name, written.error()));
     }
     ++state.user_presets_changes;
     if (auto current = fields.preset_name.write()) *current = std::string(name);
@@ -63,7 +54,7 @@ std::optional<std::string> step_preset_name(const EditorState& state, int step) 
     if (names.empty()) return std::nullopt;
     std::string current;
     {
-        const auto reader = fields_of(state).preset_name.read();
+        const auto reader = instance_fields(state).preset_name.read();
         if (!reader) return std::nullopt;
         current = *reader;
     }

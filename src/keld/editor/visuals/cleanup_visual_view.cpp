@@ -10,6 +10,7 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
+#include "keld/editor/core/text_fit.h"
 #include "keld/editor/core/text_wrap.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
@@ -26,8 +27,6 @@ namespace keld {
 
 namespace {
 
-constexpr FitAnchor LEFT_MIDDLE{0, 1};
-constexpr FitAnchor RIGHT_MIDDLE{2, 1};
 constexpr float BOX_W = 300.0f;
 constexpr float CARD_GAP = 8.0f;
 constexpr Rgba GATE_RED{230, 70, 80, 255};

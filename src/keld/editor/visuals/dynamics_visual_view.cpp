@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include "keld/editor/core/editor_state.h"
+#include "keld/editor/core/text_fit.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/visuals/dynamics_visual_model.h"
 #include "keld/editor/visuals/history_series.h"
@@ -21,9 +22,6 @@ namespace keld {
 
 namespace {
 
-constexpr FitAnchor LEFT_MIDDLE{0, 1};
-constexpr FitAnchor CENTRE{1, 1};
-constexpr FitAnchor RIGHT_MIDDLE{2, 1};
 constexpr Rgba COMPRESSION_RED{240, 80, 80, 255};
 constexpr Rgba DEESS_CYAN{80, 220, 255, 255};
 constexpr std::array<Rgba, 3> BAND_COLORS{Rgba{60, 140, 255, 255}, Rgba{60, 210, 140, 255},

@@ -10,6 +10,7 @@
 #include "keld/editor/core/chain_order_edit.h"
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/param_change.h"
+#include "keld/editor/core/text_fit.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/child_area.h"
@@ -56,8 +57,6 @@ constexpr std::string_view LEAD_ONLY_DROP_HINT =
     "Drop between TUNE and HARMONY: this section shapes only your lead vocal, before the harmonies join";
 constexpr std::string_view DROP_HINT = "Drop to move this section \u00b7 the sound follows the new order";
 
-constexpr FitAnchor CENTRE{1, 1};
-constexpr FitAnchor LEFT_MIDDLE{0, 1};
 constexpr std::int64_t MIXER_VISUAL_TAP = 9;
 constexpr float UNLIT_SHARE = 0.35f;
 

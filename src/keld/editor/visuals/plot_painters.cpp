@@ -7,15 +7,13 @@
 #include <fmt/format.h>
 
 #include "keld/editor/core/band_regions.h"
+#include "keld/editor/core/text_fit.h"
 #include "keld/editor/core/vec2.h"
 
 namespace keld {
 
 namespace {
 
-constexpr FitAnchor LEFT_MIDDLE{0, 1};
-constexpr FitAnchor CENTRE{1, 1};
-constexpr FitAnchor RIGHT_MIDDLE{2, 1};
 constexpr float CARD_RADIUS = 8.0f;
 constexpr float INFO_ROW_PITCH = 17.0f;
 constexpr float INFO_VALUE_X = 168.0f;
