@@ -28,7 +28,7 @@ constexpr std::string_view EXPLANATION =
 constexpr std::string_view ROUTING_HINT =
     "In your DAW: send the beat's track to ZT KELD's sidechain input in your DAW (each DAW has a sidechain "
     "or side-chain input setting for the plug-in).";
-constexpr std::uint8_t TRACK_ALPHA = 120;
+constexpr std::uint8_t POCKET_TRACK_ALPHA = 120;
 constexpr std::uint8_t COVER_ALPHA = 110;
 constexpr float KNOB_SCALE = 0.8f;
 
@@ -89,7 +89,7 @@ void band_view(const Ui& ui, const EditorState& state, const ControlRect& r, boo
     for (std::size_t j = 0; j < POCKET_BAND_LABELS.size(); ++j) {
         const float x0 = l + 32 + static_cast<float>(j) * c, xm = x0 + bar_w / 2;
         dl.AddRectFilled(v2(x0, yt), v2(x0 + bar_w, yb),
-                         im_color(with_alpha(theme[METER_TRACK], TRACK_ALPHA)), 4.0f);
+                         im_color(with_alpha(theme[METER_TRACK], POCKET_TRACK_ALPHA)), 4.0f);
         const float lift = take.pocket_lift[j].load(std::memory_order_relaxed);
         const float f = pocket_cover_fraction(take.pocket_cover[j].load(std::memory_order_relaxed));
         if (f > 0.0f)

@@ -42,7 +42,7 @@ constexpr std::uint8_t OPEN_OUTLINE_ALPHA = 160;
 constexpr std::uint8_t LIVE_GLOW_ALPHA = 50;
 constexpr std::uint8_t LOG_TRACK_ALPHA = 120;
 constexpr std::uint8_t LOG_THUMB_ALPHA = 150;
-constexpr std::uint8_t CARD_OUTLINE_ALPHA = 120;
+constexpr std::uint8_t STRIP_CARD_OUTLINE_ALPHA = 120;
 constexpr float CHIP_OUTLINE_SHADE = 0.7f;
 constexpr float INPUT_TRACE_SHADE = 0.7f;
 constexpr float LOG_THUMB_MIN = 12.0f;
@@ -90,7 +90,7 @@ void paint_wrapped(const Ui& ui, ImDrawList& dl, float x, float y, std::string_v
     }
 }
 
-bool switch_on(const EditorState& state, std::string_view id) {
+bool instance_switch_on(const EditorState& state, std::string_view id) {
     const auto p = state.param_list.find(id);
     return p && p->param->unmodulated_plain() >= 0.5f;
 }
@@ -176,7 +176,8 @@ void draw_tuner(const Ui& ui, HostSetter& setter, EditorState& state, const Cont
     vocal_bus_menu(ui, setter, state, {p.x + 166, p.y - 2, p.x + 232, p.y + 14});
 
     draw_glow_text(painter, p.x + 6, p.y + 38, {0, 1}, note_readout(t.voiced, t.input, t.tuned),
-                   {FontFamily::Monospace, 40.0f}, theme[switch_on(state, "t_on") ? ACCENT_2 : TEXT_DIM]);
+                   {FontFamily::Monospace, 40.0f},
+                   theme[instance_switch_on(state, "t_on") ? ACCENT_2 : TEXT_DIM]);
     const float cents = cents_off(t.voiced, t.input, t.tuned);
     draw_fit_text_owned(painter, p.x + 8, p.y + 68, {0, 1}, cents_readout(t.voiced, cents),
                         {FontFamily::Monospace, 12.0f}, theme[TEXT], 130.0f);
@@ -276,8 +277,8 @@ void hover_card(const Ui& ui, const HoverHelp& card, const ControlRect& c) {
     const Painter painter = ui_painter(ui);
     ImDrawList& dl = *painter.draw_list;
     dl.AddRectFilled(v2(c.x0, c.y0), v2(c.x1, c.y1), im_color(theme[SCREENS]), 6.0f);
-    dl.AddRect(v2(c.x0, c.y0), v2(c.x1, c.y1), im_color(with_alpha(theme[ACCENT_1], CARD_OUTLINE_ALPHA)),
-               6.0f, 0, 1.0f);
+    dl.AddRect(v2(c.x0, c.y0), v2(c.x1, c.y1),
+               im_color(with_alpha(theme[ACCENT_1], STRIP_CARD_OUTLINE_ALPHA)), 6.0f, 0, 1.0f);
     std::string title = card.title;
     std::ranges::transform(title, title.begin(),
                            [](char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 32) : ch; });

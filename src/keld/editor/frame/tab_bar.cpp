@@ -39,13 +39,13 @@ namespace keld {
 namespace {
 
 constexpr float TAB_RADIUS = 8.0f;
-constexpr float DOT_RADIUS = 3.0f;
+constexpr float TAB_DOT_RADIUS = 3.0f;
 constexpr float HALO_RADIUS = 5.0f;
 constexpr float DOT_WIDTH = 14.0f;
 constexpr float ARROW_WIDTH = 20.0f;
 constexpr float ARROW_STEP_PITCHES = 3.0f;
 constexpr float CLIP_OVERHANG = 4.0f;  // the solo outline, marker and shadow reach past the row
-constexpr std::uint8_t SHADOW_ALPHA = 80;
+constexpr std::uint8_t TAB_SHADOW_ALPHA = 80;
 constexpr std::uint8_t DRAGGED_FILL_ALPHA = 90;
 constexpr std::uint8_t HALO_ALPHA = 30;
 constexpr std::uint8_t GHOST_ALPHA = 120;
@@ -143,7 +143,7 @@ struct TabLook {
 };
 
 void paint_tab_body(ImDrawList& dl, const Theme& theme, const ControlRect& r, const TabLook& look) {
-    dl.AddRectFilled(v2(r.x0, r.y0 + 2), v2(r.x1, r.y1 + 2), im_color(Rgba{0, 0, 0, SHADOW_ALPHA}),
+    dl.AddRectFilled(v2(r.x0, r.y0 + 2), v2(r.x1, r.y1 + 2), im_color(Rgba{0, 0, 0, TAB_SHADOW_ALPHA}),
                      TAB_RADIUS);
     Rgba fill = theme[look.highlighted ? SELECTED : look.hovered ? HOVER : PANELS];
     if (look.dragged) fill = with_alpha(fill, DRAGGED_FILL_ALPHA);
@@ -268,7 +268,7 @@ void section_tab(Bar& bar, std::size_t t) {
     paint_title(bar.painter, bar.theme, r, row.title, selected);
     const ImVec2 dot_at = v2(r.x0 + 7, r.cy());
     const bool lit = on && (bar.solo == 0 || soloed);
-    bar.dl->AddCircleFilled(dot_at, DOT_RADIUS, im_color(bar.theme[lit ? ACCENT_1 : METER_OFF]));
+    bar.dl->AddCircleFilled(dot_at, TAB_DOT_RADIUS, im_color(bar.theme[lit ? ACCENT_1 : METER_OFF]));
     if (on)
         bar.dl->AddCircleFilled(dot_at, HALO_RADIUS, im_color(with_alpha(bar.theme[ACCENT_1], HALO_ALPHA)));
     if (soloed) {
@@ -366,7 +366,7 @@ void copy_tab(Bar& bar, std::size_t c) {
     paint_badge(bar.painter, bar.theme, r, options);
     paint_title(bar.painter, bar.theme, r, name.name, shown);
     const Rgba dot_colour = on ? (name.coloured ? tag : bar.theme[ACCENT_3]) : bar.theme[METER_OFF];
-    bar.dl->AddCircleFilled(v2(r.x0 + 7, r.cy()), DOT_RADIUS, im_color(dot_colour));
+    bar.dl->AddCircleFilled(v2(r.x0 + 7, r.cy()), TAB_DOT_RADIUS, im_color(dot_colour));
 
     if (dot.clicked && param) flip_switch(bar.setter, state, *param, name.name, on);
     if (resp.clicked) {

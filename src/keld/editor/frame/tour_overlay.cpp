@@ -20,7 +20,7 @@ namespace keld {
 
 namespace {
 
-constexpr std::uint8_t DIM_ALPHA = 170, SHADOW_ALPHA = 160;
+constexpr std::uint8_t DIM_ALPHA = 170, TOUR_SHADOW_ALPHA = 160;
 constexpr float SPOT_GROW = 4.0f, SPOT_RADIUS = 10.0f, SPOT_STROKE = 2.0f;
 constexpr float CARD_RADIUS = 12.0f, CARD_OUTLINE = 1.5f, SHADOW_DROP = 6.0f;
 constexpr float PAD = TOUR_CARD_PADDING;
@@ -136,7 +136,7 @@ void card(const Ui& ui, const TourCardInputs& in, TourCardActions& actions) {
     const float t = c.y1 - BUTTON_ROW;
 
     dl.AddRectFilled(v2(c.x0, c.y0 + SHADOW_DROP), v2(c.x1, c.y1 + SHADOW_DROP),
-                     IM_COL32(0, 0, 0, SHADOW_ALPHA), CARD_RADIUS);
+                     IM_COL32(0, 0, 0, TOUR_SHADOW_ALPHA), CARD_RADIUS);
     dl.AddRectFilled(v2(c.x0, c.y0), v2(c.x1, c.y1), im_color(theme[PANELS]), CARD_RADIUS);
     dl.AddRect(v2(c.x0, c.y0), v2(c.x1, c.y1), im_color(theme[ACCENT_1]), CARD_RADIUS, 0, CARD_OUTLINE);
     const Painter painter = ui_painter(ui);

@@ -13,7 +13,7 @@ namespace keld {
 
 namespace {
 
-constexpr std::uint8_t SHADOW_ALPHA = 120;
+constexpr std::uint8_t PICKER_SHADOW_ALPHA = 120;
 constexpr std::uint8_t OUTLINE_ALPHA = 180;
 constexpr std::uint8_t COLUMN_LINE_ALPHA = 120;
 constexpr std::uint8_t GROUP_LINE_ALPHA = 140;
@@ -38,7 +38,7 @@ void mod_source_picker(const Ui& ui, const ControlRect& rect, float column_width
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const Painter painter = ui_painter(ui);
     dl.AddRectFilled(v2(rect.x0 - 2, rect.y0 - 2), v2(rect.x1 + 2, rect.y1 + 2),
-                     im_color(Rgba{0, 0, 0, SHADOW_ALPHA}), 10.0f);
+                     im_color(Rgba{0, 0, 0, PICKER_SHADOW_ALPHA}), 10.0f);
     dl.AddRectFilled(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1), im_color(theme[PANELS]), 9.0f);
     dl.AddRect(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1),
                im_color(with_alpha(theme[ACCENT_2], OUTLINE_ALPHA)), 9.0f, 0, 1.2f);

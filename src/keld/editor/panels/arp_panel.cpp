@@ -37,7 +37,7 @@ namespace keld {
 
 namespace {
 
-constexpr FitFont TITLE_FONT{FontFamily::Proportional, 10.5f};
+constexpr FitFont ARP_TITLE_FONT{FontFamily::Proportional, 10.5f};
 constexpr FitFont LABEL_FONT{FontFamily::Proportional, 10.0f};
 constexpr FitFont CAPTION_FONT{FontFamily::Proportional, 9.5f};
 constexpr FitFont STATUS_FONT{FontFamily::Proportional, 11.5f};
@@ -108,8 +108,8 @@ Rgba card_fill(const Theme& theme) {
 void card(const Painter& painter, const ControlRect& r, std::string_view title, bool title_centred) {
     const Theme theme = current_palette();
     painter.draw_list->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(card_fill(theme)), CARD_RADIUS);
-    painter_fit_text(painter, r.x0 + 10.0f, title_centred ? r.cy() : r.y0 + 11.0f, {0, 1}, title, TITLE_FONT,
-                     theme[ACCENT_1]);
+    painter_fit_text(painter, r.x0 + 10.0f, title_centred ? r.cy() : r.y0 + 11.0f, {0, 1}, title,
+                     ARP_TITLE_FONT, theme[ACCENT_1]);
 }
 
 // A knob or drag value of `id` laid out at (x, y).
@@ -212,7 +212,7 @@ void notes_card(const Ui& ui, HostSetter& setter, EditorState& state, float X, f
                 ui_painter(ui), X + 10, Y + 70, {0, 1},
                 fmt::format("Builds the chord on the note you sing, in {} (Tune's key and scale)",
                             pitch_class_name(key)),
-                TITLE_FONT, theme[TEXT_DIM], 398.0f);
+                ARP_TITLE_FONT, theme[TEXT_DIM], 398.0f);
             break;
         }
     }

@@ -27,9 +27,9 @@ namespace {
 
 // [SECTION] Layout and memory
 
-constexpr FitFont TITLE_FONT{FontFamily::Proportional, 10.5f};
+constexpr FitFont STEPS_TITLE_FONT{FontFamily::Proportional, 10.5f};
 constexpr FitFont COUNT_FONT{FontFamily::Proportional, 12.0f};
-constexpr FitFont LABEL_FONT{FontFamily::Proportional, 9.5f};
+constexpr FitFont STEPS_LABEL_FONT{FontFamily::Proportional, 9.5f};
 constexpr FitFont STEP_FONT{FontFamily::Proportional, 8.5f};
 constexpr FitFont PITCH_FONT{FontFamily::Proportional, 9.0f};
 constexpr FitFont MARK_FONT{FontFamily::Proportional, 10.0f};
@@ -95,7 +95,7 @@ void header(const Ui& ui, HostSetter& setter, EditorState& state, const ControlR
     const float X = card.x0, T = card.y0, R = card.x1;
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
-    painter_fit_text(painter, X + 10, T + 12, {0, 1}, "STEPS", TITLE_FONT, theme[ACCENT_1]);
+    painter_fit_text(painter, X + 10, T + 12, {0, 1}, "STEPS", STEPS_TITLE_FONT, theme[ACCENT_1]);
     if (button_at(ui, {X + 56, T + 3, X + 78, T + 23}, "-", false, {}).clicked)
         set_arp_step_count(setter, state, std::max(n - 1, 1));
     if (button_at(ui, {X + 114, T + 3, X + 136, T + 23}, "+", false, {}).clicked)
@@ -312,7 +312,7 @@ void row_label(GridFrame& f, GridRow row, const ControlRect& area, float X) {
         learnable_control(f.ui, control_response(id, {X + 4, area.y0, X + 66, area.y1}, Sense::Click),
                           fmt::format("Arp {} row reset", GRID_ROW_NAMES[r]));
     if (resp.clicked) reset_grid_row(f.grid, row);
-    painter_fit_text(ui_painter(f.ui), X + 10, area.cy(), {0, 1}, GRID_ROW_NAMES[r], LABEL_FONT,
+    painter_fit_text(ui_painter(f.ui), X + 10, area.cy(), {0, 1}, GRID_ROW_NAMES[r], STEPS_LABEL_FONT,
                      current_palette()[resp.hovered ? TEXT : TEXT_DIM]);
     if (resp.hovered) f.state.hint = ROW_LABEL_HINTS[r];
 }

@@ -73,13 +73,13 @@ constexpr float MIN_PANEL_HEIGHT = 150.0f;
 // The graph's top (26), its height, the summary line's place under it (84) and half a line.
 constexpr float PANEL_CONTENT_HEIGHT = 26.0f + CLEANUP_GRAPH_HEIGHT + 84.0f + 12.0f;
 
-struct KnobCell {
+struct CleanupKnob {
     std::string_view id, caption;
 };
 
-void knob_cells(const Ui& ui, HostSetter& setter, EditorState& state, std::span<const KnobCell> cells,
+void knob_cells(const Ui& ui, HostSetter& setter, EditorState& state, std::span<const CleanupKnob> cells,
                 Rgba accent, bool& first) {
-    for (const KnobCell& cell : cells) {
+    for (const CleanupKnob& cell : cells) {
         const auto param = find_param(state, cell.id);
         if (!param) continue;
         if (!first) ImGui::SameLine();
@@ -88,12 +88,12 @@ void knob_cells(const Ui& ui, HostSetter& setter, EditorState& state, std::span<
     }
 }
 
-constexpr std::array RUMBLE_KNOBS{KnobCell{"hpf", "Low Cut"}, KnobCell{"plos", "Plosive"},
-                                  KnobCell{"declick", "De-Click"}};
-constexpr std::array LEVELER_KNOBS{KnobCell{"lev", "Leveler"}, KnobCell{"levt", "Target"}};
-constexpr std::array GATE_KNOBS{KnobCell{"gate", "Threshold"}, KnobCell{"grange", "Range"},
-                                KnobCell{"grel", "Release"}};
-constexpr std::array BREATH_KNOBS{KnobCell{"breath", "Breath"}};
+constexpr std::array RUMBLE_KNOBS{CleanupKnob{"hpf", "Low Cut"}, CleanupKnob{"plos", "Plosive"},
+                                  CleanupKnob{"declick", "De-Click"}};
+constexpr std::array LEVELER_KNOBS{CleanupKnob{"lev", "Leveler"}, CleanupKnob{"levt", "Target"}};
+constexpr std::array GATE_KNOBS{CleanupKnob{"gate", "Threshold"}, CleanupKnob{"grange", "Range"},
+                                CleanupKnob{"grel", "Release"}};
+constexpr std::array BREATH_KNOBS{CleanupKnob{"breath", "Breath"}};
 
 }  // namespace
 
@@ -142,7 +142,7 @@ void cleanup_strips(const Ui& ui, HostSetter& setter, EditorState& state, const 
 
 namespace {
 
-constexpr FitFont TITLE_FONT{FontFamily::Proportional, 10.5f};
+constexpr FitFont CLEANUP_TITLE_FONT{FontFamily::Proportional, 10.5f};
 constexpr FitFont THRESHOLD_FONT{FontFamily::Proportional, 9.0f};
 constexpr FitFont SCALE_FONT{FontFamily::Proportional, 8.0f};
 constexpr FitFont LEGEND_FONT{FontFamily::Proportional, 10.0f};
@@ -204,7 +204,7 @@ void activity_panel(const Painter& painter, const EditorState& state, const Cont
     const Theme theme = current_palette();
     ImDrawList& dl = *painter.draw_list;
     dl.AddRectFilled(v2(panel.x0, panel.y0), v2(panel.x1, panel.y1), im_color(theme[SCREENS]), 10.0f);
-    painter_fit_text(painter, panel.x0 + 10, panel.y0 + 12, {0, 1}, "CLEANUP ACTIVITY", TITLE_FONT,
+    painter_fit_text(painter, panel.x0 + 10, panel.y0 + 12, {0, 1}, "CLEANUP ACTIVITY", CLEANUP_TITLE_FONT,
                      theme[ACCENT_1]);
 
     const CleanupGraph g{panel.x0 + 10, panel.y0 + 26, panel.x1 - 10, panel.y0 + 26 + CLEANUP_GRAPH_HEIGHT};

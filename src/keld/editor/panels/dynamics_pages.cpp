@@ -28,22 +28,22 @@ namespace keld {
 
 namespace {
 
-constexpr float KNOB_SCALE = 0.86f;
-constexpr auto VIEW_REPAINT = std::chrono::milliseconds(60);
+constexpr float PAGE_KNOB_SCALE = 0.86f;
+constexpr auto PAGE_VIEW_REPAINT = std::chrono::milliseconds(60);
 constexpr FitFont BAR_FONT{FontFamily::Proportional, 10.0f};
 constexpr FitFont RIDER_LABEL_FONT{FontFamily::Proportional, 9.5f};
 constexpr FitFont RIDER_VALUE_FONT{FontFamily::Proportional, 18.0f};
 constexpr FitFont SIDECHAIN_FONT{FontFamily::Proportional, 11.0f};
-constexpr FitFont VIEW_TITLE_FONT{FontFamily::Proportional, 8.5f};
-constexpr FitFont VIEW_FREQ_FONT{FontFamily::Proportional, 7.5f};
+constexpr FitFont PAGE_VIEW_TITLE_FONT{FontFamily::Proportional, 8.5f};
+constexpr FitFont PAGE_VIEW_FREQ_FONT{FontFamily::Proportional, 7.5f};
 
-struct KnobCell {
+struct PageKnob {
     std::string_view id, caption;
     ThemeSlot accent;
 };
 
-void knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const KnobCell& cell,
-               float scale = KNOB_SCALE) {
+void page_knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const PageKnob& cell,
+                    float scale = PAGE_KNOB_SCALE) {
     knob_cell(row, ui, setter, state, cell.id, cell.caption, cell.accent, scale);
 }
 
@@ -99,10 +99,10 @@ void multiband_band_column(const Ui& ui, HostSetter& setter, EditorState& state,
     accent_label(ui, BAND_NAMES[band]);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, ImGui::GetStyle().ItemSpacing.y));
     {
-        Row knobs(BAND_NAMES[band], knob_size(KNOB_SCALE).y, true);
+        Row knobs(BAND_NAMES[band], knob_size(PAGE_KNOB_SCALE).y, true);
         for (std::size_t k = 0; k < 3; ++k)
-            knob_item(knobs, ui, setter, state,
-                      {BAND_IDS[band][k], BAND_KNOB_CAPTIONS[k], BAND_ACCENTS[band]});
+            page_knob_item(knobs, ui, setter, state,
+                           {BAND_IDS[band][k], BAND_KNOB_CAPTIONS[k], BAND_ACCENTS[band]});
     }
     ImGui::PopStyleVar();
     band_gain_bar_view(ui, band, state.shared->band_gains[band].load(std::memory_order_relaxed));
@@ -121,15 +121,15 @@ void multiband_page(const Ui& ui, HostSetter& setter, EditorState& state) {
         }
     }
     column_space(6.0f);
-    Row shared("mb_shared", knob_size(KNOB_SCALE).y, true);
-    knob_item(shared, ui, setter, state, {"mbxl", "Low Split", ACCENT_1});
-    knob_item(shared, ui, setter, state, {"mbxh", "High Split", ACCENT_2});
+    Row shared("mb_shared", knob_size(PAGE_KNOB_SCALE).y, true);
+    page_knob_item(shared, ui, setter, state, {"mbxl", "Low Split", ACCENT_1});
+    page_knob_item(shared, ui, setter, state, {"mbxh", "High Split", ACCENT_2});
     shared.space(10.0f);
-    knob_item(shared, ui, setter, state, {"mbatk", "Attack", ACCENT_3});
-    knob_item(shared, ui, setter, state, {"mbrel", "Release", ACCENT_3});
+    page_knob_item(shared, ui, setter, state, {"mbatk", "Attack", ACCENT_3});
+    page_knob_item(shared, ui, setter, state, {"mbrel", "Release", ACCENT_3});
     shared.space(10.0f);
-    knob_item(shared, ui, setter, state, {"mbup", "Upward", HIGHLIGHT});
-    knob_item(shared, ui, setter, state, {"mbdep", "Depth", ACCENT_1});
+    page_knob_item(shared, ui, setter, state, {"mbup", "Upward", HIGHLIGHT});
+    page_knob_item(shared, ui, setter, state, {"mbdep", "Depth", ACCENT_1});
 }
 
 // [SECTION] VOCAL RIDER
@@ -175,9 +175,9 @@ void rider_write_button(const Ui& ui, HostSetter& setter, EditorState& state) {
 void rider_row(const Ui& ui, HostSetter& setter, EditorState& state) {
     Row row("rider_row", knob_size(1.0f).y, true);
     row.item("mode", [&] { rider_mode_picker(ui, setter, state); });
-    knob_item(row, ui, setter, state, {"rdtgt", "Target", ACCENT_2}, 1.0f);
-    knob_item(row, ui, setter, state, {"rdrng", "Range", ACCENT_3}, 1.0f);
-    knob_item(row, ui, setter, state, {"rdspd", "Speed", ACCENT_3}, 1.0f);
+    page_knob_item(row, ui, setter, state, {"rdtgt", "Target", ACCENT_2}, 1.0f);
+    page_knob_item(row, ui, setter, state, {"rdrng", "Range", ACCENT_3}, 1.0f);
+    page_knob_item(row, ui, setter, state, {"rdspd", "Speed", ACCENT_3}, 1.0f);
     row.item("gain", [&] { rider_gain_box(ui, state.shared->rider_gain.load(std::memory_order_relaxed)); });
 }
 
@@ -241,7 +241,7 @@ void smooth_view(const Ui& ui, EditorState& state) {
     const Painter painter = ui_painter(ui);
     ImDrawList& dl = *painter.draw_list;
     dl.AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(theme[SCREENS]), 6.0f);
-    painter_fit_text(painter, r.x0 + 8.0f, r.y0 + 9.0f, {0, 1}, "WHERE IT SMOOTHS", VIEW_TITLE_FONT,
+    painter_fit_text(painter, r.x0 + 8.0f, r.y0 + 9.0f, {0, 1}, "WHERE IT SMOOTHS", PAGE_VIEW_TITLE_FONT,
                      theme[TEXT_DIM]);
     std::array<float, SMOOTH_REGION_COUNT> hz{}, pull{};
     for (std::size_t i = 0; i < SMOOTH_REGION_COUNT; ++i) {
@@ -258,14 +258,14 @@ void smooth_view(const Ui& ui, EditorState& state) {
                          im_color(p > 0.5f ? theme[ACCENT_2] : theme[METER_TRACK]), 2.0f);
         if (i % 3 == 0 || i == SMOOTH_REGION_COUNT - 1)
             painter_fit_text_owned(painter, (fi + 0.5f) * k + e, r.y1 - 7.0f, {1, 1},
-                                   smooth_freq_label(hz[i]), VIEW_FREQ_FONT, theme[TEXT_DIM]);
+                                   smooth_freq_label(hz[i]), PAGE_VIEW_FREQ_FONT, theme[TEXT_DIM]);
     }
     const auto summary = smooth_summary(largest_cut(hz, pull));
     painter_fit_text_owned(painter, r.x1 - 8.0f, r.y0 + 9.0f, {2, 1},
-                           summary ? *summary : std::string{"nothing sticking out"}, VIEW_TITLE_FONT,
+                           summary ? *summary : std::string{"nothing sticking out"}, PAGE_VIEW_TITLE_FONT,
                            summary ? theme[ACCENT_2] : theme[TEXT_DIM]);
     if (resp.hovered) state.hint = SMOOTH_VIEW_HINT;
-    request_repaint(state, VIEW_REPAINT);
+    request_repaint(state, PAGE_VIEW_REPAINT);
 }
 
 }  // namespace
@@ -275,17 +275,17 @@ void smooth_page(const Ui& ui, HostSetter& setter, EditorState& state) {
                   "SMOOTH \u00b7 tames rings, harsh spots and boom as you sing \u00b7 no added latency");
     column_space(4.0f);
     {
-        Row row("smooth_knobs", knob_size(KNOB_SCALE).y, true);
+        Row row("smooth_knobs", knob_size(PAGE_KNOB_SCALE).y, true);
         row.item("modes", [&] { smooth_mode_buttons(ui, setter, state); });
         row.space(8.0f);
-        knob_item(row, ui, setter, state, {"sm_amt", "Amount", ACCENT_2}, 0.95f);
+        page_knob_item(row, ui, setter, state, {"sm_amt", "Amount", ACCENT_2}, 0.95f);
         row.space(6.0f);
-        knob_item(row, ui, setter, state, {"sm_lo", "Low", ACCENT_1});
-        knob_item(row, ui, setter, state, {"sm_mid", "Mid", ACCENT_3});
-        knob_item(row, ui, setter, state, {"sm_hi", "High", ACCENT_2});
+        page_knob_item(row, ui, setter, state, {"sm_lo", "Low", ACCENT_1});
+        page_knob_item(row, ui, setter, state, {"sm_mid", "Mid", ACCENT_3});
+        page_knob_item(row, ui, setter, state, {"sm_hi", "High", ACCENT_2});
         row.space(6.0f);
-        knob_item(row, ui, setter, state, {"sm_xlo", "Low Split", ACCENT_1});
-        knob_item(row, ui, setter, state, {"sm_xhi", "High Split", ACCENT_2});
+        page_knob_item(row, ui, setter, state, {"sm_xlo", "Low Split", ACCENT_1});
+        page_knob_item(row, ui, setter, state, {"sm_xhi", "High Split", ACCENT_2});
     }
     column_space(6.0f);
     smooth_view(ui, state);

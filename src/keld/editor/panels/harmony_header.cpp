@@ -20,10 +20,10 @@ namespace keld {
 
 namespace {
 
-constexpr float GAP = 4.0f, GROUP_GAP = 4.0f, ROW_H = 26.0f;
+constexpr float GAP = 4.0f, GROUP_GAP = 4.0f, HEADER_ROW_H = 26.0f;
 constexpr float MIDI_W = 84.0f, SHAPE_W = 44.0f, VOICINGS_W = 84.0f, STORE_W = 46.0f;
 constexpr float SLOT_MIN_W = 14.0f, SLOT_MAX_W = 22.0f;
-constexpr float POPUP_W = 220.0f, POPUP_ITEM_PITCH = 24.0f;
+constexpr float HEADER_POPUP_W = 220.0f, POPUP_ITEM_PITCH = 24.0f;
 
 std::optional<std::size_t> voicing_library_popup(const Ui& ui, ImGuiID popup_id, float left, float top,
                                                  std::span<const Voicing> items) {
@@ -31,7 +31,7 @@ std::optional<std::size_t> voicing_library_popup(const Ui& ui, ImGuiID popup_id,
     const float h = static_cast<float>(items.size()) * POPUP_ITEM_PITCH + 10.0f;
     std::optional<std::size_t> picked;
     ImGui::SetNextWindowPos(v2(left, top));
-    ImGui::SetNextWindowSize(v2(POPUP_W, h));
+    ImGui::SetNextWindowSize(v2(HEADER_POPUP_W, h));
     constexpr ImGuiWindowFlags FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
@@ -39,8 +39,9 @@ std::optional<std::size_t> voicing_library_popup(const Ui& ui, ImGuiID popup_id,
     if (ImGui::Begin(name.c_str(), nullptr, FLAGS)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         ImDrawList& dl = *ImGui::GetWindowDrawList();
-        dl.AddRectFilled(v2(left, top), v2(left + POPUP_W, top + h), im_color(theme[PANELS]), 8.0f);
-        dl.AddRect(v2(left, top), v2(left + POPUP_W, top + h), im_color(theme[ACCENT_2]), 8.0f, 0, 1.0f);
+        dl.AddRectFilled(v2(left, top), v2(left + HEADER_POPUP_W, top + h), im_color(theme[PANELS]), 8.0f);
+        dl.AddRect(v2(left, top), v2(left + HEADER_POPUP_W, top + h), im_color(theme[ACCENT_2]), 8.0f, 0,
+                   1.0f);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const float y = top + 5 + POPUP_ITEM_PITCH * static_cast<float>(i);
             if (button_at(ui, {left + 5, y, left + 215, y + 22}, items[i].name, false, theme[ACCENT_2])
@@ -58,7 +59,7 @@ void snapshot_slots(const Ui& ui, HostSetter& setter, EditorState& state, float&
     const float w = std::clamp((width - STORE_W - 24.0f) / 5.0f, SLOT_MIN_W, SLOT_MAX_W);
     const bool armed = state.harmony_store_armed;
     for (std::size_t i = 0; i < HARMONY_SNAPSHOT_SLOTS; ++i) {
-        const ControlRect rect{x, y, x + w, y + ROW_H};
+        const ControlRect rect{x, y, x + w, y + HEADER_ROW_H};
         x += w + GAP;
         const ControlResponse r = button_at(ui, rect, fmt::format("{}", i + 1), filled[i],
                                             armed ? theme[HIGHLIGHT] : theme[ACCENT_3]);
@@ -87,7 +88,7 @@ void snapshot_slots(const Ui& ui, HostSetter& setter, EditorState& state, float&
         }
     }
     const ControlResponse store =
-        button_at(ui, {x, y, x + STORE_W, y + ROW_H}, "STORE", armed, theme[HIGHLIGHT]);
+        button_at(ui, {x, y, x + STORE_W, y + HEADER_ROW_H}, "STORE", armed, theme[HIGHLIGHT]);
     if (store.clicked) state.harmony_store_armed = !armed;
     x += STORE_W;
 }
@@ -102,7 +103,7 @@ void harmony_voices_header(const Ui& ui, HostSetter& setter, EditorState& state,
 
     if (const auto midi = find_param(state, "hmidi")) {
         const bool on = midi->param->unmodulated_plain() > 0.5f;
-        const ControlResponse r = button_at(ui, {x, y, x + MIDI_W, y + ROW_H},
+        const ControlResponse r = button_at(ui, {x, y, x + MIDI_W, y + HEADER_ROW_H},
                                             on ? "MIDI CHORD" : "MIDI: OFF", on, theme[ACCENT_2]);
         if (r.hovered)
             state.hint =
@@ -114,7 +115,7 @@ void harmony_voices_header(const Ui& ui, HostSetter& setter, EditorState& state,
 
     for (const ChordShape& shape : CHORD_SHAPES) {
         const ControlResponse r =
-            button_at(ui, {x, y, x + SHAPE_W, y + ROW_H}, shape.name, false, theme[ACCENT_1]);
+            button_at(ui, {x, y, x + SHAPE_W, y + HEADER_ROW_H}, shape.name, false, theme[ACCENT_1]);
         if (r.hovered)
             state.hint = fmt::format(
                 "Chord shape {}: sets the harmony voices (in-scale intervals). Locked voices are left as "
@@ -128,7 +129,7 @@ void harmony_voices_header(const Ui& ui, HostSetter& setter, EditorState& state,
     const ImGuiID popup_id = combine_id(0, "harmvoicings");
     ImGuiStorage& memory = toolkit_memory();
     bool open = memory.GetBool(popup_id, false);
-    const ControlRect voicings{x, y, x + VOICINGS_W, y + ROW_H};
+    const ControlRect voicings{x, y, x + VOICINGS_W, y + HEADER_ROW_H};
     const ControlResponse vb = button_at(ui, voicings, "VOICINGS  ", open, theme[ACCENT_2]);
     const float tx = voicings.x1 - 8, ty = voicings.cy();
     painter.draw_list->AddTriangleFilled(v2(tx - 4, ty - 2), v2(tx + 4, ty - 2), v2(tx, ty + 3),
@@ -153,7 +154,7 @@ void harmony_voices_header(const Ui& ui, HostSetter& setter, EditorState& state,
 
     snapshot_slots(ui, setter, state, x, y, rect.x1 - x);
     ImGui::SetCursorScreenPos(v2(rect.x0, rect.y0));
-    ImGui::Dummy(v2(std::max(x - rect.x0, 1.0f), ROW_H));
+    ImGui::Dummy(v2(std::max(x - rect.x0, 1.0f), HEADER_ROW_H));
 }
 
 }  // namespace keld

@@ -41,7 +41,7 @@ void cell_caption(const Ui& ui, const std::string& text) {
     ImGui::Dummy(ImVec2(2.0f * cell_middle_offset(), CAPTION_HEIGHT));
 }
 
-struct KnobCell {
+struct ImagerKnob {
     const char* id;
     const char* caption;
     ThemeSlot accent;
@@ -53,24 +53,25 @@ struct KnobCell {
     const char* division = nullptr;
 };
 
-constexpr std::array<KnobCell, 6> ROW_1{
-    KnobCell{"spread", "Spread", ACCENT_2, 1.0f, "adds stereo (more dots)"},
-    KnobCell{"wlow", "Low Width", ACCENT_1, 1.0f, nullptr, 0},
-    KnobCell{"wmid", "Mid Width", ACCENT_1, 1.0f, nullptr, 1},
-    KnobCell{"whigh", "High Width", ACCENT_1, 1.0f, nullptr, 2},
-    KnobCell{"xlow", "Low | Mid Split", ACCENT_3, 1.0f},
-    KnobCell{"xhigh", "Mid | High Split", ACCENT_3, 1.0f}};
-constexpr std::array<KnobCell, 6> ROW_2{KnobCell{"mslc", "Side Low Cut", ACCENT_3, 0.86f, "lows stay center"},
-                                        KnobCell{"msair", "Side Air", ACCENT_2, 0.86f},
-                                        KnobCell{"mspres", "Mid Presence", ACCENT_1, 0.86f},
-                                        KnobCell{"haas", "Haas", ACCENT_2, 0.86f},
-                                        KnobCell{"apd", "Auto-Pan", ACCENT_3, 0.86f},
-                                        KnobCell{.id = "apr",
-                                                 .caption = "Pan Rate",
-                                                 .accent = ACCENT_3,
-                                                 .scale = 0.86f,
-                                                 .sync = "apsync",
-                                                 .division = "apdiv"}};
+constexpr std::array<ImagerKnob, 6> ROW_1{
+    ImagerKnob{"spread", "Spread", ACCENT_2, 1.0f, "adds stereo (more dots)"},
+    ImagerKnob{"wlow", "Low Width", ACCENT_1, 1.0f, nullptr, 0},
+    ImagerKnob{"wmid", "Mid Width", ACCENT_1, 1.0f, nullptr, 1},
+    ImagerKnob{"whigh", "High Width", ACCENT_1, 1.0f, nullptr, 2},
+    ImagerKnob{"xlow", "Low | Mid Split", ACCENT_3, 1.0f},
+    ImagerKnob{"xhigh", "Mid | High Split", ACCENT_3, 1.0f}};
+constexpr std::array<ImagerKnob, 6> ROW_2{
+    ImagerKnob{"mslc", "Side Low Cut", ACCENT_3, 0.86f, "lows stay center"},
+    ImagerKnob{"msair", "Side Air", ACCENT_2, 0.86f},
+    ImagerKnob{"mspres", "Mid Presence", ACCENT_1, 0.86f},
+    ImagerKnob{"haas", "Haas", ACCENT_2, 0.86f},
+    ImagerKnob{"apd", "Auto-Pan", ACCENT_3, 0.86f},
+    ImagerKnob{.id = "apr",
+               .caption = "Pan Rate",
+               .accent = ACCENT_3,
+               .scale = 0.86f,
+               .sync = "apsync",
+               .division = "apdiv"}};
 
 float plain_of(const EditorState& state, std::string_view id) {
     const auto ref = find_param(state, id);
@@ -78,10 +79,10 @@ float plain_of(const EditorState& state, std::string_view id) {
 }
 
 void knob_row(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& row,
-              const std::array<KnobCell, 6>& cells, const std::array<std::string, 3>& ranges) {
+              const std::array<ImagerKnob, 6>& cells, const std::array<std::string, 3>& ranges) {
     const Theme theme = current_palette();
     for (int i = 0; i < 6; ++i) {
-        const KnobCell& c = cells[static_cast<std::size_t>(i)];
+        const ImagerKnob& c = cells[static_cast<std::size_t>(i)];
         imager_cell(ui, row, i, [&] {
             const auto ref = find_param(state, c.id);
             if (c.sync) {

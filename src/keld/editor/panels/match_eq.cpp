@@ -26,10 +26,10 @@ namespace keld {
 
 namespace {
 
-constexpr float MIN_RATE = 8000.0f;
+constexpr float MATCH_MIN_RATE = 8000.0f;
 constexpr float HEARD_DB = -100.0f;
 constexpr float MATCH_STEP = 0.5f, MATCH_LIMIT_DB = 6.0f;
-constexpr float BUTTON_H = 24.0f, BUTTON_GAP = 4.0f, BUTTON_MIN_W = 40.0f;
+constexpr float MATCH_BUTTON_H = 24.0f, BUTTON_GAP = 4.0f, BUTTON_MIN_W = 40.0f;
 constexpr Rgba STOP_RED{230, 60, 70, 255};
 
 constexpr std::string_view REF_HINT =
@@ -73,7 +73,7 @@ namespace {
 // The band levels of this frame's measurement.
 std::array<float, MATCH_BANDS> measure(const EditorState& state, std::span<const float> freqs) {
     const TakeRecorder& take = *state.shared->take;
-    const float rate = std::max(take.sample_rate.load(std::memory_order_relaxed), MIN_RATE);
+    const float rate = std::max(take.sample_rate.load(std::memory_order_relaxed), MATCH_MIN_RATE);
     std::array<float, EQ_SPECTRUM_BINS> mags{};
     static_assert(MATCH_REF_FFT / 2 == EQ_SPECTRUM_BINS);
     if (state.match_capture_vocal) {
@@ -240,8 +240,8 @@ void match_capture_button(float width, double now, const Ui& ui, EditorState& st
                           bool vocal, std::string_view hover) {
     const Theme theme = current_palette();
     const ImVec2 p = ImGui::GetCursorScreenPos();
-    const ControlRect rect{p.x, p.y, p.x + width, p.y + BUTTON_H};
-    ImGui::Dummy(ImVec2(width, BUTTON_H));
+    const ControlRect rect{p.x, p.y, p.x + width, p.y + MATCH_BUTTON_H};
+    ImGui::Dummy(ImVec2(width, MATCH_BUTTON_H));
     const bool counting = state.match_capture_vocal == vocal && state.match_capture_until > now;
     const bool captured = vocal ? state.match_vocal_bands.has_value() : state.match_ref_bands.has_value();
     const ControlResponse r =
@@ -274,17 +274,17 @@ void match_eq_capture_panel(const Ui& ui, HostSetter& setter, EditorState& state
     const bool has_ref = match_reference_levels(state).has_value();
     const bool has_voc = match_vocal_levels(state).has_value();
     ImVec2 p = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(w, BUTTON_H));
-    const ControlResponse apply = button_at(ui, {p.x, p.y, p.x + w, p.y + BUTTON_H}, "APPLY MATCH",
+    ImGui::Dummy(ImVec2(w, MATCH_BUTTON_H));
+    const ControlResponse apply = button_at(ui, {p.x, p.y, p.x + w, p.y + MATCH_BUTTON_H}, "APPLY MATCH",
                                             has_ref && has_voc, theme[HIGHLIGHT]);
     if (apply.hovered) state.hint = match_status(has_ref, has_voc);
     if (apply.clicked) apply_match(setter, state);
     if (captured) {
         ImGui::SameLine();
         p = ImGui::GetCursorScreenPos();
-        ImGui::Dummy(ImVec2(w, BUTTON_H));
+        ImGui::Dummy(ImVec2(w, MATCH_BUTTON_H));
         const ControlResponse clear =
-            button_at(ui, {p.x, p.y, p.x + w, p.y + BUTTON_H}, "CLEAR", false, theme[TEXT]);
+            button_at(ui, {p.x, p.y, p.x + w, p.y + MATCH_BUTTON_H}, "CLEAR", false, theme[TEXT]);
         if (clear.hovered) state.hint = CLEAR_HINT;
         if (clear.clicked) clear_match(state);
     }

@@ -15,7 +15,7 @@ namespace keld {
 
 namespace {
 
-constexpr FitFont TITLE_FONT{FontFamily::Proportional, 10.5f};
+constexpr FitFont FEEL_TITLE_FONT{FontFamily::Proportional, 10.5f};
 constexpr FitFont PAGE_FONT{FontFamily::Proportional, 10.0f};
 constexpr float BUTTON_W = 132.0f, BUTTON_H = 22.0f;
 constexpr float PITCH_X = 137.0f, PITCH_Y = 26.0f;
@@ -40,7 +40,7 @@ void note_feel_buttons(const Ui& ui, HostSetter& setter, EditorState& state, con
     const float X = panel.x0, R = panel.x1, B = panel.y1, Bs = steps_bottom;
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
-    painter_fit_text(painter, X + 4, Bs + 26, {0, 1}, "NOTE FEEL", TITLE_FONT, theme[ACCENT_1]);
+    painter_fit_text(painter, X + 4, Bs + 26, {0, 1}, "NOTE FEEL", FEEL_TITLE_FONT, theme[ACCENT_1]);
 
     const std::size_t cols = std::max<std::size_t>(floor_count((R - X - FIRST_X) / PITCH_X), 1);
     const std::size_t rows = floor_count((B - Bs - ROWS_RESERVE) / PITCH_Y) + 1;

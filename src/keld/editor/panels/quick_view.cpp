@@ -26,11 +26,11 @@ namespace keld {
 
 namespace {
 
-constexpr FitFont TITLE_FONT{FontFamily::Proportional, 20.0f};
+constexpr FitFont QUICK_TITLE_FONT{FontFamily::Proportional, 20.0f};
 constexpr FitFont LINE_FONT{FontFamily::Proportional, 11.5f};
 constexpr FitFont SUBTITLE_FONT{FontFamily::Proportional, 10.5f};
 constexpr FitFont CONTROLLER_FONT{FontFamily::Proportional, 11.0f};
-constexpr float KNOB_SCALE = 1.55f;
+constexpr float QUICK_KNOB_SCALE = 1.55f;
 constexpr float KNOB_ROW_TOP = 56.0f, KNOB_ROW_H = 190.0f, ROW_GAP = 16.0f;
 constexpr float BUTTON_ROW_H = 34.0f, BUTTON_GAP = 12.0f;
 constexpr float ITEM_GAP = 2.0f;
@@ -84,10 +84,10 @@ void knob_column(const Ui& ui, HostSetter& setter, EditorState& state, std::size
     const QuickRow& row = QUICK_CONTROLS[k];
     const auto ref = find_param(state, row.control);
     if (!ref) return;
-    const ImVec2 size = knob_size(KNOB_SCALE);
+    const ImVec2 size = knob_size(QUICK_KNOB_SCALE);
     const float x = x0 + std::max((width - size.x) * 0.5f, 0.0f);
     ImGui::SetCursorScreenPos(v2(x, top));
-    knob(ui, setter, state, *ref, row.name, current_palette()[KNOB_ACCENTS[k]], KNOB_SCALE);
+    knob(ui, setter, state, *ref, row.name, current_palette()[KNOB_ACCENTS[k]], QUICK_KNOB_SCALE);
     draw_fit_text(ui_painter(ui), x0 + width * 0.5f, top + size.y + ITEM_GAP + SUBTITLE_FONT.size * 0.5f,
                   {1, 1}, row.subtitle, SUBTITLE_FONT, current_palette()[TEXT_DIM], width - 4.0f);
 }
@@ -128,7 +128,7 @@ void quick_view(const Ui& ui, HostSetter& setter, EditorState& state, const Cont
     dl.AddRectFilled(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1),
                      im_color(with_alpha(theme[PANELS], BACKGROUND_ALPHA)), 12.0f);
     dl.AddRect(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1), im_color(theme[EDGES]), 12.0f, 0, 1.0f);
-    draw_glow_text(painter, c, y + 24, {0, 1}, "QUICK", TITLE_FONT, theme[TEXT]);
+    draw_glow_text(painter, c, y + 24, {0, 1}, "QUICK", QUICK_TITLE_FONT, theme[TEXT]);
     painter_fit_text(
         painter, x + 104, y + 25, {0, 1},
         "Six big moves for the whole chain \u00b7 50 = your sound as it is \u00b7 a section tab (or FULL "

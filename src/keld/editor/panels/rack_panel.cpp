@@ -35,8 +35,8 @@ namespace {
 
 constexpr std::array<ThemeSlot, RACK_SLOT_COUNT> SLOT_ACCENTS{ACCENT_1,  ACCENT_2, ACCENT_3,
                                                               HIGHLIGHT, ACCENT_1, ACCENT_2};
-constexpr float KNOB_SCALE = 0.82f;
-constexpr float KNOBS_ROW_W = 3 * 82.0f * KNOB_SCALE;  // 201.72
+constexpr float RACK_KNOB_SCALE = 0.82f;
+constexpr float KNOBS_ROW_W = 3 * 82.0f * RACK_KNOB_SCALE;  // 201.72
 constexpr float SIDE_COLUMN = 76.0f;
 constexpr FitFont OTHER_LABEL_FONT{FontFamily::Proportional, 11.5f};
 constexpr FitFont OTHER_TEXT_FONT{FontFamily::Proportional, 12.0f};
@@ -234,7 +234,7 @@ void rack_knob(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t
     const std::string_view label = RACK_CATALOGUE[kind].knobs[control].name;
     if (control == 2 && kind == STUTTER_KIND) return stutter_hold_button(ui, setter, state, *param);
     if (control == 2 && kind == TAPE_STOP_KIND) return tape_stop_button(ui, setter, state, *param);
-    knob(ui, setter, state, *param, label, colour, KNOB_SCALE,
+    knob(ui, setter, state, *param, label, colour, RACK_KNOB_SCALE,
          rack_param_text(kind, control, param->param->unmodulated_plain()));
 }
 
@@ -262,7 +262,7 @@ void side_knob(const Ui& ui, HostSetter& setter, EditorState& state, const Contr
     const auto param = find_param(state, rack_slot_id(id, s));
     if (!param) return;
     child_area(combine_id(area_id(), fmt::format("rkside{}_{}", id, s)), rect,
-               [&] { knob(ui, setter, state, *param, label, colour, KNOB_SCALE); });
+               [&] { knob(ui, setter, state, *param, label, colour, RACK_KNOB_SCALE); });
 }
 
 void knob_area(const Ui& ui, HostSetter& setter, EditorState& state, const CardLayout& c, std::size_t s,

@@ -21,7 +21,7 @@ namespace {
 constexpr float LIST_ROW_STEP = 22.0f, LIST_ROW_W = 136.0f, LIST_ROW_H = 19.0f;
 constexpr float GRID_ROW_STEP = 26.0f, GRID_CELL_H = 22.0f, GRID_GAP = 6.0f;
 constexpr std::size_t GRID_COLUMNS = 3;
-constexpr FitFont TITLE_FONT{FontFamily::Proportional, 13.0f};
+constexpr FitFont PICKER_TITLE_FONT{FontFamily::Proportional, 13.0f};
 constexpr FitFont DETAIL_FONT{FontFamily::Proportional, 11.0f};
 constexpr FitFont REPLACE_FONT{FontFamily::Proportional, 10.0f};
 
@@ -87,7 +87,7 @@ void rack_picker_body(const Ui& ui, const ControlRect& popup, std::uint64_t slot
         slot_kind != 0
             ? fmt::format("SLOT {} PRESETS  \u00b7  now: {}", number, RACK_CATALOGUE[slot_kind].name)
             : fmt::format("SLOT {} PRESETS  \u00b7  empty: pick an effect and a preset", number);
-    painter_fit_text(painter, X0 + 12.0f, Y0 + 16.0f, {0, 1}, title, TITLE_FONT, theme[TEXT]);
+    painter_fit_text(painter, X0 + 12.0f, Y0 + 16.0f, {0, 1}, title, PICKER_TITLE_FONT, theme[TEXT]);
     if (button_at(ui, {X1 - 76.0f, Y0 + 6.0f, X1 - 8.0f, Y0 + 28.0f}, "CLOSE", false, Rgba{}).clicked)
         out.close = true;
 

@@ -19,7 +19,7 @@ namespace keld {
 
 namespace {
 
-constexpr FitFont LABEL_FONT{FontFamily::Proportional, 10.0f};
+constexpr FitFont DRY_WET_LABEL_FONT{FontFamily::Proportional, 10.0f};
 constexpr FitFont VALUE_FONT{FontFamily::Proportional, 12.0f};
 
 float bar_position(const ControlRect& bar, float pointer_x) {
@@ -39,7 +39,7 @@ void section_dry_wet(const Ui& ui, HostSetter& setter, EditorState& state, const
     const ImGuiIO& io = ImGui::GetIO();
     const bool pointer_known = ImGui::IsMousePosValid();
 
-    painter_fit_text(painter, l + 64, cy, {2, 1}, "DRY", LABEL_FONT, theme[TEXT_DIM]);
+    painter_fit_text(painter, l + 64, cy, {2, 1}, "DRY", DRY_WET_LABEL_FONT, theme[TEXT_DIM]);
 
     const ControlRect bar{l + 72, cy - 9, r - 74, cy + 9};
     const ControlResponse b =
@@ -83,7 +83,7 @@ void section_dry_wet(const Ui& ui, HostSetter& setter, EditorState& state, const
     dl.AddCircleFilled({handle_x, cy}, 8.0f, im_color(theme[KNOB]));
     dl.AddCircle({handle_x, cy}, 8.0f, im_color(theme[ACCENT_2]), 0, 2.0f);
 
-    painter_fit_text(painter, r - 63, cy, {0, 1}, "WET", LABEL_FONT, theme[TEXT_DIM]);
+    painter_fit_text(painter, r - 63, cy, {0, 1}, "WET", DRY_WET_LABEL_FONT, theme[TEXT_DIM]);
     const float plain = param.param->plain_value();
     std::string value = fmt::format("{}%", std::isfinite(plain) ? std::lround(plain) : 0L);
     if (!typing) painter_fit_text(painter, r, cy, {2, 1}, value, VALUE_FONT, theme[ACCENT_2]);

@@ -24,23 +24,23 @@ constexpr float BLEND_QUIET_PERCENT = 1.0f;
 
 enum class Accent : std::uint8_t { A1, A2, A3 };
 
-struct KnobCell {
+struct SectionKnob {
     std::string_view id;
     std::string_view caption;
     Accent accent;
 };
 
 constexpr std::array TUNE_KNOBS{
-    KnobCell{"speed", "Retune Speed", Accent::A2}, KnobCell{"amt", "Amount", Accent::A2},
-    KnobCell{"human", "Humanize", Accent::A2},     KnobCell{"shift", "Pitch", Accent::A3},
-    KnobCell{"formant", "Formant", Accent::A3},    KnobCell{"octdn", "Oct Down", Accent::A1},
-    KnobCell{"octup", "Oct Up", Accent::A1},
+    SectionKnob{"speed", "Retune Speed", Accent::A2}, SectionKnob{"amt", "Amount", Accent::A2},
+    SectionKnob{"human", "Humanize", Accent::A2},     SectionKnob{"shift", "Pitch", Accent::A3},
+    SectionKnob{"formant", "Formant", Accent::A3},    SectionKnob{"octdn", "Oct Down", Accent::A1},
+    SectionKnob{"octup", "Oct Up", Accent::A1},
 };
 
 // Ensemble, chorus and phaser: amount, rate with its sync switch and division, depth (none for
 // the phaser).
 struct ModulationGroup {
-    KnobCell amount;
+    SectionKnob amount;
     std::string_view rate, sync, division;
     std::string_view depth;
 };
@@ -55,8 +55,8 @@ Rgba accent_of(const BodyAccents& accents, Accent a) noexcept {
     return a == Accent::A1 ? accents.a1 : a == Accent::A2 ? accents.a2 : accents.a3;
 }
 
-void knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const KnobCell& cell,
-               const BodyAccents& accents) {
+void section_knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state,
+                       const SectionKnob& cell, const BodyAccents& accents) {
     if (const auto param = find_param(state, cell.id))
         row.item(cell.id, [&] {
             knob(ui, setter, state, *param, cell.caption, accent_of(accents, cell.accent), 1.0f);
@@ -85,7 +85,7 @@ void tune_knob_row(const Ui& ui, HostSetter& setter, EditorState& state, const B
     Row row("tune_row", knob_size(1.0f).y, true);
     row.item("key_scale", [&] { key_scale_column(ui, setter, state); });
     row.space(12);
-    for (const KnobCell& cell : TUNE_KNOBS) knob_item(row, ui, setter, state, cell, accents);
+    for (const SectionKnob& cell : TUNE_KNOBS) section_knob_item(row, ui, setter, state, cell, accents);
 }
 
 // [SECTION] FX
@@ -112,17 +112,17 @@ void type_b_column(const Ui& ui, HostSetter& setter, EditorState& state, std::st
 
 void fx_drive_row(const Ui& ui, HostSetter& setter, EditorState& state, const BodyAccents& accents) {
     Row row("fx_drive_row", knob_size(1.0f).y, true);
-    knob_item(row, ui, setter, state, {"dist", "Distortion", Accent::A2}, accents);
-    knob_item(row, ui, setter, state, {"distdrv", "Drive", Accent::A2}, accents);
+    section_knob_item(row, ui, setter, state, {"dist", "Distortion", Accent::A2}, accents);
+    section_knob_item(row, ui, setter, state, {"distdrv", "Drive", Accent::A2}, accents);
     row.item("type_a", [&] { type_a_column(ui, setter, state, "disttype", DIST_TYPE_TOP, DIST_TYPE_FIELD); });
     row.item("type_b", [&] {
         type_b_column(ui, setter, state, "disttype2", DIST_TYPE_B_NONE, "distbl", DIST_TYPE_TOP,
                       DIST_TYPE_FIELD);
     });
-    knob_item(row, ui, setter, state, {"distbl", "Blend A \u2194 B", Accent::A3}, accents);
-    knob_item(row, ui, setter, state, {"disttone", "Tone", Accent::A2}, accents);
+    section_knob_item(row, ui, setter, state, {"distbl", "Blend A \u2194 B", Accent::A3}, accents);
+    section_knob_item(row, ui, setter, state, {"disttone", "Tone", Accent::A2}, accents);
     row.space(16);
-    knob_item(row, ui, setter, state, {"lofi", "Lo-Fi", Accent::A3}, accents);
+    section_knob_item(row, ui, setter, state, {"lofi", "Lo-Fi", Accent::A3}, accents);
 }
 
 void fx_modulation_row(const Ui& ui, HostSetter& setter, EditorState& state, const BodyAccents& accents) {
@@ -130,7 +130,7 @@ void fx_modulation_row(const Ui& ui, HostSetter& setter, EditorState& state, con
     for (std::size_t g = 0; g < MODULATION_GROUPS.size(); ++g) {
         const ModulationGroup& group = MODULATION_GROUPS[g];
         if (g > 0) row.space(MODULATION_GROUP_GAP);
-        knob_item(row, ui, setter, state, group.amount, accents);
+        section_knob_item(row, ui, setter, state, group.amount, accents);
         const auto sync = find_param(state, group.sync);
         const auto rate = find_param(state, group.rate);
         const auto division = find_param(state, group.division);
@@ -140,7 +140,7 @@ void fx_modulation_row(const Ui& ui, HostSetter& setter, EditorState& state, con
                           accent_of(accents, group.amount.accent), 1.0f);
             });
         if (!group.depth.empty())
-            knob_item(row, ui, setter, state, {group.depth, "Depth", group.amount.accent}, accents);
+            section_knob_item(row, ui, setter, state, {group.depth, "Depth", group.amount.accent}, accents);
     }
 }
 

@@ -35,10 +35,10 @@ namespace keld {
 namespace {
 
 constexpr FitFont THROW_FONT{FontFamily::Proportional, 12.0f};
-constexpr FitFont LABEL_FONT{FontFamily::Proportional, 10.0f};
-constexpr FitFont HEADING_FONT{FontFamily::Proportional, 10.5f};
+constexpr FitFont THROW_LABEL_FONT{FontFamily::Proportional, 10.0f};
+constexpr FitFont THROW_HEADING_FONT{FontFamily::Proportional, 10.5f};
 constexpr float ROW_HEIGHT = 28.0f;
-constexpr float POPUP_GAP = 4.0f, SCREEN_MARGIN = 6.0f;
+constexpr float THROW_POPUP_GAP = 4.0f, SCREEN_MARGIN = 6.0f;
 constexpr float POPUP_ROW_STEP = 24.0f, POPUP_ROW_HEIGHT = 21.0f, POPUP_INSET = 8.0f;
 constexpr float HEADING_STEP = 22.0f;
 
@@ -83,8 +83,8 @@ void next_item() {
 // A caption laid out as a row item, centred on the row's height.
 void row_label(const Ui& ui, std::string_view text) {
     const Painter painter = ui_painter(ui);
-    const ControlRect r = take_rect(painter.measure.measure(text, LABEL_FONT).w, ROW_HEIGHT);
-    painter_fit_text(painter, r.x0, r.cy(), {0, 1}, text, LABEL_FONT, current_palette()[TEXT_DIM]);
+    const ControlRect r = take_rect(painter.measure.measure(text, THROW_LABEL_FONT).w, ROW_HEIGHT);
+    painter_fit_text(painter, r.x0, r.cy(), {0, 1}, text, THROW_LABEL_FONT, current_palette()[TEXT_DIM]);
 }
 
 bool is_on(const std::optional<ParamRef>& ref) {
@@ -221,9 +221,9 @@ void throw_strip(const Ui& ui, HostSetter& setter, EditorState& state) {
 // [SECTION] AUTO THROW dropdown and popup
 
 ControlRect auto_throw_popup_rect(const ControlRect& dropdown, float screen_bottom) noexcept {
-    float top = dropdown.y1 + POPUP_GAP;
+    float top = dropdown.y1 + THROW_POPUP_GAP;
     if (top + AUTO_THROW_POPUP_H > screen_bottom - SCREEN_MARGIN)
-        top = dropdown.y0 - POPUP_GAP - AUTO_THROW_POPUP_H;
+        top = dropdown.y0 - THROW_POPUP_GAP - AUTO_THROW_POPUP_H;
     return {dropdown.x0, top, dropdown.x0 + AUTO_THROW_POPUP_W, top + AUTO_THROW_POPUP_H};
 }
 
@@ -316,7 +316,8 @@ void auto_throw_popup(const Ui& ui, HostSetter& setter, EditorState& state, cons
         y += POPUP_ROW_STEP;
     }
 
-    painter_fit_text(painter, l + 12.0f, y + 9.0f, {0, 1}, "AUTO THROW ON", HEADING_FONT, theme[ACCENT_1]);
+    painter_fit_text(painter, l + 12.0f, y + 9.0f, {0, 1}, "AUTO THROW ON", THROW_HEADING_FONT,
+                     theme[ACCENT_1]);
     y += HEADING_STEP;
     const auto every = find_param(state, "athrowev");
     const std::int64_t current = every ? std::lround(every->param->unmodulated_plain()) : 0;
@@ -329,7 +330,7 @@ void auto_throw_popup(const Ui& ui, HostSetter& setter, EditorState& state, cons
         y += POPUP_ROW_STEP;
     }
 
-    painter_fit_text(painter, l + 12.0f, y + 9.0f, {0, 1}, "LEVEL", HEADING_FONT, theme[ACCENT_1]);
+    painter_fit_text(painter, l + 12.0f, y + 9.0f, {0, 1}, "LEVEL", THROW_HEADING_FONT, theme[ACCENT_1]);
     y += HEADING_STEP;
     throw_level_row(ui, setter, state, {l + POPUP_INSET, y, r - POPUP_INSET, y + ROW_HEIGHT});
 }

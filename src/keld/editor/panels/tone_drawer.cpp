@@ -15,7 +15,7 @@ namespace keld {
 
 namespace {
 
-constexpr float KNOB_SCALE = 1.15f;
+constexpr float TONE_KNOB_SCALE = 1.15f;
 constexpr float TYPE_TOP = 20.0f, TYPE_FIELD = 92.0f;
 constexpr float GROUP_GAP = 18.0f;
 // "Off": no second saturation type.
@@ -29,9 +29,9 @@ struct ToneKnob {
 
 void tone_knob(const Ui& ui, HostSetter& setter, EditorState& state, const ToneKnob& k) {
     if (const auto param = find_param(state, k.id))
-        knob(ui, setter, state, *param, k.caption, current_palette()[k.accent], KNOB_SCALE);
+        knob(ui, setter, state, *param, k.caption, current_palette()[k.accent], TONE_KNOB_SCALE);
     else
-        ImGui::Dummy(knob_size(KNOB_SCALE));
+        ImGui::Dummy(knob_size(TONE_KNOB_SCALE));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 constexpr float ROW_SPACING = 3.0f;
 constexpr float GROUP_GAP = 8.0f;
-constexpr float KNOB_SCALE = 0.72f;
+constexpr float TUNE_KNOB_SCALE = 0.72f;
 constexpr float COLUMN_W = 118.0f, MIDI_TUNE_H = 28.0f, MIDI_OUT_H = 24.0f;
 constexpr float AUTO_KEY_W = 96.0f, AUTO_KEY_H = 28.0f;
 constexpr FitFont HELD_FONT{FontFamily::Proportional, 9.5f};
@@ -120,15 +120,16 @@ void tune_detail_drawer(const Ui& ui, HostSetter& setter, EditorState& state) {
     const Theme theme = current_palette();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ROW_SPACING, ImGui::GetStyle().ItemSpacing.y));
     {
-        Row row("tune_drawer_row", knob_size(KNOB_SCALE).y, false);
+        Row row("tune_drawer_row", knob_size(TUNE_KNOB_SCALE).y, false);
         row.item("midi_tune", [&] { midi_tune_column(ui, state, setter); });
         for (const auto& group : KNOB_GROUPS) {
             row.space(GROUP_GAP);
             for (const DrawerKnob& k : group) {
                 if (k.id.empty()) continue;
                 if (const auto ref = find_param(state, k.id))
-                    row.item(k.id,
-                             [&] { knob(ui, setter, state, *ref, k.caption, theme[k.accent], KNOB_SCALE); });
+                    row.item(k.id, [&] {
+                        knob(ui, setter, state, *ref, k.caption, theme[k.accent], TUNE_KNOB_SCALE);
+                    });
             }
         }
         row.space(GROUP_GAP);

@@ -98,7 +98,7 @@ namespace {
 constexpr std::uint8_t CHIP_FILL_ALPHA = 22, CHIP_OUTLINE_ALPHA = 160, DIM_ALPHA = 50;
 constexpr float CHIP_ROUNDING = 8.0f, POPUP_ROUNDING = 10.0f, POPUP_SHADOW_DROP = 5.0f;
 constexpr Rgba POPUP_SHADOW{0, 0, 0, 150};
-constexpr float ROW_GAP = 6.0f;
+constexpr float BUS_ROW_GAP = 6.0f;
 constexpr FitFont LABEL_FONT{FontFamily::Proportional, 9.5f};
 constexpr std::array<std::string_view, 3> ROLE_LABELS{"OFF", "LEAD", "BACKING"};
 constexpr std::array<std::string_view, 3> ROLE_HINTS{
@@ -123,12 +123,12 @@ float label_and_value(const Ui& ui, HostSetter& setter, EditorState& state, floa
     const Theme theme = current_palette();
     const FitRect t =
         painter_fit_text(ui_painter(ui), x, row.cy(), {0, 1}, label, LABEL_FONT, theme[TEXT_DIM]);
-    x = t.max_x + ROW_GAP;
+    x = t.max_x + BUS_ROW_GAP;
     if (const auto p = state.param_list.find(id)) {
         ImGui::SetCursorScreenPos(v2(x, row.cy() - DRAG_VALUE_HEIGHT * 0.5f));
         hovered |= vertical_drag_value(ui, setter, state, *p, width, theme[ACCENT_3]).hovered;
     }
-    return x + width + ROW_GAP;
+    return x + width + BUS_ROW_GAP;
 }
 
 void bus_duck_row(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& row) {

@@ -30,7 +30,6 @@ namespace keld {
 
 namespace {
 
-constexpr auto RELAXED = std::memory_order_relaxed;
 constexpr float ROW_H = 26.0f;
 constexpr float NAMES_W = 34.0f;
 constexpr float BAR_W = 10.0f;
@@ -77,18 +76,18 @@ KeldParams& own_params(const EditorState& state) {
 }
 
 float take_tempo(const TakeRecorder& take) {
-    return std::max(take.store.tempo.load(RELAXED), 1.0f);
+    return std::max(take.store.tempo.load(std::memory_order_relaxed), 1.0f);
 }
 
 float take_rate(const TakeRecorder& take) {
-    return std::max(take.store.sample_rate.load(RELAXED), 1.0f);
+    return std::max(take.store.sample_rate.load(std::memory_order_relaxed), 1.0f);
 }
 
 // The tempo a capture pass records with: the tempo the chain runs at, 120 when none is known.
 double capture_tempo(const SharedState& sh) {
-    const float t = sh.tempo_sync.display_tempo.load(RELAXED);
+    const float t = sh.tempo_sync.display_tempo.load(std::memory_order_relaxed);
     if (t > 0.0f && std::isfinite(t)) return t;
-    const float host = sh.host_tempo.load(RELAXED);
+    const float host = sh.host_tempo.load(std::memory_order_relaxed);
     return host > 0.0f && std::isfinite(host) ? host : 120.0;
 }
 
@@ -110,13 +109,13 @@ void tooltip(const ControlResponse& r, std::string_view text) {
 void toggle_capture(EditorState& state) {
     SharedState& sh = *state.shared;
     TakeRecorder& take = *sh.take;
-    if (sh.capture_on.load(RELAXED) == 0) {
-        capture_pass_begin(take.store, capture_point(state), take.sample_rate.load(RELAXED),
+    if (sh.capture_on.load(std::memory_order_relaxed) == 0) {
+        capture_pass_begin(take.store, capture_point(state), take.sample_rate.load(std::memory_order_relaxed),
                            capture_tempo(sh));
-        sh.capture_on.store(1, RELAXED);
+        sh.capture_on.store(1, std::memory_order_relaxed);
         return;
     }
-    sh.capture_on.store(0, RELAXED);
+    sh.capture_on.store(0, std::memory_order_relaxed);
     if (auto w = own_params(state).fields.pitch_capture.write()) *w = captured_pitch_list(take.cells);
 }
 
@@ -223,7 +222,7 @@ void row_one(const Ui& ui, HostSetter& setter, EditorState& state, const Painter
     const float x0 = area.x0, y0 = area.y0, R = area.x1;
     const auto rect = [&](float x, float w) { return ControlRect{x0 + x, y0, x0 + x + w, y0 + ROW_H}; };
 
-    const bool capturing = state.shared->capture_on.load(RELAXED) != 0;
+    const bool capturing = state.shared->capture_on.load(std::memory_order_relaxed) != 0;
     const ControlResponse cap =
         button_at(ui, rect(0, 86), capturing ? "\u25cf CAPTURING" : "CAPTURE", capturing, CAPTURING_RED);
     if (cap.hovered)
@@ -289,24 +288,25 @@ void row_one(const Ui& ui, HostSetter& setter, EditorState& state, const Painter
 }
 
 std::optional<double> host_position(const SharedState& sh) {
-    if (sh.transport_playing.load(RELAXED) == 0) return std::nullopt;
-    const float beats = sh.song_beats.load(RELAXED);
+    if (sh.transport_playing.load(std::memory_order_relaxed) == 0) return std::nullopt;
+    const float beats = sh.song_beats.load(std::memory_order_relaxed);
     return std::isfinite(beats) ? std::optional<double>(beats) : std::nullopt;
 }
 
 std::optional<double> preview_position(const SharedState& sh) {
-    if (sh.take_listen.load(RELAXED) == 0) return std::nullopt;
+    if (sh.take_listen.load(std::memory_order_relaxed) == 0) return std::nullopt;
     const TakeRecorder& take = *sh.take;
-    return static_cast<double>(sh.take_pos.load(RELAXED)) / take_rate(take) * take_tempo(take) / 60.0;
+    return static_cast<double>(sh.take_pos.load(std::memory_order_relaxed)) / take_rate(take) *
+           take_tempo(take) / 60.0;
 }
 
 // Beats where the captured take ends: the later of the take's end and the last sung step.
 double content_end(const TakeRecorder& take) {
     const TakeStore& st = take.store;
-    const double take_end =
-        st.start.load(RELAXED) < st.end.load(RELAXED)
-            ? static_cast<double>(st.end.load(RELAXED)) / take_rate(take) * take_tempo(take) / 60.0
-            : 0.0;
+    const double take_end = st.start.load(std::memory_order_relaxed) < st.end.load(std::memory_order_relaxed)
+                                ? static_cast<double>(st.end.load(std::memory_order_relaxed)) /
+                                      take_rate(take) * take_tempo(take) / 60.0
+                                : 0.0;
     return std::max(take_end, last_voiced_beat(take.cells.captured));
 }
 
@@ -468,7 +468,7 @@ void timing_section(const Ui& ui, EditorState& state, KeldParams& params, const 
                           button.y1 + 4.0f + TIMING_BOX_H};
     close_on_outside_press(pe.timing_open, box, button);
     if (!pe.timing_open) return;
-    const std::uint32_t link = state.shared->link_number.load(RELAXED);
+    const std::uint32_t link = state.shared->link_number.load(std::memory_order_relaxed);
     const auto lead = vocal_bus_lead_words(link > 0 ? std::optional<std::size_t>(link - 1) : std::nullopt);
     std::optional<int> request;
     floating_window("##pe_timing", box, [&] {
@@ -512,12 +512,12 @@ std::string pitch_status_line(const PitchEditorState& pe, std::size_t notes, boo
 
 void publish_lead_words(EditorState& state, double now) {
     SharedState& sh = *state.shared;
-    const std::uint32_t link = sh.link_number.load(RELAXED);
+    const std::uint32_t link = sh.link_number.load(std::memory_order_relaxed);
     if (link == 0 || std::lround(param_plain(state, "busrole", 0.0f)) != 1) return;
     KeldParams& params = own_params(state);
     const TakeStore& st = sh.take->store;
-    LeadWordsCache seen{st.start.load(RELAXED), st.end.load(RELAXED), 0, sh.capture_on.load(RELAXED) != 0,
-                        now};
+    LeadWordsCache seen{st.start.load(std::memory_order_relaxed), st.end.load(std::memory_order_relaxed), 0,
+                        sh.capture_on.load(std::memory_order_relaxed) != 0, now};
     if (const auto r = params.fields.pitch_shifts.read()) seen.shift_count = r->size();
     auto& cache = state.pitch_edit.lead_cache;
     if (cache && cache->take_start == seen.take_start && cache->take_end == seen.take_end &&

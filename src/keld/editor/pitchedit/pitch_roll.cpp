@@ -14,7 +14,6 @@ namespace keld {
 
 namespace {
 
-constexpr auto RELAXED = std::memory_order_relaxed;
 constexpr FitFont NAME_FONT{FontFamily::Proportional, 9.0f};
 constexpr FitFont SMALL_FONT{FontFamily::Proportional, 8.0f};
 constexpr FitFont LABEL_FONT{FontFamily::Proportional, 9.0f};
@@ -110,7 +109,8 @@ void draw_note(const Painter& painter, const Theme& theme, const RollFrame& roll
                                fmt::format("{:+.0f} ms", shift * 1000.0), SMALL_FONT, theme[TEXT_DIM]);
     }
 
-    const std::uint16_t fx = n.first < PITCH_EDIT_STEPS ? cells.word_fx[n.first].load(RELAXED) : 0;
+    const std::uint16_t fx =
+        n.first < PITCH_EDIT_STEPS ? cells.word_fx[n.first].load(std::memory_order_relaxed) : 0;
     if (fx != 0) {
         const std::string badge = word_fx_badge(fx);
         const float w = std::max(6.2f * static_cast<float>(badge.size()) + 10.0f, std::min(b.width(), 40.0f));
@@ -123,7 +123,7 @@ void draw_note(const Painter& painter, const Theme& theme, const RollFrame& roll
 void draw_cuts(ImDrawList& dl, const Theme& theme, const RollFrame& roll, const PitchEditBuffers& cells) {
     const StepSpan steps = view_steps(roll.view);
     for (std::uint64_t s = steps.first; s <= steps.last; ++s) {
-        if (cells.cut[s].load(RELAXED) == 0) continue;
+        if (cells.cut[s].load(std::memory_order_relaxed) == 0) continue;
         const float x = step_x(roll.view, roll.rect, static_cast<double>(s));
         dl.AddLine(v2(x, roll.rect.y0), v2(x, roll.rect.y1), col(theme[HIGHLIGHT], 90));
         dl.AddCircleFilled(v2(x, roll.rect.y0 + 3.0f), 2.5f, col(theme[HIGHLIGHT], 90));
@@ -141,14 +141,14 @@ void draw_pitch_line(ImDrawList& dl, const RollFrame& roll, const PitchEditBuffe
         points.resize(0);
     };
     for (std::uint64_t s = steps.first; s <= steps.last; ++s) {
-        const float sung = cells.captured[s].load(RELAXED);
+        const float sung = cells.captured[s].load(std::memory_order_relaxed);
         if (!(sung > 0.0f)) {
             flush();
             continue;
         }
         float p = sung;
         if (edited) {
-            const float e = cells.edit[s].load(RELAXED);
+            const float e = cells.edit[s].load(std::memory_order_relaxed);
             if (std::isfinite(e)) p += e;
         }
         if (points.Size > 0 && std::abs(p - previous) > BREAK_SEMITONES) flush();
@@ -199,7 +199,7 @@ std::optional<std::uint64_t> cut_near(const RollFrame& roll, const PitchEditBuff
                                       std::uint64_t step, float x) {
     const std::uint64_t from = step < 3 ? 0 : step - 3;
     for (std::uint64_t s = from; s <= std::min<std::uint64_t>(step + 3, LAST_PITCH_STEP); ++s)
-        if (cells.cut[s].load(RELAXED) != 0 &&
+        if (cells.cut[s].load(std::memory_order_relaxed) != 0 &&
             std::abs(step_x(roll.view, roll.rect, static_cast<double>(s)) - x) < 4.0f)
             return s;
     return std::nullopt;

@@ -29,11 +29,10 @@
 namespace keld {
 namespace {
 
-constexpr auto RELAXED = std::memory_order_relaxed;
 constexpr Rgba STOP_GREEN{60, 210, 140, 255};
 constexpr FitFont CAPTION{FontFamily::Proportional, 10.5f};
 constexpr FitFont TAKE_FONT{FontFamily::Proportional, 10.0f};
-constexpr FitFont NOTE_FONT{FontFamily::Proportional, 9.5f};
+constexpr FitFont TAKE_NOTE_FONT{FontFamily::Proportional, 9.5f};
 constexpr FitFont HEADING_FONT{FontFamily::Proportional, 11.0f};
 constexpr float AT_W = 230.0f;
 constexpr float OUT_W = 250.0f;
@@ -46,7 +45,7 @@ void toast(EditorState& state, std::string text) {
     state.assist_log.push_back({false, std::move(text)});
 }
 
-ImU32 col(Rgba c, std::uint8_t alpha) {
+ImU32 take_colour(Rgba c, std::uint8_t alpha) {
     return im_color(with_alpha(c, alpha));
 }
 
@@ -60,7 +59,7 @@ std::vector<std::uint8_t> output_rows(const EditorState& state) {
 
 // Sections the take already holds: the chain up to and including its capture point.
 std::uint64_t sections_in_take(const EditorState& state) {
-    const std::uint8_t point = state.shared->take->store.capture_point.load(RELAXED);
+    const std::uint8_t point = state.shared->take->store.capture_point.load(std::memory_order_relaxed);
     if (point == TAKE_AT_INPUT) return 0;
     const ChainOrder order = current_chain_order(state);
     if (std::ranges::find(order, point) == order.end()) return ALL_SECTIONS_MASK;
@@ -100,7 +99,8 @@ std::string out_hover(TakeOutput out) {
 void check_box(ImDrawList& dl, float x, float cy, bool ticked, bool faint, const Theme& theme) {
     const float y = cy - 6.5f;
     if (ticked)
-        dl.AddRectFilled(v2(x, y), v2(x + 13.0f, y + 13.0f), col(theme[ACCENT_2], faint ? 90 : 220), 3.0f);
+        dl.AddRectFilled(v2(x, y), v2(x + 13.0f, y + 13.0f), take_colour(theme[ACCENT_2], faint ? 90 : 220),
+                         3.0f);
     dl.AddRect(v2(x, y), v2(x + 13.0f, y + 13.0f), im_color(theme[EDGES]), 3.0f, 0, 1.0f);
     if (ticked) {
         const ImU32 c = im_color(theme[TEXT]);
@@ -144,7 +144,8 @@ void at_rows(const Ui& ui, EditorState& state, const ControlRect& box, bool& clo
         y += TAKE_MENU_ROW_H;
     }
     painter_fit_text(painter, box.x0 + 10.0f, y + 10.0f, {0, 1},
-                     "Only sections before TUNE. Capture again after changing.", NOTE_FONT, theme[TEXT_DIM]);
+                     "Only sections before TUNE. Capture again after changing.", TAKE_NOTE_FONT,
+                     theme[TEXT_DIM]);
 }
 
 void out_rows(const Ui& ui, EditorState& state, const ControlRect& box) {
@@ -190,7 +191,7 @@ void out_rows(const Ui& ui, EditorState& state, const ControlRect& box) {
     if (f.hovered) state.hint = "Tick everything: the whole chain as you hear it (with Mix and Auto Loud)";
     if (f.clicked) write_out(state, ALL_SECTIONS_MASK);
     painter_fit_text(painter, box.x0 + 10.0f, y + 42.0f, {0, 1},
-                     "Your pitch edits are always in. A SOLO never changes the WAV.", NOTE_FONT,
+                     "Your pitch edits are always in. A SOLO never changes the WAV.", TAKE_NOTE_FONT,
                      theme[TEXT_DIM]);
 }
 
@@ -204,15 +205,15 @@ void render_area(const Ui& ui, EditorState& state, const ControlRect& area, bool
     if (sh.render_busy.load(std::memory_order_acquire) != 0) {
         const ControlResponse r = learnable_control(
             ui, control_response(combine_id(area_id(), "render_cancel"), area, Sense::Click), "Cancel");
-        const float progress = std::min(sh.render_progress.load(RELAXED), 1000u) / 1000.0f;
+        const float progress = std::min(sh.render_progress.load(std::memory_order_relaxed), 1000u) / 1000.0f;
         dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(theme[SCREENS]), 5.0f);
         dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x0 + area.width() * progress, area.y1),
-                         col(theme[ACCENT_1], 120), 5.0f);
+                         take_colour(theme[ACCENT_1], 120), 5.0f);
         painter_fit_text_owned(painter, area.cx(), area.cy(), {1, 1},
                                fmt::format("RENDERING {:.0f}%", progress * 100.0f), CAPTION, theme[TEXT]);
         if (r.hovered) state.hint = "Rendering the take. Click to cancel.";
         if (r.clicked) {
-            sh.render_cancel.store(1, RELAXED);
+            sh.render_cancel.store(1, std::memory_order_relaxed);
             state.pitch_edit.play_when_done = false;
         }
         return;
@@ -231,8 +232,8 @@ void render_area(const Ui& ui, EditorState& state, const ControlRect& area, bool
     }
     const ControlResponse r = control_response(combine_id(area_id(), "wav_drag"), area, Sense::ClickAndDrag);
     const bool active = r.hovered || r.dragged;
-    dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1), col(theme[ACCENT_2], active ? 150 : 90),
-                     5.0f);
+    dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1),
+                     take_colour(theme[ACCENT_2], active ? 150 : 90), 5.0f);
     dl.AddRect(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(theme[ACCENT_2]), 5.0f, 0, 1.0f);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 3; ++j)
@@ -258,8 +259,8 @@ void drag_midi(const Ui& ui, EditorState& state, const ControlRect& area, bool e
     if (empty) {
         dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(theme[PANELS_RAISED]), 6.0f);
     } else {
-        dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1), col(theme[ACCENT_3], active ? 150 : 80),
-                         6.0f);
+        dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1),
+                         take_colour(theme[ACCENT_3], active ? 150 : 80), 6.0f);
     }
     dl.AddRect(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(empty ? theme[EDGES] : theme[ACCENT_3]),
                6.0f, 0, 1.0f);
@@ -345,7 +346,8 @@ void take_panel(const Ui& ui, EditorState& state, const ControlRect& strip) {
     take_frame_start(state);
 
     const TakeOutput out = take_output_mode(instance_params(state));
-    const bool empty = store.start.load(RELAXED) >= store.end.load(RELAXED);
+    const bool empty =
+        store.start.load(std::memory_order_relaxed) >= store.end.load(std::memory_order_relaxed);
     const WavStatus wav = take_wav_status(state, out);
 
     const Theme theme = current_palette();
@@ -355,10 +357,11 @@ void take_panel(const Ui& ui, EditorState& state, const ControlRect& strip) {
     const auto rect = [&](float a, float b) {
         return ControlRect{x0 + a, strip.y0 + 3.0f, x0 + b, strip.y1 - 3.0f};
     };
-    dl.AddRectFilled(v2(strip.x0, strip.y0), v2(strip.x1, strip.y1), col(theme[PANELS_RAISED], 160), 6.0f);
+    dl.AddRectFilled(v2(strip.x0, strip.y0), v2(strip.x1, strip.y1), take_colour(theme[PANELS_RAISED], 160),
+                     6.0f);
     painter_fit_text(painter, x0 + 8.0f, strip.cy(), {0, 1}, "TAKE", TAKE_FONT, theme[ACCENT_1]);
 
-    const bool playing = sh.take_listen.load(RELAXED) != 0;
+    const bool playing = sh.take_listen.load(std::memory_order_relaxed) != 0;
     const bool busy = sh.render_busy.load(std::memory_order_acquire) != 0;
     const char* play_caption = playing                     ? "\u25a0 STOP"
                                : busy && pe.play_when_done ? "WAIT..."

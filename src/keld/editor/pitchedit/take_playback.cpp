@@ -20,7 +20,6 @@
 namespace keld {
 namespace {
 
-constexpr auto RELAXED = std::memory_order_relaxed;
 constexpr std::uint64_t PLAY_TO_END = std::numeric_limits<std::uint64_t>::max();
 constexpr double LISTEN_BEFORE_S = 0.05;
 constexpr double LISTEN_AFTER_S = 0.15;
@@ -42,7 +41,7 @@ void toast(EditorState& state, std::string text) {
 }
 
 bool take_empty(const TakeStore& store) {
-    return store.start.load(RELAXED) >= store.end.load(RELAXED);
+    return store.start.load(std::memory_order_relaxed) >= store.end.load(std::memory_order_relaxed);
 }
 
 std::uint64_t saturating(double v) {
@@ -57,7 +56,7 @@ TakeRenderRequest render_request(EditorState& state, TakeOutput out) {
     request.choice = out.mode;
     request.mask = out.mask;
     take_render_settings(request, instance_params(state), *state.shared,
-                         std::max(static_cast<double>(store.tempo.load(RELAXED)), 1.0));
+                         std::max(static_cast<double>(store.tempo.load(std::memory_order_relaxed)), 1.0));
     const float latmode = param_plain(state, "latmode");
     request.mode =
         latmode > 0.0f ? std::min<std::uint64_t>(static_cast<std::uint64_t>(std::lround(latmode)), 2) : 0;
@@ -67,7 +66,8 @@ TakeRenderRequest render_request(EditorState& state, TakeOutput out) {
 std::uint64_t fingerprint_of(EditorState& state, TakeOutput out, const TakeRenderRequest* request) {
     const TakeRecorder& take = *state.shared->take;
     const std::vector<StepValue> shifts = read_pitch_shifts(instance_params(state));
-    const bool sections = out.value() != 0 || take.store.capture_point.load(RELAXED) != TAKE_AT_INPUT;
+    const bool sections =
+        out.value() != 0 || take.store.capture_point.load(std::memory_order_relaxed) != TAKE_AT_INPUT;
     std::string text;
     if (sections) {
         if (request) {
@@ -80,15 +80,15 @@ std::uint64_t fingerprint_of(EditorState& state, TakeOutput out, const TakeRende
 }
 
 void play_range(SharedState& sh, std::uint64_t from, std::uint64_t end) {
-    sh.take_pos.store(from, RELAXED);
-    sh.take_end.store(end, RELAXED);
-    sh.take_listen.store(1, RELAXED);
+    sh.take_pos.store(from, std::memory_order_relaxed);
+    sh.take_end.store(end, std::memory_order_relaxed);
+    sh.take_listen.store(1, std::memory_order_relaxed);
 }
 
 void play_listen_range(EditorState& state, float first_beat, float end_beat) {
     const TakeStore& store = state.shared->take->store;
-    const double r = std::max(static_cast<double>(store.sample_rate.load(RELAXED)), 1.0);
-    const double t = std::max(static_cast<double>(store.tempo.load(RELAXED)), 1.0);
+    const double r = std::max(static_cast<double>(store.sample_rate.load(std::memory_order_relaxed)), 1.0);
+    const double t = std::max(static_cast<double>(store.tempo.load(std::memory_order_relaxed)), 1.0);
     const std::uint64_t at = saturating(std::floor(std::max(0.0, r * first_beat * 60.0 / t)));
     const auto before = static_cast<std::uint64_t>(std::floor(LISTEN_BEFORE_S * r));
     const std::uint64_t start = at > before ? at - before : 0;
@@ -99,11 +99,11 @@ void play_listen_range(EditorState& state, float first_beat, float end_beat) {
 
 void ready_capture_pages(EditorState& state) {
     SharedState& sh = *state.shared;
-    if (sh.capture_on.load(RELAXED) == 0) return;
-    const double r = std::max(sh.take->sample_rate.load(RELAXED), MIN_PAGE_RATE);
-    const float tempo = sh.host_tempo.load(RELAXED);
+    if (sh.capture_on.load(std::memory_order_relaxed) == 0) return;
+    const double r = std::max(sh.take->sample_rate.load(std::memory_order_relaxed), MIN_PAGE_RATE);
+    const float tempo = sh.host_tempo.load(std::memory_order_relaxed);
     const double t = std::isfinite(tempo) ? std::max(static_cast<double>(tempo), 1.0) : 120.0;
-    const float beats = sh.song_beats.load(RELAXED);
+    const float beats = sh.song_beats.load(std::memory_order_relaxed);
     const std::uint64_t from =
         saturating(std::floor(static_cast<double>(std::isfinite(beats) ? beats : 0.0f) * 60.0 / t * r));
     const std::uint64_t first = from >> PAGE_SHIFT;
@@ -182,12 +182,14 @@ WavStatus take_wav_status(EditorState& state, TakeOutput out) {
 
 std::string take_status_text(const TakeStore& store, std::uint8_t effective_point, const WavStatus& wav) {
     if (take_empty(store)) return "no take recorded yet";
-    const std::uint8_t taken = store.capture_point.load(RELAXED);
+    const std::uint8_t taken = store.capture_point.load(std::memory_order_relaxed);
     if (effective_point != taken)
         return fmt::format("take recorded at {} · CAPTURE again for {}", capture_point_text(taken),
                            capture_point_text(effective_point));
-    const double seconds = static_cast<double>(store.end.load(RELAXED) - store.start.load(RELAXED)) /
-                           std::max(static_cast<double>(store.sample_rate.load(RELAXED)), 1.0);
+    const double seconds =
+        static_cast<double>(store.end.load(std::memory_order_relaxed) -
+                            store.start.load(std::memory_order_relaxed)) /
+        std::max(static_cast<double>(store.sample_rate.load(std::memory_order_relaxed)), 1.0);
     const auto whole = static_cast<std::uint64_t>(seconds);
     const std::string_view word = wav.current ? "WAV ready"
                                   : wav.last  ? "edited since last WAV"
@@ -206,8 +208,8 @@ void start_take_render(EditorState& state, bool play_when_done) {
     job.fingerprint = fingerprint_of(state, out, &job.request);
     job.shifts = read_pitch_shifts(instance_params(state));
     job.folder = take_folder();
-    sh.render_progress.store(0, RELAXED);
-    sh.render_cancel.store(0, RELAXED);
+    sh.render_progress.store(0, std::memory_order_relaxed);
+    sh.render_cancel.store(0, std::memory_order_relaxed);
     sh.render_busy.store(1, std::memory_order_release);
     state.pitch_edit.play_when_done = play_when_done;
     const bool started = sh.render_thread.start([&sh, job = std::move(job)] {
@@ -216,7 +218,7 @@ void start_take_render(EditorState& state, bool play_when_done) {
                             sh.take_holder, sh.take_export});
     });
     if (!started) {
-        sh.render_busy.store(0, RELAXED);
+        sh.render_busy.store(0, std::memory_order_relaxed);
         state.pitch_edit.play_when_done = false;
         state.pitch_edit.pending_listen.reset();
         toast(state, "Couldn't start the render: the system refused a new thread. Try again in a moment.");
@@ -246,7 +248,8 @@ void play_preview_from_view(EditorState& state) {
     if (!guard || !sh.take_holder.take) return;
     const RenderedTake& take = *sh.take_holder.take;
     const double rate = take.sample_rate;
-    const double tempo = std::max(static_cast<double>(sh.take->store.tempo.load(RELAXED)), 1.0);
+    const double tempo =
+        std::max(static_cast<double>(sh.take->store.tempo.load(std::memory_order_relaxed)), 1.0);
     const std::uint64_t from = saturating(std::floor(state.pitch_edit.view.start * 60.0 / tempo * rate));
     const auto lead_s = static_cast<std::uint64_t>(std::floor(PLAY_LEAD_S * rate));
     const std::uint64_t lead = take.take_start > lead_s ? take.take_start - lead_s : 0;
@@ -254,7 +257,7 @@ void play_preview_from_view(EditorState& state) {
 }
 
 void stop_take_playback(EditorState& state) {
-    state.shared->take_listen.store(0, RELAXED);
+    state.shared->take_listen.store(0, std::memory_order_relaxed);
 }
 
 void take_frame_start(EditorState& state) {

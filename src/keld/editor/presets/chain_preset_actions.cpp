@@ -24,7 +24,7 @@ void say(EditorState& state, std::string text) {
 }
 
 template <class T>
-std::vector<T> read_list(const fw::Persisted<std::vector<T>>& field) {
+std::vector<T> list_or_empty(const fw::Persisted<std::vector<T>>& field) {
     const auto reader = field.read();
     return reader ? *reader : std::vector<T>{};
 }
@@ -83,11 +83,11 @@ ChainSide live_chain_side(const EditorState& state) {
             side.vals.push_back({entry.id, entry.ref.param->unmodulated_normalized()});
     const ChainOrder order = current_chain_order(state);
     side.order.assign(order.begin(), order.end());
-    side.tabs = read_list(f.section_copies);
-    side.at = read_list(f.section_copies_at);
-    side.opts = read_list(f.section_copies_opts);
-    side.names = read_list(f.section_copies_names);
-    side.sec_opts = read_list(f.section_opts);
+    side.tabs = list_or_empty(f.section_copies);
+    side.at = list_or_empty(f.section_copies_at);
+    side.opts = list_or_empty(f.section_copies_opts);
+    side.names = list_or_empty(f.section_copies_names);
+    side.sec_opts = list_or_empty(f.section_opts);
     return side;
 }
 

@@ -144,7 +144,7 @@ constexpr float TITLE_X = 12.0f, TITLE_Y = 16.0f;
 constexpr float QUESTION_WIDTH = 170.0f, QUESTION_HEIGHT = 22.0f, QUESTION_FROM_RIGHT = 178.0f,
                 QUESTION_TOP = 5.0f;
 constexpr float ROW_MARGIN = 8.0f, MORPH_TOP = 30.0f, MORPH_BOTTOM = 60.0f;
-constexpr float LIST_INSET = 4.0f, LIST_TOP = 66.0f, LIST_ABOVE_BOTTOM = 40.0f;
+constexpr float LIST_INSET = 4.0f, CHAIN_LIST_TOP = 66.0f, LIST_ABOVE_BOTTOM = 40.0f;
 constexpr float BOTTOM_ROW_TOP = 32.0f, BOTTOM_ROW_BOTTOM = 8.0f;  // above the bottom edge
 constexpr float NAME_RIGHT = 262.0f;
 constexpr float EXPORT_FROM_RIGHT = 256.0f, EXPORT_WIDTH = 64.0f;
@@ -253,9 +253,9 @@ ChainListRequests chain_list_panel(const Ui& ui, const ControlRect& popup, Edito
     const std::vector<ChainListEntry> ready = list_entries(builtins);
     const std::vector<ChainListEntry> own = list_entries(user);
     std::optional<ChainLoadRequest> load;
-    chain_preset_scroll(ui, {p.x0 + LIST_INSET, p.y0 + LIST_TOP, p.x1 - LIST_INSET, p.y1 - LIST_ABOVE_BOTTOM},
-                        chain_preset_content_height(ready.size(), own.size()), ready, own, state.hint, load,
-                        requests.remove);
+    chain_preset_scroll(
+        ui, {p.x0 + LIST_INSET, p.y0 + CHAIN_LIST_TOP, p.x1 - LIST_INSET, p.y1 - LIST_ABOVE_BOTTOM},
+        chain_preset_content_height(ready.size(), own.size()), ready, own, state.hint, load, requests.remove);
     if (load) {
         const std::span<const ChainPreset> from = load->user ? user : builtins;
         if (load->index < from.size()) requests.load = from[load->index];

@@ -22,9 +22,9 @@ namespace keld {
 
 namespace {
 
-constexpr float FIELD_LEFT = 16.0f, FIELD_W = 260.0f, FIELD_H = 32.0f;
+constexpr float PACK_FIELD_LEFT = 16.0f, PACK_FIELD_W = 260.0f, PACK_FIELD_H = 32.0f;
 constexpr float EXPORT_LEFT = 284.0f, EXPORT_W = 230.0f;
-constexpr float FOLDER_LINE_Y = 48.0f, LIST_TOP = 64.0f;
+constexpr float FOLDER_LINE_Y = 48.0f, PACK_LIST_TOP = 64.0f;
 constexpr float ROW_H = 34.0f, ROW_PITCH = 40.0f, ROW_SHORTER = 20.0f;
 
 }  // namespace
@@ -38,20 +38,20 @@ void packs_tab(const Ui& ui, EditorState& state, const ControlRect& page) {
     const Theme theme = current_palette();
     const Painter painter = ui_painter(ui);
     preset_page_name_field(ui, "##packname", "Pack name\u2026", state.pack_name_text,
-                           own_tab_rect(page, FIELD_LEFT, 0, FIELD_W, FIELD_H));
+                           own_tab_rect(page, PACK_FIELD_LEFT, 0, PACK_FIELD_W, PACK_FIELD_H));
     if (themed_button(ui, combine_id(area_id(), "pexport"),
-                      own_tab_rect(page, EXPORT_LEFT, 0, EXPORT_W, FIELD_H), "EXPORT MY PRESETS + ARTISTS",
-                      false, {})
+                      own_tab_rect(page, EXPORT_LEFT, 0, EXPORT_W, PACK_FIELD_H),
+                      "EXPORT MY PRESETS + ARTISTS", false, {})
             .clicked)
         export_user_pack(state);
 
     const std::filesystem::path folder = packs_dir();
-    painter_fit_text_owned(painter, page.x0 + FIELD_LEFT, page.y0 + OWN_TAB_TOP + FOLDER_LINE_Y, {0, 1},
+    painter_fit_text_owned(painter, page.x0 + PACK_FIELD_LEFT, page.y0 + OWN_TAB_TOP + FOLDER_LINE_Y, {0, 1},
                            fmt::format("Pack folder: {}  \u00B7  drop .ztkeld files here to import them",
                                        fw::utf8_valid(folder.string())),
                            {FontFamily::Proportional, 11.0f}, theme[TEXT_DIM]);
 
-    const ControlRect list = own_tab_list_area(page, LIST_TOP);
+    const ControlRect list = own_tab_list_area(page, PACK_LIST_TOP);
     const std::vector<std::filesystem::path> files = list_pack_files(folder);
     if (files.empty()) {
         painter_fit_text(painter, list.cx(), list.cy(), {1, 1}, "No packs found in the pack folder yet.",

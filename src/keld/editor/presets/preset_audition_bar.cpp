@@ -19,7 +19,7 @@ namespace {
 
 constexpr float RADIUS = 9.0f, OUTLINE = 1.5f, SHADOW_DROP = 3.0f;
 constexpr std::uint8_t SHADOW_ALPHA = 140;
-constexpr float TEXT_INSET = 14.0f, BUTTON_INSET = 4.0f;
+constexpr float BAR_TEXT_INSET = 14.0f, BUTTON_INSET = 4.0f;
 constexpr FitFont NAME_FONT{FontFamily::Proportional, 12.5f};
 constexpr FitFont COMPARE_FONT{FontFamily::Proportional, 10.5f};
 
@@ -34,8 +34,8 @@ void bar_body(const Ui& ui, HostSetter& setter, EditorState& state, const Contro
     std::string name;
     if (const auto shown = instance_fields(state).preset_name.read()) name = *shown;
     const Painter painter = ui_painter(ui);
-    painter_fit_text_owned(painter, rect.x0 + TEXT_INSET, rect.cy(), {0, 1}, fmt::format("TRYING: {}", name),
-                           NAME_FONT, theme[TEXT]);
+    painter_fit_text_owned(painter, rect.x0 + BAR_TEXT_INSET, rect.cy(), {0, 1},
+                           fmt::format("TRYING: {}", name), NAME_FONT, theme[TEXT]);
     painter_fit_text(painter, audition_compare_x(rect.x0, name), rect.cy(), {0, 1},
                      "\u00b7 click other presets to compare", COMPARE_FONT, theme[TEXT_DIM]);
 

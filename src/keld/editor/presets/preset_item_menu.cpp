@@ -21,9 +21,9 @@ namespace keld {
 
 namespace {
 
-constexpr FitFont NAME_FONT{FontFamily::Proportional, 13.0f};
+constexpr FitFont MENU_NAME_FONT{FontFamily::Proportional, 13.0f};
 constexpr float QUESTION_SIZE = 12.0f, QUESTION_LINE = 16.0f;
-constexpr float FIELD_TEXT_SIZE = 13.0f, FIELD_MARGIN_X = 6.0f, FIELD_MARGIN_Y = 4.0f;
+constexpr float MENU_FIELD_TEXT_SIZE = 13.0f, FIELD_MARGIN_X = 6.0f, FIELD_MARGIN_Y = 4.0f;
 constexpr std::string_view EXPORT_PRESET_HINT =
     "Save just this preset as an .ztkeld file to send to an artist or another studio (they import it in "
     "PRESETS > PACKS)";
@@ -44,7 +44,7 @@ DialogChoice button_pair(const Ui& ui, float x, float y, float width, std::strin
 // The rename field, as wide as the menu; true when Enter was pressed in it. It takes the
 // keyboard while nothing else holds it, so typing starts at once.
 bool rename_field(const Ui& ui, const ControlRect& rect, std::string& text) {
-    ImFont* font = editor_font(ui.fonts, FIELD_TEXT_SIZE).font;
+    ImFont* font = editor_font(ui.fonts, MENU_FIELD_TEXT_SIZE).font;
     if (font != nullptr) ImGui::PushFont(font);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, v2(FIELD_MARGIN_X, FIELD_MARGIN_Y));
     ImGui::SetCursorScreenPos(v2(rect.x0, rect.y0));
@@ -89,7 +89,7 @@ float preset_item_menu(const Ui& ui, EditorState& state, float x, float y, float
     if (!state.preset_item_menu) return 0.0f;
     PresetItemMenu& menu = *state.preset_item_menu;
     const Theme theme = current_palette();
-    draw_fit_text(ui_painter(ui), x, y + ITEM_MENU_NAME_H / 2, {0, 1}, menu.name, NAME_FONT, theme[TEXT],
+    draw_fit_text(ui_painter(ui), x, y + ITEM_MENU_NAME_H / 2, {0, 1}, menu.name, MENU_NAME_FONT, theme[TEXT],
                   width);
     float row_y = y + ITEM_MENU_NAME_H + ITEM_MENU_GAP;
     const auto next_row = [&](float height) {

@@ -19,7 +19,7 @@ constexpr float CHIP_CHAR_WIDTH = 6.0f, CHIP_PADDING = 18.0f;
 constexpr float CHIP_LEFT = 194.0f, CHIP_TOP = 47.0f, CHIP_HEIGHT = 24.0f, CHIP_SPACING = 4.0f;
 constexpr float CHIP_RIGHT_RESERVED = 120.0f + 8.0f;  // RANDOMIZE and a gap
 
-constexpr float LIST_TOP = 82.0f, LIST_MARGIN = 16.0f, LIKE_BANNER_HEIGHT = 30.0f;
+constexpr float PAGE_LIST_TOP = 82.0f, LIST_MARGIN = 16.0f, LIKE_BANNER_HEIGHT = 30.0f;
 constexpr float GRID_GAP = 8.0f;
 
 }  // namespace
@@ -69,7 +69,7 @@ std::array<ControlRect, PRESET_TAG_COUNT> preset_chip_rects(const ControlRect& p
 }
 
 ControlRect preset_list_area(const ControlRect& page, bool like_banner) {
-    return {page.x0 + LIST_MARGIN, page.y0 + LIST_TOP + (like_banner ? LIKE_BANNER_HEIGHT : 0.0f),
+    return {page.x0 + LIST_MARGIN, page.y0 + PAGE_LIST_TOP + (like_banner ? LIKE_BANNER_HEIGHT : 0.0f),
             page.x1 - LIST_MARGIN, page.y1 - LIST_MARGIN};
 }
 

@@ -32,7 +32,7 @@ namespace keld {
 
 namespace {
 
-constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
+constexpr float FULL_TURN_RAD = 2.0f * std::numbers::pi_v<float>;
 constexpr Rgba WHITE{255, 255, 255, 255};
 constexpr Rgba BLACK{0, 0, 0, 255};
 constexpr Rgba SHADE{0, 0, 0, 160};  // black at alpha 160: swatch outlines
@@ -291,8 +291,8 @@ bool color_tools(const Ui& ui, EditorState& state, const ControlRect& page) {
         color_wheel_mesh(mesh, cx, cy, r, hsv.v);
         paint_mesh(draw, mesh);
         draw->AddCircle(v2(cx, cy), r, im_color(palette[EDGES]), 0, 1.5f);
-        const ImVec2 mark(cx + r * hsv.s * std::cos(TWO_PI * hsv.h),
-                          cy - r * hsv.s * std::sin(TWO_PI * hsv.h));
+        const ImVec2 mark(cx + r * hsv.s * std::cos(FULL_TURN_RAD * hsv.h),
+                          cy - r * hsv.s * std::sin(FULL_TURN_RAD * hsv.h));
         draw->AddCircle(mark, 8.0f, im_color(WHITE), 0, 2.5f);
         draw->AddCircle(mark, 9.5f, im_color(BLACK), 0, 1.0f);
         const ControlResponse wheel = control_response(combine_id(area_id(), "wheel"),
@@ -421,7 +421,7 @@ void custom_theme_tile(const Ui& ui, EditorState& state, const ControlRect& rect
     fill_rect(draw, rect, palette[SCREENS], TILE_ROUNDING);
     const ImVec2 centre(rect.x0 + RING_OFFSET, mid);
     const auto at = [&](int i) {
-        const float a = TWO_PI * static_cast<float>(i) / RING_SEGMENTS;
+        const float a = FULL_TURN_RAD * static_cast<float>(i) / RING_SEGMENTS;
         return v2(centre.x + RING_RADIUS * std::cos(a), centre.y + RING_RADIUS * std::sin(a));
     };
     for (int i = 0; i < RING_SEGMENTS; ++i)

@@ -15,7 +15,7 @@ namespace keld {
 
 namespace {
 
-constexpr float LISTED_MIN_SIZE = 4.0f;
+constexpr float LEARN_LISTED_MIN_SIZE = 4.0f;
 constexpr float PULSE_RATE = 6.0f;  // radians per second
 constexpr float PULSE_ALPHA = 200.0f;
 constexpr std::chrono::milliseconds PULSE_REPAINT{16};
@@ -30,7 +30,8 @@ void list_for_overlay(EditorState& state, const ControlRect& rect, std::size_t p
     const ImVec2 lo = draw.GetClipRectMin(), hi = draw.GetClipRectMax();
     const MidiMapTarget t{std::max(rect.x0, lo.x), std::max(rect.y0, lo.y), std::min(rect.x1, hi.x),
                           std::min(rect.y1, hi.y), static_cast<std::uint32_t>(position)};
-    if (t.x1 - t.x0 > LISTED_MIN_SIZE && t.y1 - t.y0 > LISTED_MIN_SIZE) state.midi_map_targets.push_back(t);
+    if (t.x1 - t.x0 > LEARN_LISTED_MIN_SIZE && t.y1 - t.y0 > LEARN_LISTED_MIN_SIZE)
+        state.midi_map_targets.push_back(t);
 }
 
 }  // namespace
