@@ -112,8 +112,10 @@ usage:
       dclick X Y | press X Y | release X Y | wheel N X Y | drag X1 Y1 X2 Y2 [STEPS] |
       key [ctrl+|shift+|alt+|super+]NAME (an X key name: Return, Tab, z) | hold MOD | let MOD
       (MOD ctrl, shift, alt or super: held down until let go) | type TEXT (spaces
-      and UTF-8) | wait N | png FILE; with --process also cc CH N V | note CH N V (velocity 0:
-      off) | pb CH V (0..16383) into the next block, and play | stop.
+      and UTF-8) | wait N | png FILE | print LABEL (one word: the --print, --print-shared and
+      --print-field lines as its frame leaves them, the audio still playing, each line after
+      "at LABEL: "); with --process also cc CH N V | note CH N V (velocity 0: off) |
+      pb CH V (0..16383) into the next block, and play | stop.
       A file, field or script the options name that cannot be used ends the command with
       status 2 before any window opens.
 

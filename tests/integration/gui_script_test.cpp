@@ -43,6 +43,15 @@ TEST(GuiScript, EachCommandTakesAFrameAndWaitAddsItsCount) {
     EXPECT_EQ(s.frames[5].size(), 5u) << "a double-click: pointer, then two presses and releases";
 }
 
+TEST(GuiScript, PrintIsAFrameOfItsOwnCarryingItsLabel) {
+    const Script s = parsed("click 1 2;print after_click;wait 1");
+    ASSERT_EQ(s.frames.size(), 4u);
+    ASSERT_EQ(s.frames[1].size(), 1u);
+    EXPECT_EQ(s.frames[1][0].kind, Kind::Print);
+    EXPECT_EQ(s.frames[1][0].label, "after_click");
+    EXPECT_FALSE(s.needs_audio);
+}
+
 TEST(GuiScript, ModifiersAreHeldAroundTheKey) {
     const Script s = parsed("key ctrl+shift+Tab");
     ASSERT_EQ(s.frames.size(), 1u);
@@ -103,7 +112,7 @@ TEST(GuiScript, RefusesWhatItCannotPlay) {
     for (const std::string_view text :
          {"drag 1 2 3", "drag 1 2 3 4 0", "key hyper+a", "key NoSuchKey", "cc 0 1 1", "cc 1 128 1",
           "note 1 60", "pb 1 16384", "wait -1", "move 1", "click 1 2 3", "frobnicate", "play now", "png",
-          "type a\xff"}) {
+          "type a\xff", "print", "print two words"}) {
         SCOPED_TRACE(text);
         const auto s = script_parse(text);
         ASSERT_FALSE(s);

@@ -195,6 +195,11 @@ std::expected<void, std::string> parse_command(std::string_view command, Script&
         frames.push_back({ScriptStep{.kind = ScriptStep::Kind::Png, .file = std::string(args[0])}});
         return {};
     }
+    if (verb == "print") {
+        if (args.size() != 1) return wrong("print LABEL (one word)");
+        frames.push_back({ScriptStep{.kind = ScriptStep::Kind::Print, .label = std::string(args[0])}});
+        return {};
+    }
     if (verb == "cc" || verb == "note") {
         const auto n = numbers(args, 0, 127);
         if (!n || n->size() != 3 || (*n)[0] < 1 || (*n)[0] > 16)

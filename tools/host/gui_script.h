@@ -17,6 +17,9 @@
 //   type TEXT                 the rest of the command, spaces and UTF-8 included, key by key
 //   wait N                    N frames more with nothing sent
 //   png FILE                  a PNG of the host window, as the frames so far drew it
+//   print LABEL               the --print, --print-shared and --print-field lines as they read
+//                             once this command's frame has run, each after "at LABEL: "
+//                             (one word), so a single run shows values at several points
 //   cc CH N V | note CH N V | pb CH V   MIDI into the next block (channel 1..16; a note of
 //                             velocity 0 is a note-off; pb 0..16383, 8192 centre); needs --process
 //   play | stop               the transport, from the next block; needs --process
@@ -31,7 +34,7 @@
 namespace testhost {
 
 struct ScriptStep {
-    enum class Kind : std::uint8_t { Pointer, Button, Key, Midi, Note, Play, Stop, Png };
+    enum class Kind : std::uint8_t { Pointer, Button, Key, Midi, Note, Play, Stop, Png, Print };
     Kind kind = Kind::Pointer;
     int x = 0, y = 0;                    // Pointer; Button: where the pointer is
     unsigned button = 0;                 // Button: X button number (4 and 5: wheel up and down)
@@ -40,6 +43,7 @@ struct ScriptStep {
     unsigned modifiers = 0;              // Key: X modifier mask held (ShiftMask, ControlMask, ...)
     std::array<std::uint8_t, 3> midi{};  // Midi: the message; Note: channel 0..15, key, velocity 0..127
     std::string file;                    // Png
+    std::string label;                   // Print
 };
 
 using ScriptFrame = std::vector<ScriptStep>;

@@ -259,6 +259,8 @@ std::expected<void, std::string> play_step(const StepTargets& t, const ScriptSte
                 return w;
             std::printf("png: %s\n", step.file.c_str());
             return {};
+        case Kind::Print:  // read once its frame has run (print_at_steps)
+            return {};
     }
     return {};
 }
@@ -294,17 +296,20 @@ void print_sent(const LiveAudio& live) {
     }
 }
 
-std::expected<void, std::string> print_readings(PluginHost& host, const GuiOptions& options) {
+// The --print, --print-shared and --print-field lines, each after `prefix`.
+std::expected<void, std::string> print_readings(PluginHost& host, const GuiOptions& options,
+                                                const std::string& prefix = {}) {
+    const char* at = prefix.c_str();
     for (const std::string& id : options.print_params) {
         const auto info = host.find_param(id);
         const auto value = info ? host.param_value(info->id) : std::nullopt;
         if (!value) return std::unexpected(fmt::format("no value of parameter \"{}\"", id));
-        std::printf("param %s: %g\n", id.c_str(), *value);
+        std::printf("%sparam %s: %g\n", at, id.c_str(), *value);
     }
     for (const std::string& name : options.print_shared) {
         const auto value = host.reading(name);
         if (!value) return std::unexpected(fmt::format("the plug-in publishes no reading \"{}\"", name));
-        std::printf("shared %s: %g\n", name.c_str(), *value);
+        std::printf("%sshared %s: %g\n", at, name.c_str(), *value);
     }
     if (options.print_fields.empty()) return {};
     auto bytes = host.save_state();
@@ -312,8 +317,17 @@ std::expected<void, std::string> print_readings(PluginHost& host, const GuiOptio
     for (const std::string& key : options.print_fields) {
         auto text = state_field(*bytes, key);
         if (!text) return std::unexpected(text.error());
-        std::printf("field %s: %s\n", key.c_str(), text->c_str());
+        std::printf("%sfield %s: %s\n", at, key.c_str(), text->c_str());
     }
+    return {};
+}
+
+// The script's print steps of a frame that has run, the audio still playing.
+std::expected<void, std::string> print_at_steps(PluginHost& host, const GuiOptions& options,
+                                                const ScriptFrame& frame) {
+    for (const ScriptStep& step : frame)
+        if (step.kind == ScriptStep::Kind::Print)
+            if (auto p = print_readings(host, options, fmt::format("at {}: ", step.label)); !p) return p;
     return {};
 }
 
@@ -396,6 +410,8 @@ std::expected<void, GuiError> run_gui(const std::filesystem::path& plugin, std::
         if (drop) drop->pump();
         if (live != nullptr)
             if (auto r = live->end_frame(); !r) return fail(r.error());
+        if (frame < frames.size())
+            if (auto p = print_at_steps(*last.host, options, frames[frame]); !p) return fail(p.error());
     }
     if (options.png) {
         if (auto w = window_png(d, last.parent, last.width, last.height, *options.png); !w)

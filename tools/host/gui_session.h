@@ -6,8 +6,9 @@
 // audio thread for the whole run, beside the frames (host/live_audio.h).
 //
 // Order, as a host restores a project: create, load `state`, write `fields`, activate (with
-// `process`), open the editor; then the frames; then the audio stops and the prints follow, by
-// kind: parameters, shared readings, fields, sent notes.
+// `process`), open the editor; then the frames (a script's `print` writes the prints of the first
+// three kinds as its frame leaves them, the audio still playing); then the audio stops and the
+// prints follow, by kind: parameters, shared readings, fields, sent notes.
 
 #include <cstdint>
 #include <expected>
