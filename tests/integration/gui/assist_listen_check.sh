@@ -9,20 +9,19 @@ set -eu
 here=$(dirname "$0")
 host=$1 plugin=$2 png=$3
 APPDATA=$(mktemp -d)
+dir=$(mktemp -d)
 export APPDATA
-trap 'rm -rf "$APPDATA"' EXIT
+trap 'rm -rf "$APPDATA" "$dir"' EXIT
+# One run reads the values before FIX IT (the page pictured 12 frames after $listen ends),
+# 11 frames after FIX IT and, at the end, 7 frames after UNDO.
 listen="wait 5;click 501 100;wait 3;click 802 197;wait 30"
-run() {
-  sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 55 --process --signal voice \
-    --audio-per-frame 0.5 --script "$1" --print hpf --print gate
-}
-before=$(run "$listen")
-echo "$before"
-python3 "$here/check_pixel.py" "$png" 720 252 4b3533 16
-fixed=$(run "$listen;click 802 252;wait 3")
-echo "$fixed"
-undone=$(run "$listen;click 802 252;wait 3;click 802 792;wait 3")
-echo "$undone"
+out=$(sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 77 --process --signal voice \
+  --audio-per-frame 0.5 --script "$listen;wait 11;png $dir/listened.png;print before;click 802 252;wait 9;print fixed;click 802 792;wait 3" \
+  --print hpf --print gate)
+echo "$out"
+python3 "$here/check_pixel.py" "$dir/listened.png" 720 252 4b3533 16
+at() { echo "$out" | sed -n "s/^at $1: //p"; }
+before=$(at before) fixed=$(at fixed) undone=$(echo "$out" | grep '^param ')
 for id in hpf gate; do
   b=$(echo "$before" | grep "^param $id: ")
   f=$(echo "$fixed" | grep "^param $id: ")

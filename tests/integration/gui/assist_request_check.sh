@@ -9,14 +9,12 @@ host=$1 plugin=$2 png=$3
 APPDATA=$(mktemp -d)
 export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
-more=$(sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 30 \
-  --script "wait 5;click 630 163;wait 2;type more reverb;key Return;wait 5" --print rev --print rsize)
-echo "$more"
-echo "$more" | grep -q '^param rev: 0.24$'
-echo "$more" | grep -q '^param rsize: 0.6$'
-undone=$(sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 34 \
-  --script "wait 5;click 630 163;wait 2;type more reverb;key Return;wait 5;type undo;key Return;wait 5" \
+# One run reads the values 19 frames after the request's Return and, at the end, 14 after undo's.
+out=$(sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 47 \
+  --script "wait 5;click 630 163;wait 2;type more reverb;key Return;wait 17;print more;type undo;key Return;wait 5" \
   --print rev --print rsize)
-echo "$undone"
-echo "$undone" | grep -q '^param rev: 0.12$'
-echo "$undone" | grep -q '^param rsize: 0.5$'
+echo "$out"
+echo "$out" | grep -q '^at more: param rev: 0.24$'
+echo "$out" | grep -q '^at more: param rsize: 0.6$'
+echo "$out" | grep -q '^param rev: 0.12$'
+echo "$out" | grep -q '^param rsize: 0.5$'

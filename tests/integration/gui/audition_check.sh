@@ -11,21 +11,19 @@ export APPDATA
 dir=$(mktemp -d)
 trap 'rm -rf "$APPDATA" "$dir"' EXIT
 arrows="wait 5;click 588 40;wait 5;click 588 40;wait 5;click 588 40;wait 5"
-sound() {  # sound <png> <frames> [gui options...]: a run that ends a few frames after its script
-  png=$1 frames=$2
-  shift 2
-  sh "$here/gui_check.sh" "$HOST" "$PLUGIN" "$png" --frames "$frames" "$@" \
-    --print speed --print thr --print dlyfb --print rev --print air --print-field preset-name |
-    grep -e '^param ' -e '^field '
-}
-HOST=$1 PLUGIN=$2
-mine=$(sound "$dir/mine.png" 15 --script "wait 5")
+# One run: the sound and picture before the first click (15 frames in), while trying (16 frames
+# after the third click) and, at the end, 17 frames after BACK TO MINE.
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$dir/back.png" --frames 72 \
+  --script "wait 14;png $dir/mine.png;print mine;$arrows;wait 10;png $dir/tried.png;print tried;click 851 804;wait 5" \
+  --print speed --print thr --print dlyfb --print rev --print air --print-field preset-name)
+cp "$dir/tried.png" "$3"
+python3 "$here/check_png.py" "$3" 1116 859
+at() { echo "$out" | sed -n "s/^at $1: //p"; }
+mine=$(at mine) tried=$(at tried) back=$(echo "$out" | grep -e '^param ' -e '^field ')
 echo "before: $mine"
-tried=$(sound "$3" 35 --script "$arrows")
 echo "trying: $tried"
 test "$tried" != "$mine"
 python3 "$here/compare_png.py" "$dir/mine.png" "$3" 150 790 900 818 differ
-back=$(sound "$dir/back.png" 42 --script "$arrows;click 851 804;wait 5")
 echo "back to mine: $back"
 test "$back" = "$mine"
 python3 "$here/compare_png.py" "$dir/mine.png" "$dir/back.png" 150 790 900 818 same

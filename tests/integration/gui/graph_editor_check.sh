@@ -23,11 +23,9 @@ SHIFT="870 216"
 pick="wait 3;click 234 268;wait 3;click 245 680;wait 3;rclick 782 430;wait 3;move 804 471;wait 3;move 346 425;wait 3;click 346 425;wait 3"
 graph="$pick;rclick 782 430;wait 3;move 804 514;wait 3;click 804 514;wait 5"
 
-"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 54 --png curve.png --script "$graph" \
-  --print-field mod-cfg > open.txt
-python3 "$here/check_png.py" curve.png 1116 859
-"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 60 --script "$graph;click $INVERTED;wait 5" \
+"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 64 --script "$graph;wait 2;png curve.png;click $INVERTED;wait 5" \
   --print-field mod-cfg > inverted.txt
+python3 "$here/check_png.py" curve.png 1116 859
 grep -q '^field mod-cfg: {"routes":\[{"target":"g_3","src":0,"depth":0\.25,"curve":\[{"x":0[.0]*,"y":1[.0]*,"bend":0[.0]*},{"x":1[.0]*,"y":0[.0]*,"bend":0[.0]*}\]}\]' inverted.txt ||
   fail "after Inverted: $(cut -c1-300 inverted.txt | grep field)"
 

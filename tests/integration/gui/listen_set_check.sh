@@ -5,23 +5,24 @@
 # the R&B chip (162, 333) and SET IT UP (298, 437) set the chain up for the Hook: the host then
 # reads "scene" 1 (Hook), the stored scenes have slot 1 filled and slots 0, 2 and 3 as a fresh
 # instance has them, and the low cut and the gate moved. A final UNDO (917, 39) brings back the
-# values and the scenes from before. The fresh instance's values need no listening: a few frames.
+# values and the scenes from before.
 set -eu
 here=$(dirname "$0")
 host=$1 plugin=$2 png=$3
 APPDATA=$(mktemp -d)
 export APPDATA
 trap 'rm -rf "$APPDATA"' EXIT
-setup="wait 5;click 698 235;wait 3;click 203 187;wait 40;click 279 277;wait 2;click 162 333;wait 2;click 298 437;wait 5"
-ids="--print scene --print hpf --print gate --print rev --print thr"
-run() {  # run <frames> <script>
-  sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames "$1" --process --signal voice \
-    --audio-per-frame 0.5 --script "$2" $ids --print-field scenes
-}
-fresh=$(run 10 "wait 5")
-set_up=$(run 70 "$setup")
+# One run reads the values three times: fresh before any click, set up 8 frames after SET IT UP,
+# undone at the end, 11 frames after UNDO.
+script="wait 4;print fresh;click 698 235;wait 3;click 203 187;wait 40;click 279 277;wait 2;click 162 333;wait 2"
+script="$script;click 298 437;wait 6;print set_up;click 917 39;wait 5"
+out=$(sh "$here/gui_check.sh" "$host" "$plugin" "$png" --frames 82 --process --signal voice \
+  --audio-per-frame 0.5 --script "$script" --print scene --print hpf --print gate --print rev --print thr \
+  --print-field scenes)
+at() { echo "$out" | sed -n "s/^at $1: //p"; }
+fresh=$(at fresh) set_up=$(at set_up)
+undone=$(echo "$out" | grep -e '^param ' -e '^field ')
 echo "$set_up" | grep '^param '
-undone=$(run 80 "$setup;click 917 39;wait 5")
 echo "$undone" | grep '^param '
 # The stored scenes as four slots (a shorter list padded), and slots 0, 2 and 3 as JSON.
 slots() {

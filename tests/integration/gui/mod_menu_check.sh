@@ -27,12 +27,11 @@ grep -q "^field mod-cfg: {$route" mod.txt || fail "mod-cfg: $(cut -c1-200 mod.tx
 # The pick lands at frame 36, 1.8 s in; the output is read before and well after it.
 python3 "$here/level_swing.py" mod.wav 0.3 0.9 2.2 3.6 2
 
-"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 48 --png dial.png \
-  --script "$(pick 3);drag 810 406 850 406 4;wait 3" --print-field mod-cfg > drag.txt
+"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 82 \
+  --script "$(pick 3);drag 810 406 850 406 4;wait 7;png dial.png;print drag;click 880 350;wait 3;hold alt;click 810 406;let alt;wait 20" \
+  --print-field mod-cfg > alt.txt
 python3 "$here/check_png.py" dial.png 1116 859
-grep -q '^field mod-cfg: {"routes":\[{"target":"g_3","src":0,"depth":0\.5' drag.txt ||
-  fail "after the drag: $(cut -c1-200 drag.txt | grep field)"
-"$here/run_xvfb.sh" "$host" gui "$plugin" --frames 76 \
-  --script "$(pick 3);drag 810 406 850 406 4;wait 3;click 880 350;wait 3;hold alt;click 810 406;let alt;wait 20" --print-field mod-cfg > alt.txt
-grep -q "^field mod-cfg: {$route" alt.txt || fail "after the Alt-click: $(cut -c1-200 alt.txt | grep field)"
+grep -q '^at drag: field mod-cfg: {"routes":\[{"target":"g_3","src":0,"depth":0\.5' alt.txt ||
+  fail "after the drag: $(cut -c1-200 alt.txt | grep 'at drag')"
+grep -q "^field mod-cfg: {$route" alt.txt || fail "after the Alt-click: $(cut -c1-200 alt.txt | grep '^field')"
 echo "mod menu check passed"

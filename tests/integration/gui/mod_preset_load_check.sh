@@ -24,23 +24,23 @@ got=$(routes "$out")
 echo "routes: $got"
 test "$got" = "hpf<-0@0.18;dly<-6@0.3"
 
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 20 --field 'preset-name="Tape Wobble Dream"' \
-  --script "wait 5;click 588 40;wait 5" --print-field preset-name --print-field mod-cfg)
-echo "$out" | grep '^field preset-name'
-echo "$out" | grep -q 'field preset-name: "Trance Gate Hook"'
-got=$(routes "$out")
+# From "Tape Wobble Dream" one run reads each step 13 frames after its click.
+out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 48 --field 'preset-name="Tape Wobble Dream"' \
+  --script "wait 5;click 588 40;wait 11;print next;click 588 40;wait 11;print next_again;click 918 40;wait 5" \
+  --print-field preset-name --print-field mod-cfg)
+at() { echo "$out" | sed -n "s/^at $1: //p"; }
+next=$(at next) next_again=$(at next_again)
+echo "$next" | grep '^field preset-name'
+echo "$next" | grep -q 'field preset-name: "Trance Gate Hook"'
+got=$(routes "$next")
 echo "routes: $got"
 test "$got" = "out<-20@-0.5"
 
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 26 --field 'preset-name="Tape Wobble Dream"' \
-  --script "wait 5;click 588 40;wait 5;click 588 40;wait 5" --print-field preset-name --print-field mod-cfg)
-echo "$out" | grep '^field preset-name'
-got=$(routes "$out")
+echo "$next_again" | grep '^field preset-name'
+got=$(routes "$next_again")
 echo "routes after the next preset: [$got]"
 test -z "$got"
 
-out=$(sh "$here/gui_check.sh" "$1" "$2" "$3" --frames 32 --field 'preset-name="Tape Wobble Dream"' \
-  --script "wait 5;click 588 40;wait 5;click 588 40;wait 5;click 918 40;wait 5" --print-field mod-cfg)
 got=$(routes "$out")
 echo "routes after UNDO: $got"
 test "$got" = "out<-20@-0.5"

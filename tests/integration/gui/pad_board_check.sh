@@ -73,11 +73,8 @@ if len(pads) != 8 or names[0] != "High-Pass" or names[-1] != "Big Wash" or pads[
     sys.exit(1)
 PY
 
-for case in "held 1" "released 0"; do
-  set -- $case
-  script="$open;click 638 337;wait 3;press 771 654;wait 5"
-  [ "$1" = released ] && script="$script;release 771 654;wait 5"
-  out=$(gui 45 --script "$script" --print pad3)
-  echo "HOLD TO HEAR on pad 3 $1: $out"
-  echo "$out" | grep -q "^param pad3: $2$" || fail "pad 3 $1 is not $2"
-done
+out=$(gui 61 --script "$open;click 638 337;wait 3;press 771 654;wait 20;print held;release 771 654;wait 5" \
+  --print pad3)
+echo "HOLD TO HEAR on pad 3: $out"
+echo "$out" | grep -q "^at held: param pad3: 1$" || fail "pad 3 held is not 1"
+echo "$out" | grep -q "^param pad3: 0$" || fail "pad 3 released is not 0"

@@ -5,7 +5,7 @@
 # there and stores the active scene, Verse. "Wide Orbit" (536, 668) from PRESETS (496, 703) sets
 # the shape Circle over 4 bars, and a second of audio later (20 frames of 0.05 s) the drawn dot
 # (Accent 2, #ff3cac) is well away from its ring at the pad's centre (337, 382). Pad 3 (639, 362)
-# in HOLD: pressed and held at the end of the script it reads on; released, off.
+# in HOLD: pressed and held it reads on; released, off.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 host=$1 plugin=$2 dir=$3
@@ -56,12 +56,8 @@ print(f"dot at ({cx:.0f}, {cy:.0f}), {distance:.0f} px from its ring")
 sys.exit(0 if distance > 60 else 1)
 PY
 
-for case in "held 1" "released 0"; do
-  set -- $case
-  script="$open;press 639 362;wait 5"
-  [ "$1" = released ] && script="$script;release 639 362;wait 5"
-  out=$("$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal voice --frames 30 --script "$script" \
-    --print pad3)
-  echo "pad 3 $1: $out"
-  echo "$out" | grep -q "^param pad3: $2$" || fail "pad 3 $1 is not $2"
-done
+out=$("$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal voice --frames 40 \
+  --script "$open;press 639 362;wait 14;print held;release 639 362;wait 5" --print pad3)
+echo "pad 3: $out"
+echo "$out" | grep -q "^at held: param pad3: 1$" || fail "pad 3 held is not 1"
+echo "$out" | grep -q "^param pad3: 0$" || fail "pad 3 released is not 0"

@@ -70,9 +70,10 @@ up=$((y - 32))
 echo "note box at $x $y"
 
 drag="wait 5;click 450 268;wait 5;drag $x $y $x $up 6;wait 5"
-"$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal silence --transport stopped --frames 40 \
-  --field "pitch-capture=$capture" --script "$drag" --png moved.png --print-field pitch-edits > moved.txt
-edits=$(sed -n 's/^field pitch-edits: //p' moved.txt)
+"$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal silence --transport stopped --frames 65 \
+  --field "pitch-capture=$capture" --script "$drag;wait 12;png moved.png;print moved;click 741 346;wait 5" \
+  --print-field pitch-edits > moved.txt
+edits=$(sed -n 's/^at moved: field pitch-edits: //p' moved.txt)
 python3 - "$capture" "$edits" <<'PY' || fail "pitch-edits $edits"
 import json, sys
 captured = dict((s, p) for s, p in json.loads(sys.argv[1]))
@@ -89,7 +90,5 @@ if abs(target - round(target)) > 0.02:
 print(f"steps {steps[0]}..{steps[-1]} moved from {mean:.2f} to {round(target)}")
 PY
 
-"$here/run_xvfb.sh" "$host" gui "$plugin" --process --signal silence --transport stopped --frames 50 \
-  --field "pitch-capture=$capture" --script "$drag;click 741 346;wait 5" --print-field pitch-edits > undone.txt
-grep -q '^field pitch-edits: \[\]$' undone.txt || fail "after UNDO: $(cat undone.txt)"
+grep -q '^field pitch-edits: \[\]$' moved.txt || fail "after UNDO: $(grep '^field' moved.txt)"
 echo "UNDO: pitch-edits []"

@@ -24,10 +24,9 @@ gui() {  # gui <frames> [gui options...]: a run that ends a few frames after its
   "$here/run_xvfb.sh" "$host" gui "$plugin" --frames "$frames" "$@"
 }
 
-gui 20 --script "wait 5;png welcome.png;click 1055 40;wait 3" --print byp > welcome.txt
-grep -q "param byp: 0" welcome.txt || fail "a click under the tour reached BYPASS: $(cat welcome.txt)"
-
-gui 30 --script "wait 5;click 651 450;wait 3;key Right;wait 3;png presets.png;key Escape;wait 3" > presets.txt
+gui 44 --script "wait 5;png welcome.png;click 1055 40;wait 10;print welcome;click 651 450;wait 3;key Right;wait 3;png presets.png;key Escape;wait 3" \
+  --print byp > welcome.txt
+grep -q "^at welcome: param byp: 0$" welcome.txt || fail "a click under the tour reached BYPASS: $(cat welcome.txt)"
 [ "$(cat "$folder/tour_done" 2>/dev/null)" = 1 ] || fail "Escape wrote no tour_done holding 1"
 
 rm -f "$folder/tour_done"
