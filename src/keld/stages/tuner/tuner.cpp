@@ -39,7 +39,7 @@ constexpr float MAX_FORMANT = 1.45f;
 constexpr float QUIET_GAIN = 0.0001f;   // voices at or below it are not rendered
 constexpr std::uint64_t HELD_HOPS = 2;  // unvoiced hops a voiced state survives
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
-constexpr std::size_t LAG_LANES = 16;  // lags summed side by side in the difference function
+constexpr std::size_t LAG_LANES = 32;  // lags summed side by side in the difference function
 
 std::size_t ring_at(std::uint64_t i) noexcept {
     return static_cast<std::size_t>(i & TUNER_RING_MASK);
@@ -117,26 +117,29 @@ struct Difference {
 // Sums over i < window of (f[i] - f[i + tau + k])^2 for the LAG_LANES lags tau + k, each in the
 // order of i. Side by side the lags run in vector registers; out of line (each build is a function
 // of its own), the compiler knows `f` cannot point into the sums and vectorises without a run-time
-// alias check. The AVX2 build takes eight lanes per instruction with the same
-// operations per lane (no fused multiply-add), so both builds give the same sums.
+// alias check. The AVX2 build takes eight lanes per instruction with the same operations per lane
+// (no fused multiply-add), so both builds give the same sums; 32 lags keep four of its additions
+// in flight, where 16 kept two waiting on each other.
 [[gnu::always_inline]] inline std::array<float, LAG_LANES> lag_sums(const float* f, std::uint64_t window,
                                                                     std::uint64_t tau) noexcept {
     std::array<float, LAG_LANES> sums{};
-    const auto add = [&](std::uint64_t i) {
-        const float fi = f[i];
+    const auto add = [&](const float* g, float fi) {
+#pragma GCC unroll 32
         for (std::size_t k = 0; k < LAG_LANES; ++k) {
-            const float e = fi - f[i + tau + k];
+            const float e = fi - g[k];
             sums[k] += e * e;
         }
     };
-    // Eight samples a step: the loop's own instructions and register moves are paid an eighth as
-    // often.
+    // Four samples a step. The empty asm hides that a step's reads are the ones two steps before
+    // moved on by eight: GCC would carry them from step to step and spill them.
     std::uint64_t i = 0;
-    for (; i + 7 < window; i += 8) {
-#pragma GCC unroll 8
-        for (std::uint64_t m = 0; m < 8; ++m) add(i + m);
+    for (; i + 3 < window; i += 4) {
+        const float* g = f + i + tau;
+        asm("" : "+r"(g));
+#pragma GCC unroll 4
+        for (std::uint64_t m = 0; m < 4; ++m) add(g + m, f[i + m]);
     }
-    for (; i < window; ++i) add(i);
+    for (; i < window; ++i) add(f + i + tau, f[i]);
     return sums;
 }
 
@@ -178,14 +181,12 @@ Difference difference(TunerState& t) noexcept {
 // and a rest: a hop's sums are kept from frame to frame, so a frame sums its newest hop and the
 // rest, and adds the kept ones oldest first. Each part runs over i in order.
 std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uint64_t tau) noexcept {
-    static_assert(LAG_LANES == 16);
-    // Four lanes at a time in registers: in an array, the sums went through the stack.
-    Vec4 s0{}, s1{}, s2{}, s3{};
+    constexpr std::size_t QUADS = LAG_LANES / 4;
+    // Four lanes at a time in registers.
+    std::array<Vec4, QUADS> s{};
     const auto add = [&](const float* part) {
-        s0 += load4(part);
-        s1 += load4(part + 4);
-        s2 += load4(part + 8);
-        s3 += load4(part + 12);
+#pragma GCC unroll 8
+        for (std::size_t q = 0; q < QUADS; ++q) s[q] += load4(part + 4 * q);
     };
     const float* f = t.frame.data();
     // The hop of chunk k, counted from the reset, is t.analyses + k; its slot that modulo t.chunks.
@@ -208,10 +209,8 @@ std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uin
         add(rest.data());
     }
     std::array<float, LAG_LANES> sums;
-    store4(sums.data(), s0);
-    store4(sums.data() + 4, s1);
-    store4(sums.data() + 8, s2);
-    store4(sums.data() + 12, s3);
+#pragma GCC unroll 8
+    for (std::size_t q = 0; q < QUADS; ++q) store4(sums.data() + 4 * q, s[q]);
     return sums;
 }
 
