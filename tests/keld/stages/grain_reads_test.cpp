@@ -1,5 +1,5 @@
-// The eight reads of a grain stretch side by side, in each build of the kernel, against read_at()
-// and taps_at() one at a time.
+// The eight reads of a grain stretch side by side, in each build of the kernel and where they are
+// runs of the ring or not, against read_at() and taps_at() one at a time.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,12 @@ TEST(GrainLanesRead, GivesWhatTheReadsOneAtATimeGive) {
         Case{"whole positions", 40.0, 44.0, 1000.0, 1.0f},
         Case{"far from 0, ring index from the low bits", 1e9, 1e9 + 0.123, 1e12 + 0.75, 0.84f},
         Case{"just inside the range", -100.0, -96.5, -0x1p51 + 64.0, 1.3f},
+        // At the formant factor 1 the taps are mostly runs of the ring; these are not.
+        Case{"steps of one up to the ring's last sample", 100.0, 100.5, 32759.0, 1.0f},
+        Case{"steps of one across the ring's end", 32755.0, 32757.25, 32762.5, 1.0f},
+        // The offsets 1 - 1e-9 .. round to whole floats, lane 0's to just below 0: its floor
+        // lies two below lane 1's.
+        Case{"an offset rounded to whole", 100.0, 100.0 + 1e-9, 1000.0, 1.0f},
     };
     const std::vector<float> ring = noisy_ring();
     for (const InstructionSet set : test::kernel_builds()) {

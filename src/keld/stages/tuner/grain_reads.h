@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "keld/dsp/vec4.h"
 #include "keld/stages/tuner/tuner.h"
@@ -82,6 +83,8 @@ inline constexpr double NEAR = 0x1p51;
                                                float formant, GrainLanes& l) noexcept {
     std::array<std::uint64_t, GRAIN_LANES> whole;
     Longs near = ~Longs{};
+    Longs steps = ~Longs{};  // lane k's floor is lane 0's plus k
+    double floor0 = 0.0;
     for (std::size_t h = 0; h < GRAIN_LANES; h += QUAD) {
         const Doubles tt = first + static_cast<double>(h) + Doubles{0.0, 1.0, 2.0, 3.0};
         const Vec4 off = __builtin_convertvector(tt - mark, Vec4);
@@ -89,6 +92,8 @@ inline constexpr double NEAR = 0x1p51;
         near &= (p < NEAR) & (p > -NEAR);
         const Doubles rounded = (p + WHOLE) - WHOLE;
         const Doubles fl = rounded - (rounded > p ? Doubles{1.0, 1.0, 1.0, 1.0} : Doubles{});
+        if (h == 0) floor0 = fl[0];
+        steps &= fl == floor0 + static_cast<double>(h) + Doubles{0.0, 1.0, 2.0, 3.0};
         const Vec4 t = __builtin_convertvector(p - fl, Vec4);
         const Longs bits = __builtin_bit_cast(Longs, fl + WHOLE);
         for (std::size_t k = 0; k < QUAD; ++k) {
@@ -98,6 +103,16 @@ inline constexpr double NEAR = 0x1p51;
         }
     }
     if (!(near[0] & near[1] & near[2] & near[3])) return false;
+    // At the formant factor 1 the reads mostly step by one sample: the four taps of the eight
+    // lanes are then four overlapping runs of the ring, read whole.
+    const auto k0 = static_cast<std::size_t>((whole[0] - 1) & TUNER_RING_MASK);
+    if ((steps[0] & steps[1] & steps[2] & steps[3]) && k0 <= TUNER_RING - GRAIN_LANES - 3) {
+        std::memcpy(l.q0.data(), ring + k0, sizeof l.q0);
+        std::memcpy(l.q1.data(), ring + k0 + 1, sizeof l.q1);
+        std::memcpy(l.q2.data(), ring + k0 + 2, sizeof l.q2);
+        std::memcpy(l.q3.data(), ring + k0 + 3, sizeof l.q3);
+        return true;
+    }
     for (std::size_t k = 0; k < GRAIN_LANES; ++k) {
         const Taps q = taps_from(ring, static_cast<std::size_t>((whole[k] - 1) & TUNER_RING_MASK));
         l.q0[k] = q.q0, l.q1[k] = q.q1, l.q2[k] = q.q2, l.q3[k] = q.q3;
