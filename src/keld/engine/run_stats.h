@@ -4,8 +4,11 @@
 // walks its run anyway can take them on its way, in the same lanes and order.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "keld/dsp/stereo_sample.h"
 #include "keld/dsp/vec4.h"
 
 namespace keld {
@@ -40,5 +43,25 @@ struct RunStatsLanes {
                 .change = (change[0] + change[1]) + (change[2] + change[3])};
     }
 };
+
+// The peak and sums of a run whose outputs are the pairs they are mixed against (a section that
+// only delays its input), from those pairs in order: what RunStatsLanes takes from the records
+// and the same pairs, to the bit. Four steps a trip, as the common step's walk.
+[[gnu::always_inline]] inline RunStats pass_stats_body(const StereoSample* pairs, std::size_t n) noexcept {
+    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+    RunStatsLanes lanes;
+    std::size_t k = 0;
+#pragma GCC unroll 4
+    for (; k + 2 <= n; k += 2) {
+        Vec4 d;
+        std::memcpy(&d, &pairs[k], sizeof d);
+        lanes.add(d, d);
+    }
+    if (k < n) {
+        const Vec4 d{pairs[k].left, pairs[k].right, 0.0f, 0.0f};
+        lanes.add(d, d);
+    }
+    return lanes.sums();
+}
 
 }  // namespace keld

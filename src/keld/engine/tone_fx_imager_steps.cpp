@@ -134,30 +134,22 @@ struct OffSection {
     return y;
 }
 
-// off_record over a run of records, the ring's place in a register, with the run's peak and sums
-// for the common step taken on the way (RunStatsLanes, the pairs of two records side by side).
-// dry[k] gets the pair record k's output is mixed against: its delayed input, which is its output,
-// while the section has a latency (LATENT), else its own pair.
-template <bool LATENT>
-[[gnu::always_inline]] inline RunStats off_run(const OffSection& o, std::span<SampleRecord> records,
-                                               std::span<StereoSample> dry) noexcept {
-    constexpr std::size_t MASK = PAIR_RING_LENGTH - 1;
-    push_mid_side_run(o.mids, o.sides, records);  // from the inputs, before the outputs replace them
-    std::array<StereoSample, PAIR_RING_LENGTH>& pairs = o.inputs.pairs;
-    std::size_t pos = o.inputs.pos;
-    const std::size_t latency = o.latency;
+// off_record over a run of records with no latency: each record leaves with its own pair (a mono
+// record's left on both sides), mixed against the pair it came with; the run's peak and sums for
+// the common step are taken on the way (RunStatsLanes, the pairs of two records side by side).
+[[gnu::always_inline]] inline RunStats off_run_at_once(const OffSection& o, std::span<SampleRecord> records,
+                                                       std::span<StereoSample> dry) noexcept {
+    // From the inputs, before the outputs replace them.
+    push_mid_side_run(o.mids, o.sides, records);
+    push_inputs_run(o.inputs, records);
     const auto step = [&](std::size_t k) {
         SampleRecord& r = records[k];
         const StereoSample in{r.left, r.right};
-        pos = (pos + 1) & MASK;
-        pairs[pos] = pair_of(r);
-        const StereoSample y = pairs[(pos - latency) & MASK];
-        r.left = y.left;
+        const StereoSample y = pair_of(r);
         r.right = y.right;
         r.stereo = r.stereo || y.left != y.right;
-        const StereoSample d = LATENT ? y : in;
-        dry[k] = d;
-        return std::pair{y, d};
+        dry[k] = in;
+        return std::pair{y, in};
     };
     RunStatsLanes lanes;
     const std::size_t n = records.size();
@@ -171,15 +163,41 @@ template <bool LATENT>
         const auto [y, d] = step(k);
         lanes.add(Vec4{y.left, y.right, 0.0f, 0.0f}, Vec4{d.left, d.right, 0.0f, 0.0f});
     }
-    o.inputs.pos = pos;
     return lanes.sums();
 }
 
-// off_run for the section's latency, built for both instruction sets: the AVX2 build's
+// off_record over a run of records for a section with a latency: record k leaves with the pair of
+// record k - latency, the first `latency` with the pairs still in the ring of inputs. From the last
+// record to the first, so that each input is read before its record is written and no pair goes
+// through the ring on its way; the rings are left as pushing every record in turn leaves them.
+// Each output is the pair it is mixed against (dry[k]), so the run's peak and sums for the common
+// step are those of dry in order, as its walk would take them.
+[[gnu::always_inline]] inline RunStats off_run_delayed(const OffSection& o, std::span<SampleRecord> records,
+                                                       std::span<StereoSample> dry) noexcept {
+    const std::size_t n = records.size();
+    const std::size_t latency = o.latency;
+    const std::size_t held = std::min<std::size_t>(n, latency);
+    const PairRing before = o.inputs;  // the first outputs, which the pushes may overwrite
+    // From the inputs, before the outputs replace them.
+    push_mid_side_run(o.mids, o.sides, records);
+    push_inputs_run(o.inputs, records);
+    const auto put = [&](std::size_t k, StereoSample y) {
+        SampleRecord& r = records[k];
+        r.left = y.left;
+        r.right = y.right;
+        r.stereo = r.stereo || y.left != y.right;
+        dry[k] = y;
+    };
+    for (std::size_t k = n; k-- > held;) put(k, pair_of(records[k - latency]));
+    for (std::size_t k = 0; k < held; ++k) put(k, pair_ring_at(before, latency - k));
+    return pass_stats_body(dry.data(), n);
+}
+
+// The off section's run for its latency, built for both instruction sets: the AVX2 build's
 // three-operand forms keep fewer copies of the pairs, with the same operations per lane.
 RunStats off_run(const OffSection& o, const RecordRun& run) noexcept {
-    if (o.latency > 0) return Kernel<&off_run<true>>::run(o, run.records, run.dry);
-    return Kernel<&off_run<false>>::run(o, run.records, run.dry);
+    if (o.latency > 0) return Kernel<&off_run_delayed>::run(o, run.records, run.dry);
+    return Kernel<&off_run_at_once>::run(o, run.records, run.dry);
 }
 
 // Whether tone is switched off and at rest, so that it gives back its input; once it is, it stays

@@ -392,6 +392,89 @@ TEST(ProcessingSections, ToneAndFxSwitchedOffGiveBackTheirInputDelayedBitForBit)
     }
 }
 
+TEST(ProcessingSections, ToneAndFxSwitchedOnAfterOffBlocksRunAsTheyDoSampleBySample) {
+    // Off over uneven runs, a section only delays its input and keeps its rings as its ticks would;
+    // switched on in the next block it must read from them what it would have read one record at a
+    // time: both blocks give what the plain form gives, bit for bit, in each build of the kernels.
+    struct Case {
+        const char* name;
+        SectionId id;
+        std::uint8_t os;  // 2x: 16 samples of latency, 4x: 24
+    };
+    constexpr std::array cases{Case{"tone, 2x", section::TONE, 2}, Case{"tone, 4x", section::TONE, 3},
+                               Case{"FX, 2x", section::FX, 2}, Case{"FX, 4x", section::FX, 3}};
+    constexpr std::size_t N = 700;  // a block off, then one on
+    constexpr std::array<std::size_t, 6> cuts{0, 5, 19, 300, 433, N};
+    const std::vector<float> a = noise(2 * N, 9), b = noise(2 * N, 10);
+    std::vector<SampleRecord> input(2 * N);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        SampleRecord& r = input[i];
+        r.stereo = (i / 150) % 2 == 1;
+        r.left = a[i];
+        r.right = r.stereo ? b[i] : 0.25f;  // a mono record's right lane carries nothing
+    }
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    const std::vector<float> side(N, 0.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings off{};
+        off.os_tone = off.os_fx = c.os;
+        Settings on = off;
+        on.tone_on = c.id == section::TONE;
+        on.drive = 0.4f;
+        on.tone_mix = 1.0f;
+        on.fx_on = c.id == section::FX;
+        on.dist_mix = on.dist_drive = 0.5f;
+        on.fx_mix = 1.0f;
+        // The plain form, record by record, then runs in each build of the kernels.
+        std::vector<std::optional<InstructionSet>> ways{std::nullopt};
+        for (const InstructionSet set : test::kernel_builds()) ways.emplace_back(set);
+        std::vector<SampleRecord> want;
+        std::vector<StereoSample> want_dry;
+        for (const std::optional<InstructionSet> way : ways) {
+            SCOPED_TRACE(way ? test::build_name(*way) : "records");
+            const test::KernelBuild build(way.value_or(InstructionSet::BASELINE));
+            ChainEngine e = chain_engine_new(RATE, 0, 0);
+            std::vector<SampleRecord> out = input;
+            std::vector<StereoSample> dry(out.size());
+            for (std::size_t block = 0; block < 2; ++block) {
+                SectionContext ctx{.settings = block == 0 ? off : on};
+                const auto records = std::span(out).subspan(block * N, N);
+                const auto pairs = std::span(dry).subspan(block * N, N);
+                if (!way) {
+                    each_record(
+                        e, {.records = records, .dry = pairs, .sidechain = side}, ctx,
+                        [&](SampleRecord& r, const SectionContext& at) { dispatch_section(e, c.id, r, at); });
+                    continue;
+                }
+                for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+                    const std::size_t from = cuts[k], n = cuts[k + 1] - from;
+                    dispatch_run(e, c.id,
+                                 {.records = records.subspan(from, n),
+                                  .dry = pairs.subspan(from, n),
+                                  .first = from,
+                                  .sidechain = side},
+                                 ctx);
+                }
+            }
+            if (!way) {
+                want = out;
+                want_dry = dry;
+                continue;
+            }
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                ASSERT_EQ(bits(out[i].left), bits(want[i].left)) << i;
+                ASSERT_EQ(bits(out[i].right), bits(want[i].right)) << i;
+                ASSERT_EQ(out[i].stereo, want[i].stereo) << i;
+                ASSERT_EQ(bits(dry[i].left), bits(want_dry[i].left)) << i;
+                ASSERT_EQ(bits(dry[i].right), bits(want_dry[i].right)) << i;
+            }
+        }
+        // The second block worked: the section is on, not passing its input through.
+        EXPECT_NE(bits(want[2 * N - 1].left), bits(input[2 * N - 1 - (c.os == 3 ? 24 : 16)].left));
+    }
+}
+
 TEST(ProcessingSections, ResetSoundsLikeANewEngineWithoutAllocating) {
     const Settings s = busy_settings();
     const auto in = noise(6000, 5);
