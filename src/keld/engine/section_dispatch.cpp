@@ -12,6 +12,7 @@
 #include "keld/dsp/vec4.h"
 #include "keld/engine/arp_steps.h"
 #include "keld/engine/rack_steps.h"
+#include "keld/engine/record_quads.h"
 #include "keld/engine/space_steps.h"
 #include "keld/engine/tone_fx_imager_steps.h"
 #include "keld/engine/tune_steps.h"
@@ -105,20 +106,6 @@ struct MidSideSlice {
     std::array<float, SLICE> mid, side;
 };
 
-// Two floats in the low half of an SSE register: a record's adjacent pair, left then right.
-using Vec2 = float __attribute__((vector_size(8)));
-
-// A record's pair, and back.
-Vec2 pair_of(const SampleRecord& r) noexcept {
-    Vec2 v;
-    std::memcpy(&v, &r.left, sizeof v);
-    return v;
-}
-
-void put_pair(SampleRecord& r, Vec2 v) noexcept {
-    std::memcpy(&r.left, &v, sizeof v);
-}
-
 // Records from .. from + n: each pair into the dry signal, its mid and side into `m`. Four mono
 // records at a time, their pairs side by side (mid_side gives a mono record's left and +0); four
 // with a stereo one among them, and the rest, a record at a time, the plain form.
@@ -134,15 +121,13 @@ void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice&
     };
     std::size_t k = 0;
     for (; k + 4 <= n; k += 4) {
-        if (r[k].stereo || r[k + 1].stereo || r[k + 2].stereo || r[k + 3].stereo) {
+        if (any_stereo4(&r[k])) {
             for (std::size_t j = k; j < k + 4; ++j) one(j);
             continue;
         }
-        const Vec4 a = __builtin_shufflevector(pair_of(r[k]), pair_of(r[k + 1]), 0, 1, 2, 3);
-        const Vec4 b = __builtin_shufflevector(pair_of(r[k + 2]), pair_of(r[k + 3]), 0, 1, 2, 3);
-        std::memcpy(static_cast<void*>(&dry[k]), &a, sizeof a);
-        std::memcpy(static_cast<void*>(&dry[k + 2]), &b, sizeof b);
-        store4(&m.mid[k], __builtin_shufflevector(a, b, 0, 2, 4, 6));
+        const PairQuad q = pairs_of4(&r[k]);
+        store_pairs4(&dry[k], q);
+        store4(&m.mid[k], lefts4(q));
         store4(&m.side[k], Vec4{});
     }
     for (; k < n; ++k) one(k);
@@ -152,18 +137,11 @@ void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice&
 // pairs side by side (each lane put_mid_side's arithmetic); the rest one at a time, the plain form.
 void scatter(const RecordRun& run, std::size_t from, std::size_t n, const float* mid,
              const float* side) noexcept {
-    static_assert(offsetof(SampleRecord, right) == offsetof(SampleRecord, left) + sizeof(float));
     SampleRecord* const r = run.records.data() + from;
     std::size_t k = 0;
     for (; k + 4 <= n; k += 4) {
         const Vec4 md = load4(mid + k), sd = load4(side + k);
-        const Vec4 left = md + sd, right = md - sd;
-        const Vec4 low = __builtin_shufflevector(left, right, 0, 4, 1, 5);
-        const Vec4 high = __builtin_shufflevector(left, right, 2, 6, 3, 7);
-        put_pair(r[k], __builtin_shufflevector(low, low, 0, 1));
-        put_pair(r[k + 1], __builtin_shufflevector(low, low, 2, 3));
-        put_pair(r[k + 2], __builtin_shufflevector(high, high, 0, 1));
-        put_pair(r[k + 3], __builtin_shufflevector(high, high, 2, 3));
+        put_pairs4(&r[k], interleave4(md + sd, md - sd));
     }
     for (; k < n; ++k) put_mid_side(r[k], {mid[k], side[k]});
 }

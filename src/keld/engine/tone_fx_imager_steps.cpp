@@ -13,6 +13,7 @@
 #include "keld/dsp/pair_ring.h"
 #include "keld/dsp/span_peak.h"
 #include "keld/dsp/vec4.h"
+#include "keld/engine/record_quads.h"
 
 namespace keld {
 namespace {
@@ -295,6 +296,68 @@ void fx_rest_records(ChainEngine& e, const RecordRun& run, float& out_peak) noex
     out_peak = peak;
 }
 
+// A slice of records through tone at work: their mids and sides, and the section's dry output
+// where it has a latency (else the records' own pairs are what the common step mixes against).
+struct ToneSlice {
+    SampleRecord* records;
+    StereoSample* dry;  // the pairs the common step mixes against
+    float* mid;
+    float* side;
+    const float* latent_dry = nullptr;  // tone's dry output, while it has a latency
+};
+
+// mid_of and side_of of records [0, n), with their own pairs as the dry signal while tone has no
+// latency: four mono records at a time (a mono record's mid is its left, its side +0); four with a
+// stereo one among them, and the rest, a record at a time, the plain form.
+void tone_gather(const ToneSlice& t, std::size_t n) noexcept {
+    const SampleRecord* const r = t.records;
+    const bool keep = t.latent_dry == nullptr;
+    const auto one = [&](std::size_t k) {
+        t.mid[k] = mid_of(r[k]);
+        t.side[k] = side_of(r[k]);
+        if (keep) t.dry[k] = {r[k].left, r[k].right};
+    };
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        if (any_stereo4(&r[k])) {
+            for (std::size_t j = k; j < k + 4; ++j) one(j);
+            continue;
+        }
+        const PairQuad q = pairs_of4(&r[k]);
+        if (keep) store_pairs4(&t.dry[k], q);
+        store4(&t.mid[k], lefts4(q));
+        store4(&t.side[k], Vec4{});
+    }
+    for (; k < n; ++k) one(k);
+}
+
+// Tone's mids and sides back into records [0, n) as left y + s and right y - s, a record stereo
+// once its side is not 0, and the dry output with the side around it as the dry signal while tone
+// has a latency: four records at a time (each lane the same arithmetic), the rest one at a time.
+void tone_scatter(const ToneSlice& t, std::size_t n) noexcept {
+    SampleRecord* const r = t.records;
+    const auto one = [&](std::size_t k) {
+        const float y = t.mid[k], s = t.side[k];
+        r[k].left = y + s;
+        r[k].right = y - s;
+        r[k].stereo = r[k].stereo || s != 0.0f;
+        if (t.latent_dry) t.dry[k] = {t.latent_dry[k] + s, t.latent_dry[k] - s};
+    };
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const Vec4 y = load4(t.mid + k), s = load4(t.side + k);
+        put_pairs4(&r[k], interleave4(y + s, y - s));
+        const auto widened = s != Vec4{};
+        if (widened[0] | widened[1] | widened[2] | widened[3])
+            for (std::size_t j = 0; j < 4; ++j) r[k + j].stereo = r[k + j].stereo || widened[j] != 0;
+        if (t.latent_dry) {
+            const Vec4 d = load4(t.latent_dry + k);
+            store_pairs4(&t.dry[k], interleave4(d + s, d - s));
+        }
+    }
+    for (; k < n; ++k) one(k);
+}
+
 // Whether the imager runs this block; else its meters read as they should while it rests.
 bool imager_runs(ChainEngine& e, const Settings& s) noexcept {
     if (e.imager.block.active) return true;
@@ -328,28 +391,19 @@ void run_tone_records(ChainEngine& e, const RecordRun& run, const SectionContext
         push_inputs_run(e.tone_inputs, run.records);
         std::array<float, RUN_SLICE> mid, side, dry;
         for (std::size_t from = 0; from < run.records.size(); from += RUN_SLICE) {
-            const std::span<SampleRecord> records =
-                run.records.subspan(from, std::min(RUN_SLICE, run.records.size() - from));
-            const std::size_t n = records.size();
-            for (std::size_t k = 0; k < n; ++k) {
-                const SampleRecord& r = records[k];
-                mid[k] = mid_of(r);
-                side[k] = side_of(r);
-                if (!latent) run.dry[from + k] = {r.left, r.right};
-            }
+            const std::size_t n = std::min(RUN_SLICE, run.records.size() - from);
+            const ToneSlice slice{.records = run.records.data() + from,
+                                  .dry = run.dry.data() + from,
+                                  .mid = mid.data(),
+                                  .side = side.data(),
+                                  .latent_dry = latent ? dry.data() : nullptr};
+            tone_gather(slice, n);
             // The peaks over the slice's mids, side by side (the same largest in any order).
             in_peak = span_peak(in_peak, std::span(mid).first(n));
             tone_run(e.tone, std::span(e.oversamplers).subspan<OS_TONE_FIRST, TONE_OVERSAMPLERS>(),
                      std::span(mid).first(n), std::span(side).first(n), std::span(dry).first(n));
             out_peak = span_peak(out_peak, std::span(mid).first(n));
-            for (std::size_t k = 0; k < n; ++k) {
-                SampleRecord& r = records[k];
-                const float y = mid[k], s = side[k];
-                r.left = y + s;
-                r.right = y - s;
-                r.stereo = r.stereo || s != 0.0f;
-                if (latent) run.dry[from + k] = {dry[k] + s, dry[k] - s};
-            }
+            tone_scatter(slice, n);
         }
     }
     e.peak_frame[frame_at::TONE_IN] = in_peak;
