@@ -235,6 +235,7 @@ std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uin
             // A whole group: the running sums in order, then the normalisation four lags side by
             // side (the lags lie far below 2^24: first + j is float(k) exactly).
             std::array<float, LAG_LANES> running;
+#pragma GCC unroll 8
             for (std::size_t j = 0; j < LAG_LANES; ++j) running[j] = sum += sums[j];
             const Vec4 first_lag =
                 Vec4{0.0f, 1.0f, 2.0f, 3.0f} + static_cast<float>(static_cast<std::int64_t>(first));
@@ -258,6 +259,26 @@ float cmnd_at(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
     return t.cmnd[tau];
 }
 
+// The first lag from tau on, below tau_max, whose normalised difference lies below `threshold`
+// (none is NaN's), else tau_max. The lags are worked out a group at a time as the scan reaches
+// them, and a group's are looked at eight at a time.
+std::uint64_t first_below(TunerState& t, Difference& d, std::uint64_t tau, float threshold) noexcept {
+    const float* const cmnd = t.cmnd.data();
+    while (tau < d.tau_max) {
+        if (d.ready < tau) work_out_lags(t, d, tau);
+        const std::uint64_t end = std::min(d.ready + 1, d.tau_max);
+        for (; tau + 8 <= end; tau += 8) {
+            const Vec4 below =
+                std::bit_cast<Vec4>((load4(cmnd + tau) < threshold) | (load4(cmnd + tau + 4) < threshold));
+            if (__builtin_ia32_movmskps(below) != 0) break;
+        }
+        for (; tau < end; ++tau) {
+            if (cmnd[tau] < threshold) return tau;
+        }
+    }
+    return d.tau_max;
+}
+
 // A strong harmonic (a vowel's formant lifts the third of a low voice) can take a dip at a lag
 // of a third or two thirds of the period just under the threshold, most where a vibrato makes the
 // true period's dip shallower: the tuner then heard the voice a fifth or an octave and a fifth too
@@ -267,12 +288,10 @@ float cmnd_at(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
 std::uint64_t deeper_dip(TunerState& t, Difference& d, std::uint64_t tau) noexcept {
     const float first = cmnd_at(t, d, tau);
     if (!(first > WEAK_DIP)) return tau;
-    for (std::uint64_t lag = tau + 1; lag < d.tau_max; ++lag) {
-        if (!(cmnd_at(t, d, lag) < DEEPER_SHARE * first)) continue;
-        while (lag + 1 < d.tau_max && cmnd_at(t, d, lag + 1) < cmnd_at(t, d, lag)) ++lag;
-        return lag;
-    }
-    return tau;
+    std::uint64_t lag = first_below(t, d, tau + 1, DEEPER_SHARE * first);
+    if (lag >= d.tau_max) return tau;
+    while (lag + 1 < d.tau_max && cmnd_at(t, d, lag + 1) < cmnd_at(t, d, lag)) ++lag;
+    return lag;
 }
 
 // The period of a voiced frame in full-rate samples, or nothing.
@@ -281,8 +300,7 @@ std::optional<float> pick_period(TunerState& t, Difference& d) noexcept {
     const float n = static_cast<float>(t.window + t.lags);
     if (!(std::sqrt(d.energy / n) > MIN_RMS)) return std::nullopt;
     const auto at = [&](std::uint64_t tau) { return cmnd_at(t, d, tau); };
-    std::uint64_t tau = t.tau_min;
-    while (tau < d.tau_max && !(at(tau) < VOICED_THRESHOLD)) ++tau;
+    std::uint64_t tau = first_below(t, d, t.tau_min, VOICED_THRESHOLD);
     if (tau >= d.tau_max) return std::nullopt;
     while (tau + 1 < d.tau_max && at(tau + 1) < at(tau)) ++tau;
     tau = deeper_dip(t, d, tau);
