@@ -7,6 +7,7 @@
 
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/float_convert.h"
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/vec4.h"
 #include "keld/stages/take/take_recorder.h"
 
@@ -118,7 +119,13 @@ void frame_bands_tick(FrameRecorder& f, float x) noexcept {
     }
 }
 
-void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept {
+namespace {
+
+// frame_bands_run's loop, built for the baseline and for AVX2: the two chains side by side keep
+// more values alive than the baseline's two-operand forms hold without copies, which the AVX2
+// build's three-operand forms do not need (the same operations per lane, no fused multiply-add).
+[[gnu::always_inline]] inline void bands_body(FrameRecorder& f, LoudnessFeed& loudness, const float* mono,
+                                              const float* left, const float* right, std::size_t n) noexcept {
     // The four low-pass pairs side by side, a pair in each lane of two registers (a pair's state
     // depends only on itself), and the peaks of the four bands below the top in a third: each lane
     // does frame_bands_tick's operations.
@@ -132,7 +139,10 @@ void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept {
     Vec4 s0 = lanes(0), s1 = lanes(1);
     Vec4 peak = load4(&f.b[frame_at::OUTPUT_BANDS]);
     float top_peak = f.b[frame_at::OUTPUT_BANDS + 4];
-    for (const float x : mono) {
+    LoudnessFeed loud = loudness;  // in locals: the samples cannot alias it there
+    for (std::size_t i = 0; i < n; ++i) {
+        loudness_feed(loud, left[i], right[i]);
+        const float x = mono[i];
         s0 += (x - s0) * coef;
         s1 += (s0 - s1) * coef;
         Vec4 band = s1 - __builtin_shufflevector(s1, s1, 0, 0, 1, 2);
@@ -141,9 +151,17 @@ void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept {
         peak = peak < magnitude ? magnitude : peak;  // as std::max(peak, |band|)
         top_peak = std::max(top_peak, std::fabs(x - s1[3]));
     }
+    loudness = loud;
     for (std::size_t k = 0; k + 1 < OUTPUT_BAND_COUNT; ++k) f.bands.state[k] = {s0[k], s1[k]};
     store4(&f.b[frame_at::OUTPUT_BANDS], peak);
     f.b[frame_at::OUTPUT_BANDS + 4] = top_peak;
+}
+
+}  // namespace
+
+void frame_bands_run(FrameRecorder& f, LoudnessFeed& loudness, std::span<const float> mono,
+                     std::span<const float> left, std::span<const float> right) noexcept {
+    Kernel<&bands_body>::run(f, loudness, mono.data(), left.data(), right.data(), mono.size());
 }
 
 std::uint64_t frame_publish_left(const FrameRecorder& f) noexcept {

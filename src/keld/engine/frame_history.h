@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 
+#include "keld/engine/loudness_meter.h"
 #include "keld/stages/tuner/pitch_history.h"
 
 namespace keld {
@@ -99,9 +100,13 @@ void frame_stage_run(FrameRecorder& f, Frame& a, std::uint64_t count) noexcept;
 // frame_bands_run. [audio-thread]
 void frame_bands_tick(FrameRecorder& f, float x) noexcept;
 
-// frame_bands_tick over a run of output samples, the same values to the bit (a NaN as some NaN).
-// [audio-thread]
-void frame_bands_run(FrameRecorder& f, std::span<const float> mono) noexcept;
+// frame_bands_tick over a run of output samples, the same values to the bit (a NaN as some NaN),
+// with the loudness meter fed the run's output pairs in the same loop, as loudness_feed takes them
+// one at a time: the bands and the weighting each wait on their own filters, so that side by side
+// their chains overlap. `left` and `right` are as long as `mono`, and the run at most the meter's
+// room. [audio-thread]
+void frame_bands_run(FrameRecorder& f, LoudnessFeed& loudness, std::span<const float> mono,
+                     std::span<const float> left, std::span<const float> right) noexcept;
 
 // Samples left until the next publication, the one that publishes included. [audio-thread]
 std::uint64_t frame_publish_left(const FrameRecorder& f) noexcept;

@@ -127,58 +127,39 @@ void block_end(LoudnessMeter& m) noexcept {
 
 }  // namespace
 
-namespace {
-
-// The same filter step on both channels side by side, one lane each (two-lane vector code), with
-// biquad_process's arithmetic per lane.
-using Pair = std::array<float, 2>;
-
-struct PairBiquad {
-    Pair b0, b1, b2, a1, a2, s1, s2;
-};
-
-PairBiquad pair_of(const Biquad& l, const Biquad& r) noexcept {
-    return {.b0 = {l.c.b0, r.c.b0},
-            .b1 = {l.c.b1, r.c.b1},
-            .b2 = {l.c.b2, r.c.b2},
-            .a1 = {l.c.a1, r.c.a1},
-            .a2 = {l.c.a2, r.c.a2},
-            .s1 = {l.s1, r.s1},
-            .s2 = {l.s2, r.s2}};
+LoudnessFeed loudness_feed_begin(const LoudnessMeter& m) noexcept {
+    const auto pair_of = [](const Biquad& l, const Biquad& r) {
+        return LoudnessFeed::PairBiquad{.b0 = {l.c.b0, r.c.b0},
+                                        .b1 = {l.c.b1, r.c.b1},
+                                        .b2 = {l.c.b2, r.c.b2},
+                                        .a1 = {l.c.a1, r.c.a1},
+                                        .a2 = {l.c.a2, r.c.a2},
+                                        .s1 = {l.s1, r.s1},
+                                        .s2 = {l.s2, r.s2}};
+    };
+    const auto& w = m.weighting;
+    return {.shelf = pair_of(w[0][0], w[1][0]), .highpass = pair_of(w[0][1], w[1][1]), .sum = m.sum};
 }
 
-[[gnu::always_inline]] inline Pair pair_process(PairBiquad& f, Pair x) noexcept {
-    Pair y;
-    for (std::size_t j = 0; j < 2; ++j) {
-        y[j] = f.b0[j] * x[j] + f.s1[j];
-        f.s1[j] = f.b1[j] * x[j] - f.a1[j] * y[j] + f.s2[j];
-        f.s2[j] = f.b2[j] * x[j] - f.a2[j] * y[j];
+void loudness_feed_end(LoudnessMeter& m, const LoudnessFeed& f, std::size_t count) noexcept {
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+        m.weighting[ch][0].s1 = f.shelf.s1[ch];
+        m.weighting[ch][0].s2 = f.shelf.s2[ch];
+        m.weighting[ch][1].s1 = f.highpass.s1[ch];
+        m.weighting[ch][1].s2 = f.highpass.s2[ch];
     }
-    return y;
+    m.sum = f.sum;
+    m.count += count;
+    if (m.count >= m.block_len) block_end(m);
 }
-
-}  // namespace
 
 std::size_t loudness_meter_run(LoudnessMeter& m, std::span<const float> left,
                                std::span<const float> right) noexcept {
     // The weighting filters and the sum in locals: the samples cannot alias them there.
-    auto& w = m.weighting;
-    PairBiquad shelf = pair_of(w[0][0], w[1][0]), highpass = pair_of(w[0][1], w[1][1]);
-    double sum = m.sum;
-    const std::size_t take = std::min<std::uint64_t>(left.size(), m.block_len - m.count);
-    for (std::size_t i = 0; i < take; ++i) {
-        const Pair z = pair_process(highpass, pair_process(shelf, {left[i], right[i]}));
-        sum += static_cast<double>(z[0]) * z[0] + static_cast<double>(z[1]) * z[1];
-    }
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-        w[ch][0].s1 = shelf.s1[ch];
-        w[ch][0].s2 = shelf.s2[ch];
-        w[ch][1].s1 = highpass.s1[ch];
-        w[ch][1].s2 = highpass.s2[ch];
-    }
-    m.sum = sum;
-    m.count += take;
-    if (m.count >= m.block_len) block_end(m);
+    const std::size_t take = loudness_meter_room(m, left.size());
+    LoudnessFeed f = loudness_feed_begin(m);
+    for (std::size_t i = 0; i < take; ++i) loudness_feed(f, left[i], right[i]);
+    loudness_feed_end(m, f, take);
     return take;
 }
 

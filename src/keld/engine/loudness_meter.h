@@ -2,7 +2,9 @@
 // Loudness of the output after ITU-R BS.1770: K-weighting, 100 ms blocks, momentary (400 ms),
 // short-term (3 s) and integrated loudness with the relative gate on a 0.1 LU histogram.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -46,5 +48,45 @@ void loudness_meter_push(LoudnessMeter& m, float left, float right) noexcept;
 // (all of `left`, or fewer when a block completed). `right` is as long as `left`. [audio-thread]
 std::size_t loudness_meter_run(LoudnessMeter& m, std::span<const float> left,
                                std::span<const float> right) noexcept;
+
+// How many of the next `n` pairs the meter takes before its 100 ms block completes. [audio-thread]
+inline std::size_t loudness_meter_room(const LoudnessMeter& m, std::size_t n) noexcept {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(n, m.block_len - m.count));
+}
+
+// The weighting filters of both channels side by side, one lane each, with biquad_process's
+// arithmetic per lane, and the block's running sum: the meter's moving parts in locals over a
+// stretch of pairs, so that a loop can feed it beside other work. loudness_meter_run is its use
+// alone.
+struct LoudnessFeed {
+    using Pair = std::array<float, 2>;
+    struct PairBiquad {
+        Pair b0, b1, b2, a1, a2, s1, s2;
+    };
+    PairBiquad shelf, highpass;
+    double sum = 0.0;
+};
+
+// The meter's filters and sum as they stand. [audio-thread]
+LoudnessFeed loudness_feed_begin(const LoudnessMeter& m) noexcept;
+
+// One output pair into the feed. [audio-thread]
+[[gnu::always_inline]] inline void loudness_feed(LoudnessFeed& f, float left, float right) noexcept {
+    const auto step = [](LoudnessFeed::PairBiquad& q, LoudnessFeed::Pair x) {
+        LoudnessFeed::Pair y;
+        for (std::size_t j = 0; j < 2; ++j) {
+            y[j] = q.b0[j] * x[j] + q.s1[j];
+            q.s1[j] = q.b1[j] * x[j] - q.a1[j] * y[j] + q.s2[j];
+            q.s2[j] = q.b2[j] * x[j] - q.a2[j] * y[j];
+        }
+        return y;
+    };
+    const LoudnessFeed::Pair z = step(f.highpass, step(f.shelf, {left, right}));
+    f.sum += static_cast<double>(z[0]) * z[0] + static_cast<double>(z[1]) * z[1];
+}
+
+// The feed's filters and sum back into the meter after `count` pairs, at most the room it had:
+// the block ends when they complete it. [audio-thread]
+void loudness_feed_end(LoudnessMeter& m, const LoudnessFeed& f, std::size_t count) noexcept;
 
 }  // namespace keld

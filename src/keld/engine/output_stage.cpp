@@ -876,11 +876,14 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
     std::uint64_t scope_pos = take ? take->scope_ring_pos.load(std::memory_order_relaxed) : 0;
     for (std::size_t from = 0; from < n;) {
         // The meter takes the mix up to the end of its 100 ms block at the latest; the short-term
-        // loudness changes only with the last sample of such a run.
+        // loudness changes only with the last sample of such a run. With the recorder it is fed
+        // beside the output bands, stretch by stretch, and its block ends with the last stretch.
         const float short_term = e.loudness.short_term;
-        const std::size_t to =
-            from + loudness_meter_run(e.loudness, std::span(lanes.left).subspan(from, n - from),
-                                      std::span(lanes.right).subspan(from, n - from));
+        const std::span<const float> mix_l = std::span(lanes.left).subspan(from, n - from);
+        const std::span<const float> mix_r = std::span(lanes.right).subspan(from, n - from);
+        const std::size_t to = from + (take ? loudness_meter_room(e.loudness, n - from)
+                                            : loudness_meter_run(e.loudness, mix_l, mix_r));
+        LoudnessFeed loudness = loudness_feed_begin(e.loudness);
         for (std::size_t i = from; i < to;) {
             // The band peaks of a stretch are raised ahead of it; a stretch ends at the latest with
             // the sample that publishes them, and B's values are in locals up to there.
@@ -888,7 +891,11 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
                 take && f.history
                     ? static_cast<std::size_t>(std::min<std::uint64_t>(to, i + frame_publish_left(e.frames)))
                     : to;
-            if (take) frame_bands_run(e.frames, std::span(lanes.mono).subspan(i, end - i));
+            if (take) {
+                frame_bands_run(e.frames, loudness, std::span(lanes.mono).subspan(i, end - i),
+                                mix_l.subspan(i - from, end - i), mix_r.subspan(i - from, end - i));
+                if (end == to) loudness_feed_end(e.loudness, loudness, to - from);
+            }
             float rider_db = frame_b[frame_at::RIDER_DB], limiter_gr = frame_b[frame_at::LIMITER_GR];
             float output_peak = frame_b[frame_at::OUTPUT];
             const std::size_t start = i;

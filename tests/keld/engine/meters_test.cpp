@@ -19,6 +19,7 @@
 #include "keld/engine/frame_history.h"
 #include "keld/engine/loudness_meter.h"
 #include "keld/stages/take/take_recorder.h"
+#include "support/kernel_builds.h"
 #include "support/test_constants.h"
 
 namespace keld {
@@ -148,7 +149,9 @@ TEST(FrameHistory, OutputBandsSplitByFrequencyAndRunsInAnyPieces) {
         std::size_t at = 0;
         for (std::size_t k = 0; at < x.size(); ++k) {
             const std::size_t len = std::min(pieces[k % pieces.size()], x.size() - at);
-            frame_bands_run(f, std::span<const float>(x).subspan(at, len));
+            LoudnessFeed loudness{};  // fed alongside; not read here
+            const auto piece = std::span<const float>(x).subspan(at, len);
+            frame_bands_run(f, loudness, piece, piece, piece);
             at += len;
         }
         std::array<float, OUTPUT_BAND_COUNT> p{};
@@ -168,34 +171,57 @@ TEST(FrameHistory, OutputBandsSplitByFrequencyAndRunsInAnyPieces) {
 
 TEST(FrameHistory, OutputBandRunsGiveWhatTicksGive) {
     // Noise whose level jumps by decades, so that each band's peak is raised at different times,
-    // then an infinity and a NaN that the band states keep; in runs of awkward lengths. Values are
-    // the same to the bit, a NaN only as a NaN (which of two NaNs an operation passes on is the
-    // compiler's choice of operand order).
-    std::vector<float> x(6000);
+    // then an infinity and a NaN that the band states keep; in runs of awkward lengths, each cut
+    // where the loudness meter fed beside the bands completes a block. Values are the same to the
+    // bit as ticks and pushes one sample at a time give, a NaN only as a NaN (which of two NaNs an
+    // operation passes on is the compiler's choice of operand order).
+    std::vector<float> x(12000), right(x.size());
     std::uint32_t seed = 7;
     for (std::size_t i = 0; i < x.size(); ++i) {
         seed = seed * 1664525u + 1013904223u;
         const float level = std::pow(10.0f, static_cast<float>(i / 700 % 4) - 3.0f);
         x[i] = level * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+        right[i] = -0.5f * x[(i * 7) % x.size()];
     }
-    x[5100] = std::numeric_limits<float>::infinity();
-    x[5500] = std::numeric_limits<float>::quiet_NaN();
+    x[11100] = std::numeric_limits<float>::infinity();
+    x[11500] = std::numeric_limits<float>::quiet_NaN();
     const auto same = [](float a, float b) {
         return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
                (std::isnan(a) && std::isnan(b));
     };
-    FrameRecorder run = frame_recorder_new(44100.0f), ticked = run;
-    for (std::size_t at = 0, len = 1; at < x.size(); at += len, len = len * 3 % 401 + 1) {
-        const std::size_t n = std::min(len, x.size() - at);
-        frame_bands_run(run, std::span<const float>(x).subspan(at, n));
-        for (std::size_t k = at; k < at + n; ++k) frame_bands_tick(ticked, x[k]);
-        for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k)
-            ASSERT_TRUE(same(run.b[frame_at::OUTPUT_BANDS + k], ticked.b[frame_at::OUTPUT_BANDS + k]))
-                << "band " << k << " after sample " << at + n;
-        for (std::size_t k = 0; k + 1 < OUTPUT_BAND_COUNT; ++k)
-            for (std::size_t j = 0; j < 2; ++j)
-                ASSERT_TRUE(same(run.bands.state[k][j], ticked.bands.state[k][j]))
-                    << "pair " << k << " after sample " << at + n;
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        FrameRecorder run = frame_recorder_new(44100.0f), ticked = run;
+        LoudnessMeter fed = loudness_meter_new(44100.0f), pushed = fed;
+        for (std::size_t at = 0, len = 1; at < x.size(); at += len, len = len * 3 % 401 + 1) {
+            len = loudness_meter_room(fed, std::min(len, x.size() - at));
+            LoudnessFeed feed = loudness_feed_begin(fed);
+            frame_bands_run(run, feed, std::span<const float>(x).subspan(at, len),
+                            std::span<const float>(x).subspan(at, len),
+                            std::span<const float>(right).subspan(at, len));
+            loudness_feed_end(fed, feed, len);
+            for (std::size_t k = at; k < at + len; ++k) {
+                frame_bands_tick(ticked, x[k]);
+                loudness_meter_push(pushed, x[k], right[k]);
+            }
+            for (std::size_t k = 0; k < OUTPUT_BAND_COUNT; ++k)
+                ASSERT_TRUE(same(run.b[frame_at::OUTPUT_BANDS + k], ticked.b[frame_at::OUTPUT_BANDS + k]))
+                    << "band " << k << " after sample " << at + len;
+            for (std::size_t k = 0; k + 1 < OUTPUT_BAND_COUNT; ++k)
+                for (std::size_t j = 0; j < 2; ++j)
+                    ASSERT_TRUE(same(run.bands.state[k][j], ticked.bands.state[k][j]))
+                        << "pair " << k << " after sample " << at + len;
+            ASSERT_EQ(fed.count, pushed.count) << at + len;
+            ASSERT_TRUE(std::bit_cast<std::uint64_t>(fed.sum) == std::bit_cast<std::uint64_t>(pushed.sum) ||
+                        (std::isnan(fed.sum) && std::isnan(pushed.sum)))
+                << at + len;
+            for (const auto& [a, b] :
+                 {std::pair{fed.momentary, pushed.momentary}, std::pair{fed.short_term, pushed.short_term},
+                  std::pair{fed.integrated, pushed.integrated}})
+                ASSERT_TRUE(same(a, b)) << at + len;
+        }
+        EXPECT_GT(fed.momentary, LOUDNESS_FLOOR);  // blocks completed along the way
     }
 }
 
