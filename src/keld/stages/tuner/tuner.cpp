@@ -130,14 +130,15 @@ struct Difference {
             sums[k] += e * e;
         }
     };
-    // Four samples a step. The empty asm hides that a step's reads are the ones two steps before
-    // moved on by eight: GCC would carry them from step to step and spill them.
+    // Two samples a step, the most that keeps the AVX2 build's sums and terms in registers. The
+    // empty asm hides that a step's reads are those of steps before moved on by eight: GCC would
+    // carry them from step to step and spill them.
     std::uint64_t i = 0;
-    for (; i + 3 < window; i += 4) {
+    for (; i + 1 < window; i += 2) {
         const float* g = f + i + tau;
         asm("" : "+r"(g));
-#pragma GCC unroll 4
-        for (std::uint64_t m = 0; m < 4; ++m) add(g + m, f[i + m]);
+        add(g, f[i]);
+        add(g + 1, f[i + 1]);
     }
     for (; i < window; ++i) add(f + i + tau, f[i]);
     return sums;
