@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "keld/dsp/stereo_spreader.h"
+#include "keld/dsp/unfilled.h"
 #include "keld/dsp/vec4.h"
 #include "keld/stages/space/reverb_block.h"
 
@@ -35,11 +36,11 @@ struct SpaceSlice {
     std::array<float, SPACE_SLICE> x, duck_level;
     bool found = false;  // some duck level was found here, not in the records
     std::span<const float> sidechain;
-    std::array<StereoSample, SPACE_SLICE> wet;
+    Unfilled<std::array<StereoSample, SPACE_SLICE>> wet;
 
     std::span<const float> inputs() const noexcept { return std::span(x).first(n); }
     std::span<const float> ducks() const noexcept { return std::span(duck_level).first(n); }
-    std::span<StereoSample> wets() noexcept { return std::span(wet).first(n); }
+    std::span<StereoSample> wets() noexcept { return std::span(wet.value).first(n); }
 };
 
 // Two floats in the low half of an SSE register: a record's adjacent pair.
@@ -133,12 +134,12 @@ void add_wet(ChainEngine& e, SectionId id, std::span<SampleRecord> records, cons
     StereoSpreader& spreader = e.spreaders[id];
     const float width = e.section_width[id], pan = e.section_pan[id];
     constexpr auto silent = [](auto&&...) { return StereoSample{}; };
-    const auto stored = [&](std::size_t k) { return in.wet[k]; };
+    const auto stored = [&](std::size_t k) { return in.wet.value[k]; };
     if (in.found)
         for (std::size_t k = 0; k < records.size(); ++k) records[k].duck_level = in.duck_level[k];
     if (width <= 1.0f && !spreader.heard) {
         if (quiet) return scatter(records, send, silent, silent);
-        return space_wet_at_rest(records, std::span(in.wet).first(records.size()), send,
+        return space_wet_at_rest(records, std::span(in.wet.value).first(records.size()), send,
                                  std::max(width, 0.0f), balance_gains(pan));
     }
     // Width and pan act on the wet pair alone.
@@ -184,7 +185,7 @@ void run_section(ChainEngine& e, SectionId id, std::span<SampleRecord> records, 
         return each_slice([&](std::span<SampleRecord> slice, SpaceSlice& in) {
             if (!quiet)
                 for (std::size_t k = 0; k < in.n; ++k)
-                    in.wet[k] = doubler_tick(space.doubler, s, in.x[k], meters[frame_at::DOUBLER_WET]);
+                    in.wet.value[k] = doubler_tick(space.doubler, s, in.x[k], meters[frame_at::DOUBLER_WET]);
             add_wet(e, id, slice, in, quiet, false);
         });
     }
@@ -200,7 +201,8 @@ void run_section(ChainEngine& e, SectionId id, std::span<SampleRecord> records, 
     if (!run.on)
         return each_slice(
             [&](std::span<SampleRecord> slice, SpaceSlice& in) { add_wet(e, id, slice, in, true, false); });
-    std::array<ReverbInput, SPACE_SLICE> to;
+    Unfilled<std::array<ReverbInput, SPACE_SLICE>> unfilled_inputs;
+    std::array<ReverbInput, SPACE_SLICE>& to = unfilled_inputs.value;
     each_slice([&](std::span<SampleRecord> slice, SpaceSlice& in) {
         for (std::size_t k = 0; k < in.n; ++k)
             to[k] = {.x = in.x[k],

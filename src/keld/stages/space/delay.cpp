@@ -10,6 +10,7 @@
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/unfilled.h"
 #include "keld/dsp/vec4.h"
 
 namespace keld {
@@ -218,7 +219,8 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
                 if (!std::isfinite(xg[inputs])) break;
                 gates[inputs] = next;
             }
-            std::array<StereoSample, RUN_READS> taps;
+            Unfilled<std::array<StereoSample, RUN_READS>> unfilled_taps;
+            std::array<StereoSample, RUN_READS>& taps = unfilled_taps.value;
             const std::size_t m = plain_line_still_ticks(d.echo, line, *at, std::span(xg).first(inputs),
                                                          std::span(taps).first(inputs));
             if (!(m == RUN_READS && heard_undocked(taps, duck_level.subspan(k, m), wet.subspan(k, m))))

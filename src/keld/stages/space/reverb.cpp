@@ -12,6 +12,7 @@
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/unfilled.h"
 #include "keld/dsp/vec4.h"
 #include "keld/stages/space/reverb_block.h"
 
@@ -253,7 +254,8 @@ template <bool FAST_PATHS>
         const std::span<const ReverbInput> from = in.subspan(first, n);
         const std::span<StereoSample> to = out.subspan(first, n);
         alignas(16) std::array<float, SLICE> xr, blend;
-        std::array<FreezeStep, SLICE> fz;  // unfrozen and not feeding, as a resting freeze leaves them
+        Unfilled<std::array<FreezeStep, SLICE>> unfilled_steps;
+        std::array<FreezeStep, SLICE>& fz = unfilled_steps.value;
         // The freeze state in a local: its followers stay in registers, not stored back each sample.
         ReverbFreeze freeze = r.freeze;
         const bool rests = FAST_PATHS && freeze_rests(freeze, s);
@@ -269,6 +271,7 @@ template <bool FAST_PATHS>
             }
         }
         if (rests) {
+            fz[0] = {};  // unfrozen and not feeding, as a resting freeze leaves the whole slice
             freeze.latch = false;
             freeze.capture -= std::min<std::uint64_t>(freeze.capture, n);
             freeze.blend = 0.0f;
@@ -280,7 +283,8 @@ template <bool FAST_PATHS>
         const auto tank = [&] [[gnu::always_inline]] (ReverbTank & t, const ReverbTankRun& tank_run,
                                                       ReverbTone& tone, float width, float level, float duck,
                                                       bool first_tank) noexcept {
-            std::array<StereoSample, SLICE> wet;
+            Unfilled<std::array<StereoSample, SLICE>> unfilled_wet;
+            std::array<StereoSample, SLICE>& wet = unfilled_wet.value;
             for (std::size_t a = 0, b = rests ? n : 0; a < n; a = b) {
                 while (b < n && fz[b].frozen == fz[a].frozen && fz[b].feed == fz[a].feed) ++b;
                 t.feed_while_frozen = fz[a].feed;

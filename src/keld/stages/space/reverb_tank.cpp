@@ -269,7 +269,7 @@ constexpr std::size_t TANK_SLICE = PUSH_READS_MOST;
     // Without shimmer the feedback holds still over the slice.
     const float fb_l = t.shimmer_fb_l * lg.feed, fb_r = t.shimmer_fb_r * lg.feed;
     std::array<float, TANK_SLICE> h, gain;
-    std::array<float, TANK_SLICE> pd{};  // read in whole groups of eight
+    std::array<float, TANK_SLICE> pd;
     OnePole hp = t.input_hp;
     for (std::size_t i = 0; i < n; ++i) h[i] = x[i] - one_pole_process(hp, x[i]);
     t.input_hp = hp;
@@ -281,8 +281,11 @@ constexpr std::size_t TANK_SLICE = PUSH_READS_MOST;
         }
     }
     delay_push_reads(t.pre, std::span(h).first(n), std::span(&rn.pre, 1), pd.data());
-    alignas(16) std::array<float, TANK_SLICE> in_l{}, in_r{};  // zeroed: g++ cannot see the loop fill them
     constexpr std::size_t LANES = 8;
+    static_assert(TANK_SLICE % LANES == 0);
+    // Read in whole groups of eight: the last group's samples past n are set to 0.
+    std::fill(pd.begin() + n, pd.begin() + (n + LANES - 1) / LANES * LANES, 0.0f);
+    alignas(16) std::array<float, TANK_SLICE> in_l, in_r;
     const bool feeds = !frozen || t.feed_while_frozen;
     for (std::size_t g = 0; g < n; g += LANES) {
         Vec8 in{};
