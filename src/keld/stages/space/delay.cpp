@@ -85,6 +85,18 @@ StereoSample tap_sum(DelayState& d, const Settings& s, float xg) noexcept {
     return {l * s.taps_mix, r * s.taps_mix};
 }
 
+// Whether a step of the throw gate's glide leaves it where it stands. Once one does, every later
+// step does too: the glide stops there.
+[[gnu::always_inline]] inline bool gate_stays(float gate, float target) noexcept {
+    return gate + (target - gate) * GATE_STEP == gate;
+}
+
+// The throw gate after n samples of its glide.
+float gate_after(float gate, float target, std::size_t n) noexcept {
+    for (std::size_t k = 0; k < n && !gate_stays(gate, target); ++k) gate += (target - gate) * GATE_STEP;
+    return gate;
+}
+
 // One sample of the wet pair, as delay_tick with the settings `run` was made from.
 // The echo line's inputs for this sample's settings.
 LongDelayInput echo_input(const DelayState& d, const Settings& s, float xg) noexcept {
@@ -213,11 +225,27 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
             const std::size_t n = std::min(RUN_READS, x.size() - k);
             std::array<float, RUN_READS> xg, gates;
             std::size_t inputs = 0;
-            for (float next = gate; inputs < n; ++inputs) {
-                next += (gate_target - next) * GATE_STEP;
-                xg[inputs] = x[k + inputs] * next;
-                if (!std::isfinite(xg[inputs])) break;
-                gates[inputs] = next;
+            const bool still = n == RUN_READS && gate_stays(gate, gate_target);
+            if (still) {
+                // No glide to wait on from sample to sample: the inputs go eight side by side.
+                Bits8 finite = ~Bits8{};
+                for (std::size_t j = 0; j < RUN_READS; j += 8) {
+                    Vec8 v;
+                    std::memcpy(&v, &x[k + j], sizeof v);
+                    v *= gate;
+                    std::memcpy(&xg[j], &v, sizeof v);
+                    finite &= (Bits8)(((Bits8)v & 0x7fffffffu) < 0x7f800000u);
+                }
+                for (std::size_t lane = 1; lane < 8; ++lane) finite[0] &= finite[lane];
+                if (finite[0] != 0) inputs = n;
+                while (inputs < n && std::isfinite(xg[inputs])) ++inputs;
+            } else {
+                for (float next = gate; inputs < n; ++inputs) {
+                    next += (gate_target - next) * GATE_STEP;
+                    xg[inputs] = x[k + inputs] * next;
+                    if (!std::isfinite(xg[inputs])) break;
+                    gates[inputs] = next;
+                }
             }
             Unfilled<std::array<StereoSample, RUN_READS>> unfilled_taps;
             std::array<StereoSample, RUN_READS>& taps = unfilled_taps.value;
@@ -225,7 +253,7 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
                                                          std::span(taps).first(inputs));
             if (!(m == RUN_READS && heard_undocked(taps, duck_level.subspan(k, m), wet.subspan(k, m))))
                 for (std::size_t j = 0; j < m; ++j) heard(k + j, taps[j]);
-            if (m > 0) gate = gates[m - 1];
+            if (!still && m > 0) gate = gates[m - 1];
             k += m;
             if (m < n) break;
         }
@@ -248,17 +276,6 @@ StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run,
     d.gate = gate;
     peak_held = peak;
     duck_depth_held = duck_depth_db;
-}
-
-// The throw gate after n samples of its glide. Once a step leaves it where it stands, every later
-// step does too: the glide stops there.
-float gate_after(float gate, float target, std::size_t n) noexcept {
-    for (std::size_t k = 0; k < n; ++k) {
-        const float next = gate + (target - gate) * GATE_STEP;
-        if (next == gate) break;
-        gate = next;
-    }
-    return gate;
 }
 
 }  // namespace
