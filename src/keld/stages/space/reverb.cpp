@@ -67,19 +67,23 @@ constexpr float BEAT_RISE = 0.3f, BEAT_FALL = 0.002f;
     f.beat_env = follow(f.beat_env, std::fabs(sidechain), BEAT_RISE, BEAT_FALL);
 }
 
-// follow_step over a slice, the voice and beat followers side by side in two lanes (each lane
-// follow()'s arithmetic), from each input's x made finite (0 for a non-finite one). Lanes 2 and 3
-// repeat lanes 0 and 1.
-[[gnu::always_inline]] inline void follow_run(ReverbFreeze& f, std::span<const ReverbInput> in) noexcept {
-    static_assert(sizeof(ReverbInput) == 4 * sizeof(float) && offsetof(ReverbInput, sidechain) == 12);
-    constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: std::fabs
-    const Vec4 rise{VOICE_RISE, BEAT_RISE, VOICE_RISE, BEAT_RISE};
-    const Vec4 fall{VOICE_FALL, BEAT_FALL, VOICE_FALL, BEAT_FALL};
-    const Vec4 largest = Vec4{} + std::numeric_limits<float>::max();
-    const Bits4 sidechain_lanes{0u, ~0u, 0u, ~0u};  // taken whatever they hold
-    Vec4 env{f.voice_env, f.beat_env, f.voice_env, f.beat_env};
-    for (const ReverbInput& r : in) {
-        Vec4 four;  // x, delay send, duck level, sidechain
+// follow_step sample after sample, the voice and beat followers side by side in two lanes (each
+// lane follow()'s arithmetic), from each input's x made finite (0 for a non-finite one). Lanes 2
+// and 3 repeat lanes 0 and 1.
+struct FollowLanes {
+    Vec4 env;
+
+    explicit FollowLanes(const ReverbFreeze& f) noexcept
+        : env{f.voice_env, f.beat_env, f.voice_env, f.beat_env} {}
+
+    [[gnu::always_inline]] void step(const ReverbInput& r) noexcept {
+        static_assert(sizeof(ReverbInput) == 4 * sizeof(float) && offsetof(ReverbInput, sidechain) == 12);
+        constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: std::fabs
+        const Vec4 rise{VOICE_RISE, BEAT_RISE, VOICE_RISE, BEAT_RISE};
+        const Vec4 fall{VOICE_FALL, BEAT_FALL, VOICE_FALL, BEAT_FALL};
+        const Vec4 largest = Vec4{} + std::numeric_limits<float>::max();
+        const Bits4 sidechain_lanes{0u, ~0u, 0u, ~0u};  // taken whatever they hold
+        Vec4 four;                                      // x, delay send, duck level, sidechain
         std::memcpy(&four, &r, sizeof four);
         Bits4 v = reinterpret_cast<Bits4>(__builtin_shufflevector(four, four, 0, 3, 0, 3)) & MAGNITUDE_BITS;
         // A magnitude above the largest float, or NaN, is a non-finite x: 0 in its place.
@@ -87,9 +91,12 @@ constexpr float BEAT_RISE = 0.3f, BEAT_FALL = 0.002f;
         const Vec4 a = reinterpret_cast<Vec4>(v);
         env = env + (a - env) * (a > env ? rise : fall);
     }
-    f.voice_env = env[0];
-    f.beat_env = env[1];
-}
+
+    void store(ReverbFreeze& f) const noexcept {
+        f.voice_env = env[0];
+        f.beat_env = env[1];
+    }
+};
 
 FreezeStep freeze_step(ReverbFreeze& f, const Settings& s, float rate, float x, float sidechain) noexcept {
     follow_step(f, x, sidechain);
@@ -147,11 +154,12 @@ StereoSample widened(StereoSample y, float width, float level) noexcept {
 // side by side in two lanes of one register, each lane the one-poles' arithmetic. The widening
 // takes the pair and its swap: lane 1's side, (right - left) x 0.5 x width, is exactly lane 0's
 // negated, so m + side there is m - side (only a pair of two unlike NaNs may come out as the
-// other NaN). `gain(i)` is sample i's level.
-template <class Gain>
+// other NaN). `gain(i)` is sample i's level; `beside(i)` is work of sample i that the tone does not
+// wait on, taken in the same loop so that its chain and the filters' run side by side.
+template <class Gain, class Beside>
 [[gnu::always_inline]] inline void tone_widened_run(ReverbTone& t, std::span<const StereoSample> wet,
                                                     std::span<StereoSample> to, float width, Gain&& gain,
-                                                    bool first) noexcept {
+                                                    bool first, Beside&& beside) noexcept {
     static_assert(sizeof(StereoSample) == 2 * sizeof(float));
     const Vec4 a_low{t.low_l.a, t.low_r.a, 0.0f, 0.0f}, a_high{t.high_l.a, t.high_r.a, 0.0f, 0.0f};
     const Vec4 b_low = 1.0f - a_low, b_high = 1.0f - a_high;
@@ -168,6 +176,7 @@ template <class Gain>
             w = sum + w;
         }
         std::memcpy(&to[i].left, &w, sizeof(StereoSample));
+        beside(i);
     }
     t.low_l.y = low[0];
     t.low_r.y = low[1];
@@ -235,11 +244,11 @@ ReverbRun reverb_run(ReverbSection& r, const Settings& s) noexcept {
 
 namespace {
 
-// The section over a run. With FAST_PATHS, a slice whose freeze rests moves only its followers and
-// its tanks take the slice as one run of unfrozen samples, and the tone, the width and the peak go
-// left and right side by side, in a kernel built for the baseline and for AVX2 (the same
-// operations per lane, no fused multiply-add); without, the plain form, one sample and one step
-// at a time.
+// The section over a run. With FAST_PATHS, a slice whose freeze rests moves only its followers (in
+// the main tank's tone loop) and its tanks take the slice as one run of unfrozen samples, and the
+// tone, the width and the peak go left and right side by side, in a kernel built for the baseline
+// and for AVX2 (the same operations per lane, no fused multiply-add); without, the plain form, one
+// sample and one step at a time.
 template <bool FAST_PATHS>
 [[gnu::always_inline]] inline void section_block(ReverbSection& r, const Settings& s, const ReverbRun& run,
                                                  std::span<const ReverbInput> in, std::span<StereoSample> out,
@@ -261,7 +270,11 @@ template <bool FAST_PATHS>
         const bool rests = FAST_PATHS && freeze_rests(freeze, s);
         for (std::size_t i = 0; i < n; ++i) xr[i] = from[i].x + DELAY_SEND * from[i].delay_send;
         if (rests) {
-            follow_run(freeze, from);
+            fz[0] = {};  // unfrozen and not feeding, as a resting freeze leaves the whole slice
+            freeze.latch = false;
+            freeze.capture -= std::min<std::uint64_t>(freeze.capture, n);
+            freeze.blend = 0.0f;
+            std::ranges::fill(std::span(blend).first(n), 0.0f);
         } else {
             for (std::size_t i = 0; i < n; ++i) {
                 // A non-finite sample would hold the freeze follower for good.
@@ -270,19 +283,11 @@ template <bool FAST_PATHS>
                 blend[i] = freeze.blend;
             }
         }
-        if (rests) {
-            fz[0] = {};  // unfrozen and not feeding, as a resting freeze leaves the whole slice
-            freeze.latch = false;
-            freeze.capture -= std::min<std::uint64_t>(freeze.capture, n);
-            freeze.blend = 0.0f;
-            std::ranges::fill(std::span(blend).first(n), 0.0f);
-        }
-        r.freeze = freeze;
         // One tank over the slice, in runs that share the freeze flags, then through its tone,
         // width and level into `to`, set by the first tank and added to by the others.
         const auto tank = [&] [[gnu::always_inline]] (ReverbTank & t, const ReverbTankRun& tank_run,
                                                       ReverbTone& tone, float width, float level, float duck,
-                                                      bool first_tank) noexcept {
+                                                      bool first_tank, auto&& beside) noexcept {
             Unfilled<std::array<StereoSample, SLICE>> unfilled_wet;
             std::array<StereoSample, SLICE>& wet = unfilled_wet.value;
             for (std::size_t a = 0, b = rests ? n : 0; a < n; a = b) {
@@ -298,7 +303,7 @@ template <bool FAST_PATHS>
                 return level_of(level, duck, from[i].duck_level, section, blends[i]);
             };
             if constexpr (FAST_PATHS) {
-                tone_widened_run(tone, std::span(wet).first(n), to, width, gain, first_tank);
+                tone_widened_run(tone, std::span(wet).first(n), to, width, gain, first_tank, beside);
                 return;
             }
             // The filters in a local: their states stay in registers, not stored back each sample.
@@ -314,13 +319,25 @@ template <bool FAST_PATHS>
             }
             tone = tn;
         };
-        tank(r.main, run.main, r.tone, s.rev_width, s.rev_mix * s.rev_sec, s.rev_duck, true);
+        constexpr auto nothing_beside = [](std::size_t) {};
+        if (rests) {
+            // Nothing of the slice waits on a resting freeze's followers: they move beside the
+            // main tank's tone.
+            FollowLanes followers(freeze);
+            tank(r.main, run.main, r.tone, s.rev_width, s.rev_mix * s.rev_sec, s.rev_duck, true,
+                 [&](std::size_t i) { followers.step(from[i]); });
+            followers.store(freeze);
+        } else {
+            tank(r.main, run.main, r.tone, s.rev_width, s.rev_mix * s.rev_sec, s.rev_duck, true,
+                 nothing_beside);
+        }
+        r.freeze = freeze;
         for (std::size_t k = 0; run.layers_on && k < r.layers.size(); ++k) {
             if (!run.layer_on[k]) continue;
             const RevLayer& layer = s.rev_layers[k];
             // The layer's duck applies whatever its amount: 0 leaves the level as it is.
             tank(r.layers[k], run.layers[k], r.layer_tone[k], layer.width,
-                 layer.level * s.rev_mix * s.rev_sec, layer.duck, false);
+                 layer.level * s.rev_mix * s.rev_sec, layer.duck, false, nothing_beside);
         }
         // Held in locals: through the references each sample would wait on the last one's store.
         float pk = peak, duck_db = duck_depth_db;
