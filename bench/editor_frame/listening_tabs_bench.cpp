@@ -14,12 +14,13 @@
 #include "keld/plugin/shared_state.h"
 #include "keld/presets/params_init.h"
 #include "keld/stages/take/take_recorder.h"
+#include "support/set_plain.h"
 
 namespace {
 
 constexpr std::uint8_t EQ_TAB = 1, DYNAMICS_TAB = 2;
 
-std::unique_ptr<keld::EditorState> bench_state() {
+std::unique_ptr<keld::EditorState> triad_state() {
     auto state = keld::new_editor_state(
         keld::keld_params_default(false),
         keld::shared_state_new(keld::take_recorder_new(), keld::build_pitch_histories()));
@@ -43,27 +44,22 @@ std::unique_ptr<keld::EditorState> bench_state() {
     return state;
 }
 
-void set_plain(keld::EditorState& state, std::string_view id, float plain) {
-    if (const auto ref = keld::find_param(state, id))
-        ref->param->set_normalized(static_cast<float>(ref->param->plain_to_normalized(plain)));
-}
-
 void BM_KeySpectrumChroma(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = triad_state();
     for (auto _ : bench) benchmark::DoNotOptimize(keld::key_spectrum_chroma(*state));
 }
 BENCHMARK(BM_KeySpectrumChroma)->Unit(benchmark::kMicrosecond);
 
 void BM_FullViewDynamicsSmart(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = triad_state();
     state->selected_tab = DYNAMICS_TAB;
-    set_plain(*state, "dssmart", 1.0f);
+    bench::set_plain(*state, "dssmart", 1.0f);
     bench::run_full_view_frames(bench, *state);
 }
 BENCHMARK(BM_FullViewDynamicsSmart)->Unit(benchmark::kMicrosecond);
 
 void BM_FullViewDynamicsSmooth(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = triad_state();
     state->selected_tab = DYNAMICS_TAB;
     state->dynamics_page = 3;
     bench::run_full_view_frames(bench, *state);
@@ -71,7 +67,7 @@ void BM_FullViewDynamicsSmooth(benchmark::State& bench) {
 BENCHMARK(BM_FullViewDynamicsSmooth)->Unit(benchmark::kMicrosecond);
 
 void BM_FullViewEqCapturing(benchmark::State& bench) {
-    auto state = bench_state();
+    auto state = triad_state();
     state->selected_tab = EQ_TAB;
     // A reference capture that never ends while the benchmark runs.
     state->match_capture_vocal = false;

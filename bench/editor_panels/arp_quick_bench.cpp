@@ -10,6 +10,7 @@
 #include "keld/editor/panels/section_panel_frame.h"
 #include "keld/plugin/shared_state.h"
 #include "support/panel_frames.h"
+#include "support/set_plain.h"
 
 namespace {
 
@@ -27,17 +28,12 @@ void run_frames(benchmark::State& bench, keld::EditorState& state, Body&& body) 
     });
 }
 
-void set_plain(keld::EditorState& state, std::string_view id, float plain) {
-    if (const auto ref = keld::find_param(state, id))
-        ref->param->set_normalized(static_cast<float>(ref->param->plain_to_normalized(plain)));
-}
-
 void BM_ArpPanelFrame(benchmark::State& bench) {
     auto state = bench::panel_editor_state();
     state->selected_tab = ARP_TAB;
-    set_plain(*state, "arp_on", 1.0f);
-    set_plain(*state, "arpfree", 1.0f);
-    set_plain(*state, "arpsn", 32.0f);
+    bench::set_plain(*state, "arp_on", 1.0f);
+    bench::set_plain(*state, "arpfree", 1.0f);
+    bench::set_plain(*state, "arpsn", 32.0f);
     keld::SharedState& shared = *state->shared;
     shared.arp_note_count.store(3);
     for (std::size_t i = 0; i < 3; ++i) shared.arp_notes[i].store(60.0f + 4.0f * static_cast<float>(i));

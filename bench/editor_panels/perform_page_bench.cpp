@@ -13,18 +13,14 @@
 #include "keld/editor/panels/perform_page.h"
 #include "keld/plugin/shared_state.h"
 #include "support/panel_frames.h"
+#include "support/set_plain.h"
 
 namespace {
 
-void set_plain(keld::EditorState& state, std::string_view id, float plain) {
-    if (const auto ref = keld::find_param(state, id))
-        ref->param->set_normalized(static_cast<float>(ref->param->plain_to_normalized(plain)));
-}
-
 void BM_PerformPageFrame(benchmark::State& bench) {
     auto state = bench::panel_editor_state();
-    set_plain(*state, "mphon", 1.0f);
-    set_plain(*state, "mphmot", 6.0f);  // Your Path
+    bench::set_plain(*state, "mphon", 1.0f);
+    bench::set_plain(*state, "mphmot", 6.0f);  // Your Path
     const keld::ParamSnapshot sound = keld::collect_scene_values(*state);
     *state->params->fields.scenes.write() = keld::SceneSet{sound, sound, std::nullopt, std::nullopt};
     std::vector<keld::MorphPoint> path;
