@@ -10,14 +10,12 @@
 #include "keld/pitchedit/pitch_edit_data.h"
 #include "keld/plugin/link_registry.h"
 #include "keld/plugin/vocal_bus_words.h"
+#include "pitch_panel_area.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
 namespace {
 
-// The panel over 0, 0 .. 1000, 700: the roll from (34, 66) to (988, 670), 32 beats across.
-constexpr ControlRect AREA{0, 0, 1000, 700};
-constexpr float ROLL_X0 = 34, ROLL_X1 = 988, ROLL_Y0 = 66, ROLL_Y1 = 670;
 constexpr float ROW1_Y = 13;
 
 class PitchEditorPanel : public UiFixture, public ::testing::Test {

@@ -14,13 +14,12 @@
 #include "keld/editor/pitchedit/take_playback.h"
 #include "keld/pitchedit/take_render_job.h"
 #include "keld/stages/take/take_store.h"
+#include "pitch_panel_area.h"
 #include "ui_fixture.h"
 
 namespace keld::test_editor {
 namespace {
 
-constexpr ControlRect AREA{0, 0, 1000, 700};
-constexpr float ROLL_X0 = 34, ROLL_X1 = 988, ROLL_Y0 = 66, ROLL_Y1 = 670;
 constexpr float STRIP_Y = 46;  // the strip's controls span 36 .. 56
 constexpr float PLAY_X = 80, AT_X = 180, OUT_X = 300, RENDER_X = 480, MIDI_X = 720;
 constexpr float MENU_ROW0_Y = 99;  // the take menu's first row: 88 .. 110
