@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -167,14 +168,25 @@ struct OffSection {
     return lanes.sums();
 }
 
+// What off_run_delayed gives back: the run's peak and sums for the common step, and the largest
+// |mid| of the inputs that leave within the run (0 unless asked for).
+struct DelayedRun {
+    RunStats stats;
+    float leaving = 0.0f;
+};
+
 // off_record over a run of records for a section with a latency: record k leaves with the pair of
 // record k - latency, the first `latency` with the pairs still in the ring of inputs. From the last
 // record to the first, so that each input is read before its record is written and no pair goes
 // through the ring on its way; the rings are left as pushing every record in turn leaves them.
-// Each output is the pair it is mixed against (dry[k]), so the run's peak and sums for the common
-// step are those of dry in order, as its walk would take them.
-[[gnu::always_inline]] inline RunStats off_run_delayed(const OffSection& o, std::span<SampleRecord> records,
-                                                       std::span<StereoSample> dry) noexcept {
+// Four records at a time whose inputs are mono (each leaves with its input's left on both sides,
+// stereo only where that is a NaN), the rest one at a time, the plain form. Each output is the pair
+// it is mixed against (dry[k]), so the run's peak and sums for the common step are those of dry in
+// order, as its walk would take them. LEAVING: the inputs' largest |mid| on the way (a NaN never
+// raises it, so the order does not show).
+template <bool LEAVING>
+[[gnu::always_inline]] inline DelayedRun off_run_delayed(const OffSection& o, std::span<SampleRecord> records,
+                                                         std::span<StereoSample> dry) noexcept {
     const std::size_t n = records.size();
     const std::size_t latency = o.latency;
     const std::size_t held = std::min<std::size_t>(n, latency);
@@ -182,6 +194,8 @@ struct OffSection {
     // From the inputs, before the outputs replace them.
     push_mid_side_run(o.mids, o.sides, records);
     push_inputs_run(o.inputs, records);
+    float leaving = 0.0f;
+    Vec4 leaving_lanes{};
     const auto put = [&](std::size_t k, StereoSample y) {
         SampleRecord& r = records[k];
         r.left = y.left;
@@ -189,15 +203,44 @@ struct OffSection {
         r.stereo = r.stereo || y.left != y.right;
         dry[k] = y;
     };
-    for (std::size_t k = n; k-- > held;) put(k, pair_of(records[k - latency]));
-    for (std::size_t k = 0; k < held; ++k) put(k, pair_ring_at(before, latency - k));
-    return pass_stats_body(dry.data(), n);
+    const auto put_from = [&](std::size_t k) {
+        const SampleRecord& in = records[k - latency];
+        if (LEAVING) leaving = std::max(leaving, std::fabs(mid_of(in)));
+        put(k, pair_of(in));
+    };
+    constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
+    std::size_t k = n;
+    while (k >= held + 4) {
+        k -= 4;
+        const SampleRecord* const in = &records[k - latency];
+        if (any_stereo4(in)) {
+            for (std::size_t j = 4; j-- > 0;) put_from(k + j);
+            continue;
+        }
+        // Loaded before any store: with a latency below four the inputs overlap these records.
+        const Vec4 l = lefts4(pairs_of4(in));
+        if (LEAVING) {
+            const Vec4 magnitude = std::bit_cast<Vec4>(std::bit_cast<Bits4>(l) & MAGNITUDE_BITS);
+            leaving_lanes = leaving_lanes < magnitude ? magnitude : leaving_lanes;
+        }
+        const PairQuad q = interleave4(l, l);
+        put_pairs4(&records[k], q);
+        store_pairs4(&dry[k], q);
+        const auto nan = l != l;
+        if (nan[0] | nan[1] | nan[2] | nan[3])
+            for (std::size_t j = 0; j < 4; ++j) records[k + j].stereo = records[k + j].stereo || nan[j] != 0;
+    }
+    while (k-- > held) put_from(k);
+    for (std::size_t j = 0; j < held; ++j) put(j, pair_ring_at(before, latency - j));
+    if (LEAVING)
+        leaving = std::max({leaving, leaving_lanes[0], leaving_lanes[1], leaving_lanes[2], leaving_lanes[3]});
+    return {.stats = pass_stats_body(dry.data(), n), .leaving = leaving};
 }
 
 // The off section's run for its latency, built for both instruction sets: the AVX2 build's
 // three-operand forms keep fewer copies of the pairs, with the same operations per lane.
 RunStats off_run(const OffSection& o, const RecordRun& run) noexcept {
-    if (o.latency > 0) return Kernel<&off_run_delayed>::run(o, run.records, run.dry);
+    if (o.latency > 0) return Kernel<&off_run_delayed<false>>::run(o, run.records, run.dry).stats;
     return Kernel<&off_run_at_once>::run(o, run.records, run.dry);
 }
 
@@ -228,25 +271,30 @@ StereoSample tone_record(ChainEngine& e, SampleRecord& r, float& in_peak, float&
 }
 
 // Tone off over a run, as tone_record gives it record by record. Its meters read the mids of its
-// input and of its input delayed by its latency (the first ones from the dry ring); they skip
-// NaNs, so their order does not show.
+// input and of its input delayed by its latency: the first from the dry ring, the ones that leave
+// within the run on the walk (both meters'), the rest, which only enter, from the dry ring once
+// they are in. They skip NaNs, so their order does not show.
 void tone_off_records(ChainEngine& e, const RecordRun& run, float& in_peak, float& out_peak) noexcept {
     const OffSection o = tone_off_section(e);
-    const std::size_t n = run.records.size();
-    const std::size_t held = std::min<std::size_t>(n, o.latency);
+    const std::size_t held = std::min<std::size_t>(run.records.size(), o.latency);
     float in = in_peak, out = out_peak;
     for (std::size_t k = 0; k < held; ++k)
         out = std::max(out, std::fabs(delay_ring_at(o.mids, o.latency - k)));
-    // The first n - held mids leave within the run, behind the held ones: their largest is both
-    // meters'; the rest only enter.
-    float leaving = 0.0f;
-    for (std::size_t k = 0; k < n - held; ++k) leaving = std::max(leaving, std::fabs(mid_of(run.records[k])));
-    in = std::max(in, leaving);
-    out = std::max(out, leaving);
-    for (std::size_t k = n - held; k < n; ++k) in = std::max(in, std::fabs(mid_of(run.records[k])));
+    if (o.latency > 0) {
+        const DelayedRun walked = Kernel<&off_run_delayed<true>>::run(o, run.records, run.dry);
+        in = std::max(in, walked.leaving);
+        out = std::max(out, walked.leaving);
+        for (std::size_t d = 1; d <= held; ++d) in = std::max(in, std::fabs(delay_ring_at(o.mids, d)));
+        e.run_stats = walked.stats;
+    } else {
+        float leaving = 0.0f;  // every input leaves at once
+        for (const SampleRecord& r : run.records) leaving = std::max(leaving, std::fabs(mid_of(r)));
+        in = std::max(in, leaving);
+        out = std::max(out, leaving);
+        e.run_stats = off_run(o, run);
+    }
     in_peak = in;
     out_peak = out;
-    e.run_stats = off_run(o, run);
 }
 
 bool fx_off(const ChainEngine& e) noexcept {

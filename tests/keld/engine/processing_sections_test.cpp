@@ -374,6 +374,8 @@ TEST(ProcessingSections, ToneAndFxSwitchedOffGiveBackTheirInputDelayedBitForBit)
                 }
                 ASSERT_EQ(bits(out[i].left), bits(want.left)) << i;
                 ASSERT_EQ(bits(out[i].right), bits(want.right)) << i;
+                // A record is stereo once its pair may differ: a NaN pair does.
+                ASSERT_EQ(out[i].stereo, input[i].stereo || want.left != want.right) << i;
                 // Mixed against its delayed input, the section adds nothing of its own.
                 if (c.latency > 0) {
                     ASSERT_EQ(bits(dry[i].right), bits(want.right)) << i;
