@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "audition_cases.h"
 #include "audition_sample.h"
 #include "host/plugin_host.h"
 #include "host/preset_audition.h"
@@ -24,8 +25,6 @@ namespace {
 
 using namespace testhost;
 using keld::factory::ParamValue;
-
-constexpr char KELD[] = ZT_KELD_CLAP;
 
 keld::PluginState state_of(PluginHost& host) {
     const auto bytes = host.save_state();
@@ -166,14 +165,9 @@ std::vector<std::string_view> light_set_names() {
     return audition_sample(names);
 }
 
-std::string test_name(const ::testing::TestParamInfo<std::string_view>& info) {
-    std::string name = std::to_string(info.index) + "_";
-    for (const char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-    return name;
-}
-
 // gtest asks for the list when the tests are registered, after static initialisation.
-INSTANTIATE_TEST_SUITE_P(FactoryPresets, LightSet, ::testing::ValuesIn(light_set_names()), test_name);
+INSTANTIATE_TEST_SUITE_P(FactoryPresets, LightSet, ::testing::ValuesIn(light_set_names()),
+                         audition_case_name);
 
 // The section presets CI hears: the first item of every group, each through its own test.
 TEST(SectionPresetAudition, StateAppliesTheItemToItsSectionOnly) {

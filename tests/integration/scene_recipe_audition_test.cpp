@@ -4,13 +4,13 @@
 // state heard carries the recipe's changes on top of the preset.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "audition_cases.h"
 #include "audition_sample.h"
 #include "host/plugin_host.h"
 #include "host/preset_audition.h"
@@ -23,7 +23,6 @@ namespace {
 
 using namespace testhost;
 
-constexpr char KELD[] = ZT_KELD_CLAP;
 constexpr std::string_view TYPE_NAMES[] = {"Hook", "Bridge", "Ad-Lib"};
 
 keld::PluginState parsed(std::span<const std::uint8_t> bytes) {
@@ -85,12 +84,7 @@ std::vector<std::string_view> recipe_names() {
     return audition_sample(names);
 }
 
-std::string test_name(const ::testing::TestParamInfo<std::string_view>& info) {
-    std::string name = std::to_string(info.index) + "_";
-    for (const char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(SignatureStyles, SceneRecipe, ::testing::ValuesIn(recipe_names()), test_name);
+INSTANTIATE_TEST_SUITE_P(SignatureStyles, SceneRecipe, ::testing::ValuesIn(recipe_names()),
+                         audition_case_name);
 
 }  // namespace
