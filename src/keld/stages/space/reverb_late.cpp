@@ -166,9 +166,12 @@ struct CombGains {
 template <std::size_t W>
 [[gnu::always_inline]] inline Samples<W> side_group(const SideLines& s, std::size_t at, const float* x,
                                                     Vec8& st, CombGains c) noexcept {
+    // The group's first row in the first planes, so that each line's entry is one offset from it.
+    float* const combs = s.combs + at;
+    float* const allpasses = s.allpasses + at;
     std::array<Samples<W>, GROUP> o;
 #pragma GCC unroll 8
-    for (std::size_t k = 0; k < SIDE_COMBS; ++k) o[k] = load<W>(s.combs + s.comb_read[k] + at);
+    for (std::size_t k = 0; k < SIDE_COMBS; ++k) o[k] = load<W>(combs + s.comb_read[k]);
     Samples<W> v = 0.0f + o[0];
 #pragma GCC unroll 8
     for (std::size_t k = 1; k < SIDE_COMBS; ++k) v += o[k];
@@ -181,12 +184,12 @@ template <std::size_t W>
     }
     o = along<W>(step);
 #pragma GCC unroll 8
-    for (std::size_t k = 0; k < SIDE_COMBS; ++k) store<W>(s.combs + s.comb_write[k] + at, o[k]);
+    for (std::size_t k = 0; k < SIDE_COMBS; ++k) store<W>(combs + s.comb_write[k], o[k]);
 
 #pragma GCC unroll 8
     for (std::size_t a = 0; a < SIDE_ALLPASSES; ++a) {
-        const Samples<W> b = load<W>(s.allpasses + s.allpass_read[a] + at);
-        store<W>(s.allpasses + s.allpass_write[a] + at, ALLPASS_GAIN * b + v);
+        const Samples<W> b = load<W>(allpasses + s.allpass_read[a]);
+        store<W>(allpasses + s.allpass_write[a], ALLPASS_GAIN * b + v);
         v = b - v;
     }
     return v;
