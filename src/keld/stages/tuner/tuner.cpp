@@ -19,6 +19,7 @@
 #include "keld/dsp/float_convert.h"
 #include "keld/dsp/gain.h"
 #include "keld/dsp/instruction_set.h"
+#include "keld/dsp/span_mix.h"
 #include "keld/dsp/vec4.h"
 #include "keld/stages/tuner/grain_reads.h"
 #include "keld/stages/tuner/scale_notes.h"
@@ -891,6 +892,40 @@ OutAt out_at_now(const TunerState& t) noexcept {
     return take_voice(g.out.data(), g.wsum.data(), g.written_end, o);
 }
 
+// take_voice() of n samples in a row, from ring index j on (j + n <= TUNER_RING), all below
+// written_end: each plus `down`, then `up`, into y. Four lanes at a time, each dividing and keeping
+// the quotient where the weights exceed 1, the others as they are: no branch per sample.
+void take_lanes(float* out, float* wsum, float* y, std::size_t n, float down, float up) noexcept {
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const Vec4 o = load4(out + k), w = load4(wsum + k);
+        const Bits4 over = std::bit_cast<Bits4>(w > 1.0f);
+        const Bits4 taken = (std::bit_cast<Bits4>(o / w) & over) | (std::bit_cast<Bits4>(o) & ~over);
+        store4(y + k, std::bit_cast<Vec4>(taken) + down + up);
+        store4(out + k, Vec4{});
+        store4(wsum + k, Vec4{});
+    }
+    for (; k < n; ++k)
+        y[k] = take_voice(out, wsum, std::numeric_limits<std::int64_t>::max(), {.j = k}) + down + up;
+}
+
+// take_voice() of the lead for the n output samples from input time `at` on, each plus `down`,
+// then `up`, into y: in at most two stretches of the ring, and silence from written_end on.
+void take_lead(GrainVoice& g, std::int64_t at, std::span<float> y, float down, float up) noexcept {
+    for (std::size_t m = 0; m < y.size();) {
+        const std::size_t j = ring_at(static_cast<std::uint64_t>(at));
+        std::size_t len = std::min(y.size() - m, TUNER_RING - j);
+        if (at >= g.written_end) {
+            span_fill(y.subspan(m, len), 0.0f + down + up);
+        } else {
+            len = std::min(len, static_cast<std::size_t>(g.written_end - at));
+            take_lanes(g.out.data() + j, g.wsum.data() + j, y.data() + m, len, down, up);
+        }
+        m += len;
+        at += static_cast<std::int64_t>(len);
+    }
+}
+
 // The position moves on; with tune off the output fades between the dry input and an edit.
 [[gnu::always_inline]] inline float finish_sample(TunerState& t, float result,
                                                   const TuneSettings& s) noexcept {
@@ -975,12 +1010,8 @@ void tuner_lead_run(TunerState& t, std::span<float> xy, const TuneSettings& s) n
         const float down = s.oct_down * 0.0f, up = s.oct_up * 0.0f;
         const double mark = g.next_mark;
         const std::uint64_t max_period = t.max_period;
-        const auto delay = static_cast<std::int64_t>(t.grain_delay);
         float* const in = t.in_ring.data();
         float* const low = t.lp_ring.data();
-        float* const out = g.out.data();
-        float* const wsum = g.wsum.data();
-        const std::int64_t written_end = g.written_end;
         // The synthesis time grows by exactly one a sample (whole numbers far below 2^53): the
         // first sample whose grain falls due follows from the mark, settled by the comparison
         // itself. A NaN mark never falls due.
@@ -992,17 +1023,17 @@ void tuner_lead_run(TunerState& t, std::span<float> xy, const TuneSettings& s) n
             while (!(mark <= now + static_cast<double>(d))) ++d;
             due = d;
         }
+        // The inputs go into the rings first, then the lead's output is read over the stretch:
+        // the grain rings are apart from the input rings.
         const std::uint64_t from = k;
         for (const std::size_t end = k + due; k < end; ++k, ++pos) {
             const std::size_t w = ring_at(pos);
             in[w] = xy[k];
             lp = coef * lp + rest * xy[k];
             low[w] = lp;
-            const std::int64_t at = static_cast<std::int64_t>(pos) - delay;
-            xy[k] =
-                take_voice(out, wsum, written_end, {.at = at, .j = ring_at(static_cast<std::uint64_t>(at))}) +
-                down + up;
         }
+        take_lead(g, static_cast<std::int64_t>(t.pos) - static_cast<std::int64_t>(t.grain_delay),
+                  xy.subspan(from, due), down, up);
         t.hop_count += k - from;
         t.pos = pos;
         t.lp_state = lp;
