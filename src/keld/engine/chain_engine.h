@@ -180,6 +180,15 @@ struct ChainEngine {
     // The running position's peak and sums for its common step, where its section took them as
     // it walked the run; else the common step walks the run for them.
     std::optional<RunStats> run_stats;
+    // Whether the running position's section left each record as the pair its common step mixes it
+    // against: the position's peak and sums are then those of a pass over the records as they are.
+    bool run_passes = false;
+    // The peak and sums of a pass over the run's records as they now are, kept by the common step
+    // after a position that left them so and dropped after any other (see pass_records).
+    // `pass_even`: every record not marked stereo carries two equal lanes, not NaN, as sections
+    // that take each record's pair leave it.
+    std::optional<RunStats> pass_stats;
+    bool pass_even = false;
     bool linear_eq_active = false;
     bool tone_4x = false;
     bool fx_4x = false;

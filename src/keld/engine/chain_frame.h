@@ -488,6 +488,7 @@ void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, Se
         for (SampleRecord& r : records) r.capture = r.stereo ? (r.left + r.right) * 0.5f : r.left;
 
     e.run_stats.reset();
+    e.run_passes = false;
     run_records(e, id, run, ctx, run_section);
     if (space) open.space = true;
     if (id == section::TUNE) open.harmony = true;  // the only section that leaves voices to add
@@ -499,8 +500,16 @@ void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, Se
             ctx.sidechain = run.sidechain[ctx.index];
             position_after(e, id, records[k], run.dry[k], ctx, steps, note, peaks[id], activity);
         }
+        e.pass_stats.reset();
     } else {
-        add_run_stats(e.run_stats ? *e.run_stats : run_stats_of(run), e.take != nullptr, peaks[id], activity);
+        const RunStats stats = e.run_stats ? *e.run_stats : run_stats_of(run);
+        add_run_stats(stats, e.take != nullptr, peaks[id], activity);
+        // What the records as they leave give a position that passes them on.
+        if (e.run_passes) {
+            e.pass_stats = stats;
+        } else {
+            e.pass_stats.reset();
+        }
     }
 }
 
@@ -726,6 +735,7 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 begin(from, records.subspan(from, to - from));
                 // Records loaded from the lanes may carry what the last segment left open.
                 OpenGroups open{.space = !first, .harmony = !first};
+                e.pass_stats.reset();
                 const RecordRun run{.records = records.subspan(from, to - from),
                                     .dry = dry.subspan(from, to - from),
                                     .first = from,

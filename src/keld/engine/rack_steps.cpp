@@ -59,6 +59,12 @@ void run_rack_records(ChainEngine& e, const RecordRun& run, SectionContext& ctx)
             position += step;
         }
         e.rack.position = position;
+        // Records whose lanes are even leave as they came: a pass, whose peak and sums the
+        // position before left.
+        if (e.pass_stats && e.pass_even) {
+            e.run_stats = e.pass_stats;
+            e.run_passes = true;
+        }
         return;
     }
     keep_inputs(run);

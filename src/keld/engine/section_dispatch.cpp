@@ -11,6 +11,7 @@
 #include "keld/dsp/span_peak.h"
 #include "keld/dsp/vec4.h"
 #include "keld/engine/arp_steps.h"
+#include "keld/engine/pass_records.h"
 #include "keld/engine/rack_steps.h"
 #include "keld/engine/record_quads.h"
 #include "keld/engine/space_steps.h"
@@ -298,12 +299,12 @@ void dispatch_run(ChainEngine& e, SectionId id, const RecordRun& run, SectionCon
         case section::PITCH_EDIT:
             return run_pitch_edit_records(e, run, ctx);
         case section::ARP:
-            if (arp_passes(e, ctx.settings)) return keep_inputs(run);
+            if (arp_passes(e, ctx.settings)) return pass_records(e, run);
             return each([&](SampleRecord& r, const SectionContext& c) { run_arp(e, r, c); });
         case section::RACK:
             return run_rack_records(e, run, ctx);
         default:
-            return keep_inputs(run);
+            return pass_records(e, run);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "keld/dsp/pair_ring.h"
 #include "keld/dsp/span_peak.h"
 #include "keld/dsp/vec4.h"
+#include "keld/engine/pass_records.h"
 #include "keld/engine/record_quads.h"
 
 namespace keld {
@@ -286,6 +287,7 @@ void tone_off_records(ChainEngine& e, const RecordRun& run, float& in_peak, floa
         out = std::max(out, walked.leaving);
         for (std::size_t d = 1; d <= held; ++d) in = std::max(in, std::fabs(delay_ring_at(o.mids, d)));
         e.run_stats = walked.stats;
+        e.run_passes = e.pass_even = true;
     } else {
         float leaving = 0.0f;  // every input leaves at once
         for (const SampleRecord& r : run.records) leaving = std::max(leaving, std::fabs(mid_of(r)));
@@ -321,9 +323,11 @@ StereoSample fx_record(ChainEngine& e, SampleRecord& r, float& out_peak) noexcep
 // FX off over a run, as fx_record gives it record by record. Its meter is the largest of its
 // outputs, which the common step's peak of the run already is.
 void fx_off_records(ChainEngine& e, const RecordRun& run, float& out_peak) noexcept {
-    const RunStats stats = off_run(fx_off_section(e), run);
+    const OffSection o = fx_off_section(e);
+    const RunStats stats = off_run(o, run);
     out_peak = std::max(out_peak, stats.peak);
     e.run_stats = stats;
+    if (o.latency > 0) e.run_passes = e.pass_even = true;
 }
 
 // A resting FX that is switched on, over a run, as fx_sample gives it record by record (a resting
@@ -491,7 +495,7 @@ void run_imager(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noex
 
 void run_imager_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
     if (run.first == 0) imager_prepare(e.imager, ctx.settings);
-    if (!imager_runs(e, ctx.settings)) return keep_inputs(run);
+    if (!imager_runs(e, ctx.settings)) return pass_records(e, run);
     std::array<float, RUN_SLICE> left, right;
     for (std::size_t from = 0; from < run.records.size(); from += RUN_SLICE) {
         const std::span<SampleRecord> records =

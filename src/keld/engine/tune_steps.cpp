@@ -14,6 +14,7 @@
 #include "keld/dsp/span_mix.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
+#include "keld/engine/pass_records.h"
 #include "keld/engine/quality_mode.h"
 #include "keld/stages/tuner/harmony_run.h"
 #include "keld/stages/tuner/tuner_run.h"
@@ -500,7 +501,7 @@ void run_tune(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexce
 }
 
 void run_tune_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
-    if (!e.tune.built || run.records.empty()) return keep_inputs(run);
+    if (!e.tune.built || run.records.empty()) return pass_records(e, run);
     const Settings& s = ctx.settings;
     if (run.first == 0) tune_block(e, s, run.records[0].beat);
     TuneRun flags = tune_run(e, s);
@@ -527,8 +528,8 @@ void run_pitch_edit(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) 
 }
 
 void run_pitch_edit_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    if (!e.tune.built || !e.pitch_edit_separate) return pass_records(e, run);
     keep_inputs(run);
-    if (!e.tune.built || !e.pitch_edit_separate) return;
     for (SampleRecord& r : run.records) pitch_edit_sample(e, r, ctx.settings);
 }
 

@@ -16,6 +16,7 @@
 #include "keld/engine/chain_frame.h"
 #include "keld/engine/input_stage.h"
 #include "keld/engine/section_copies.h"
+#include "keld/engine/section_dispatch.h"
 #include "keld/engine/segments.h"
 #include "keld/stages/take/take_recorder.h"
 #include "support/alloc_counter.h"
@@ -296,6 +297,63 @@ TEST(CommonStep, PeakAndActivityOfARunMatchSampleBySample) {
             if (!first) first = run;
             EXPECT_EQ(std::bit_cast<std::uint32_t>(run.in), std::bit_cast<std::uint32_t>(first->in));
             EXPECT_EQ(std::bit_cast<std::uint32_t>(run.change), std::bit_cast<std::uint32_t>(first->change));
+        }
+    }
+}
+
+TEST(CommonStep, PositionsThatPassTheirRecordsGetWhatTheWalkFinds) {
+    // A position whose section leaves each record as the pair it is mixed against (tone or FX
+    // switched off with a latency, or a section that passes its records on) leaves the peak and
+    // sums of a pass for the next one that passes them on; the rack switched off takes them only
+    // where each mono record's lanes are even, as it evens them. Every position's peak and sums
+    // must be what the common step's walk finds over its run, bit for bit, in each build: over
+    // mono and stereo records, mono records whose right lane carries something else, and a NaN.
+    constexpr std::array order{section::ARP, section::RACK, section::TONE,   section::ARP,
+                               section::FX,  section::RACK, section::IMAGER, section::PITCH_EDIT};
+    constexpr std::size_t N = 600;
+    constexpr std::array<std::size_t, 5> cuts{0, 3, 150, 333, N};
+    std::vector<SampleRecord> input(N);
+    for (std::size_t i = 0; i < N; ++i) {
+        SampleRecord& r = input[i];
+        r.stereo = (i / 120) % 2 == 1;
+        r.left = std::sin(0.05f * static_cast<float>(i));
+        r.right = r.stereo ? std::cos(0.03f * static_cast<float>(i)) : 0.25f;  // nothing, for a mono one
+    }
+    input[200].left = std::numeric_limits<float>::quiet_NaN();
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    Settings s{};
+    s.os_tone = s.os_fx = 2;  // switched off, 16 samples of latency
+    const std::vector<float> side(N, 0.0f);
+    for (const InstructionSet set : test::kernel_builds()) {
+        SCOPED_TRACE(test::build_name(set));
+        const test::KernelBuild build(set);
+        ChainEngine e = chain_engine_new(RATE, 0, 0);
+        const auto take = take_recorder_new();
+        e.take = take.get();  // the sums count only with a recorder
+        std::vector<SampleRecord> records = input;
+        std::vector<StereoSample> dry(N);
+        SectionContext ctx{.settings = s};
+        SectionDispatch dispatch;
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const std::size_t from = cuts[k], n = cuts[k + 1] - from;
+            const RecordRun run{.records = std::span(records).subspan(from, n),
+                                .dry = std::span(dry).subspan(from, n),
+                                .first = from,
+                                .sidechain = side};
+            e.pass_stats.reset();  // as the chain loop starts each run
+            for (std::size_t j = 0; j < order.size(); ++j) {
+                SCOPED_TRACE(::testing::Message() << "run at " << from << ", position " << j);
+                const SectionId id = order[j];
+                frame::SectionPeaks peaks{};
+                float in = 0.0f, change = 0.0f;
+                frame::OpenGroups open;
+                frame::run_position_records(e, id, run, ctx, dispatch, frame::PositionSteps{}, 0.0f, peaks,
+                                            {in, change}, open);
+                const RunStats walked = frame::run_stats_of(run);
+                ASSERT_EQ(bits(peaks[id]), bits(walked.peak));
+                ASSERT_EQ(bits(in), bits(walked.in));
+                ASSERT_EQ(bits(change), bits(walked.change));
+            }
         }
     }
 }
