@@ -13,7 +13,7 @@ namespace keld {
 
 bool grain_lanes_read(const float* ring, double first, double mark, double a, float formant,
                       GrainLanes& l) noexcept {
-    return Kernel<grain_detail::grain_lanes>::run(ring, first, mark, a, formant, l);
+    return Kernel<grain_detail::grain_lanes<>>::run(ring, first, mark, a, formant, l);
 }
 
 }  // namespace keld

@@ -76,9 +76,19 @@ inline constexpr std::size_t QUAD = 4;
 inline constexpr double WHOLE = 0x1.8p52;
 inline constexpr double NEAR = 0x1p51;
 
+// Whether the read position of output time tt lies within 2^51 of 0 (and is finite). Each step of
+// a position's working out rounds monotonically, so a grain's positions lie between those of its
+// first and last samples. [thread-safe]
+[[gnu::always_inline]] inline bool near_position(double tt, double mark, double a, float formant) noexcept {
+    return std::fabs(a + static_cast<double>(static_cast<float>(tt - mark) * formant)) < NEAR;
+}
+
 // Floor and fraction without a conversion to int64, which SSE2 and AVX2 only have one lane at a
 // time: the nearest whole number, one lower where it lies above. Exact, so the same values as
-// read_at(). The AVX2 build takes four lanes per instruction with the same operations.
+// read_at(). The AVX2 build takes four lanes per instruction with the same operations. NEAR_KNOWN:
+// the caller has found every position near (near_position() of the grain's ends), so none is
+// tested here.
+template <bool NEAR_KNOWN = false>
 [[gnu::always_inline]] inline bool grain_lanes(const float* ring, double first, double mark, double a,
                                                float formant, GrainLanes& l) noexcept {
     std::array<std::uint64_t, GRAIN_LANES> whole;
@@ -102,7 +112,7 @@ inline constexpr double NEAR = 0x1p51;
             whole[h + k] = static_cast<std::uint64_t>(bits[k]);
         }
     }
-    if (!(near[0] & near[1] & near[2] & near[3])) return false;
+    if (!NEAR_KNOWN && !(near[0] & near[1] & near[2] & near[3])) return false;
     // At the formant factor 1 the reads mostly step by one sample: the four taps of the eight
     // lanes are then four overlapping runs of the ring, read whole.
     const auto k0 = static_cast<std::size_t>((whole[0] - 1) & TUNER_RING_MASK);

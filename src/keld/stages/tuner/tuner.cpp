@@ -573,9 +573,12 @@ constexpr std::array<float, HANN_TERMS> HANN_TAYLOR = [] {
 // One grain: the input around `a` read at `formant` times the speed, windowed over output samples
 // lo .. hi around `mark` and overlap-added into the voice's rings. The taps are gathered a stretch
 // at a time, then windowed and interpolated side by side; a stretch stops at the rings' end. The
-// whole grain is one kernel call, its stretches' reads and sums inlined.
+// whole grain is one kernel call, its stretches' reads and sums inlined. A grain whose read
+// positions are not all near 0 goes a sample at a time.
 [[gnu::always_inline]] inline void grain_run(float* out, float* wsum, const float* in, double lo, double hi,
                                              double mark, double a, float half, float formant) noexcept {
+    const bool lanes = grain_detail::near_position(lo, mark, a, formant) &&
+                       grain_detail::near_position(hi, mark, a, formant);
     auto at = static_cast<std::uint64_t>(static_cast<std::int64_t>(lo));
     double tt = lo;
     while (tt <= hi) {
@@ -583,8 +586,8 @@ constexpr std::array<float, HANN_TERMS> HANN_TAYLOR = [] {
         const std::size_t room = std::min(GRAIN_LANES, TUNER_RING - j);
         GrainLanes l;
         std::size_t n = 0;
-        if (room == GRAIN_LANES && tt + static_cast<double>(GRAIN_LANES - 1) <= hi &&
-            grain_detail::grain_lanes(in, tt, mark, a, formant, l)) {
+        if (lanes && room == GRAIN_LANES && tt + static_cast<double>(GRAIN_LANES - 1) <= hi) {
+            grain_detail::grain_lanes<true>(in, tt, mark, a, formant, l);
             n = GRAIN_LANES;
             tt += static_cast<double>(GRAIN_LANES);
         }
