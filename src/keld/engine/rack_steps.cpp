@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "keld/engine/pass_records.h"
+
 namespace keld {
 
 namespace {
@@ -46,25 +48,27 @@ void run_rack_records(ChainEngine& e, const RecordRun& run, SectionContext& ctx)
     if (run.first == 0) rack_block(e, ctx, run.records[0].fx_beat);
     if (!ctx.settings.rack_on) {
         // Off, each tick passes its pair through and only moves the rack's beat position on: the
-        // same here without a call per sample, each record's input kept on the same pass.
-        const std::span<SampleRecord> records = run.records;
-        const std::span<StereoSample> dry = run.dry;
+        // same here without a call per sample. Records whose lanes are even leave as they came: a
+        // pass, whose peak and sums the position before left.
         const double step = e.rack.beats_per_sample;
         double position = e.rack.position;
+        if (e.pass_stats && e.pass_even) {
+            pass_records(e, run);
 #pragma GCC unroll 4
-        for (std::size_t k = 0; k < records.size(); ++k) {
-            SampleRecord& r = records[k];
-            dry[k] = {r.left, r.right};
-            rack_pair(r, [](StereoSample x) { return x; });
-            position += step;
+            for (std::size_t k = 0; k < run.records.size(); ++k) position += step;
+        } else {
+            // Each record's input kept on the same pass.
+            const std::span<SampleRecord> records = run.records;
+            const std::span<StereoSample> dry = run.dry;
+#pragma GCC unroll 4
+            for (std::size_t k = 0; k < records.size(); ++k) {
+                SampleRecord& r = records[k];
+                dry[k] = {r.left, r.right};
+                rack_pair(r, [](StereoSample x) { return x; });
+                position += step;
+            }
         }
         e.rack.position = position;
-        // Records whose lanes are even leave as they came: a pass, whose peak and sums the
-        // position before left.
-        if (e.pass_stats && e.pass_even) {
-            e.run_stats = e.pass_stats;
-            e.run_passes = true;
-        }
         return;
     }
     keep_inputs(run);

@@ -306,7 +306,8 @@ TEST(CommonStep, PositionsThatPassTheirRecordsGetWhatTheWalkFinds) {
     // switched off with a latency, or a section that passes its records on) leaves the peak and
     // sums of a pass for the next one that passes them on; the rack switched off takes them only
     // where each mono record's lanes are even, as it evens them. Every position's peak and sums
-    // must be what the common step's walk finds over its run, bit for bit, in each build: over
+    // must be what the common step's walk finds over its run, bit for bit, in each build, and the
+    // records and the rack's beat position what every position one record at a time gives: over
     // mono and stereo records, mono records whose right lane carries something else, and a NaN.
     constexpr std::array order{section::ARP, section::RACK, section::TONE,   section::ARP,
                                section::FX,  section::RACK, section::IMAGER, section::PITCH_EDIT};
@@ -324,6 +325,12 @@ TEST(CommonStep, PositionsThatPassTheirRecordsGetWhatTheWalkFinds) {
     Settings s{};
     s.os_tone = s.os_fx = 2;  // switched off, 16 samples of latency
     const std::vector<float> side(N, 0.0f);
+    // The plain form: every position on one record after another.
+    ChainEngine plain = chain_engine_new(RATE, 0, 0);
+    std::vector<SampleRecord> want = input;
+    for (std::size_t i = 0; i < N; ++i)
+        for (const SectionId id : order)
+            dispatch_section(plain, id, want[i], SectionContext{.settings = s, .index = i});
     for (const InstructionSet set : test::kernel_builds()) {
         SCOPED_TRACE(test::build_name(set));
         const test::KernelBuild build(set);
@@ -355,6 +362,13 @@ TEST(CommonStep, PositionsThatPassTheirRecordsGetWhatTheWalkFinds) {
                 ASSERT_EQ(bits(change), bits(walked.change));
             }
         }
+        for (std::size_t i = 0; i < N; ++i) {
+            ASSERT_EQ(bits(records[i].left), bits(want[i].left)) << i;
+            ASSERT_EQ(bits(records[i].right), bits(want[i].right)) << i;
+            ASSERT_EQ(records[i].stereo, want[i].stereo) << i;
+        }
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(e.rack.position),
+                  std::bit_cast<std::uint64_t>(plain.rack.position));
     }
 }
 
