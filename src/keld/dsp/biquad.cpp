@@ -111,8 +111,6 @@ namespace {
     filter = f;
 }
 
-constexpr std::size_t VEC = 4;
-
 // LANES filters in series, side by side: at step t filter j works on sample t - j, taking what
 // filter j - 1 gave one step earlier. Each lane does the arithmetic of biquad_process in its
 // order, so the samples are the same; the lanes only overlap the dependency chains, which bound
@@ -121,7 +119,7 @@ constexpr std::size_t VEC = 4;
 // samples.
 template <std::size_t LANES>
 [[gnu::always_inline]] inline void lanes_run(std::span<Biquad, LANES> f, std::span<float> x) noexcept {
-    constexpr std::size_t GROUPS = (LANES + VEC - 1) / VEC;
+    constexpr std::size_t GROUPS = (LANES + VEC4_LANES - 1) / VEC4_LANES;
     using Lanes = std::array<Vec4, GROUPS>;
     const std::size_t n = x.size();
     // Filling: filter j takes the first LANES - 1 - j samples, so that each lane is one sample
@@ -130,7 +128,7 @@ template <std::size_t LANES>
         for (std::size_t t = 0; t + 1 + j < LANES; ++t) x[t] = biquad_process(f[j], x[t]);
     Lanes b0{}, b1{}, b2{}, a1{}, a2{}, s1{}, s2{}, in{};
     for (std::size_t j = 0; j < LANES; ++j) {
-        const std::size_t g = j / VEC, l = j % VEC;
+        const std::size_t g = j / VEC4_LANES, l = j % VEC4_LANES;
         b0[g][l] = f[j].c.b0, b1[g][l] = f[j].c.b1, b2[g][l] = f[j].c.b2;
         a1[g][l] = f[j].c.a1, a2[g][l] = f[j].c.a2;
         s1[g][l] = f[j].s1, s2[g][l] = f[j].s2;
@@ -144,7 +142,7 @@ template <std::size_t LANES>
             s1[g] = b1[g] * in[g] - a1[g] * y[g] + s2[g];
             s2[g] = b2[g] * in[g] - a2[g] * y[g];
         }
-        x[t - (LANES - 1)] = y[(LANES - 1) / VEC][(LANES - 1) % VEC];
+        x[t - (LANES - 1)] = y[(LANES - 1) / VEC4_LANES][(LANES - 1) % VEC4_LANES];
         // Each lane hands its sample to the next; the first takes the next input (a placeholder
         // after the last, which no lane uses).
         const float next = t + 1 < n ? x[t + 1] : 0.0f;
@@ -153,11 +151,12 @@ template <std::size_t LANES>
 #pragma GCC unroll 2
         for (std::size_t g = 1; g < GROUPS; ++g) in[g] = __builtin_shufflevector(y[g - 1], y[g], 3, 4, 5, 6);
     }
-    for (std::size_t j = 0; j < LANES; ++j) f[j].s1 = s1[j / VEC][j % VEC], f[j].s2 = s2[j / VEC][j % VEC];
+    for (std::size_t j = 0; j < LANES; ++j)
+        f[j].s1 = s1[j / VEC4_LANES][j % VEC4_LANES], f[j].s2 = s2[j / VEC4_LANES][j % VEC4_LANES];
     // Draining: filter j still owes the last j samples, the first of them handed on in `in`, the
     // others written by the draining of the filter before it.
     for (std::size_t j = 1; j < LANES; ++j) {
-        x[n - j] = in[j / VEC][j % VEC];
+        x[n - j] = in[j / VEC4_LANES][j % VEC4_LANES];
         for (std::size_t t = n - j; t < n; ++t) x[t] = biquad_process(f[j], x[t]);
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Decibels to linear gain, and the one-pole smoothing of values towards their targets.
 
+#include <algorithm>
 #include <cmath>
+
+#include "keld/dsp/dsp_constants.h"
 
 namespace keld {
 
@@ -30,6 +33,12 @@ inline float time_constant_coeff(float time_s, float sample_rate) noexcept {
 }
 inline float time_constant_step(float time_s, float sample_rate) noexcept {
     return 1.0f - time_constant_coeff(time_s, sample_rate);
+}
+
+// The one-pole coefficient a = exp(-2 pi f / rate) of a corner at `freq`, kept between 1 Hz and
+// 0.49 x rate so that every setting gives a stable filter. [thread-safe]
+inline float one_pole_corner_coef(float freq, float rate) noexcept {
+    return std::exp(-TWO_PI_F * std::min(std::max(freq, 1.0f), 0.49f * rate) / rate);
 }
 
 // One smoothing step of `value` towards `target` by `coef`, a time_constant_step. [thread-safe]

@@ -16,7 +16,6 @@
 namespace keld {
 
 namespace span_mix_detail {
-inline constexpr std::size_t VEC = 4;
 inline constexpr std::uint32_t EXPONENT_BITS = 0x7f800000;  // all set: infinite or NaN
 
 // out[k] = op(in[k]...) for k below out's length, four lanes at a time and then one sample at a
@@ -29,7 +28,7 @@ inline void lanewise(std::span<float> out, Op op, In... in) noexcept {
         return v;
     };
     std::size_t k = 0;
-    for (; k + VEC <= out.size(); k += VEC) {
+    for (; k + VEC4_LANES <= out.size(); k += VEC4_LANES) {
         const Vec4 y = op(four(in, k)...);
         std::memcpy(out.data() + k, &y, sizeof y);
     }
@@ -75,7 +74,7 @@ inline void span_fill(std::span<float> x, float v) noexcept {
     using namespace span_mix_detail;
     const Vec4 four{v, v, v, v};  // v's bits in each lane, -0 and a NaN's included
     std::size_t k = 0;
-    for (; k + VEC <= x.size(); k += VEC) std::memcpy(x.data() + k, &four, sizeof four);
+    for (; k + VEC4_LANES <= x.size(); k += VEC4_LANES) std::memcpy(x.data() + k, &four, sizeof four);
     for (; k < x.size(); ++k) x[k] = v;
 }
 
@@ -84,7 +83,7 @@ inline bool span_finite(std::span<const float> x) noexcept {
     using namespace span_mix_detail;
     std::size_t k = 0;
     Bits4 bad{};
-    for (; k + VEC <= x.size(); k += VEC) {
+    for (; k + VEC4_LANES <= x.size(); k += VEC4_LANES) {
         Bits4 v;
         std::memcpy(&v, x.data() + k, sizeof v);
         bad |= (v & EXPONENT_BITS) == EXPONENT_BITS;
@@ -100,7 +99,7 @@ inline bool span_silence_non_finite(std::span<float> x) noexcept {
     using namespace span_mix_detail;
     std::size_t k = 0;
     Bits4 found_bits{};
-    for (; k + VEC <= x.size(); k += VEC) {
+    for (; k + VEC4_LANES <= x.size(); k += VEC4_LANES) {
         Bits4 v;
         std::memcpy(&v, x.data() + k, sizeof v);
         const Bits4 bad = (v & EXPONENT_BITS) == EXPONENT_BITS;  // all ones in a non-finite lane

@@ -8,6 +8,7 @@
 // comparisons, sign and exponent tests.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -18,6 +19,9 @@ using Bits4 = std::uint32_t __attribute__((vector_size(16)));
 using Vec8 = float __attribute__((vector_size(32)));
 using Bits8 = std::uint32_t __attribute__((vector_size(32)));
 using Ints8 = std::int32_t __attribute__((vector_size(32)));  // what comparisons of Vec8 give
+
+// The step of a loop that takes a Vec4 of samples at a time.
+inline constexpr std::size_t VEC4_LANES = 4;
 
 // Four floats from `x` and back, at any alignment.
 inline Vec4 load4(const float* x) noexcept {

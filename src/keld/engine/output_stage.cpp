@@ -75,7 +75,6 @@ float db_of_power(float p) noexcept {
     return 10.0f * std::log10(std::max(p, 1e-12f));
 }
 
-constexpr std::size_t QUAD = 4;
 constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
 constexpr std::uint32_t ALL_BITS = 0xffffffffu;
 
@@ -389,10 +388,10 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
         limiter_run(o.limiter_2x, v.clip, up_l, up_r, up_gain);
         // The limiter's gain after each pair is its gain after the second of the two it became.
         std::size_t i = 0;
-        for (; i + QUAD <= n; i += QUAD) {
+        for (; i + VEC4_LANES <= n; i += VEC4_LANES) {
             Vec4 first, second;
             std::memcpy(&first, &up_gain[2 * i], sizeof first);
-            std::memcpy(&second, &up_gain[2 * i + QUAD], sizeof second);
+            std::memcpy(&second, &up_gain[2 * i + VEC4_LANES], sizeof second);
             const Vec4 after = __builtin_shufflevector(first, second, 1, 3, 5, 7);
             std::memcpy(&gains[i], &after, sizeof after);
         }
@@ -619,7 +618,7 @@ constexpr std::size_t MIX_SLICE = 256;
         float* const wet_r = lanes.right.data() + from;
         float* const mono = lanes.mono.data() + from;
         std::size_t k = 0;
-        for (; k + QUAD <= m; k += QUAD) {
+        for (; k + VEC4_LANES <= m; k += VEC4_LANES) {
             const Vec4 dl = load4(&dry_l[k]), dr = load4(&dry_r[k]);
             const Vec4 wl = load4(wet_l + k), wr = load4(wet_r + k);
             store4(&dry_l[k], half * (dl * dl + dr * dr));
@@ -745,7 +744,7 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     // at rest and no clipper, need nothing but a reduction of 0 (which raises no largest above 0).
     std::size_t from = 0;
     if (!clip_on) {
-        for (; from + QUAD <= n; from += QUAD) {
+        for (; from + VEC4_LANES <= n; from += VEC4_LANES) {
             Vec4 l, r, gain;
             std::memcpy(&l, &lanes.left[from], sizeof l);
             std::memcpy(&r, &lanes.right[from], sizeof r);
@@ -753,11 +752,11 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
             const auto calm_pairs = (magnitude(l) <= calm) & (magnitude(r) <= calm);
             const auto at_rest = gain >= LIMITER_UNITY_GAIN;
             if (!lanes_all(lim_on ? calm_pairs & at_rest : calm_pairs)) {
-                for (std::size_t i = from; i < from + QUAD; ++i) guard(i);
+                for (std::size_t i = from; i < from + VEC4_LANES; ++i) guard(i);
                 continue;
             }
             if (!lim_on) continue;
-            std::memset(&lanes.reduction[from], 0, QUAD * sizeof(float));
+            std::memset(&lanes.reduction[from], 0, VEC4_LANES * sizeof(float));
             limiter_gr = std::max(limiter_gr, 0.0f);
             held_gr = std::max(held_gr, 0.0f);
         }
@@ -1054,7 +1053,7 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
         const bool balanced = std::fabs(balance) > SNAP;
         const float pan_l = balanced ? 1.0f - std::max(balance, 0.0f) : 1.0f;
         const float pan_r = balanced ? 1.0f + std::min(balance, 0.0f) : 1.0f;
-        for (; i + QUAD <= n; i += QUAD) {
+        for (; i + VEC4_LANES <= n; i += VEC4_LANES) {
             Vec4 l, r;
             std::memcpy(&l, in_l + i, sizeof l);
             std::memcpy(&r, in_r + i, sizeof r);
@@ -1065,7 +1064,7 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
             l *= g;
             r *= g;
             const Vec4 energy_l = l * l, energy_r = r * r;
-            for (std::size_t j = 0; j < QUAD; ++j) {
+            for (std::size_t j = 0; j < VEC4_LANES; ++j) {
                 sum_l += energy_l[j];
                 sum_r += energy_r[j];
             }

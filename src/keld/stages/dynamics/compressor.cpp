@@ -34,10 +34,6 @@ float time_coef(CachedCoef& c, float ms, float rate) noexcept {
     return c.coef;
 }
 
-float corner_coef(float freq, float rate) noexcept {
-    return std::exp(-TWO_PI_F * std::min(std::max(freq, 1.0f), 0.49f * rate) / rate);
-}
-
 // Attack, release and knee a kind works with, from the user's.
 struct KindTimes {
     float attack, release, knee;
@@ -139,7 +135,7 @@ namespace {
     if (!(sc_hpf > 1.0f)) return x;
     if (std::fabs(sc_hpf - c.sc_freq) > 0.5f) {
         c.sc_freq = sc_hpf;
-        c.hp_coef = corner_coef(sc_hpf, c.rate);
+        c.hp_coef = one_pole_corner_coef(sc_hpf, c.rate);
     }
     c.hp_state = c.hp_coef * c.hp_state + (1.0f - c.hp_coef) * x;
     return x - c.hp_state;
@@ -173,8 +169,7 @@ template <std::uint64_t kind>
 // The most samples whose detector levels one pass takes, and the levels of one pass: whole
 // vectors, the tail's padding lanes never read.
 constexpr std::size_t LEVEL_SLICE = 256;
-constexpr std::size_t VEC = 4;
-using SliceLevels = std::array<float, LEVEL_SLICE + VEC>;
+using SliceLevels = std::array<float, LEVEL_SLICE + VEC4_LANES>;
 
 // detector_level over `x` (at most LEVEL_SLICE) into `level`, bit for bit: the filters that feed
 // one sample into the next run first, then the magnitudes and logarithms four samples side by side.
@@ -197,13 +192,13 @@ template <std::uint64_t kind>
     } else {
         from = x.data();
     }
-    const std::size_t whole = n - n % VEC;
+    const std::size_t whole = n - n % VEC4_LANES;
     if (whole < n) {  // the last, partial vector is read from `level`, padded with 1
         std::copy(from + whole, from + n, level.begin() + static_cast<std::ptrdiff_t>(whole));
         std::fill(level.begin() + static_cast<std::ptrdiff_t>(n),
-                  level.begin() + static_cast<std::ptrdiff_t>(whole + VEC), 1.0f);
+                  level.begin() + static_cast<std::ptrdiff_t>(whole + VEC4_LANES), 1.0f);
     }
-    for (std::size_t k = 0; k < n; k += VEC) {
+    for (std::size_t k = 0; k < n; k += VEC4_LANES) {
         Vec4 v;
         std::memcpy(&v, (k < whole ? from : level.data()) + k, sizeof v);
         if (kind == COMP_CLEAN) {
@@ -335,10 +330,10 @@ template <std::uint64_t kind>
             // bits, four at a time); then the outputs four side by side while they are finite.
             std::array<float, LEVEL_SLICE> gains;
             std::size_t j = 0;
-            for (; j + VEC <= n; j += VEC) store4(&gains[j], -load4(&gr[j]) * DB_TO_GAIN);
+            for (; j + VEC4_LANES <= n; j += VEC4_LANES) store4(&gains[j], -load4(&gr[j]) * DB_TO_GAIN);
             for (; j < n; ++j) gains[j] = -gr[j] * DB_TO_GAIN;
             exp_run(gains.data(), gains.data(), n);
-            for (; k + VEC <= n; k += VEC) {
+            for (; k + VEC4_LANES <= n; k += VEC4_LANES) {
                 const Vec4 x = load4(&in[from + k]);
                 Vec4 y = load4(&gr[k]) != 0.0f ? x * load4(&gains[k]) : x;
                 if (d.makeup_db != 0.0f) y *= d.makeup_gain;
@@ -434,8 +429,8 @@ Multiband multiband_new(float rate) noexcept {
 float multiband_process(Multiband& m, float x, const std::array<MbBand, 3>& bands, float xlo, float xhi,
                         float attack_ms, float release_ms, float upward, float depth) noexcept {
     if (xlo != m.xlo || xhi != m.xhi) {
-        m.c_lo = corner_coef(xlo, m.rate);
-        m.c_hi = corner_coef(xhi, m.rate);
+        m.c_lo = one_pole_corner_coef(xlo, m.rate);
+        m.c_hi = one_pole_corner_coef(xhi, m.rate);
         m.xlo = xlo;
         m.xhi = xhi;
     }

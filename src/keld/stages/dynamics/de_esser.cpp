@@ -23,10 +23,6 @@ constexpr float REDESIGN_STEP_DB = 0.05f;
 // this share of the threshold would also be found below it in dB.
 constexpr float QUIET_MARGIN = 0.9999f;
 
-float corner_coef(float freq, float rate) noexcept {
-    return std::exp(-TWO_PI_F * std::min(std::max(freq, 1.0f), 0.49f * rate) / rate);
-}
-
 float clamped_w(float rate, float centre) noexcept {
     return TWO_PI_F * std::clamp(centre, 10.0f, std::max(10.0f, 0.45f * rate)) / rate;
 }
@@ -47,8 +43,8 @@ DeEssBand de_ess_band_new(float rate) noexcept {
     DeEssBand b;
     b.rate = rate;
     b.freq = 6500.0f;
-    b.lo_coef = corner_coef(5000.0f, rate);
-    b.hi_coef = corner_coef(6500.0f, rate);
+    b.lo_coef = one_pole_corner_coef(5000.0f, rate);
+    b.hi_coef = one_pole_corner_coef(6500.0f, rate);
     b.attack = time_constant_coeff(0.0003f, rate);
     b.release = time_constant_coeff(0.04f, rate);
     b.threshold = std::numeric_limits<float>::quiet_NaN();
@@ -78,8 +74,8 @@ namespace {
     }
     if (std::fabs(freq - b.freq) > 1.0f) {
         b.freq = freq;
-        b.lo_coef = corner_coef(0.77f * freq, b.rate);
-        b.hi_coef = corner_coef(freq, b.rate);
+        b.lo_coef = one_pole_corner_coef(0.77f * freq, b.rate);
+        b.hi_coef = one_pole_corner_coef(freq, b.rate);
     }
     b.lo_state = b.lo_coef * b.lo_state + (1.0f - b.lo_coef) * x;
     const float high = x - b.lo_state;
@@ -106,7 +102,6 @@ namespace {
 
 // The most samples de_ess_pair_run hands a band at a time.
 constexpr std::size_t PAIR_SLICE = 256;
-constexpr std::size_t QUAD = 4;  // lanes of a Vec4
 
 // One band over a run (at most PAIR_SLICE) into `y`, bit for bit what band_step gives sample by
 // sample: the frequency and threshold are the same for the whole run, so they are looked at once.
@@ -124,8 +119,8 @@ constexpr std::size_t QUAD = 4;  // lanes of a Vec4
     }
     if (std::fabs(set.freq - b.freq) > 1.0f) {
         b.freq = set.freq;
-        b.lo_coef = corner_coef(0.77f * set.freq, b.rate);
-        b.hi_coef = corner_coef(set.freq, b.rate);
+        b.lo_coef = one_pole_corner_coef(0.77f * set.freq, b.rate);
+        b.hi_coef = one_pole_corner_coef(set.freq, b.rate);
     }
     if (!(set.threshold == b.threshold)) {
         b.threshold = set.threshold;
@@ -154,7 +149,7 @@ constexpr std::size_t QUAD = 4;  // lanes of a Vec4
     std::array<float, PAIR_SLICE>& gains = levels;  // each level's reduction takes its place
     Vec4 peaks = Vec4{} + largest;
     std::size_t k = 0;
-    for (; k + QUAD <= n; k += QUAD) {
+    for (; k + VEC4_LANES <= n; k += VEC4_LANES) {
         const Vec4 level = load4(&levels[k]);
         const auto quiet_lanes = level < quiet;
         Vec4 g{};
@@ -176,10 +171,10 @@ constexpr std::size_t QUAD = 4;  // lanes of a Vec4
     // The outputs last, band_output's operations four side by side, with the exponentials of the
     // run taken first (exp_run: std::exp's bits, four at a time).
     std::array<float, PAIR_SLICE> cuts{};  // cleared: GCC cannot see that exp_run reads only the n set
-    for (k = 0; k + QUAD <= n; k += QUAD) store4(&cuts[k], -load4(&gains[k]) * DB_TO_GAIN);
+    for (k = 0; k + VEC4_LANES <= n; k += VEC4_LANES) store4(&cuts[k], -load4(&gains[k]) * DB_TO_GAIN);
     for (; k < n; ++k) cuts[k] = -gains[k] * DB_TO_GAIN;
     exp_run(cuts.data(), cuts.data(), n);
-    for (k = 0; k + QUAD <= n; k += QUAD) {
+    for (k = 0; k + VEC4_LANES <= n; k += VEC4_LANES) {
         const Vec4 g = load4(&gains[k]), high = load4(&highs[k]);
         store4(&y[k], load4(&lows[k]) + (g == 0.0f ? high : high * load4(&cuts[k])));
     }

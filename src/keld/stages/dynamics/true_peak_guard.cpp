@@ -105,11 +105,10 @@ float interval_peak(const TruePeakGuard& g) noexcept {
 using IntervalPeaks = Kernel<&interval_peaks_body>;
 
 // Pairs a run takes at a time: its window sits on the stack.
-constexpr std::size_t SLICE = 256;
+constexpr std::size_t GUARD_SLICE = 256;
 
 // Points read together, after one look at whether their windows are quiet.
 constexpr std::size_t GROUP = 16;
-constexpr std::size_t QUAD = 4;  // lanes of a Vec4
 
 // Rounding room: a point's sum of WIDTH products strays from its exact value by far less.
 constexpr float SUM_ROOM = 1.001f;
@@ -200,10 +199,10 @@ void true_peak_guard_run(TruePeakGuard& g, const ClipSettings& cs, bool active, 
     }
     static_assert(sizeof g.taps == WIDTH * TRUE_PEAK_POINTS * sizeof(float));
     const float quiet = quiet_level(g, cs);
-    for (std::size_t from = 0; from < n; from += SLICE) {
-        const std::size_t m = std::min(SLICE, n - from);
+    for (std::size_t from = 0; from < n; from += GUARD_SLICE) {
+        const std::size_t m = std::min(GUARD_SLICE, n - from);
         // The window: the ring's newest WIDTH - 1 pairs (it counts down from `pos`), then the slice.
-        std::array<float, WIDTH - 1 + SLICE> xl, xr;
+        std::array<float, WIDTH - 1 + GUARD_SLICE> xl, xr;
         for (std::size_t k = 0; k + 1 < WIDTH; ++k) {
             xl[k] = g.ring_l[g.pos + WIDTH - 2 - k];
             xr[k] = g.ring_r[g.pos + WIDTH - 2 - k];
@@ -216,7 +215,7 @@ void true_peak_guard_run(TruePeakGuard& g, const ClipSettings& cs, bool active, 
         // once. Quiet groups read as silence: the limiter leaves them at unity either way, and a
         // group whose blocks hold a loud pair outside its own window is read as the reference reads it.
         const std::size_t window = m + WIDTH - 1;
-        std::array<bool, (WIDTH - 1 + SLICE + GROUP - 1) / GROUP> block_quiet;
+        std::array<bool, (WIDTH - 1 + GUARD_SLICE + GROUP - 1) / GROUP> block_quiet;
         for (std::size_t b = 0; b * GROUP < window; ++b)
             block_quiet[b] =
                 all_quiet(&xl[b * GROUP], &xr[b * GROUP], std::min(GROUP, window - b * GROUP), quiet);
@@ -235,9 +234,9 @@ void true_peak_guard_run(TruePeakGuard& g, const ClipSettings& cs, bool active, 
         // was (std::max's choice, four side by side).
         const float newest = p[m - 1];
         std::size_t i = m;
-        for (; i >= QUAD + 1; i -= QUAD) {
-            const Vec4 here = load4(&p[i - QUAD]), before = load4(&p[i - QUAD - 1]);
-            store4(&p[i - QUAD], here < before ? before : here);
+        for (; i >= VEC4_LANES + 1; i -= VEC4_LANES) {
+            const Vec4 here = load4(&p[i - VEC4_LANES]), before = load4(&p[i - VEC4_LANES - 1]);
+            store4(&p[i - VEC4_LANES], here < before ? before : here);
         }
         for (; i > 1; --i) p[i - 1] = std::max(p[i - 1], p[i - 2]);
         p[0] = std::max(p[0], g.last_peak);
