@@ -16,8 +16,8 @@ constexpr Chroma MAJOR_PROFILE{6.35f, 2.23f, 3.48f, 2.33f, 4.38f, 4.09f,
 constexpr Chroma MINOR_PROFILE{6.33f, 2.68f, 3.52f, 5.38f, 2.60f, 3.53f,
                                2.54f, 4.75f, 3.98f, 2.69f, 3.34f, 3.17f};
 
-constexpr float LOW_HZ = 60.0f;
-constexpr float HIGH_HZ = 2100.0f;
+constexpr float CHROMA_LOW_HZ = 60.0f;
+constexpr float CHROMA_HIGH_HZ = 2100.0f;
 constexpr std::size_t MIN_BINS = 16;
 constexpr std::size_t LOCAL_MEAN_RADIUS = 8;  // bins each side of a peak
 constexpr float PEAK_OVER_MEAN = 2.0f;
@@ -31,8 +31,8 @@ Chroma key_chroma(std::span<const float> spectrum, float sample_rate, std::uint6
     const std::size_t n = std::min<std::uint64_t>(spectrum.size(), fft_len / 2);
     if (n < MIN_BINS) return chroma;
     const float w = sample_rate / static_cast<float>(fft_len);
-    const std::size_t hi = std::min(static_cast<std::size_t>(std::floor(HIGH_HZ / w)), n - 2);
-    const std::size_t lo = std::max<std::size_t>(static_cast<std::size_t>(std::floor(LOW_HZ / w)), 2);
+    const std::size_t hi = std::min(static_cast<std::size_t>(std::floor(CHROMA_HIGH_HZ / w)), n - 2);
+    const std::size_t lo = std::max<std::size_t>(static_cast<std::size_t>(std::floor(CHROMA_LOW_HZ / w)), 2);
     if (hi < lo) return chroma;
 
     for (std::size_t j = lo; j <= hi; ++j) {
@@ -52,7 +52,7 @@ Chroma key_chroma(std::span<const float> spectrum, float sample_rate, std::uint6
         const float d = a - 2.0f * b + c;
         const float offset = std::fabs(d) <= 1e-9f ? 0.0f : std::clamp(0.5f * (a - c) / d, -0.5f, 0.5f);
         const float f = (static_cast<float>(j) + offset) * w;
-        if (!(f >= LOW_HZ && f <= HIGH_HZ)) continue;
+        if (!(f >= CHROMA_LOW_HZ && f <= CHROMA_HIGH_HZ)) continue;
 
         const float note = 12.0f * std::log2(f / 440.0f) + 69.0f;
         const float nearest = std::round(note);

@@ -16,7 +16,7 @@ constexpr double FIT_DONE_DB = 0.05;  // largest error that ends the fit
 constexpr double FIT_MAX_DB = 18.0;
 constexpr double FIT_SILENT_DB = 1e-4;  // bands this close to 0 dB leave the sum out
 constexpr float RUN_MIN_DB = 0.01f;     // bands this close to 0 dB are not run
-constexpr double POWER_FLOOR = 1e-20;
+constexpr double BAND_POWER_FLOOR = 1e-20;
 constexpr float MAX_BAND_RATE_SHARE = 0.45f;
 
 float band_centre(std::size_t j) noexcept {
@@ -39,8 +39,8 @@ struct PowerTerms {
 
     double at(double c1, double c2) const noexcept {
         const double num = n0 + n1 * c1 + n2 * c2;
-        const double den = std::max(d0 + d1 * c1 + d2 * c2, POWER_FLOOR);
-        return std::max(num / den, POWER_FLOOR);
+        const double den = std::max(d0 + d1 * c1 + d2 * c2, BAND_POWER_FLOOR);
+        return std::max(num / den, BAND_POWER_FLOOR);
     }
 };
 
@@ -150,8 +150,8 @@ float mic_curve_at(const MicModeler& m, float freq) noexcept {
         if (std::fabs(m.band_gains[j]) <= RUN_MIN_DB) continue;
         const BiquadCoeffs& c = m.sections[j].c;
         const double num = power(c.b0, c.b1, c.b2, c1, c2);
-        const double den = std::max(power(1.0, c.a1, c.a2, c1, c2), POWER_FLOOR);
-        db += 10.0 * std::log10(std::max(num / den, POWER_FLOOR));
+        const double den = std::max(power(1.0, c.a1, c.a2, c1, c2), BAND_POWER_FLOOR);
+        db += 10.0 * std::log10(std::max(num / den, BAND_POWER_FLOOR));
     }
     return static_cast<float>(db);
 }

@@ -3,19 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "keld/dsp/gain.h"
 #include "keld/stages/rack/rack_fx.h"
 #include "keld/stages/rack/rack_tables.h"
 
 namespace keld::rack_fx {
-
-namespace {
-
-constexpr float PI = std::numbers::pi_v<float>;
-
-}  // namespace
 
 StereoSample ott_multiband(RackSlotState& s, const Knobs& k, StereoSample x) noexcept {
     constexpr const RackKnob& TIME = rack_knob("OTT Multiband", "Time");

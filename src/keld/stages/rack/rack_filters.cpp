@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "keld/dsp/gain.h"
 #include "keld/stages/rack/rack_designs.h"
@@ -12,8 +11,6 @@
 namespace keld::rack_fx {
 
 namespace {
-
-constexpr float PI = std::numbers::pi_v<float>;
 
 constexpr bool same_value(const RackKnob& a, const RackKnob& b) {
     return a.value.curve == b.value.curve && a.value.scale == b.value.scale && a.value.base == b.value.base &&

@@ -14,6 +14,7 @@
 
 namespace keld::rack_fx {
 
+inline constexpr float PI = std::numbers::pi_v<float>;
 inline constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
 struct Knobs {

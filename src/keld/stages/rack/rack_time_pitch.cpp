@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "keld/stages/rack/rack_divisions.h"
 #include "keld/stages/rack/rack_fx.h"
@@ -11,8 +10,6 @@
 namespace keld::rack_fx {
 
 namespace {
-
-constexpr float PI = std::numbers::pi_v<float>;
 
 // All-pass coefficients of the two Hilbert cascades (in-phase, quadrature).
 constexpr std::array<std::array<float, 4>, 2> HILBERT{{

@@ -19,17 +19,17 @@
 namespace keld {
 namespace {
 
-constexpr float ON_FLOOR = 0.001f;
-constexpr float SECTION_FLOOR = 0.0001f;
+constexpr float REVERB_ON_FLOOR = 0.001f;
+constexpr float REVERB_SECTION_FLOOR = 0.0001f;
 constexpr float DELAY_SEND = 0.3f;
-constexpr float DUCK_DB = 24.0f;       // at a duck amount of 1 and a duck level of 1
-constexpr float FROZEN_LEVEL = 0.4f;   // x `rev_sec`: a frozen tail never plays softer
-constexpr float BLEND_STEP = 0.0005f;  // per sample, about 2000 samples
-constexpr float SINGING = 0.006f;      // voice follower above it suspends the freeze
+constexpr float REVERB_DUCK_DB = 24.0f;  // at a duck amount of 1 and a duck level of 1
+constexpr float FROZEN_LEVEL = 0.4f;     // x `rev_sec`: a frozen tail never plays softer
+constexpr float BLEND_STEP = 0.0005f;    // per sample, about 2000 samples
+constexpr float SINGING = 0.006f;        // voice follower above it suspends the freeze
 constexpr float BEAT_ON = 0.12f, BEAT_REARM = 0.05f;
 constexpr float CAPTURE_S = 0.15f, BEAT_CAPTURE_S = 0.07f;
 // Samples whose freeze steps and wet pairs wait on the stack between the passes (about 1.5 KiB).
-constexpr std::size_t SLICE = 64;
+constexpr std::size_t REVERB_SLICE = 64;
 
 void design_tone(ReverbTone& t, float rate, float lc, float hc) noexcept {
     if (lc == t.lc && hc == t.hc) return;  // a NaN is never the same
@@ -134,7 +134,7 @@ FreezeStep freeze_step(ReverbFreeze& f, const Settings& s, float rate, float x, 
 // Gain of one tank's output: ducked, and while frozen raised towards its floor.
 [[gnu::always_inline]] inline float level_of(float level, float duck, float duck_level, float section,
                                              float blend) noexcept {
-    if (duck * duck_level != 0.0f) level *= db_to_gain(-DUCK_DB * duck * duck_level);
+    if (duck * duck_level != 0.0f) level *= db_to_gain(-REVERB_DUCK_DB * duck * duck_level);
     return level + (std::max(FROZEN_LEVEL * section, level) - level) * blend;
 }
 
@@ -224,13 +224,13 @@ void reverb_reset(ReverbSection& r) noexcept {
 ReverbRun reverb_run(ReverbSection& r, const Settings& s) noexcept {
     reverb_type_select(r.main, s.rev_kind);
     ReverbRun run;
-    run.on = s.rev_on && s.rev_mix > ON_FLOOR && s.rev_sec > SECTION_FLOOR;
+    run.on = s.rev_on && s.rev_mix > REVERB_ON_FLOOR && s.rev_sec > REVERB_SECTION_FLOOR;
     if (!run.on) return run;
     design_tone(r.tone, r.rate, s.rev_lc, s.rev_hc);
     run.main = reverb_tank_run(r.main, s.rev_size, s.rev_damp, s.rev_pre, s.shimmer, s.rev_reverse);
     for (std::size_t k = 0; k < r.layers.size(); ++k) {
         const RevLayer& layer = s.rev_layers[k];
-        run.layer_on[k] = layer.on && layer.level > ON_FLOOR;
+        run.layer_on[k] = layer.on && layer.level > REVERB_ON_FLOOR;
         if (!run.layer_on[k]) continue;
         ReverbTank& tank = r.layers[k];
         design_tone(r.layer_tone[k], r.rate, layer.lc, layer.hc);
@@ -258,13 +258,13 @@ template <bool FAST_PATHS>
         std::ranges::fill(out, StereoSample{});
         return;
     }
-    for (std::size_t first = 0; first < in.size(); first += SLICE) {
-        const std::size_t n = std::min(SLICE, in.size() - first);
+    for (std::size_t first = 0; first < in.size(); first += REVERB_SLICE) {
+        const std::size_t n = std::min(REVERB_SLICE, in.size() - first);
         const std::span<const ReverbInput> from = in.subspan(first, n);
         const std::span<StereoSample> to = out.subspan(first, n);
-        alignas(16) std::array<float, SLICE> xr, blend;
-        Unfilled<std::array<FreezeStep, SLICE>> unfilled_steps;
-        std::array<FreezeStep, SLICE>& fz = unfilled_steps.value;
+        alignas(16) std::array<float, REVERB_SLICE> xr, blend;
+        Unfilled<std::array<FreezeStep, REVERB_SLICE>> unfilled_steps;
+        std::array<FreezeStep, REVERB_SLICE>& fz = unfilled_steps.value;
         // The freeze state in a local: its followers stay in registers, not stored back each sample.
         ReverbFreeze freeze = r.freeze;
         const bool rests = FAST_PATHS && freeze_rests(freeze, s);
@@ -288,8 +288,8 @@ template <bool FAST_PATHS>
         const auto tank = [&] [[gnu::always_inline]] (ReverbTank & t, const ReverbTankRun& tank_run,
                                                       ReverbTone& tone, float width, float level, float duck,
                                                       bool first_tank, auto&& beside) noexcept {
-            Unfilled<std::array<StereoSample, SLICE>> unfilled_wet;
-            std::array<StereoSample, SLICE>& wet = unfilled_wet.value;
+            Unfilled<std::array<StereoSample, REVERB_SLICE>> unfilled_wet;
+            std::array<StereoSample, REVERB_SLICE>& wet = unfilled_wet.value;
             for (std::size_t a = 0, b = rests ? n : 0; a < n; a = b) {
                 while (b < n && fz[b].frozen == fz[a].frozen && fz[b].feed == fz[a].feed) ++b;
                 t.feed_while_frozen = fz[a].feed;
@@ -347,9 +347,9 @@ template <bool FAST_PATHS>
             for (std::size_t i = 0; i < n; ++i)
                 pk = std::max({pk, std::fabs(to[i].left), std::fabs(to[i].right)});
         }
-        if (s.rev_duck > ON_FLOOR) {
+        if (s.rev_duck > REVERB_ON_FLOOR) {
             for (std::size_t i = 0; i < n; ++i)
-                duck_db = std::max(duck_db, DUCK_DB * s.rev_duck * from[i].duck_level);
+                duck_db = std::max(duck_db, REVERB_DUCK_DB * s.rev_duck * from[i].duck_level);
         }
         peak = pk;
         duck_depth_db = duck_db;

@@ -18,17 +18,17 @@ constexpr float ATTACK_S = 0.008f;
 constexpr float RELEASE_S = 0.16f;
 
 // Early reflections: delay in ms and gain, read from the named ring.
-struct Reflection {
+struct EarlyReflection {
     bool from_left;
     float ms;
     float gain;
 };
-constexpr std::array<Reflection, 4> REFLECTIONS_A{
+constexpr std::array<EarlyReflection, 4> REFLECTIONS_A{
     {{true, 7.1f, 0.55f}, {false, 11.9f, 0.42f}, {true, 17.3f, 0.33f}, {false, 23.9f, 0.24f}}};
-constexpr std::array<Reflection, 4> REFLECTIONS_B{
+constexpr std::array<EarlyReflection, 4> REFLECTIONS_B{
     {{false, 8.3f, 0.52f}, {true, 13.1f, 0.40f}, {false, 19.7f, 0.30f}, {true, 26.3f, 0.22f}}};
 
-float reflections(const VoiceBus& bus, const std::array<Reflection, 4>& taps, float per_ms) noexcept {
+float reflections(const VoiceBus& bus, const std::array<EarlyReflection, 4>& taps, float per_ms) noexcept {
     float sum = 0.0f;
     for (const auto& t : taps)
         sum += t.gain * delay_read_cubic(t.from_left ? bus.ring_l : bus.ring_r, t.ms * per_ms);

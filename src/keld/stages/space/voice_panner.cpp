@@ -12,7 +12,7 @@ namespace {
 
 constexpr float MAX_INTERAURAL_S = 0.00063f;  // 0.63 ms at the side
 constexpr float PRESENCE_HZ = 3800.0f;
-constexpr float BODY_HZ = 1100.0f;
+constexpr float PANNER_BODY_HZ = 1100.0f;
 constexpr float TOP_HZ = 5000.0f;
 constexpr float SHADOW_HZ = 1600.0f;
 constexpr float TILT_HZ = 7000.0f;
@@ -45,7 +45,7 @@ void voice_panner_design(VoicePanner& v, float pan, float depth, bool three_d) n
         const float front = (1.0f - 2.0f * std::clamp(depth, 0.0f, 1.0f)) * std::cos(PI_F / 2.0f * p);
         const float side = std::sin(PI_F / 2.0f * p);
         v.presence.c = bell(rate, PRESENCE_HZ, 1.0f, 2.5f * std::max(front, 0.0f));
-        v.body.c = bell(rate, BODY_HZ, 0.9f, 3.5f * std::max(-front, 0.0f));
+        v.body.c = bell(rate, PANNER_BODY_HZ, 0.9f, 3.5f * std::max(-front, 0.0f));
         v.top.c = high_shelf_coeffs(rate, TOP_HZ, -9.0f * std::max(-front, 0.0f));
         v.head_shadow.c = high_shelf_coeffs(rate, SHADOW_HZ, -10.0f * std::fabs(side));
         v.interaural_delay = std::fabs(side) * MAX_INTERAURAL_S * rate;
@@ -56,7 +56,7 @@ void voice_panner_design(VoicePanner& v, float pan, float depth, bool three_d) n
     } else {
         v.presence = Biquad{.c = PASS_THROUGH_COEFFS};
         const float e = std::clamp(2.0f * depth - 1.0f, 0.0f, 1.0f);
-        v.body.c = bell(rate, BODY_HZ, 0.9f, 2.0f * e);
+        v.body.c = bell(rate, PANNER_BODY_HZ, 0.9f, 2.0f * e);
         v.top.c = high_shelf_coeffs(rate, TOP_HZ, -4.0f * e);
         v.placement_active = e > 0.001f ? 1 : 0;
     }

@@ -15,7 +15,7 @@ constexpr float SPEED_OF_SOUND = 343.0f;  // m/s
 constexpr float EAR_HEIGHT = 1.6f;        // m above the floor
 constexpr float WALL_GAIN = 0.55f;
 constexpr float FLOOR_GAIN = 0.5f, CEILING_GAIN = 0.4f;
-constexpr float RING_S = 0.4f;
+constexpr float ROOM_RING_S = 0.4f;
 constexpr float SMOOTHING_HZ = 6000.0f;
 constexpr float ELEVATION_SHELF_HZ = 7000.0f, ELEVATION_SHELF_DB = 4.0f;
 
@@ -136,7 +136,7 @@ PlacementRecord placement_compute(std::uint64_t shape, float size_m, float x, fl
 VoicePlacement placement_new(float rate) {
     VoicePlacement p;
     p.rate = rate;
-    p.ring = delay_ring_new(saturating_cast<std::size_t>(std::floor(RING_S * rate)) + 8);
+    p.ring = delay_ring_new(saturating_cast<std::size_t>(std::floor(ROOM_RING_S * rate)) + 8);
     p.smoothing = 1.0f - std::exp(-TWO_PI_F * SMOOTHING_HZ / rate);
     placement_reset(p);
     return p;

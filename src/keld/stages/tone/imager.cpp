@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<float, DECORRELATOR_LINES> LINE_MS{3.1f, 4.7f, 6.3f, 8.9f};
 constexpr float WIDEN_STRETCH = 1.13f;
 constexpr float ALLPASS_GAIN = 0.55f;
-constexpr float AMOUNT_FLOOR = 0.001f;
+constexpr float IMAGER_AMOUNT_FLOOR = 0.001f;
 constexpr float HAAS_FLOOR_MS = 0.05f;
 constexpr float HAAS_RING_S = 0.05f;
 constexpr float WIDEN_HP_HZ = 150.0f;
@@ -149,7 +149,7 @@ void place_pair(ImagerState& im, const ImagerBlock& b, std::size_t n, ChunkLanes
         float l = c.left[k];
         delay_ring_push(im.haas, c.right[k]);
         float r = b.haas ? delay_read_cubic(im.haas, b.haas_delay) : c.right[k];
-        if (b.autopan_depth > AMOUNT_FLOOR) {
+        if (b.autopan_depth > IMAGER_AMOUNT_FLOOR) {
             const float x = phase + b.autopan_step;
             phase = x - std::trunc(x);
             const float theta = (1.0f + b.autopan_depth * std::sin(TWO_PI_F * phase)) * QUARTER_PI_F;
@@ -180,7 +180,7 @@ std::size_t imager_chunk(ImagerState& im, std::span<float> left, std::span<float
         c.mid[k] = (left[k] + right[k]) * 0.5f;
         c.side[k] = (left[k] - right[k]) * 0.5f;
     }
-    if (b.spread > AMOUNT_FLOOR) spread_side(im, b.spread, n, c);
+    if (b.spread > IMAGER_AMOUNT_FLOOR) spread_side(im, b.spread, n, c);
     if (b.widen) {
         widen_bands(im, n, c);
     } else {
@@ -257,7 +257,7 @@ void imager_prepare(ImagerState& im, const Settings& s) noexcept {
     b.width = {s.low_width, s.mid_width, s.high_width};
     float sum = 0.0f;
     for (std::size_t k = 0; k < 3; ++k) sum += b.excess[k] = std::max(b.width[k] - 1.0f, 0.0f);
-    b.widen = sum > AMOUNT_FLOOR;
+    b.widen = sum > IMAGER_AMOUNT_FLOOR;
     b.spread = s.spread;
     b.haas = s.haas > HAAS_FLOOR_MS;
     b.haas_delay = s.haas * 0.001f * im.rate;

@@ -20,7 +20,7 @@ constexpr float EXCITER_FLOOR = 0.001f;
 constexpr float TILT_FLOOR = 0.01f;
 constexpr float EXCITER_FREQ_STEP = 1.0f;  // Hz of change before the corner is moved
 constexpr float EXCITER_GAIN = 1.5f;
-constexpr float DC_HZ = 10.0f;
+constexpr float TONE_DC_HZ = 10.0f;
 constexpr std::size_t RING_SAMPLES = 32;     // holds the longest path delay, 24 samples
 constexpr float TANH_QUARTER = 0.24491866f;  // tanh 0.25: the tube curve rests at 0
 
@@ -258,7 +258,7 @@ Tone tone_new(float rate, std::uint64_t oversampling_latency) {
     t.oversampling_latency = oversampling_latency;
     t.dry = delay_ring_new(RING_SAMPLES);
     t.side = delay_ring_new(RING_SAMPLES);
-    t.dc.a = one_pole_coeff(rate, DC_HZ);
+    t.dc.a = one_pole_coeff(rate, TONE_DC_HZ);
     return t;
 }
 
