@@ -14,19 +14,17 @@
 namespace keld {
 namespace {
 
-constexpr float GAIN_SMOOTHING_S = 0.02f;
-constexpr float SNAP = 0.0001f;
+constexpr float INPUT_GAIN_SMOOTHING_S = 0.02f;
+constexpr float PLACEMENT_SNAP = 0.0001f;
 // Section pans and widths smoothed towards their settings: every section, keld arp included (pitch
 // edit has no placement step, so its values are never applied).
 constexpr std::size_t SMOOTHED_PLACEMENTS = SECTION_COUNT;
 // A run goes through the steps a slice at a time, its gained pair and voice on the stack.
-constexpr std::size_t SLICE = 256;
+constexpr std::size_t INPUT_SLICE = 256;
 
 struct InputSlice {
-    std::array<float, SLICE> left, right, voice;
+    std::array<float, INPUT_SLICE> left, right, voice;
 };
-
-constexpr std::size_t VEC = 4;
 
 // `four(k)` for samples k .. k + 3 while four remain, then `one(k)` for the rest: the steps below
 // give each lane the arithmetic its sample gets alone, so the split never shows in the output.
@@ -34,7 +32,7 @@ template <class Four, class One>
 [[gnu::always_inline]] inline void four_then_one(std::size_t from, std::size_t n, Four&& four,
                                                  One&& one) noexcept {
     std::size_t k = from;
-    for (; k + VEC <= n; k += VEC) four(k);
+    for (; k + VEC4_LANES <= n; k += VEC4_LANES) four(k);
     for (; k < n; ++k) one(k);
 }
 
@@ -72,10 +70,11 @@ void placement_glide(ChainEngine& e, const Settings& s, const InputBlock& b, std
     for (std::size_t i = 0; i < samples; ++i) {
         for (std::size_t k = 0; k < SMOOTHED_PLACEMENTS; ++k) {
             e.section_pan[k] += (s.sec_pan[k] - e.section_pan[k]) * b.gain_coef;
-            if (std::fabs(e.section_pan[k] - s.sec_pan[k]) < SNAP) e.section_pan[k] = s.sec_pan[k];
+            if (std::fabs(e.section_pan[k] - s.sec_pan[k]) < PLACEMENT_SNAP) e.section_pan[k] = s.sec_pan[k];
             e.section_width[k] += (s.sec_width[k] - e.section_width[k]) * b.gain_coef;
             // In f32 the glide stalls short of its target (about 6e-5 off): within the snap it lands.
-            if (std::fabs(e.section_width[k] - s.sec_width[k]) < SNAP) e.section_width[k] = s.sec_width[k];
+            if (std::fabs(e.section_width[k] - s.sec_width[k]) < PLACEMENT_SNAP)
+                e.section_width[k] = s.sec_width[k];
         }
     }
 }
@@ -132,15 +131,15 @@ void input_slice(ChainEngine& e, const Settings& s, const InputBlock& b, std::sp
 
     // The main engine processes the voice in mono; every stereo image is made by the sections.
     static_assert(sizeof(StereoSample) == 2 * sizeof(float));
-    const std::span<float, SLICE> out_l = e.copy_index == 0 ? std::span(x.voice) : std::span(x.left);
-    const std::span<float, SLICE> out_r = e.copy_index == 0 ? std::span(x.voice) : std::span(x.right);
+    const std::span<float, INPUT_SLICE> out_l = e.copy_index == 0 ? std::span(x.voice) : std::span(x.left);
+    const std::span<float, INPUT_SLICE> out_r = e.copy_index == 0 ? std::span(x.voice) : std::span(x.right);
     four_then_one(
         0, n,
         [&](std::size_t k) {
             const Vec4 l = load4(&out_l[k]), r = load4(&out_r[k]);
             float* to = &out[k].left;
             store4(to, __builtin_shufflevector(l, r, 0, 4, 1, 5));
-            store4(to + VEC, __builtin_shufflevector(l, r, 2, 6, 3, 7));
+            store4(to + VEC4_LANES, __builtin_shufflevector(l, r, 2, 6, 3, 7));
         },
         [&](std::size_t k) {
             out[k] = {out_l[k], out_r[k]};
@@ -151,7 +150,7 @@ void input_slice(ChainEngine& e, const Settings& s, const InputBlock& b, std::sp
 
 InputBlock input_block(const ChainEngine& e, const Settings& s) noexcept {
     InputBlock b;
-    b.gain_coef = time_constant_step(GAIN_SMOOTHING_S, e.sample_rate);
+    b.gain_coef = time_constant_step(INPUT_GAIN_SMOOTHING_S, e.sample_rate);
     b.gain_target = db_to_gain(s.input_db);
     for (std::size_t k = 0; k < SMOOTHED_PLACEMENTS; ++k)
         b.placement_moving |= e.section_pan[k] != s.sec_pan[k] || e.section_width[k] != s.sec_width[k];
@@ -172,8 +171,8 @@ float input_voice_units(ChainEngine& e, const Settings& s, float mono) noexcept 
 void input_stage_run(ChainEngine& e, const Settings& s, const InputBlock& b, std::span<const float> in_l,
                      std::span<const float> in_r, const std::optional<Sidechain>& side,
                      std::span<StereoSample> out) noexcept {
-    for (std::size_t from = 0; from < in_l.size(); from += SLICE) {
-        const std::size_t n = std::min(SLICE, in_l.size() - from);
+    for (std::size_t from = 0; from < in_l.size(); from += INPUT_SLICE) {
+        const std::size_t n = std::min(INPUT_SLICE, in_l.size() - from);
         std::optional<Sidechain> slice_side;
         if (side) slice_side = Sidechain{side->left.subspan(from, n), side->right.subspan(from, n)};
         input_slice(e, s, b, in_l.subspan(from, n), in_r.subspan(from, n), slice_side, out.subspan(from, n));
