@@ -22,8 +22,6 @@ struct JsonCodec<UserPresetData> {
 
 namespace {
 
-constexpr JsonNeed REQUIRED = JsonNeed::required;
-
 // A value map: an object of numbers, written in byte order of the ids (std::map's order).
 struct ValueMap {
     static void write(JsonWriter& w, const std::map<std::string, float>& values) {
@@ -47,10 +45,10 @@ struct ValueMap {
 };
 
 constexpr std::array PACK_FIELDS{
-    json_field<&Pack::format>("format", REQUIRED),
-    json_field<&Pack::name>("name", REQUIRED),
-    json_field<&Pack::presets>("presets", REQUIRED),
-    json_field<&Pack::artists>("artists", REQUIRED),
+    json_field<&Pack::format>("format", JSON_REQUIRED),
+    json_field<&Pack::name>("name", JSON_REQUIRED),
+    json_field<&Pack::presets>("presets", JSON_REQUIRED),
+    json_field<&Pack::artists>("artists", JSON_REQUIRED),
     json_field<&Pack::chains>("chains"),
     json_field<&Pack::morph>("morph"),
 };

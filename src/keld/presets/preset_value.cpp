@@ -20,14 +20,12 @@
 namespace keld {
 namespace {
 
-using factory::ParamValue;
-
 // [SECTION] Reading a preset's own list
 
 // First value of `prefix` followed by `suffix` in a list, without building the id.
-std::optional<float> find_value(std::span<const ParamValue> values, std::string_view prefix,
+std::optional<float> find_value(std::span<const factory::ParamValue> values, std::string_view prefix,
                                 std::string_view suffix = {}) noexcept {
-    for (const ParamValue& v : values) {
+    for (const factory::ParamValue& v : values) {
         const std::string_view id = v.id;
         if (id.size() == prefix.size() + suffix.size() && id.starts_with(prefix) &&
             id.substr(prefix.size()) == suffix)
@@ -47,7 +45,7 @@ struct NumberText {
     [[nodiscard]] std::string_view view() const noexcept { return {chars.data(), size}; }
 };
 
-std::optional<float> voice_value(std::span<const ParamValue> values, std::string_view prefix,
+std::optional<float> voice_value(std::span<const factory::ParamValue> values, std::string_view prefix,
                                  std::uint64_t n) noexcept {
     const NumberText number(n);
     return find_value(values, prefix, number.view());
@@ -99,7 +97,7 @@ std::uint32_t total_order_key(float v) noexcept {
 constexpr std::uint64_t HARMONY_VOICES = 7;
 constexpr std::uint64_t DOUBLER_VOICES = 4;
 
-bool voice_is_on(std::span<const ParamValue> values, std::uint64_t n) noexcept {
+bool voice_is_on(std::span<const factory::ParamValue> values, std::uint64_t n) noexcept {
     const auto on = voice_value(values, "hon_", n);
     return on && *on > 0.5f;
 }
@@ -166,7 +164,7 @@ constexpr std::array<RackKnobs, 6> RACK_KNOBS{{
 
 }  // namespace
 
-float harmony_voice_pan(std::span<const ParamValue> values, int voice) noexcept {
+float harmony_voice_pan(std::span<const factory::ParamValue> values, int voice) noexcept {
     const auto n = static_cast<std::uint64_t>(std::clamp(voice, 1, static_cast<int>(HARMONY_VOICES)));
     return voice_value(values, "hpan_", n).value_or(HARMONY_DEFAULT_PANS[n - 1]);
 }
@@ -239,7 +237,7 @@ std::optional<float> remapped(std::string_view id, std::optional<float> v) noexc
 
 }  // namespace
 
-std::optional<std::span<const ParamValue>> genre_base_chain(const FactoryPreset& preset) noexcept {
+std::optional<std::span<const factory::ParamValue>> genre_base_chain(const FactoryPreset& preset) noexcept {
     const int rank = category_rank(preset.category);
     switch (rank) {
         case 1: {  // Signature Styles
@@ -252,7 +250,7 @@ std::optional<std::span<const ParamValue>> genre_base_chain(const FactoryPreset&
         case 5:  // Synth & Vintage
         case 6:  // Modulation
         case 7:  // Movie FX
-            return std::span<const ParamValue>(SHARED_BASE_CHAIN);
+            return std::span<const factory::ParamValue>(SHARED_BASE_CHAIN);
         default:
             return std::nullopt;  // HQ, Utility, unknown
     }
@@ -278,7 +276,7 @@ std::optional<float> preset_value(const FactoryPreset& preset, std::string_view 
 }
 
 std::optional<float> preset_value(const FactoryPreset& preset, std::string_view id,
-                                  std::optional<std::span<const ParamValue>> chain) noexcept {
+                                  std::optional<std::span<const factory::ParamValue>> chain) noexcept {
     if (const auto v = value_before_chain(preset, id)) return v;
     if (chain) return remapped(id, find_value(*chain, id));
     return std::nullopt;

@@ -24,12 +24,10 @@ namespace keld {
 
 namespace {
 
-constexpr JsonNeed REQUIRED = JsonNeed::required;
-
 constexpr std::array SECTION_PRESET_FIELDS{
-    json_field<&SectionPreset::section>("section", REQUIRED),
-    json_field<&SectionPreset::name>("name", REQUIRED),
-    json_field<&SectionPreset::values>("values", REQUIRED),
+    json_field<&SectionPreset::section>("section", JSON_REQUIRED),
+    json_field<&SectionPreset::name>("name", JSON_REQUIRED),
+    json_field<&SectionPreset::values>("values", JSON_REQUIRED),
     json_field<&SectionPreset::ver>("ver"),
 };
 // A record without "ver" predates levels: 0.
@@ -39,9 +37,9 @@ constexpr JsonRecord<SectionPreset> SECTION_PRESET_FORM{
     }};
 
 constexpr std::array ARTIST_FIELDS{
-    json_field<&Artist::name>("name", REQUIRED),
-    json_field<&Artist::values>("values", REQUIRED),
-    json_field<&Artist::scenes>("scenes", REQUIRED),
+    json_field<&Artist::name>("name", JSON_REQUIRED),
+    json_field<&Artist::values>("values", JSON_REQUIRED),
+    json_field<&Artist::scenes>("scenes", JSON_REQUIRED),
     json_field<&Artist::ver>("ver"),
 };
 constexpr JsonRecord<Artist> ARTIST_FORM{

@@ -8,8 +8,6 @@
 namespace keld {
 namespace {
 
-constexpr auto REQUIRED = JsonNeed::required;
-
 constexpr std::array AB_EXTRA_FIELDS{
     json_field<&AbExtra::preset_name>("preset_name"),
     json_field<&AbExtra::mod_cfg>("mod_cfg"),
@@ -30,9 +28,9 @@ constexpr JsonRecord<AbExtra> AB_EXTRA_FORM{
     .name = "AbExtra", .fields = AB_EXTRA_FIELDS, .min_elements = 0, .defaults = [] { return AbExtra{}; }};
 
 constexpr std::array AB_STATE_FIELDS{
-    json_field<&AbState::active>("active", REQUIRED),
-    json_field<&AbState::a>("a", REQUIRED),
-    json_field<&AbState::b>("b", REQUIRED),
+    json_field<&AbState::active>("active", JSON_REQUIRED),
+    json_field<&AbState::a>("a", JSON_REQUIRED),
+    json_field<&AbState::b>("b", JSON_REQUIRED),
     json_field<&AbState::xa>("xa"),
     json_field<&AbState::xb>("xb"),
     json_field<&AbState::share>("share"),

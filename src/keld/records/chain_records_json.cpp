@@ -7,21 +7,19 @@
 namespace keld {
 namespace {
 
-constexpr auto REQUIRED = JsonNeed::required;
-
 constexpr std::array MACRO_DEF_FIELDS{
-    json_field<&MacroDef::name>("name", REQUIRED),
-    json_field<&MacroDef::targets>("targets", REQUIRED),
+    json_field<&MacroDef::name>("name", JSON_REQUIRED),
+    json_field<&MacroDef::targets>("targets", JSON_REQUIRED),
 };
 constexpr JsonRecord<MacroDef> MACRO_DEF_FORM{
     .name = "MacroDef", .fields = MACRO_DEF_FIELDS, .min_elements = 2, .defaults = [] { return MacroDef{}; }};
 
 constexpr std::array PAD_CONFIG_FIELDS{
-    json_field<&PadConfig::effect>("effect", REQUIRED),
-    json_field<&PadConfig::a>("a", REQUIRED),
-    json_field<&PadConfig::b>("b", REQUIRED),
-    json_field<&PadConfig::c>("c", REQUIRED),
-    json_field<&PadConfig::mix>("mix", REQUIRED),
+    json_field<&PadConfig::effect>("effect", JSON_REQUIRED),
+    json_field<&PadConfig::a>("a", JSON_REQUIRED),
+    json_field<&PadConfig::b>("b", JSON_REQUIRED),
+    json_field<&PadConfig::c>("c", JSON_REQUIRED),
+    json_field<&PadConfig::mix>("mix", JSON_REQUIRED),
     json_field<&PadConfig::name>("name"),
     json_field<&PadConfig::color>("color"),
 };
@@ -31,10 +29,13 @@ constexpr JsonRecord<PadConfig> PAD_CONFIG_FORM{
     }};
 
 constexpr std::array CHAIN_SIDE_FIELDS{
-    json_field<&ChainSide::vals>("vals", REQUIRED),         json_field<&ChainSide::order>("order", REQUIRED),
-    json_field<&ChainSide::tabs>("tabs", REQUIRED),         json_field<&ChainSide::at>("at", REQUIRED),
-    json_field<&ChainSide::opts>("opts", REQUIRED),         json_field<&ChainSide::names>("names", REQUIRED),
-    json_field<&ChainSide::sec_opts>("sec_opts", REQUIRED),
+    json_field<&ChainSide::vals>("vals", JSON_REQUIRED),
+    json_field<&ChainSide::order>("order", JSON_REQUIRED),
+    json_field<&ChainSide::tabs>("tabs", JSON_REQUIRED),
+    json_field<&ChainSide::at>("at", JSON_REQUIRED),
+    json_field<&ChainSide::opts>("opts", JSON_REQUIRED),
+    json_field<&ChainSide::names>("names", JSON_REQUIRED),
+    json_field<&ChainSide::sec_opts>("sec_opts", JSON_REQUIRED),
 };
 constexpr JsonRecord<ChainSide> CHAIN_SIDE_FORM{
     .name = "ChainSide", .fields = CHAIN_SIDE_FIELDS, .min_elements = 7, .defaults = [] {

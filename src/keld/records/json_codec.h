@@ -239,6 +239,8 @@ struct JsonMemberOf<T R::*> {
 };
 
 enum class JsonNeed : std::uint8_t { optional, required };
+// The field tables' word for a field a record cannot do without.
+inline constexpr JsonNeed JSON_REQUIRED = JsonNeed::required;
 
 // The field for data member `Member`, written and read by its type's codec.
 template <auto Member>

@@ -5,11 +5,9 @@
 namespace keld {
 namespace {
 
-constexpr auto REQUIRED = JsonNeed::required;
-
 constexpr std::array GPOINT_FIELDS{
-    json_field<&GPoint::x>("x", REQUIRED),
-    json_field<&GPoint::y>("y", REQUIRED),
+    json_field<&GPoint::x>("x", JSON_REQUIRED),
+    json_field<&GPoint::y>("y", JSON_REQUIRED),
     json_field<&GPoint::bend>("bend"),
 };
 constexpr JsonRecord<GPoint> GPOINT_FORM{
@@ -35,9 +33,9 @@ constexpr JsonRecord<LfoDef> LFO_DEF_FORM{
     .name = "LfoDef", .fields = LFO_DEF_FIELDS, .min_elements = 0, .defaults = [] { return LfoDef{}; }};
 
 constexpr std::array MOD_ROUTE_FIELDS{
-    json_field<&ModRoute::target>("target", REQUIRED),
-    json_field<&ModRoute::src>("src", REQUIRED),
-    json_field<&ModRoute::depth>("depth", REQUIRED),
+    json_field<&ModRoute::target>("target", JSON_REQUIRED),
+    json_field<&ModRoute::src>("src", JSON_REQUIRED),
+    json_field<&ModRoute::depth>("depth", JSON_REQUIRED),
     json_field<&ModRoute::curve>("curve"),
 };
 // A non-finite depth disables a route; writing it as 0.0 keeps the route inert after a reload.
@@ -76,8 +74,8 @@ constexpr JsonRecord<ModConfig> MOD_CONFIG_FORM{
     .name = "ModConfig", .fields = MOD_CONFIG_FIELDS, .min_elements = 0, .defaults = mod_config_default};
 
 constexpr std::array MOD_PRESET_FIELDS{
-    json_field<&ModPreset::name>("name", REQUIRED), json_field<&ModPreset::desc>("desc"),
-    json_field<&ModPreset::cfg>("cfg", REQUIRED),   json_field<&ModPreset::needs>("needs"),
+    json_field<&ModPreset::name>("name", JSON_REQUIRED), json_field<&ModPreset::desc>("desc"),
+    json_field<&ModPreset::cfg>("cfg", JSON_REQUIRED),   json_field<&ModPreset::needs>("needs"),
     json_field<&ModPreset::category>("category"),
 };
 constexpr JsonRecord<ModPreset> MOD_PRESET_FORM{
