@@ -239,21 +239,12 @@ constexpr std::array QUESTION_PREFIXES =
 bool contains(std::string_view text, std::string_view word) {
     return text.find(word) != std::string_view::npos;
 }
-bool contains_any(std::string_view text, Words words) {
-    return std::ranges::any_of(words, [&](std::string_view w) { return contains(text, w); });
-}
 
 std::string lower_trimmed(std::string_view text) {
     return std::string(fw::trim_white_space(fw::lower_full(text)));
 }
 
 // A letter or digit right before `at` / at `at`.
-bool alnum_before(std::string_view text, std::size_t at) {
-    return at > 0 && fw::is_letter_or_digit(fw::utf8_last(text.substr(0, at)).code);
-}
-bool alnum_at(std::string_view text, std::size_t at) {
-    return at < text.size() && fw::is_letter_or_digit(fw::utf8_first(text.substr(at)).code);
-}
 
 // Deletes every whole-word occurrence of `pattern` whose word part starts at `word_offset`
 // inside it (" do": the word after its space; "the ": the word before its space).

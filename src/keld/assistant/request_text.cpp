@@ -60,14 +60,6 @@ bool is_stop_word(std::string_view word) noexcept {
     return std::ranges::find(STOP_WORDS, word) != STOP_WORDS.end();
 }
 
-// A letter or digit right before `end` / right at `start` (none at the ends of the text).
-bool alnum_before(std::string_view text, std::size_t end) noexcept {
-    return end > 0 && fw::is_letter_or_digit(fw::utf8_last(text.substr(0, end)).code);
-}
-bool alnum_at(std::string_view text, std::size_t start) noexcept {
-    return start < text.size() && fw::is_letter_or_digit(fw::utf8_first(text.substr(start)).code);
-}
-
 std::string_view trim_chars(std::string_view text, std::string_view marks, bool front) noexcept {
     if (front) {
         const std::size_t start = text.find_first_not_of(marks);
@@ -78,6 +70,18 @@ std::string_view trim_chars(std::string_view text, std::string_view marks, bool 
 }
 
 }  // namespace
+
+bool alnum_before(std::string_view text, std::size_t end) noexcept {
+    return end > 0 && fw::is_letter_or_digit(fw::utf8_last(text.substr(0, end)).code);
+}
+bool alnum_at(std::string_view text, std::size_t start) noexcept {
+    return start < text.size() && fw::is_letter_or_digit(fw::utf8_first(text.substr(start)).code);
+}
+
+bool contains_any(std::string_view text, std::span<const std::string_view> words) noexcept {
+    return std::ranges::any_of(words,
+                               [&](std::string_view w) { return text.find(w) != std::string_view::npos; });
+}
 
 std::string keep_word_chars(std::string_view text) {
     std::string out;

@@ -30,6 +30,13 @@ extern const std::array<std::string_view, 43> STOP_WORDS;
 // What splits a request into clauses, in the order they are applied.
 extern const std::array<std::string_view, 9> CLAUSE_SEPARATORS;
 
+// A letter or digit right before `end` / right at `start` (none at the ends of the text).
+bool alnum_before(std::string_view text, std::size_t end) noexcept;
+bool alnum_at(std::string_view text, std::size_t start) noexcept;
+
+// Whether any of `words` occurs in `text` byte for byte, inside a longer word too.
+bool contains_any(std::string_view text, std::span<const std::string_view> words) noexcept;
+
 // Every character kept when it is a letter or digit, '#', apostrophe (U+0027) or hyphen-minus,
 // every other one (invalid bytes too) turned into one space. Case is kept.
 [[nodiscard]] std::string keep_word_chars(std::string_view text);

@@ -203,11 +203,6 @@ constexpr std::array<ProRecipe, 7> PRO_RECIPES{{
 
 namespace {
 
-bool contains_any(std::string_view text, std::span<const std::string_view> words) {
-    return std::ranges::any_of(words,
-                               [&](std::string_view w) { return text.find(w) != std::string_view::npos; });
-}
-
 // [SECTION] Key and scale
 
 std::vector<std::string_view> split_white_space(std::string_view text) {
