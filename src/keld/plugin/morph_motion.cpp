@@ -53,21 +53,21 @@ MotionPosition morph_motion_position(std::uint64_t shape, double phase, float ba
     float dx = 0.0f, dy = 0.0f;
 
     switch (shape) {
-        case MOTION_CIRCLE:
+        case MORPH_MOTION_CIRCLE:
             dx = std::cos(TWO_PI * g) * r;
             dy = std::sin(TWO_PI * g) * r;
             break;
-        case MOTION_FIGURE_8:
+        case MORPH_MOTION_FIGURE_8:
             dx = std::sin(TWO_PI * g) * r;
             dy = std::sin(2.0f * TWO_PI * g) * r * FIGURE_8_HEIGHT;
             break;
-        case MOTION_PING_PONG_LR:
+        case MORPH_MOTION_PING_PONG_LR:
             dx = (1.0f - 4.0f * std::abs(g - 0.5f)) * r;
             break;
-        case MOTION_PING_PONG_UD:
+        case MORPH_MOTION_PING_PONG_UD:
             dy = (1.0f - 4.0f * std::abs(g - 0.5f)) * r;
             break;
-        case MOTION_RANDOM_DRIFT: {
+        case MORPH_MOTION_RANDOM_DRIFT: {
             const std::uint64_t a = static_cast<std::uint64_t>(whole_cycles(phase)) * GOLDEN_GAMMA;
             const std::uint64_t b = a + GOLDEN_GAMMA;
             const float s = g * g * (3.0f - 2.0f * g);
@@ -75,7 +75,7 @@ MotionPosition morph_motion_position(std::uint64_t shape, double phase, float ba
             dy = lerp(hash_unit(a ^ SALT_Y), hash_unit(b ^ SALT_Y), s) * r;
             break;
         }
-        case MOTION_YOUR_PATH:
+        case MORPH_MOTION_YOUR_PATH:
             if (path.size() >= 2) {
                 const float t = g * static_cast<float>(path.size());
                 const float fl = std::floor(t);

@@ -10,13 +10,13 @@ namespace keld {
 
 // Values of the morph motion parameter "mphmot".
 enum MorphMotion : std::uint64_t {
-    MOTION_OFF = 0,
-    MOTION_CIRCLE = 1,
-    MOTION_FIGURE_8 = 2,
-    MOTION_PING_PONG_LR = 3,
-    MOTION_PING_PONG_UD = 4,
-    MOTION_RANDOM_DRIFT = 5,
-    MOTION_YOUR_PATH = 6,
+    MORPH_MOTION_OFF = 0,
+    MORPH_MOTION_CIRCLE = 1,
+    MORPH_MOTION_FIGURE_8 = 2,
+    MORPH_MOTION_PING_PONG_LR = 3,
+    MORPH_MOTION_PING_PONG_UD = 4,
+    MORPH_MOTION_RANDOM_DRIFT = 5,
+    MORPH_MOTION_YOUR_PATH = 6,
 };
 
 // A point of the recorded path ("morph-path"): x, y in 0 .. 1.

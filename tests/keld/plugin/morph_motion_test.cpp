@@ -20,18 +20,19 @@ TEST(MorphMotion, ShapesAroundTheBasePoint) {
         float bx, by, size, want_x, want_y;
     };
     const std::array cases{
-        Case{"circle start", MOTION_CIRCLE, 0.0, 0.5f, 0.5f, 1.0f, 1.0f, 0.5f},
-        Case{"circle quarter", MOTION_CIRCLE, 0.25, 0.5f, 0.5f, 1.0f, 0.5f, 1.0f},
-        Case{"circle counts only the fraction", MOTION_CIRCLE, 7.25, 0.5f, 0.5f, 1.0f, 0.5f, 1.0f},
-        Case{"circle negative phase", MOTION_CIRCLE, -0.75, 0.5f, 0.5f, 1.0f, 0.5f, 1.0f},
-        Case{"figure-8 quarter", MOTION_FIGURE_8, 0.25, 0.5f, 0.5f, 1.0f, 1.0f, 0.5f},
-        Case{"figure-8 eighth: x at sin 45 deg, y at the loop top", MOTION_FIGURE_8, 0.125, 0.5f, 0.5f, 1.0f,
-             0.85355339f, 0.5f + 0.5f * 0.6f},
-        Case{"ping-pong L-R clamps at the edge", MOTION_PING_PONG_LR, 0.0, 0.1f, 0.5f, 1.0f, 0.0f, 0.5f},
-        Case{"ping-pong L-R at half cycle", MOTION_PING_PONG_LR, 0.5, 0.5f, 0.5f, 0.5f, 0.75f, 0.5f},
-        Case{"ping-pong up-down", MOTION_PING_PONG_UD, 0.5, 0.5f, 0.2f, 1.0f, 0.5f, 0.7f},
-        Case{"size above 100 % counts as 100 %", MOTION_CIRCLE, 0.0, 0.2f, 0.5f, 3.0f, 0.7f, 0.5f},
-        Case{"off", MOTION_OFF, 0.3, 0.3f, 0.4f, 1.0f, 0.3f, 0.4f},
+        Case{"circle start", MORPH_MOTION_CIRCLE, 0.0, 0.5f, 0.5f, 1.0f, 1.0f, 0.5f},
+        Case{"circle quarter", MORPH_MOTION_CIRCLE, 0.25, 0.5f, 0.5f, 1.0f, 0.5f, 1.0f},
+        Case{"circle counts only the fraction", MORPH_MOTION_CIRCLE, 7.25, 0.5f, 0.5f, 1.0f, 0.5f, 1.0f},
+        Case{"circle negative phase", MORPH_MOTION_CIRCLE, -0.75, 0.5f, 0.5f, 1.0f, 0.5f, 1.0f},
+        Case{"figure-8 quarter", MORPH_MOTION_FIGURE_8, 0.25, 0.5f, 0.5f, 1.0f, 1.0f, 0.5f},
+        Case{"figure-8 eighth: x at sin 45 deg, y at the loop top", MORPH_MOTION_FIGURE_8, 0.125, 0.5f, 0.5f,
+             1.0f, 0.85355339f, 0.5f + 0.5f * 0.6f},
+        Case{"ping-pong L-R clamps at the edge", MORPH_MOTION_PING_PONG_LR, 0.0, 0.1f, 0.5f, 1.0f, 0.0f,
+             0.5f},
+        Case{"ping-pong L-R at half cycle", MORPH_MOTION_PING_PONG_LR, 0.5, 0.5f, 0.5f, 0.5f, 0.75f, 0.5f},
+        Case{"ping-pong up-down", MORPH_MOTION_PING_PONG_UD, 0.5, 0.5f, 0.2f, 1.0f, 0.5f, 0.7f},
+        Case{"size above 100 % counts as 100 %", MORPH_MOTION_CIRCLE, 0.0, 0.2f, 0.5f, 3.0f, 0.7f, 0.5f},
+        Case{"off", MORPH_MOTION_OFF, 0.3, 0.3f, 0.4f, 1.0f, 0.3f, 0.4f},
         Case{"unknown shape", 99, 0.3, 0.3f, 0.4f, 1.0f, 0.3f, 0.4f},
     };
     for (const Case& c : cases) {
@@ -44,21 +45,21 @@ TEST(MorphMotion, ShapesAroundTheBasePoint) {
 
 TEST(MorphMotion, YourPathFollowsTheRecordedPoints) {
     const std::vector<MorphPathPoint> one{{0.9f, 0.9f}};
-    MotionPosition p = morph_motion_position(MOTION_YOUR_PATH, 0.4, 0.2f, 0.3f, 1.0f, one);
+    MotionPosition p = morph_motion_position(MORPH_MOTION_YOUR_PATH, 0.4, 0.2f, 0.3f, 1.0f, one);
     EXPECT_EQ(p.x, 0.2f) << "one point: no motion";
     EXPECT_EQ(p.y, 0.3f);
 
     const std::vector<MorphPathPoint> two{{0.0f, 0.0f}, {1.0f, 1.0f}};
-    p = morph_motion_position(MOTION_YOUR_PATH, 0.75, 0.2f, 0.3f, 0.0f, two);
+    p = morph_motion_position(MORPH_MOTION_YOUR_PATH, 0.75, 0.2f, 0.3f, 0.0f, two);
     EXPECT_NEAR(p.x, 0.5f, EPS) << "halfway from point 1 back to point 0; base and size play no part";
     EXPECT_NEAR(p.y, 0.5f, EPS);
-    p = morph_motion_position(MOTION_YOUR_PATH, 0.25, 0.2f, 0.3f, 0.0f, two);
+    p = morph_motion_position(MORPH_MOTION_YOUR_PATH, 0.25, 0.2f, 0.3f, 0.0f, two);
     EXPECT_NEAR(p.x, 0.5f, EPS);
 }
 
 TEST(MorphMotion, RandomDriftIsRepeatableAndGlidesBetweenCyclePoints) {
     const auto at = [](double phase) {
-        return morph_motion_position(MOTION_RANDOM_DRIFT, phase, 0.5f, 0.5f, 1.0f, {});
+        return morph_motion_position(MORPH_MOTION_RANDOM_DRIFT, phase, 0.5f, 0.5f, 1.0f, {});
     };
     const MotionPosition a = at(3.4), b = at(3.4);
     EXPECT_EQ(a.x, b.x);
