@@ -10,14 +10,12 @@ namespace keld {
 
 namespace {
 
-constexpr auto RELAXED = std::memory_order_relaxed;
-constexpr std::uint64_t LAST_STEP = LAST_PITCH_STEP;
 constexpr float NONE = std::numeric_limits<float>::quiet_NaN();
 
 // Calls f(step) for every step of the note inside the cells.
 template <class F>
 void each_step(const NoteSegment& note, F f) {
-    for (std::uint64_t s = note.first; s <= std::min(note.last, LAST_STEP); ++s) f(s);
+    for (std::uint64_t s = note.first; s <= std::min(note.last, LAST_PITCH_STEP); ++s) f(s);
 }
 
 }  // namespace
@@ -26,15 +24,15 @@ float note_mean_edit(const PitchEditBuffers& cells, const NoteSegment& note) noe
     double sum = 0.0;
     std::size_t n = 0;
     each_step(note, [&](std::uint64_t s) {
-        const float e = cells.edit[s].load(RELAXED);
+        const float e = cells.edit[s].load(std::memory_order_relaxed);
         if (std::isfinite(e)) sum += e, ++n;
     });
     return n == 0 ? 0.0f : static_cast<float>(sum / static_cast<double>(n));
 }
 
 std::optional<float> note_gain(const PitchEditBuffers& cells, const NoteSegment& note) noexcept {
-    if (note.first > LAST_STEP) return std::nullopt;
-    const float g = cells.gain[note.first].load(RELAXED);
+    if (note.first > LAST_PITCH_STEP) return std::nullopt;
+    const float g = cells.gain[note.first].load(std::memory_order_relaxed);
     return std::isfinite(g) ? std::optional<float>{g} : std::nullopt;
 }
 
@@ -62,29 +60,30 @@ void apply_note_move(PitchEditBuffers& cells, std::span<const MovedNote> moved, 
         float target = m.mean + m.mean_edit + delta;
         if (snap) target = std::round(target);
         const float edit = target - m.mean;
-        each_step({m.first, m.last, m.mean}, [&](std::uint64_t s) { cells.edit[s].store(edit, RELAXED); });
+        each_step({m.first, m.last, m.mean},
+                  [&](std::uint64_t s) { cells.edit[s].store(edit, std::memory_order_relaxed); });
     }
 }
 
 void draw_pitch(PitchEditBuffers& cells, std::uint64_t step, float target, bool snap) noexcept {
     if (snap) target = std::round(target);
     const std::uint64_t from = step == 0 ? 0 : step - 1;
-    for (std::uint64_t s = from; s <= std::min(step + 1, LAST_STEP); ++s) {
-        const float sung = cells.captured[s].load(RELAXED);
-        if (sung > 0.0f) cells.edit[s].store(target - sung, RELAXED);
+    for (std::uint64_t s = from; s <= std::min(step + 1, LAST_PITCH_STEP); ++s) {
+        const float sung = cells.captured[s].load(std::memory_order_relaxed);
+        if (sung > 0.0f) cells.edit[s].store(target - sung, std::memory_order_relaxed);
     }
 }
 
 void erase_edits(PitchEditBuffers& cells, std::uint64_t step) noexcept {
     const std::uint64_t from = step < 2 ? 0 : step - 2;
-    for (std::uint64_t s = from; s <= std::min(step + 2, LAST_STEP); ++s) {
-        cells.edit[s].store(NONE, RELAXED);
-        cells.gain[s].store(NONE, RELAXED);
+    for (std::uint64_t s = from; s <= std::min(step + 2, LAST_PITCH_STEP); ++s) {
+        cells.edit[s].store(NONE, std::memory_order_relaxed);
+        cells.gain[s].store(NONE, std::memory_order_relaxed);
     }
 }
 
 void set_note_gain(PitchEditBuffers& cells, const NoteSegment& note, float db) noexcept {
-    each_step(note, [&](std::uint64_t s) { cells.gain[s].store(db, RELAXED); });
+    each_step(note, [&](std::uint64_t s) { cells.gain[s].store(db, std::memory_order_relaxed); });
 }
 
 void toggle_mute(PitchEditBuffers& cells, const NoteSegment& note) noexcept {
@@ -117,16 +116,16 @@ float key_target(float mean, const NoteMap& map) noexcept {
 void notes_to_key(PitchEditBuffers& cells, std::span<const NoteSegment> notes, const NoteMap& map) noexcept {
     for (const NoteSegment& n : notes) {
         const float edit = key_target(n.mean, map) - n.mean;
-        each_step(n, [&](std::uint64_t s) { cells.edit[s].store(edit, RELAXED); });
+        each_step(n, [&](std::uint64_t s) { cells.edit[s].store(edit, std::memory_order_relaxed); });
     }
 }
 
 void reset_notes(PitchEditBuffers& cells, std::span<const NoteSegment> notes) noexcept {
     for (const NoteSegment& n : notes)
         each_step(n, [&](std::uint64_t s) {
-            cells.edit[s].store(NONE, RELAXED);
-            cells.gain[s].store(NONE, RELAXED);
-            cells.word_fx[s].store(0, RELAXED);
+            cells.edit[s].store(NONE, std::memory_order_relaxed);
+            cells.gain[s].store(NONE, std::memory_order_relaxed);
+            cells.word_fx[s].store(0, std::memory_order_relaxed);
         });
 }
 

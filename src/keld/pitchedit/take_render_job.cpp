@@ -13,7 +13,6 @@
 namespace keld {
 namespace {
 
-constexpr auto RELAXED = std::memory_order_relaxed;
 constexpr double MIN_SHIFT_S = 1e-5;
 constexpr double WORD_LEAD_S = 0.06;
 constexpr double WORD_TAIL_S = 0.03;
@@ -92,23 +91,23 @@ std::uint64_t take_fingerprint(std::uint64_t output_value, const TakeStore& stor
                                std::string_view settings_text) {
     SipHash13 h;
     h.add_u64(output_value);
-    const std::uint64_t start = store.start.load(RELAXED);
-    const std::uint64_t end = store.end.load(RELAXED);
+    const std::uint64_t start = store.start.load(std::memory_order_relaxed);
+    const std::uint64_t end = store.end.load(std::memory_order_relaxed);
     h.add_u64(start);
     h.add_u64(end);
-    h.add_u32(store.capture_point.load(RELAXED));
+    h.add_u32(store.capture_point.load(std::memory_order_relaxed));
     for (const auto& [step, value] : shifts) {
         h.add_u32(step);
         h.add_u32(std::bit_cast<std::uint32_t>(value));
     }
     if (start < end) {
-        const float rate = store.sample_rate.load(RELAXED);
-        const float tempo = store.tempo.load(RELAXED);
+        const float rate = store.sample_rate.load(std::memory_order_relaxed);
+        const float tempo = store.tempo.load(std::memory_order_relaxed);
         const std::uint64_t last = take_sample_step(end, rate, tempo);
         for (std::uint64_t s = take_sample_step(start, rate, tempo); s <= last; ++s) {
-            h.add_u32(std::bit_cast<std::uint32_t>(cells.edit[s].load(RELAXED)));
-            h.add_u32(std::bit_cast<std::uint32_t>(cells.gain[s].load(RELAXED)));
-            h.add_u16(cells.word_fx[s].load(RELAXED));
+            h.add_u32(std::bit_cast<std::uint32_t>(cells.edit[s].load(std::memory_order_relaxed)));
+            h.add_u32(std::bit_cast<std::uint32_t>(cells.gain[s].load(std::memory_order_relaxed)));
+            h.add_u16(cells.word_fx[s].load(std::memory_order_relaxed));
         }
     }
     if (!settings_text.empty()) {
@@ -124,14 +123,14 @@ std::uint64_t take_fingerprint(std::uint64_t output_value, const TakeStore& stor
 TakeTiming word_timing_segments(const TakeStore& store, const PitchEditBuffers& cells,
                                 std::span<const StepValue> shifts) {
     TakeTiming out;
-    const std::uint64_t start = store.start.load(RELAXED);
-    const std::uint64_t end = store.end.load(RELAXED);
+    const std::uint64_t start = store.start.load(std::memory_order_relaxed);
+    const std::uint64_t end = store.end.load(std::memory_order_relaxed);
     const bool any = std::ranges::any_of(shifts, [](const StepValue& e) {
         return std::abs(static_cast<double>(std::get<1>(e))) >= MIN_SHIFT_S;
     });
     if (!any || start >= end) return out;
-    const float rate_f = store.sample_rate.load(RELAXED);
-    const float tempo_f = store.tempo.load(RELAXED);
+    const float rate_f = store.sample_rate.load(std::memory_order_relaxed);
+    const float tempo_f = store.tempo.load(std::memory_order_relaxed);
     const double r = std::max(static_cast<double>(rate_f), 1.0);
     const double t = std::max(static_cast<double>(tempo_f), 1.0);
     const std::vector<NoteSegment> notes =
@@ -192,7 +191,7 @@ void take_render_worker(const TakeRecorder& take, const TakeRenderJob& job, cons
                     cells.exported.failure = written.error();
                 }
             }
-            cells.playing.store(0, RELAXED);
+            cells.playing.store(0, std::memory_order_relaxed);
             if (auto guard = cells.preview.lock.write()) cells.preview.take = std::move(rendered);
         }
     } catch (...) {
@@ -211,7 +210,7 @@ bool TakeRenderThread::start(std::function<void()> body) {
 
 void TakeRenderThread::stop() noexcept {
     if (!thread_) return;
-    cancel_.store(1, RELAXED);
+    cancel_.store(1, std::memory_order_relaxed);
     thread_->join();
     thread_.reset();
 }
