@@ -83,8 +83,9 @@ inline float delay_read_cubic(const DelayRing& ring, float delay) noexcept {
     return delay_read(ring, ring_read_of(ring, delay));
 }
 
-// Samples read by delay_read_run at a time: two sets of eight lanes.
-inline constexpr std::size_t RUN_READS = 16;
+// Samples read by delay_read_run at a time: four sets of eight lanes. A stretch of the plain echo
+// is this long; its setup (the reads, the filter states) is shared by more samples than at 16.
+inline constexpr std::size_t RUN_READS = 32;
 
 // What delay_read at `at` gives for RUN_READS samples in a row with one push after each read,
 // all read before those pushes: out[j] is the read that comes after j pushes. Every sample these

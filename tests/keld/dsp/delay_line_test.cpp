@@ -89,8 +89,8 @@ TEST(DelayReadRun, GivesTheReadsBetweenPushesBitForBit) {
         float frac;
         std::uint64_t pushed;  // samples in the ring before the run
     };
-    // The first read's oldest sample is at slot (pushes - 1 - whole) mod 64: 18 in the first case,
-    // 50 to 60 in the others, where the 19 samples the run reads go round the ring's end.
+    // The first read's oldest sample is at slot (pushes - 1 - whole) mod 64: 2 in the first case,
+    // 34 to 60 in the others, where the 35 samples the run reads go round the ring's end.
     constexpr std::array cases{Case{RUN_READS + 1, 0.0f, 100}, Case{RUN_READS + 1, 0.37f, 68},
                                Case{RUN_READS + 1, 0.999f, 73}, Case{40, 0.5f, 91}, Case{60, 0.25f, 121}};
     for (const Case& c : cases) {

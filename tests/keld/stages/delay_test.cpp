@@ -266,7 +266,7 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
     // Nothing heard moves the gate, the input guard and the duck meter once per slice; the echo
     // heard alone on a plain line (no sweep, drive or pitch shift) runs the slice's own loop, which
     // reads the taps of several samples at once while the delay stands still and is longer than
-    // they are: a gliding delay, one just too short (16.8 samples) and one just long enough go
+    // they are: a gliding delay, one just too short (32.8 samples) and one just long enough go
     // through it, and a huge input whose echo comes round as infinity (first on the left with
     // ping-pong). With the duck off its pairs are taken side by side, unless a duck level is NaN.
     struct Case {
@@ -315,18 +315,18 @@ TEST(Delay, SlicesGiveWhatTicksGive) {
              .dly_duck = 0.0f,
              .nan_duck_at = 700},
         Case{.name = "plain echo gliding", .on = true, .delay_mix = 1.0f, .bad_at = NONE, .glide = true},
-        Case{.name = "plain echo of 16.8 samples, NaN in",
+        Case{.name = "plain echo of 32.8 samples, NaN in",
              .on = true,
              .delay_mix = 1.0f,
              .bad_at = 300,
              .rate = 16000.0f,
-             .echo_ms = 1.05f},
-        Case{.name = "plain echo of 17.6 samples, NaN in",
+             .echo_ms = 2.05f},
+        Case{.name = "plain echo of 33.6 samples, NaN in",
              .on = true,
              .delay_mix = 1.0f,
              .bad_at = 300,
              .rate = 16000.0f,
-             .echo_ms = 1.1f},
+             .echo_ms = 2.1f},
     };
     for (const InstructionSet set : test::kernel_builds()) {
         const test::KernelBuild build(set);
