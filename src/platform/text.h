@@ -21,6 +21,8 @@ namespace platform {
 }
 // The text with ASCII letters lower-cased. Allocates.
 [[nodiscard]] std::string ascii_lower(std::string_view text);
+// The text with ASCII letters upper-cased. Allocates.
+[[nodiscard]] std::string ascii_upper(std::string_view text);
 
 // Equal once ASCII letters are folded; other bytes must match exactly.
 [[nodiscard]] bool ascii_iequals(std::string_view a, std::string_view b) noexcept;

@@ -61,6 +61,7 @@ TEST(Text, SequenceLengthCountsOneCharacter) {
 
 TEST(Text, AsciiFoldingLeavesOtherBytesAlone) {
     EXPECT_EQ(platform::ascii_lower("AuTo 12 MS \xC3\x89"), "auto 12 ms \xC3\x89");
+    EXPECT_EQ(platform::ascii_upper("aUtO 12 ms @`[{ \xC3\xA9"), "AUTO 12 MS @`[{ \xC3\xA9");
     EXPECT_TRUE(platform::ascii_iequals("On", "oN"));
     EXPECT_TRUE(platform::ascii_iequals("", ""));
     EXPECT_FALSE(platform::ascii_iequals("on", "one"));

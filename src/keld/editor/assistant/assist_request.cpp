@@ -212,10 +212,6 @@ void trim_log(EditorState& state, std::size_t limit) {
     while (state.assist_log.size() > limit) state.assist_log.pop_front();
 }
 
-void say(EditorState& state, std::string text) {
-    state.assist_log.push_back(AssistLine{false, std::move(text)});
-}
-
 }  // namespace
 
 void assist_handle_request(EditorState& state, HostSetter& setter, std::string request,
@@ -227,7 +223,7 @@ void assist_handle_request(EditorState& state, HostSetter& setter, std::string r
     if (std::ranges::any_of(TOUR_PHRASES,
                             [&](std::string_view p) { return lower.find(p) != std::string::npos; })) {
         start_tour(state);
-        say(state, std::string(TOUR_REPLY));
+        post_assist_line(state, std::string(TOUR_REPLY));
         return;
     }
 
@@ -236,7 +232,8 @@ void assist_handle_request(EditorState& state, HostSetter& setter, std::string r
         const std::string copies = chain->copies == 0 ? std::string()
                                                       : fmt::format(" {} section cop{} added.", chain->copies,
                                                                     chain->copies == 1 ? "y" : "ies");
-        say(state,
+        post_assist_line(
+            state,
             fmt::format("Built your chain: {}.{} Every copy is its own tab, so tweak anything. Say \"undo\" "
                         "to go back, or save it in CHAIN PRESETS (the three-line button by the tabs).",
                         fmt::join(chain->descriptions, " \u00B7 "), copies));
@@ -254,7 +251,8 @@ void assist_handle_request(EditorState& state, HostSetter& setter, std::string r
         run.replies.push_back(fmt::format("{}", fmt::join(run.change_lines, "\n")));
         state.last_changes = std::move(run.change_lines);
     }
-    say(state, run.replies.empty() ? std::string(DONE) : fmt::format("{}", fmt::join(run.replies, "\n")));
+    post_assist_line(
+        state, run.replies.empty() ? std::string(DONE) : fmt::format("{}", fmt::join(run.replies, "\n")));
     trim_log(state, CHAT_LOG_LIMIT);
 }
 

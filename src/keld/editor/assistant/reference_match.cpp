@@ -44,11 +44,6 @@ constexpr float SIDE_SCALE = 3.0f;
 constexpr float WIDTH_STEP_MIN = -40.0f, WIDTH_STEP_MAX = 60.0f;
 constexpr float WIDTH_MIN = 0.0f, WIDTH_MAX = 200.0f;
 
-// A plain value through the parameter's own mapping, as one gesture.
-void set_plain(HostSetter& setter, const ParamRef& param, float plain) {
-    set_param_normalized(setter, param, static_cast<float>(param.param->plain_to_normalized(plain)));
-}
-
 void switch_on(HostSetter& setter, const EditorState& state, std::string_view id) {
     if (const auto param = find_param(state, id)) set_param_normalized(setter, *param, ON);
 }
@@ -58,11 +53,11 @@ void set_match_eq(HostSetter& setter, const EditorState& state,
                   const std::array<float, MATCH_EQ_BANDS>& gains) {
     for (std::size_t n = 0; n < MATCH_EQ_BANDS; ++n)
         if (const auto band = state.param_list.find(fmt::format("mtg_{}", n + 1)))
-            set_plain(setter, *band, std::round(gains[n] * 10.0f) / 10.0f);
+            set_param_plain(setter, *band, std::round(gains[n] * 10.0f) / 10.0f);
     if (const auto on = state.param_list.find("mt_on")) set_param_normalized(setter, *on, ON);
     if (const auto amount = state.param_list.find("mtamt"))
         if (std::abs(amount->param->unmodulated_plain()) < AMOUNT_SILENT_BELOW)
-            set_plain(setter, *amount, FULL_AMOUNT);
+            set_param_plain(setter, *amount, FULL_AMOUNT);
 }
 
 std::string tone_line(const std::array<float, MATCH_EQ_BANDS>& gains) {
@@ -91,8 +86,8 @@ std::optional<std::string> match_compression(HostSetter& setter, const EditorSta
     const auto thr = find_param(state, "thr");
     if (!thr) return std::nullopt;
     const float delta = std::clamp(RANGE_SCALE * d, THRESHOLD_STEP_MIN, THRESHOLD_STEP_MAX);
-    set_plain(setter, *thr,
-              std::clamp(thr->param->unmodulated_plain() - delta, THRESHOLD_MIN, THRESHOLD_MAX));
+    set_param_plain(setter, *thr,
+                    std::clamp(thr->param->unmodulated_plain() - delta, THRESHOLD_MIN, THRESHOLD_MAX));
     switch_on(setter, state, "d_on");
     if (d > 0.0f)
         return fmt::format("Compression: the reference is more even, threshold down {:.0f} dB", delta);
@@ -109,7 +104,7 @@ std::optional<std::string> match_reverb(HostSetter& setter, const EditorState& s
     const float wet = std::clamp(old + std::clamp(TAIL_SCALE * d, REVERB_STEP_MIN, REVERB_STEP_MAX),
                                  REVERB_MIN, REVERB_MAX);
     if (!(std::abs(wet - old) >= REVERB_MIN_MOVE)) return std::nullopt;
-    set_plain(setter, *rev, wet);
+    set_param_plain(setter, *rev, wet);
     switch_on(setter, state, "s_on");
     switch_on(setter, state, "rev_on");
     return fmt::format("Reverb: {} ({:.0f}% > {:.0f}%)",
@@ -124,8 +119,8 @@ std::optional<std::string> match_width(HostSetter& setter, const EditorState& st
     const float delta = std::clamp(SIDE_SCALE * d, WIDTH_STEP_MIN, WIDTH_STEP_MAX);
     for (std::string_view id : {"wmid", "whigh"})
         if (const auto width = find_param(state, id))
-            set_plain(setter, *width,
-                      std::clamp(width->param->unmodulated_plain() + delta, WIDTH_MIN, WIDTH_MAX));
+            set_param_plain(setter, *width,
+                            std::clamp(width->param->unmodulated_plain() + delta, WIDTH_MIN, WIDTH_MAX));
     return fmt::format("Width: {} {:.0f}%", delta > 0.0f ? "wider by" : "narrower by", std::abs(delta));
 }
 

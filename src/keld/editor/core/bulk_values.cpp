@@ -50,11 +50,6 @@ float list_value(std::span<const ParamValue> values, const EditorState& state, s
     return param_plain(state, id, use_current);
 }
 
-void set_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain) {
-    if (const auto param = find_param(state, id))
-        set_param_normalized(setter, *param, static_cast<float>(param->param->plain_to_normalized(plain)));
-}
-
 // Shapes whose places follow from the voices' order rather than their pans: there the computed x
 // becomes the voice's pan.
 constexpr bool places_by_position(std::uint64_t shape) noexcept {
@@ -118,10 +113,10 @@ void apply_harmony_values(HostSetter& setter, EditorState& state, std::span<cons
         const float pan = list_value(values, state, voice_id("hpan", n), use_current) / 100.0f;
 
         const StagePosition at = stage_voice_position(shape, k, count, pan, side);
-        set_plain(setter, state, voice_id("hback", n), 0.0f);
-        set_plain(setter, state, front_back, at.y * 100.0f);
-        set_plain(setter, state, height, at.z * 100.0f);
-        if (places_by_position(shape)) set_plain(setter, state, voice_id("hpan", n), at.x * 100.0f);
+        set_param_plain(setter, state, voice_id("hback", n), 0.0f);
+        set_param_plain(setter, state, front_back, at.y * 100.0f);
+        set_param_plain(setter, state, height, at.z * 100.0f);
+        if (places_by_position(shape)) set_param_plain(setter, state, voice_id("hpan", n), at.x * 100.0f);
     }
 }
 

@@ -25,10 +25,6 @@ constexpr float DE_ESS_LOW_HZ = 4000.0f, DE_ESS_HIGH_HZ = 10000.0f;
 constexpr float DE_ESS_AT_LEAST = 50.0f;
 constexpr double AUTO_GAIN_LISTEN_SECONDS = 5.0;
 
-void say(EditorState& state, std::string text) {
-    state.assist_log.push_back({false, std::move(text)});
-}
-
 void switch_on(HostSetter& setter, const EditorState& state, std::string_view id) {
     set_param_plain(setter, state, id, 1.0f);
 }
@@ -62,23 +58,25 @@ void apply_mic_tip(HostSetter& setter, EditorState& state, const MicTip& tip, do
             switch_on(setter, state, "ds_on");
             set_param_plain(setter, state, "dsfreq", hz);
             set_param_plain(setter, state, "deess", std::max(param_plain(state, "deess"), DE_ESS_AT_LEAST));
-            say(state, fmt::format("De-esser on, aimed at {:.1f} kHz where this mic is bright.",
-                                   tip.value / 1000.0f));
+            post_assist_line(state, fmt::format("De-esser on, aimed at {:.1f} kHz where this mic is bright.",
+                                                tip.value / 1000.0f));
             break;
         }
         case mic_tip::NOISE_REMOVER:
             switch_on(setter, state, "rnoise");
-            say(state, "NOISE REMOVER on (CLEANUP > RESTORE). It adds about 21 ms of latency while on.");
+            post_assist_line(
+                state, "NOISE REMOVER on (CLEANUP > RESTORE). It adds about 21 ms of latency while on.");
             break;
         case mic_tip::SET_DISTANCE:
             set_param_plain(setter, state, "micdist", TIP_DISTANCE_CM);
-            say(state,
+            post_assist_line(
+                state,
                 "DISTANCE set to 10 cm, a typical vocal distance. Set it to how close you really sang.");
             break;
         default:
             state.shared->peak_hold.store(0.0f, std::memory_order_relaxed);
             state.auto_gain_end = now + AUTO_GAIN_LISTEN_SECONDS;
-            say(state, "AUTO GAIN is listening: sing your loudest part for 5 seconds.");
+            post_assist_line(state, "AUTO GAIN is listening: sing your loudest part for 5 seconds.");
             break;
     }
 }
@@ -110,22 +108,22 @@ void my_mic_click(EditorState& state, const MicChoice& source) {
     if (is_my_mic(state, source)) {
         // Saying "forgotten" while the file stays would bring the mic back in the next instance.
         if (const auto forgot = forget_my_mic(); !forgot) {
-            say(state, fmt::format("Couldn't forget MY MIC: {}", forgot.error()));
+            post_assist_line(state, fmt::format("Couldn't forget MY MIC: {}", forgot.error()));
             return;
         }
         state.my_mic.choice.reset();
-        say(state, "MY MIC forgotten.");
+        post_assist_line(state, "MY MIC forgotten.");
         return;
     }
     const auto saved = save_my_mic(source);
     if (!saved) {
-        say(state, fmt::format("Couldn't save MY MIC: {}", saved.error()));
+        post_assist_line(state, fmt::format("Couldn't save MY MIC: {}", saved.error()));
         return;
     }
     if (saved->kept_as) say_file_kept(state, *saved->kept_as);
     state.my_mic.choice = source;
-    say(state,
-        fmt::format("MY MIC is now {}: new ZT KELD instances start with it.", source_choice_name(source)));
+    post_assist_line(state, fmt::format("MY MIC is now {}: new ZT KELD instances start with it.",
+                                        source_choice_name(source)));
 }
 
 }  // namespace keld

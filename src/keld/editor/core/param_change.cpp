@@ -21,11 +21,6 @@ constexpr std::array<std::string_view, COPY_SLOTS> COPY_SECTION_TITLES{"EQ",   "
                                                                        "RACK", "DELAY",    "REVERB"};
 constexpr std::size_t HARM_VOICES = 7;
 
-// The set that owns the chain order and the other whole-instance fields; the drawn set otherwise.
-KeldParams& instance_of(const EditorState& state) {
-    return state.instance_params ? *state.instance_params : *state.params;
-}
-
 void send(HostSetter& setter, const ParamRef& param, float value) {
     const float v = clamp01(value);
     if (EditLog& log = setter.log(); log.is_open()) log.entries->push_back({param, v});
@@ -179,7 +174,7 @@ bool any_section_locked(const EditorState& state) {
 void set_chain_order(EditorState& state, const ChainOrder& order) {
     for (std::size_t i = 0; i < ORDER_LENGTH; ++i)
         state.shared->chain_order[i].store(order[i], std::memory_order_relaxed);
-    if (auto stored = instance_of(state).fields.chain_order.write())
+    if (auto stored = instance_params_of(state).fields.chain_order.write())
         stored->assign(order.begin(), order.end());
 }
 

@@ -17,10 +17,6 @@ namespace keld {
 
 namespace {
 
-void log_line(EditorState& state, std::string text) {
-    state.assist_log.push_back(AssistLine{false, std::move(text)});
-}
-
 std::string_view effect_name(std::uint64_t kind) {
     return RACK_CATALOGUE[std::min(kind, RACK_KIND_MAX)].name;
 }
@@ -91,8 +87,8 @@ void apply_rack_preset(HostSetter& setter, EditorState& state, std::size_t slot_
         set_slot_plain(setter, state, RACK_KNOB_IDS[i], slot, preset.values[i]);
     set_slot_plain(setter, state, "rkm", slot, preset.mix);
     switch_slot_and_section_on(setter, state, slot);
-    log_line(state, fmt::format("Rack slot {}: {} \u00b7 \"{}\" ({})", slot_number, effect_name(kind),
-                                preset.name, preset.description));
+    post_assist_line(state, fmt::format("Rack slot {}: {} \u00b7 \"{}\" ({})", slot_number, effect_name(kind),
+                                        preset.name, preset.description));
 }
 
 void init_rack_slot(HostSetter& setter, EditorState& state, std::size_t slot, std::uint64_t kind) {
@@ -104,11 +100,11 @@ void init_rack_slot(HostSetter& setter, EditorState& state, std::size_t slot, st
             set_param_normalized(setter, *p, p->param->default_normalized());
     set_slot_plain(setter, state, "rkk", slot, static_cast<float>(kind));
     if (kind == 0) {
-        log_line(state, fmt::format("Rack slot {}: emptied.", slot + 1));
+        post_assist_line(state, fmt::format("Rack slot {}: emptied.", slot + 1));
         return;
     }
     switch_slot_and_section_on(setter, state, slot);
-    log_line(state, fmt::format("Rack slot {}: {} at its defaults.", slot + 1, effect_name(kind)));
+    post_assist_line(state, fmt::format("Rack slot {}: {} at its defaults.", slot + 1, effect_name(kind)));
 }
 
 void move_rack_slot(HostSetter& setter, EditorState& state, std::size_t to, std::size_t from) {
@@ -125,7 +121,7 @@ void move_rack_slot(HostSetter& setter, EditorState& state, std::size_t to, std:
             if (const auto p = find_param(state, rack_slot_id(RACK_SLOT_IDS[k], i)))
                 set_param_normalized(setter, *p, clamp01(old[order[i]][k]));
     }
-    log_line(state, fmt::format("Moved rack slot {} to slot {}.", from + 1, to + 1));
+    post_assist_line(state, fmt::format("Moved rack slot {} to slot {}.", from + 1, to + 1));
 }
 
 void swap_rack_slots(HostSetter& setter, EditorState& state, std::size_t a, std::size_t b) {

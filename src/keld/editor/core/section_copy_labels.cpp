@@ -15,10 +15,6 @@ namespace keld {
 
 namespace {
 
-KeldParams& instance_of(const EditorState& state) {
-    return state.instance_params ? *state.instance_params : *state.params;
-}
-
 constexpr std::array<std::string_view, 5> CHANNEL_TEXTS{"both sides", "mid only", "sides only", "left only",
                                                         "right only"};
 constexpr float OPTION_EPSILON = 0.01f;
@@ -32,7 +28,7 @@ bool differs(float a, float b) noexcept {
 CopyDisplayName copy_display_name(const EditorState& state, std::uint8_t section, std::uint8_t slot) {
     CopyDisplayName out;
     std::uint8_t colour = 0;
-    if (const auto names = instance_of(state).fields.section_copies_names.read()) {
+    if (const auto names = instance_params_of(state).fields.section_copies_names.read()) {
         for (const auto& [entry_section, entry_slot, name, colour_index] : *names) {
             if (entry_section != section || entry_slot != slot) continue;
             if (!fw::trim_white_space(name).empty()) out.name = name;

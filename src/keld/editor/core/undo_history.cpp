@@ -10,11 +10,6 @@ namespace keld {
 
 namespace {
 
-// The instance's own fields: undo covers the whole instance, whichever copy is being drawn.
-PersistedFields& fields_of(const EditorState& state) {
-    return (state.instance_params ? *state.instance_params : *state.params).fields;
-}
-
 template <class T>
 T copy_of(const fw::Persisted<T>& field, T fallback) {
     if (const auto reader = field.read()) return *reader;
@@ -63,7 +58,7 @@ std::size_t record(EditorState& state, std::vector<float> values, UndoExtra extr
 }
 
 void restore_extra(EditorState& state, const UndoExtra& extra) {
-    PersistedFields& fields = fields_of(state);
+    PersistedFields& fields = instance_fields(state);
     // The modulation store also tells the audio side, through the shared generation counter.
     bool mod_changed = false;
     if (const auto live = fields.mod_cfg.read()) mod_changed = !mod_config_eq(*live, extra.mod_cfg);
@@ -107,7 +102,7 @@ void restore_extra(EditorState& state, const UndoExtra& extra) {
 }  // namespace
 
 UndoExtra capture_extra_state(const EditorState& state) {
-    const PersistedFields& f = fields_of(state);
+    const PersistedFields& f = instance_fields(state);
     UndoExtra x;
     if (const auto r = f.mod_cfg.read())
         x.mod_cfg = *r;

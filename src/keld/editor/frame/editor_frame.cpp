@@ -16,12 +16,10 @@ namespace keld {
 
 namespace {
 
-using std::chrono::milliseconds;
-
 constexpr float ACTIVITY_LEVEL = 0.0001f;
 constexpr double FULL_RATE_SECONDS = 1.5;
 constexpr double SLOW_RATE_SECONDS = 10.0;
-constexpr milliseconds FULL_RATE{16}, ECO_RATE{33}, SLOW_RATE{100}, IDLE_RATE{250};
+constexpr std::chrono::milliseconds FULL_RATE{16}, ECO_RATE{33}, SLOW_RATE{100}, IDLE_RATE{250};
 constexpr float FONT_SCALE_STEP = 0.001f;
 
 // The instance's persisted theme as the process-wide current theme; the value it read.
@@ -122,7 +120,7 @@ std::chrono::milliseconds repaint_delay(EditorState& state, bool input) {
     const auto now = EditorState::Clock::now();
     if (activity) state.last_activity = now;
     const double idle = std::chrono::duration<double>(now - state.last_activity).count();
-    milliseconds delay = IDLE_RATE;
+    std::chrono::milliseconds delay = IDLE_RATE;
     if (idle < FULL_RATE_SECONDS)
         delay = state.ui_eco ? ECO_RATE : FULL_RATE;
     else if (idle < SLOW_RATE_SECONDS)

@@ -25,12 +25,6 @@
 
 namespace keld {
 
-namespace {
-
-using std::chrono::milliseconds;
-
-}  // namespace
-
 // [SECTION] Without drawing
 
 std::string preset_category_label(std::string_view preset_name) {
@@ -127,7 +121,7 @@ void draw_mark(ImDrawList& dl, ImVec2 c, float time) {
 
 constexpr FitFont CATEGORY_FONT{FontFamily::Proportional, 9.5f};
 constexpr FitFont NAME_FONT{FontFamily::Proportional, 15.0f};
-constexpr milliseconds MARQUEE_REPAINT{66};
+constexpr std::chrono::milliseconds MARQUEE_REPAINT{66};
 
 // The persisted preset name; empty when its lock is broken.
 std::string preset_name(const EditorState& state) {

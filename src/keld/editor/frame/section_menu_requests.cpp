@@ -40,10 +40,6 @@ std::uint8_t tab_of_copy_section(std::uint8_t section) noexcept {
     return 1;
 }
 
-void say(EditorState& state, std::string text) {
-    state.assist_log.push_back(AssistLine{false, std::move(text)});
-}
-
 // Bitwise for the floats, so that a NaN read from a project still counts as unchanged.
 bool same_options(const CopyOpt& a, const CopyOpt& b) noexcept {
     const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
@@ -83,8 +79,9 @@ AddOutcome add_copy(EditorState& state, HostSetter& setter, std::uint8_t section
         copies = *stored;
     } else {
         // Taking slot 0 here could reset a copy that exists; add nothing instead.
-        say(state, fmt::format("Couldn't add another {}: the list of section copies can't be read.",
-                               section_name(section)));
+        post_assist_line(state,
+                         fmt::format("Couldn't add another {}: the list of section copies can't be read.",
+                                     section_name(section)));
         return {std::nullopt, AddFailure::Unreadable};
     }
     std::optional<std::uint8_t> slot;
@@ -105,7 +102,8 @@ AddOutcome add_copy(EditorState& state, HostSetter& setter, std::uint8_t section
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    say(state,
+    post_assist_line(
+        state,
         fmt::format("{} {} added: a second {} at the end of your chain (before the output). Drag its tab "
                     "left or right to move it; right-click it for Delete / Reset.",
                     name, copy_number(*slot), lower));
@@ -201,7 +199,8 @@ void duplicate_copy(EditorState& state, HostSetter& setter, const DuplicateReque
     const AddOutcome added = add_copy(state, setter, request.section);
     if (!added.copy) {
         if (added.failure == AddFailure::Full)
-            say(state, fmt::format("Every {} copy is in use ({} at most).", name, COPY_COUNT + 1));
+            post_assist_line(state,
+                             fmt::format("Every {} copy is in use ({} at most).", name, COPY_COUNT + 1));
         return;
     }
     const CopyView copy = *added.copy;
@@ -219,7 +218,8 @@ void duplicate_copy(EditorState& state, HostSetter& setter, const DuplicateReque
             if (auto list = instance_params_of(state).fields.section_copies_opts.write())
                 store_options_entry(*list, copy, options);
     }
-    say(state, fmt::format("{} duplicated: {} {} has the same settings. Drag its tab to place it.", name,
+    post_assist_line(
+        state, fmt::format("{} duplicated: {} {} has the same settings. Drag its tab to place it.", name,
                            name, copy_number(copy.slot)));
     set_undo_label(state, "Duplicated into " + copy_display_name(state, copy.section, copy.slot).name);
     state.copy_view = copy;
@@ -238,7 +238,7 @@ void toggle_copy_freeze(EditorState& state, CopyView copy) {
     const std::string title = copy_display_name(state, copy.section, copy.slot).name;
     if (is_copy_frozen(state, copy.section, copy.slot)) {
         unfreeze_copy(params, copy.section, copy.slot);
-        say(state, title + " unfrozen: its knobs move again.");
+        post_assist_line(state, title + " unfrozen: its knobs move again.");
         return;
     }
     // What the copy holds now, under the copy's own ids ("x3_rsize").
@@ -249,9 +249,10 @@ void toggle_copy_freeze(EditorState& state, CopyView copy) {
             values.push_back({value->id, value->value});
     if (auto frozen = params.fields.copy_frozen.write()) {
         frozen->emplace_back(copy.section, copy.slot, std::move(values));
-        say(state, title + " frozen: nothing moves its knobs until you unfreeze it (right-click its tab).");
+        post_assist_line(
+            state, title + " frozen: nothing moves its knobs until you unfreeze it (right-click its tab).");
     } else {
-        say(state, "Couldn't freeze " + title + ": the list of frozen copies can't be written.");
+        post_assist_line(state, "Couldn't freeze " + title + ": the list of frozen copies can't be written.");
     }
 }
 
@@ -286,7 +287,8 @@ void delete_copy(EditorState& state, std::size_t copy_index) {
     remove_entries(params.fields.section_copies_opts, same);
     remove_entries(params.fields.section_copies_names, same);
     if (state.copy_view == copy) state.copy_view.reset();
-    say(state, fmt::format("{} {} deleted.", section_name(copy->section), copy_number(copy->slot)));
+    post_assist_line(state,
+                     fmt::format("{} {} deleted.", section_name(copy->section), copy_number(copy->slot)));
 }
 
 }  // namespace keld

@@ -44,10 +44,6 @@ constexpr std::string_view THEME_HEADING =
     "COLOR THEME  \u00B7  saved with your project and used for new instances";
 constexpr std::string_view TOUR_HINT = "QUICK (1 minute) or FULL (every tab and button) walk around ZT KELD";
 
-PersistedFields& fields_of(const EditorState& state) {
-    return (state.instance_params ? *state.instance_params : *state.params).fields;
-}
-
 // One built-in theme's tile, painted only from `t`'s own slots.
 void theme_tile(const Ui& ui, EditorState& state, const ControlRect& rect, std::size_t i, const Theme& t,
                 bool chosen) {
@@ -105,7 +101,7 @@ ControlRect theme_tile_rect(const ControlRect& m, std::size_t i) noexcept {
 }
 
 void choose_theme(EditorState& state, std::uint64_t index) {
-    if (auto theme = fields_of(state).theme.write()) *theme = index;
+    if (auto theme = instance_fields(state).theme.write()) *theme = index;
     say_file_write(state, save_theme_index_setting(index));
 }
 
@@ -132,7 +128,7 @@ void settings_page(const Ui& ui, HostSetter& setter, EditorState& state, const C
     cpu_meter(ui, state, {m.x0 + MARGIN, m.y1 - 150, m.x1 - MARGIN, m.y1 - 14});
 
     std::optional<std::uint64_t> chosen;
-    if (const auto stored = fields_of(state).theme.read()) chosen = *stored;
+    if (const auto stored = instance_fields(state).theme.read()) chosen = *stored;
     const auto& themes = builtin_themes();
     for (std::size_t i = 0; i < themes.size(); ++i)
         theme_tile(ui, state, theme_tile_rect(m, i), i, themes[i], chosen == i);

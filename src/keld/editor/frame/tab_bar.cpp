@@ -74,10 +74,6 @@ constexpr std::string_view ADD_HINT =
     "tab "
     "for Delete / Reset.";
 
-KeldParams& instance_of(const EditorState& state) {
-    return state.instance_params ? *state.instance_params : *state.params;
-}
-
 // [SECTION] Reading the lists: each field is locked alone for one copy; a broken lock reads empty.
 
 template <typename Field>
@@ -97,7 +93,7 @@ struct BarLists {
 };
 
 BarLists read_lists(const EditorState& state) {
-    const PersistedFields& f = instance_of(state).fields;
+    const PersistedFields& f = instance_params_of(state).fields;
     BarLists lists;
     lists.display = tab_display_order(state);
     if (const auto locked = f.chain_locked.read()) lists.locked = *locked;
@@ -421,7 +417,7 @@ void copy_tab(Bar& bar, std::size_t c) {
 
 // Drops the "copy-frozen" entries of copies no longer listed, once per frame.
 void prune_frozen(EditorState& state) {
-    PersistedFields& f = instance_of(state).fields;
+    PersistedFields& f = instance_params_of(state).fields;
     const auto copies = read_copy(f.section_copies);
     const auto listed = [&](const FrozenCopy& e) {
         return std::ranges::find(copies, SectionCopy{std::get<0>(e), std::get<1>(e)}) != copies.end();
@@ -489,7 +485,7 @@ void copy_drag_and_drop(Bar& bar) {
         const auto [k, s] = bar.lists.copies[*state.copy_drag];
         push_undo_step(state);
         set_undo_label(state, "Moved " + copy_display_name(state, k, s).name);
-        if (auto at = instance_of(state).fields.section_copies_at.write()) {
+        if (auto at = instance_params_of(state).fields.section_copies_at.write()) {
             std::erase_if(*at,
                           [&](const SectionCopyAt& e) { return std::get<0>(e) == k && std::get<1>(e) == s; });
             at->emplace_back(k, s, anchor);

@@ -17,6 +17,7 @@
 #include "keld/editor/modulation/mod_source_picker.h"
 #include "keld/modulation/mod_routes.h"
 #include "keld/plugin/shared_state.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -57,13 +58,6 @@ enum Row : std::size_t {
     ROW_RESET = 8,
     ROW_RESET_ALL = 9,
 };
-
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 // The control may be modulated: choices are integer parameters here, so the id decides.
 bool may_modulate(std::string_view id) noexcept {
@@ -211,8 +205,9 @@ void modulate_with_menu(const Ui& ui, HostSetter& setter, EditorState& state, co
     std::string hint;
     std::optional<std::size_t> clicked;
     begin_floating("##knob menu", menu);
-    context_menu_item_row(ui, menu, upper_ascii(entry.ref.param->name()), rows, MOD_MENU_ROW_H, picker_open,
-                          over_menu, hint, std::span<const Rgba>(dots.data(), dot_count), clicked);
+    context_menu_item_row(ui, menu, platform::ascii_upper(entry.ref.param->name()), rows, MOD_MENU_ROW_H,
+                          picker_open, over_menu, hint, std::span<const Rgba>(dots.data(), dot_count),
+                          clicked);
     end_floating();
     if (clicked == ROW_MODULATE) picker_open = modulatable;
 

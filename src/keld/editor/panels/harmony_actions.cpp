@@ -34,10 +34,6 @@ bool voice_locked(const EditorState& state, std::size_t voice) {
     return plain_of(state, numbered_param_id("hlock", voice)) > 0.5f;
 }
 
-void set_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain) {
-    set_param_plain(setter, state, id, plain);
-}
-
 bool changed(const HarmonyMirrorValues& now, const HarmonyMirrorValues& before) {
     for (std::size_t k = 0; k < now.size(); ++k)
         if (!(now[k] == before[k])) return true;
@@ -65,7 +61,7 @@ void set_harmony_voice(const EditorState& state, const HarmonyMirrorTable& table
     for (const std::size_t k :
          {PAN, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{6}})
         if (!std::isnan(v[k]))
-            set_plain(setter, state, numbered_param_id(MIRROR_IDS[k], target), k == PAN ? -v[k] : v[k]);
+            set_param_plain(setter, state, numbered_param_id(MIRROR_IDS[k], target), k == PAN ? -v[k] : v[k]);
     if (const auto behind = find_param(state, numbered_param_id("hback", target)))
         set_param_normalized(setter, *behind, v[BEHIND] > 0.5f ? 1.0f : 0.0f);
 }
@@ -94,27 +90,27 @@ void apply_backing_style(HostSetter& setter, EditorState& state, std::size_t sty
     if (style >= BACKING_STYLE_COUNT) return;
     const BackingStyle& s = BACKING_STYLES[style];
     push_undo_step(state);
-    set_plain(setter, state, "hbstyle", static_cast<float>(style));
-    set_plain(setter, state, "hbtone", s.tone);
-    set_plain(setter, state, "hbdist", s.distance);
-    set_plain(setter, state, "hbglue", s.glue);
+    set_param_plain(setter, state, "hbstyle", static_cast<float>(style));
+    set_param_plain(setter, state, "hbtone", s.tone);
+    set_param_plain(setter, state, "hbdist", s.distance);
+    set_param_plain(setter, state, "hbglue", s.glue);
     if (style == 0) return;
-    set_plain(setter, state, "h_on", 1.0f);
-    set_plain(setter, state, "hmode", 1.0f);
-    set_plain(setter, state, "hhum", s.humanize);
-    set_plain(setter, state, "hmix", s.mix);
+    set_param_plain(setter, state, "h_on", 1.0f);
+    set_param_plain(setter, state, "hmode", 1.0f);
+    set_param_plain(setter, state, "hhum", s.humanize);
+    set_param_plain(setter, state, "hmix", s.mix);
     ParamSnapshot placed;
     for (std::size_t v = 0; v < HARMONY_VOICES; ++v) {
         if (voice_locked(state, v)) continue;
         const BackingVoice& b = s.voices[v];
-        set_plain(setter, state, numbered_param_id("hon", v), b.on ? 1.0f : 0.0f);
+        set_param_plain(setter, state, numbered_param_id("hon", v), b.on ? 1.0f : 0.0f);
         if (!b.on) continue;
-        set_plain(setter, state, numbered_param_id("hsm", v), 0.0f);
-        set_plain(setter, state, numbered_param_id("hint", v), b.interval);
-        set_plain(setter, state, numbered_param_id("hpan", v), b.pan);
-        set_plain(setter, state, numbered_param_id("hlev", v), b.level);
-        set_plain(setter, state, numbered_param_id("hfor", v), b.formant);
-        set_plain(setter, state, numbered_param_id("hdel", v), b.delay);
+        set_param_plain(setter, state, numbered_param_id("hsm", v), 0.0f);
+        set_param_plain(setter, state, numbered_param_id("hint", v), b.interval);
+        set_param_plain(setter, state, numbered_param_id("hpan", v), b.pan);
+        set_param_plain(setter, state, numbered_param_id("hlev", v), b.level);
+        set_param_plain(setter, state, numbered_param_id("hfor", v), b.formant);
+        set_param_plain(setter, state, numbered_param_id("hdel", v), b.delay);
     }
     for (std::size_t v = 0; v < HARMONY_VOICES; ++v) {
         const BackingVoice& b = s.voices[v];
@@ -130,15 +126,15 @@ void apply_backing_style(HostSetter& setter, EditorState& state, std::size_t sty
 
 void apply_chord_shape(HostSetter& setter, EditorState& state, const ChordShape& shape) {
     push_undo_step(state);
-    set_plain(setter, state, "hmode", 1.0f);
+    set_param_plain(setter, state, "hmode", 1.0f);
     for (std::size_t v = 0; v < HARMONY_VOICES; ++v) {
         if (voice_locked(state, v)) continue;
         std::optional<float> interval;
         for (std::size_t i = 0; i < shape.count; ++i)
             if (shape.voices[i].voice == v) interval = shape.voices[i].interval;
-        set_plain(setter, state, numbered_param_id("hsm", v), 0.0f);
-        set_plain(setter, state, numbered_param_id("hon", v), interval ? 1.0f : 0.0f);
-        if (interval) set_plain(setter, state, numbered_param_id("hint", v), *interval);
+        set_param_plain(setter, state, numbered_param_id("hsm", v), 0.0f);
+        set_param_plain(setter, state, numbered_param_id("hon", v), interval ? 1.0f : 0.0f);
+        if (interval) set_param_plain(setter, state, numbered_param_id("hint", v), *interval);
     }
 }
 
@@ -181,7 +177,7 @@ void apply_voicing(HostSetter& setter, EditorState& state, std::span<const Param
             set_param_normalized(setter, *p, static_cast<float>(p->param->plain_to_normalized(pv.value)));
     }
     for (std::size_t v = 0; v < HARMONY_VOICES; ++v)
-        if (!voice_locked(state, v)) set_plain(setter, state, numbered_param_id("hsm", v), 0.0f);
+        if (!voice_locked(state, v)) set_param_plain(setter, state, numbered_param_id("hsm", v), 0.0f);
     set_undo_label(state, "Harmony voicing");
 }
 

@@ -22,18 +22,15 @@ constexpr float MARGIN_DB = 8.0f;           // the gate opens this far above the
 constexpr float LOWEST_THRESHOLD_DB = -79.0f;
 constexpr float HIGHEST_THRESHOLD_DB = -20.0f;
 
-void post(EditorState& state, std::string text) {
-    state.assist_log.push_back({false, std::move(text)});
-}
-
 void finish(HostSetter& setter, EditorState& state) {
     const float mean = state.learn_noise_count > 0
                            ? state.learn_noise_sum / static_cast<float>(state.learn_noise_count)
                            : 0.0f;
     if (!(mean > SILENCE_LEVEL)) {
-        post(state,
-             "Learn Noise: no audio came through. Make sure the DAW is sending audio (record-arm the track "
-             "or play the silent part) and try again.");
+        post_assist_line(
+            state,
+            "Learn Noise: no audio came through. Make sure the DAW is sending audio (record-arm the track "
+            "or play the silent part) and try again.");
         return;
     }
     const float noise = 20.0f * std::log10(mean);
@@ -43,8 +40,9 @@ void finish(HostSetter& setter, EditorState& state) {
         set_param_normalized(setter, *gate, static_cast<float>(gate->param->plain_to_normalized(threshold)));
     if (const auto on = find_param(state, "c_on"); on && on->param->unmodulated_plain() < 0.5f)
         set_param_normalized(setter, *on, 1.0f);
-    post(state, fmt::format("Noise learned: room noise is about {:.0f} dBFS, so I set the gate to {:.0f} dB.",
-                            noise, threshold));
+    post_assist_line(
+        state, fmt::format("Noise learned: room noise is about {:.0f} dBFS, so I set the gate to {:.0f} dB.",
+                           noise, threshold));
 }
 
 }  // namespace
@@ -60,7 +58,7 @@ void learn_noise_step(HostSetter& setter, EditorState& state, double now, bool c
     if (clicked) {
         if (running) {
             state.learn_noise_until = 0.0;
-            post(state, "Learn Noise cancelled. Nothing was changed.");
+            post_assist_line(state, "Learn Noise cancelled. Nothing was changed.");
         } else {
             state.learn_noise_until = now + LEARN_NOISE_SECONDS;
             state.learn_noise_sum = 0.0f;

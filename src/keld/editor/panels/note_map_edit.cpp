@@ -13,18 +13,7 @@
 
 namespace keld {
 
-namespace {
-
-void set_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain) {
-    if (const auto param = find_param(state, id))
-        set_param_normalized(setter, *param, static_cast<float>(param->param->plain_to_normalized(plain)));
-}
-
-PersistedFields& fields_of(const EditorState& state) {
-    return (state.instance_params ? *state.instance_params : *state.params).fields;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::uint8_t note_map_after_click(std::uint8_t state, bool secondary) noexcept {
     if (secondary) return state == NOTE_BYPASS ? NOTE_SNAP : NOTE_BYPASS;
@@ -39,16 +28,16 @@ NoteMap note_map_without_bypass(NoteMap map) noexcept {
 
 void apply_custom_note_map(HostSetter& setter, EditorState& state, const NoteMap& map) {
     push_undo_step(state);
-    for (std::size_t i = 0; i < map.size(); ++i) set_plain(setter, state, note_param_id(i), map[i]);
-    set_plain(setter, state, "scale", CUSTOM_SCALE_VALUE);
+    for (std::size_t i = 0; i < map.size(); ++i) set_param_plain(setter, state, note_param_id(i), map[i]);
+    set_param_plain(setter, state, "scale", CUSTOM_SCALE_VALUE);
     // Written only for the append; a broken lock leaves the name as it is.
-    if (auto name = fields_of(state).preset_name.write(); name && !name->ends_with('*')) *name += '*';
+    if (auto name = instance_fields(state).preset_name.write(); name && !name->ends_with('*')) *name += '*';
 }
 
 void note_map_back_to_key_scale(HostSetter& setter, EditorState& state) {
     if (!custom_scale_on(state)) return;
     push_undo_step(state);
-    set_plain(setter, state, "scale", DEFAULT_SCALE_VALUE);
+    set_param_plain(setter, state, "scale", DEFAULT_SCALE_VALUE);
 }
 
 std::optional<std::uint8_t> pitch_class_of(float note) noexcept {

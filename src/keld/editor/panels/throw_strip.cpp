@@ -91,10 +91,6 @@ bool is_on(const std::optional<ParamRef>& ref) {
     return ref && ref->param->unmodulated_plain() > 0.5f;
 }
 
-void set_plain(HostSetter& setter, const ParamRef& ref, float plain) {
-    set_param_normalized(setter, ref, static_cast<float>(ref.param->plain_to_normalized(plain)));
-}
-
 void drag_value(const Ui& ui, HostSetter& setter, EditorState& state, std::string_view id, float width,
                 ThemeSlot accent) {
     const auto ref = find_param(state, id);
@@ -151,11 +147,11 @@ void throw_button(const Ui& ui, HostSetter& setter, EditorState& state) {
     const ImGuiID held_key = combine_id(id, "held");
     const bool was_held = memory.GetBool(held_key, false);
     if (held && !was_held) {
-        set_plain(setter, *thr, 1.0f);
+        set_param_plain(setter, *thr, 1.0f);
         if (const auto mode = find_param(state, "thrmode"); mode && !is_on(mode))
-            set_plain(setter, *mode, 1.0f);
+            set_param_plain(setter, *mode, 1.0f);
     } else if (!held && was_held) {
-        set_plain(setter, *thr, 0.0f);
+        set_param_plain(setter, *thr, 0.0f);
     }
     memory.SetBool(held_key, held);
     if (r.hovered) state.hint = THROW_HINT;
@@ -170,7 +166,7 @@ void echo_controls(const Ui& ui, HostSetter& setter, EditorState& state) {
     next_item();
     const ControlRect mode = take_rect(64.0f, ROW_HEIGHT);
     if (button_at(ui, mode, in_ms ? "ECHO ms" : "ECHO SYNC", in_ms, theme[ACCENT_1]).clicked && ms)
-        set_plain(setter, *ms, in_ms ? 0.0f : 1.0f);
+        set_param_plain(setter, *ms, in_ms ? 0.0f : 1.0f);
     next_item();
     drag_value(ui, setter, state, "echot", 70.0f, ACCENT_1);
     next_item();
@@ -180,8 +176,8 @@ void echo_controls(const Ui& ui, HostSetter& setter, EditorState& state) {
     const auto echo_ms = echo_tap_ms(state.tap_times, ImGui::GetTime());
     const auto time = find_param(state, "echot");
     if (!echo_ms || !time) return;
-    set_plain(setter, *time, *echo_ms);
-    if (ms && !in_ms) set_plain(setter, *ms, 1.0f);
+    set_param_plain(setter, *time, *echo_ms);
+    if (ms && !in_ms) set_param_plain(setter, *ms, 1.0f);
 }
 
 }  // namespace
@@ -309,8 +305,8 @@ void auto_throw_popup(const Ui& ui, HostSetter& setter, EditorState& state, cons
         if (b.hovered) state.hint = row.hint;
         if (b.clicked && athrow && mode) {
             push_undo_step(state);
-            set_plain(setter, *mode, row.hold ? 1.0f : 0.0f);
-            set_plain(setter, *athrow, static_cast<float>(row.auto_throw));
+            set_param_plain(setter, *mode, row.hold ? 1.0f : 0.0f);
+            set_param_plain(setter, *athrow, static_cast<float>(row.auto_throw));
             if (row.auto_throw == 0) close = true;
         }
         y += POPUP_ROW_STEP;
@@ -326,7 +322,7 @@ void auto_throw_popup(const Ui& ui, HostSetter& setter, EditorState& state, cons
             button_at(ui, {l + POPUP_INSET, y, r - POPUP_INSET, y + POPUP_ROW_HEIGHT}, PHRASE_ROWS[i].label,
                       current == static_cast<std::int64_t>(i), theme[ACCENT_1]);
         if (b.hovered) state.hint = fmt::format("Throw the last word of {}.", PHRASE_ROWS[i].phrase);
-        if (b.clicked && every) set_plain(setter, *every, static_cast<float>(i));
+        if (b.clicked && every) set_param_plain(setter, *every, static_cast<float>(i));
         y += POPUP_ROW_STEP;
     }
 

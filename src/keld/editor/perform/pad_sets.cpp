@@ -67,10 +67,6 @@ std::optional<PadConfig> stored_pad(const JsonNode& n) {
                      .color = static_cast<std::uint8_t>(*color & 7u)};
 }
 
-void toast(EditorState& state, std::string text) {
-    state.assist_log.push_back({false, std::move(text)});
-}
-
 }  // namespace
 
 std::filesystem::path pad_sets_path() {
@@ -151,13 +147,14 @@ void save_pad_set(EditorState& state, std::span<const PadConfig> pads) {
     const auto saved = put_pad_set(state.pad_set_name, pads);
     if (!saved) {
         const std::string_view typed = platform::trim_ascii_space(state.pad_set_name);
-        toast(state, fmt::format("Pad set \"{}\" was not saved: {}", typed.empty() ? "My Pads" : typed,
-                                 saved.error()));
+        post_assist_line(state, fmt::format("Pad set \"{}\" was not saved: {}",
+                                            typed.empty() ? "My Pads" : typed, saved.error()));
     } else if (saved->old_file_kept) {
-        toast(state, fmt::format("Pad set \"{}\" saved. The old {} could not be read and was kept as {}.",
-                                 saved->name, PAD_SETS_FILE, saved->old_file_kept->filename().string()));
+        post_assist_line(state,
+                         fmt::format("Pad set \"{}\" saved. The old {} could not be read and was kept as {}.",
+                                     saved->name, PAD_SETS_FILE, saved->old_file_kept->filename().string()));
     } else {
-        toast(state, fmt::format("Pad set \"{}\" saved.", saved->name));
+        post_assist_line(state, fmt::format("Pad set \"{}\" saved.", saved->name));
     }
 }
 
@@ -180,7 +177,7 @@ void load_pad_set(EditorState& state, std::string_view name, std::span<const Pad
     // Swapped under the lock: the old board is freed after it.
     if (auto stored = instance_fields(state).pad_cfg.write()) stored->swap(board);
     state.pad_set_name = std::string(name);
-    toast(state, fmt::format("Pad set \"{}\" loaded.", name));
+    post_assist_line(state, fmt::format("Pad set \"{}\" loaded.", name));
 }
 
 }  // namespace keld

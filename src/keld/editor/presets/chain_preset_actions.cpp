@@ -19,10 +19,6 @@ namespace keld {
 
 namespace {
 
-void say(EditorState& state, std::string text) {
-    state.assist_log.push_back({false, std::move(text)});
-}
-
 template <class T>
 std::vector<T> list_or_empty(const fw::Persisted<std::vector<T>>& field) {
     const auto reader = field.read();
@@ -42,18 +38,18 @@ void save_chain_from_box(EditorState& state) {
     const ChainPreset chain = capture_current_chain(state, name);
     const ChainPresetsWrite written = merge_chain_presets(std::span(&chain, 1));
     if (!written) {
-        say(state, fmt::format("Chain \"{}\" was not saved: {}", name, written.error()));
+        post_assist_line(state, fmt::format("Chain \"{}\" was not saved: {}", name, written.error()));
         return;
     }
     if (written->kept_as) say_file_kept(state, *written->kept_as);
-    say(state, fmt::format("Chain \"{}\" saved.", name));
+    post_assist_line(state, fmt::format("Chain \"{}\" saved.", name));
     state.chain_name_text.clear();
 }
 
 void delete_user_chain(EditorState& state, std::size_t index, std::string_view name) {
     const ChainPresetsWrite written = delete_chain_preset(index, name);
     if (!written)
-        say(state, fmt::format("Chain \"{}\" was not deleted: {}", name, written.error()));
+        post_assist_line(state, fmt::format("Chain \"{}\" was not deleted: {}", name, written.error()));
     else if (written->kept_as)
         say_file_kept(state, *written->kept_as);
 }
@@ -70,8 +66,8 @@ void export_chain_from_box(EditorState& state) {
         sides = *morph;
     const auto written =
         export_pack(name, {std::move(sound)}, {capture_current_chain(state, name)}, std::move(sides));
-    say(state, written ? fmt::format("Exported the chain \"{}\" to {}", name, written->string())
-                       : fmt::format("Couldn't write the file ({}).", written.error()));
+    post_assist_line(state, written ? fmt::format("Exported the chain \"{}\" to {}", name, written->string())
+                                    : fmt::format("Couldn't write the file ({}).", written.error()));
 }
 
 ChainSide live_chain_side(const EditorState& state) {
@@ -100,9 +96,9 @@ void store_chain_morph_side(EditorState& state, HostSetter& setter, MorphSide si
     const float end = side == MorphSide::a ? 0.0f : 1.0f;
     if (const auto amount = state.param_list.find("chmorph"))
         set_param_normalized(setter, *amount, static_cast<float>(amount->param->plain_to_normalized(end)));
-    say(state, fmt::format("Chain {} stored. {}", side == MorphSide::a ? 'A' : 'B',
-                           other_stored ? "Turn MORPH to blend A into B."
-                                        : "Now build the other chain and store it too."));
+    post_assist_line(state, fmt::format("Chain {} stored. {}", side == MorphSide::a ? 'A' : 'B',
+                                        other_stored ? "Turn MORPH to blend A into B."
+                                                     : "Now build the other chain and store it too."));
 }
 
 void clear_chain_morph(EditorState& state) {

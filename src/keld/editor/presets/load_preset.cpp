@@ -26,10 +26,6 @@ namespace keld {
 
 namespace {
 
-PersistedFields& fields_of(const EditorState& state) {
-    return (state.instance_params ? *state.instance_params : *state.params).fields;
-}
-
 // The four scenes of a freshly loaded factory preset: Verse as loaded, then its Hook, Bridge and
 // Ad-Lib versions. Plug-in-wide and locked parameters keep the loaded value in every scene.
 std::array<ParamSnapshot, SCENE_COUNT> style_scenes(const EditorState& state, const FactoryPreset& preset) {
@@ -67,7 +63,7 @@ std::array<ParamSnapshot, SCENE_COUNT> style_scenes(const EditorState& state, co
 void store_scenes(const EditorState& state, std::array<ParamSnapshot, SCENE_COUNT> scenes) {
     SceneSet slots(SCENE_COUNT);
     for (std::size_t i = 0; i < SCENE_COUNT; ++i) slots[i].emplace(std::move(scenes[i]));
-    if (auto stored = fields_of(state).scenes.write()) stored->swap(slots);
+    if (auto stored = instance_fields(state).scenes.write()) stored->swap(slots);
 }
 
 }  // namespace
@@ -89,14 +85,14 @@ void apply_preset_values(EditorState& state, HostSetter& setter, std::string_vie
             target = p.default_normalized();
         set_param_normalized(setter, entry.ref, std::clamp(target, 0.0f, 1.0f));
     }
-    PersistedFields& fields = fields_of(state);
+    PersistedFields& fields = instance_fields(state);
     if (auto current = fields.preset_name.write()) *current = std::string(name);
     set_undo_label(state, fmt::format("Preset: {}", name));
     if (auto names = fields.section_names.write()) names->clear();
 }
 
 void apply_preset_modulation(EditorState& state, std::optional<ModConfig> config) {
-    PersistedFields& fields = fields_of(state);
+    PersistedFields& fields = instance_fields(state);
     std::atomic<std::uint32_t>& generation = state.shared->mod_generation;
     if (config) {
         mod_config_fill_defaults(*config);

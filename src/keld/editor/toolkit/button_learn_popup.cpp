@@ -9,6 +9,7 @@
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/midi_map_edit.h"
 #include "keld/editor/toolkit/menu_rows.h"
+#include "platform/text.h"
 
 namespace keld {
 
@@ -24,13 +25,6 @@ constexpr std::string_view CLEAR_HINT = "Unlink the MIDI control that presses th
 constexpr std::string_view MODULATE_HINT =
     "This button does something once (it is not a setting), so there is nothing for an LFO to move. Settings "
     "switches and knobs can be modulated.";
-
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 }  // namespace
 
@@ -68,7 +62,7 @@ void button_learn_popup(const Ui& ui, EditorState& state) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         // The halo reaches 2 points past the area, and the rows its padding.
         ImGui::PushClipRect(ImVec2(popup.x0 - 2, popup.y0 - 2), ImVec2(popup.x1 + 2, popup.y1 + 2), false);
-        context_menu_frame(ui, popup, upper_ascii(request.name));
+        context_menu_frame(ui, popup, platform::ascii_upper(request.name));
         context_menu_action_row(ui, popup, learn_id, rows, ROW_HEIGHT, description, links, armed, bound,
                                 close);
         ImGui::PopClipRect();

@@ -63,13 +63,6 @@ float angle(float p) noexcept {
     return ARC_START + p * ARC_SWEEP;
 }
 
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return out;
-}
-
 std::string lower_trimmed(std::string_view text) {
     return platform::ascii_lower(platform::trim_ascii_space(text));
 }
@@ -272,7 +265,7 @@ void division_state(const Ui& ui, HostSetter& setter, EditorState& state, const 
                          {FontFamily::Monospace, std::max(11.0f * l.s, 8.5f)}, accent);
     const float w = b.width();
     if (!caption.empty())
-        draw_fit_text_owned(painter, b.cx(), b.y0 + 78.0f * l.s, {1, 1}, upper_ascii(caption),
+        draw_fit_text_owned(painter, b.cx(), b.y0 + 78.0f * l.s, {1, 1}, platform::ascii_upper(caption),
                             {FontFamily::Proportional, std::max(11.0f * l.s, 9.0f)}, theme[TEXT_DIM], w);
     if (typed.kind != ValueEntryOutcome::Editing) {
         std::string number =
@@ -359,7 +352,7 @@ void value_state(const Ui& ui, HostSetter& setter, EditorState& state, const Par
     const Painter painter = ui_painter(ui);
     const float w = b.width();
     if (!caption.empty())
-        draw_fit_text_owned(painter, b.cx(), b.y0 + 78.0f * l.s, {1, 1}, upper_ascii(caption),
+        draw_fit_text_owned(painter, b.cx(), b.y0 + 78.0f * l.s, {1, 1}, platform::ascii_upper(caption),
                             {FontFamily::Proportional, std::max(11.0f * l.s, 9.0f) * factor}, theme[TEXT_DIM],
                             w + 10.0f);
     const FitFont number_font{FontFamily::Monospace, std::max(12.0f * l.s, 9.5f) * factor};
@@ -398,7 +391,7 @@ void any_knob(const Ui& ui, HostSetter& setter, EditorState& state, const ParamR
     const std::string display = param.param->name();
     const std::string_view name = caption.empty() ? std::string_view(display) : caption;
     // The tour finds a knob by the caption it shows.
-    if (!caption.empty()) register_control_rect(upper_ascii(caption), r.rect);
+    if (!caption.empty()) register_control_rect(platform::ascii_upper(caption), r.rect);
 
     bool synced = false;
     if (row) {
