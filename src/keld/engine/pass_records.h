@@ -9,7 +9,8 @@
 namespace keld {
 
 // keep_inputs, with the pass's peak and sums handed to the common step: those the position before
-// left, else taken from the pairs kept. [audio-thread]
+// left (whose records already are their kept pairs), else taken from the pairs kept.
+// [audio-thread]
 void pass_records(ChainEngine& engine, const RecordRun& run) noexcept;
 
 }  // namespace keld
