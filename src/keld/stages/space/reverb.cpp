@@ -184,6 +184,23 @@ template <class Gain, class Beside>
     t.high_r.y = high[1];
 }
 
+// Each sample's tank input, its x with 0.3 x the delay's send, four side by side (each lane that
+// arithmetic); the rest one at a time.
+[[gnu::always_inline]] inline void tank_inputs(std::span<const ReverbInput> in, float* xr) noexcept {
+    static_assert(sizeof(ReverbInput) == 4 * sizeof(float) && offsetof(ReverbInput, delay_send) == 4);
+    std::size_t i = 0;
+    for (; i + 4 <= in.size(); i += 4) {
+        std::array<Vec4, 4> r;  // x, delay send, duck level, sidechain of each
+        std::memcpy(r.data(), &in[i], sizeof r);
+        const Vec4 a = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);  // x0 x1 s0 s1
+        const Vec4 b = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+        const Vec4 x = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+        const Vec4 send = __builtin_shufflevector(a, b, 2, 3, 6, 7);
+        store4(xr + i, x + DELAY_SEND * send);
+    }
+    for (; i < in.size(); ++i) xr[i] = in[i].x + DELAY_SEND * in[i].delay_send;
+}
+
 // max(held, |left|, |right|, ...) as std::max takes them pair after pair: a NaN never raises it.
 // The largest is the same in any order, so two pairs go side by side in one register.
 [[gnu::always_inline]] inline float pairs_peak(float held, std::span<const StereoSample> x) noexcept {
@@ -268,13 +285,16 @@ template <bool FAST_PATHS>
         // The freeze state in a local: its followers stay in registers, not stored back each sample.
         ReverbFreeze freeze = r.freeze;
         const bool rests = FAST_PATHS && freeze_rests(freeze, s);
-        for (std::size_t i = 0; i < n; ++i) xr[i] = from[i].x + DELAY_SEND * from[i].delay_send;
+        if constexpr (FAST_PATHS) {
+            tank_inputs(from, xr.data());
+        } else {
+            for (std::size_t i = 0; i < n; ++i) xr[i] = from[i].x + DELAY_SEND * from[i].delay_send;
+        }
         if (rests) {
             fz[0] = {};  // unfrozen and not feeding, as a resting freeze leaves the whole slice
             freeze.latch = false;
             freeze.capture -= std::min<std::uint64_t>(freeze.capture, n);
-            freeze.blend = 0.0f;
-            std::ranges::fill(std::span(blend).first(n), 0.0f);
+            freeze.blend = 0.0f;  // as every sample's: `blend` is left unset, each level taking 0
         } else {
             for (std::size_t i = 0; i < n; ++i) {
                 // A non-finite sample would hold the freeze follower for good.
@@ -300,7 +320,7 @@ template <bool FAST_PATHS>
             const float section = s.rev_sec;
             const float* const blends = blend.data();
             const auto gain = [=](std::size_t i) {
-                return level_of(level, duck, from[i].duck_level, section, blends[i]);
+                return level_of(level, duck, from[i].duck_level, section, rests ? 0.0f : blends[i]);
             };
             if constexpr (FAST_PATHS) {
                 tone_widened_run(tone, std::span(wet).first(n), to, width, gain, first_tank, beside);
