@@ -97,7 +97,6 @@ float gate_after(float gate, float target, std::size_t n) noexcept {
     return gate;
 }
 
-// One sample of the wet pair, as delay_tick with the settings `run` was made from.
 // The echo line's inputs for this sample's settings.
 LongDelayInput echo_input(const DelayState& d, const Settings& s, float xg) noexcept {
     return {.x = xg,
@@ -118,6 +117,7 @@ LongDelayInput echo_input(const DelayState& d, const Settings& s, float xg) noex
     return g;
 }
 
+// One sample of the wet pair, as delay_tick with the settings `run` was made from.
 StereoSample delay_sample(DelayState& d, const Settings& s, const DelayRun& run, float x, float duck_level,
                           float& peak, float& duck_depth_db) noexcept {
     d.gate += (run.gate_target - d.gate) * GATE_STEP;
