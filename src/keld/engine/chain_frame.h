@@ -456,6 +456,17 @@ struct OpenGroups {
     bool harmony = false;
 };
 
+// A space group ends at any other section, as position_before ends it record by record.
+inline void close_space_group(std::span<SampleRecord> records, OpenGroups& open) noexcept {
+    if (!open.space) return;
+    for (SampleRecord& r : records) {
+        if (!r.space_active) continue;
+        r.space_l = r.space_r = r.space_send = 0.0f;
+        r.space_active = false;
+    }
+    open.space = false;
+}
+
 // One position over a run of records, each step over the whole run in turn. `open`: what some
 // record may still carry (the wet output of a group of space sections, harmony voices to add).
 template <class RunSection>
@@ -476,14 +487,7 @@ void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, Se
         }
         open.harmony = false;
     }
-    if (!space && open.space) {
-        for (SampleRecord& r : records) {
-            if (!r.space_active) continue;
-            r.space_l = r.space_r = r.space_send = 0.0f;
-            r.space_active = false;
-        }
-        open.space = false;
-    }
+    if (!space) close_space_group(records, open);
     if (steps.scope)
         for (SampleRecord& r : records) r.capture = r.stereo ? (r.left + r.right) * 0.5f : r.left;
 
@@ -511,6 +515,47 @@ void run_position_records(ChainEngine& e, SectionId id, const RecordRun& run, Se
             e.pass_stats.reset();
         }
     }
+}
+
+// Whether a position's common step does nothing but take its run's peak and sums.
+inline bool steps_only_sum(const ChainEngine& e, SectionId id, const PositionSteps& steps) noexcept {
+    return !(steps.placement && placement_acts(e, id)) && !steps.options && !steps.scope && !steps.capture;
+}
+
+// A routine that runs mono groups: the sections' own dispatch (a test's routine may not).
+template <class RunSection>
+concept RunsMonoGroups = requires(const RunSection& r, ChainEngine& e, const RecordRun& run,
+                                  const Settings& s) {
+    r.joins_mono_group(e, SectionId{});
+    r.mono_group(e, std::span<const SectionId>{}, run, s, std::span<RunStats>{});
+};
+
+// How many of the positions `ids` starts with run as one mono group (see dispatch_mono_group): those
+// whose section joins one and whose common step only sums.
+template <RunsMonoGroups RunSection>
+std::size_t mono_group_length(const ChainEngine& e, std::span<const SectionId> ids,
+                              const std::array<PositionSteps, SECTION_COUNT>& steps,
+                              const RunSection& run_section) noexcept {
+    std::size_t n = 0;
+    while (n < ids.size() && run_section.joins_mono_group(e, ids[n]) &&
+           steps_only_sum(e, ids[n], steps[ids[n]]))
+        ++n;
+    return n;
+}
+
+// The positions of a mono group over a run of records: each section's peak and sums join its
+// position's, as run_position_records adds them one position at a time.
+template <RunsMonoGroups RunSection>
+void run_group_records(ChainEngine& e, std::span<const SectionId> ids, const RecordRun& run,
+                       const Settings& s, RunSection& run_section, SectionPeaks& peaks,
+                       OpenGroups& open) noexcept {
+    close_space_group(run.records, open);
+    std::array<RunStats, MONO_GROUP_MAX> stats;
+    run_section.mono_group(e, ids, run, s, std::span(stats).first(ids.size()));
+    for (std::size_t j = 0; j < ids.size(); ++j)
+        add_run_stats(stats[j], e.take != nullptr, peaks[ids[j]],
+                      {e.activity_in[ids[j]], e.activity_change[ids[j]]});
+    e.pass_stats.reset();
 }
 
 // The host's samples enter the chain here, once. A NaN or infinity becomes 0: kept by a recursive
@@ -743,6 +788,14 @@ void process_chunk(ChainEngine& e, std::span<float> left, std::span<float> right
                 for (std::size_t j = 0; j < ids.size(); ++j) {
                     const SectionId id = ids[j];
                     if (j >= space_ends) open.space = false;
+                    // Mono sections one after another share one gather and one write-back.
+                    if constexpr (RunsMonoGroups<RunSection>) {
+                        if (const std::size_t g = mono_group_length(e, ids.subspan(j), steps, run_section)) {
+                            run_group_records(e, ids.subspan(j, g), run, s, run_section, peaks, open);
+                            j += g - 1;
+                            continue;
+                        }
+                    }
                     // The sums in locals the sections cannot reach, added to in the same order.
                     float in = e.activity_in[id], change = e.activity_change[id];
                     run_position_records(e, id, run, ctx, run_section, steps[id], note, peaks, {in, change},

@@ -29,12 +29,17 @@ struct RunStatsLanes {
     Vec4 peaks{}, in{}, change{};
 
     void add(Vec4 out, Vec4 dry) noexcept {
-        constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
-        const Vec4 magnitude = reinterpret_cast<Vec4>(reinterpret_cast<Bits4>(out) & MAGNITUDE_BITS);
-        peaks = peaks < magnitude ? magnitude : peaks;  // as std::max(peak, |x|): a NaN never raises it
+        add_peak(out);
         const Vec4 c = out - dry;
         in += dry * dry;
         change += c * c;
+    }
+
+    // The peak alone, for a run whose sums nothing reads.
+    void add_peak(Vec4 out) noexcept {
+        constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffffu;  // all but the sign: |x|
+        const Vec4 magnitude = reinterpret_cast<Vec4>(reinterpret_cast<Bits4>(out) & MAGNITUDE_BITS);
+        peaks = peaks < magnitude ? magnitude : peaks;  // as std::max(peak, |x|): a NaN never raises it
     }
 
     RunStats sums() const noexcept {

@@ -14,6 +14,7 @@
 #include "keld/engine/pass_records.h"
 #include "keld/engine/rack_steps.h"
 #include "keld/engine/record_quads.h"
+#include "keld/engine/run_stats.h"
 #include "keld/engine/space_steps.h"
 #include "keld/engine/tone_fx_imager_steps.h"
 #include "keld/engine/tune_steps.h"
@@ -98,76 +99,6 @@ void run_eq(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept
     eq_step(e, r, ctx.settings);
 }
 
-// Runs of the mono sections go through their stage in slices of this many samples, the mids and
-// sides gathered on the stack.
-constexpr std::size_t SLICE = 256;
-
-// The mids and sides of a slice of records, their input pairs kept as the dry signal.
-struct MidSideSlice {
-    std::array<float, SLICE> mid, side;
-};
-
-// Records from .. from + n: each pair into the dry signal, its mid and side into `m`. Four mono
-// records at a time, their pairs side by side (mid_side gives a mono record's left and +0); four
-// with a stereo one among them, and the rest, a record at a time, the plain form.
-void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m) noexcept {
-    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
-    const SampleRecord* const r = run.records.data() + from;
-    StereoSample* const dry = run.dry.data() + from;
-    const auto one = [&](std::size_t k) {
-        dry[k] = {r[k].left, r[k].right};
-        const MidSide ms = mid_side(r[k]);
-        m.mid[k] = ms.mid;
-        m.side[k] = ms.side;
-    };
-    std::size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        if (any_stereo4(&r[k])) {
-            for (std::size_t j = k; j < k + 4; ++j) one(j);
-            continue;
-        }
-        const PairQuad q = pairs_of4(&r[k]);
-        store_pairs4(&dry[k], q);
-        store4(&m.mid[k], lefts4(q));
-        store4(&m.side[k], Vec4{});
-    }
-    for (; k < n; ++k) one(k);
-}
-
-// put_mid_side of mid[k] and side[k] into records from + k, k < n: four records at a time, their
-// pairs side by side (each lane put_mid_side's arithmetic); the rest one at a time, the plain form.
-void scatter(const RecordRun& run, std::size_t from, std::size_t n, const float* mid,
-             const float* side) noexcept {
-    SampleRecord* const r = run.records.data() + from;
-    std::size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const Vec4 md = load4(mid + k), sd = load4(side + k);
-        put_pairs4(&r[k], interleave4(md + sd, md - sd));
-    }
-    for (; k < n; ++k) put_mid_side(r[k], {mid[k], side[k]});
-}
-
-void run_eq_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
-    if (run.first == 0) eq_section_refresh(e.eq, ctx.settings, e.linear_eq_active);
-    if (e.eq.linear_on) {
-        for (std::size_t k = 0; k < run.records.size(); ++k) {
-            eq_step(e, run.records[k], ctx.settings);
-            run.dry[k] = e.eq.dry;
-        }
-        e.latent_dry.reset();
-        return;
-    }
-    MidSideSlice m;
-    std::array<float, SLICE> out;
-    for (std::size_t from = 0; from < run.records.size(); from += SLICE) {
-        const std::size_t n = std::min(SLICE, run.records.size() - from);
-        gather(run, from, n, m);
-        record_eq_input(e, {m.mid.data(), n});
-        eq_process_run(e.eq.iir, ctx.settings, {m.mid.data(), n}, {out.data(), n});
-        scatter(run, from, n, out.data(), m.side.data());
-    }
-}
-
 void run_dynamics(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) noexcept {
     if (ctx.index == 0) dynamics_refresh(e.dynamics, ctx.settings);
     const MidSide in = mid_side(r);
@@ -192,56 +123,241 @@ void run_dynamics(ChainEngine& e, SampleRecord& r, const SectionContext& ctx) no
                                         : std::max(d.deess[0].gain_reduction, d.deess[1].gain_reduction));
 }
 
-// A mono section over a run, a slice at a time: `process` works on the mids in place and the sides
-// come back around it; the section's input and output peaks in the frame are raised on the way.
-template <class Process>
-void run_mid_in_place(const RecordRun& run, Frame& a, std::size_t in_at, std::size_t out_at,
-                      Process&& process) noexcept {
+// Runs of the mono sections go through their stage in slices of this many samples, the mids and
+// sides gathered on the stack. Even, so that only a run's last slice may end on an odd sample.
+constexpr std::size_t SLICE = 256;
+
+// The mids and sides of a slice of records, in one of two rows of mids (the EQ's run writes its
+// output into the other).
+struct MidSideSlice {
+    std::array<std::array<float, SLICE>, 2> mids;
+    std::array<float, SLICE> side;
+    std::size_t at = 0;  // the row that holds the mids
+    bool mono = true;    // no stereo record among them
+
+    float* mid() noexcept { return mids[at].data(); }
+};
+
+// Records from .. from + n: each pair into the dry signal, its mid and side into `m`. Four mono
+// records at a time, their pairs side by side (mid_side gives a mono record's left and +0); four
+// with a stereo one among them, and the rest, a record at a time, the plain form.
+void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m) noexcept {
+    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+    const SampleRecord* const r = run.records.data() + from;
+    StereoSample* const dry = run.dry.data() + from;
+    float* const mid = m.mid();
+    const auto one = [&](std::size_t k) {
+        dry[k] = {r[k].left, r[k].right};
+        const MidSide ms = mid_side(r[k]);
+        mid[k] = ms.mid;
+        m.side[k] = ms.side;
+    };
+    m.mono = true;
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        if (any_stereo4(&r[k])) {
+            m.mono = false;
+            for (std::size_t j = k; j < k + 4; ++j) one(j);
+            continue;
+        }
+        const PairQuad q = pairs_of4(&r[k]);
+        store_pairs4(&dry[k], q);
+        store4(&mid[k], lefts4(q));
+        store4(&m.side[k], Vec4{});
+    }
+    for (; k < n; ++k) one(k);
+}
+
+// A section's output in `m` as put_mid_side leaves it in records from .. from + n, with the peak
+// and sums (SUMS; else the peak alone) of those pairs against the ones they are mixed with
+// (`run.dry`), added to `lanes` in the order of the samples, two at a time, as run_stats_body adds
+// them. LAST: the pairs go into the records; else they become the next section's dry pairs, and
+// `m` its mids and sides (mid_side: a mono record's mid is its left and its side stays +0). Four
+// records at a time, each lane the plain form's arithmetic; the rest one at a time.
+template <bool LAST, bool SUMS>
+void hand_on(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m,
+             RunStatsLanes& lanes) noexcept {
+    SampleRecord* const r = run.records.data() + from;
+    StereoSample* const dry = run.dry.data() + from;
+    float* const mid = m.mid();
+    const auto add = [&](Vec4 out, Vec4 in) {
+        if constexpr (SUMS) {
+            lanes.add(out, in);
+        } else {
+            lanes.add_peak(out);
+        }
+    };
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const Vec4 md = load4(mid + k), sd = load4(m.side.data() + k);
+        const Vec4 left = md + sd, right = md - sd;
+        const PairQuad out = interleave4(left, right);
+        if constexpr (SUMS) {
+            const PairQuad in = load_pairs4(&dry[k]);
+            add(out.low, in.low);
+            add(out.high, in.high);
+        } else {
+            lanes.add_peak(out.low);
+            lanes.add_peak(out.high);
+        }
+        if constexpr (LAST) {
+            put_pairs4(&r[k], out);
+        } else {
+            store_pairs4(&dry[k], out);
+            if (m.mono || !any_stereo4(&r[k])) {
+                store4(mid + k, left);
+                continue;
+            }
+            for (std::size_t j = k; j < k + 4; ++j) {
+                const MidSide ms =
+                    mid_side({.left = left[j - k], .right = right[j - k], .stereo = r[j].stereo});
+                mid[j] = ms.mid;
+                m.side[j] = ms.side;
+            }
+        }
+    }
+    for (; k < n; k += 2) {
+        Vec4 out{}, in{};
+        for (std::size_t j = k; j < std::min(k + 2, n); ++j) {
+            const StereoSample pair{mid[j] + m.side[j], mid[j] - m.side[j]};
+            out[2 * (j - k)] = pair.left;
+            out[2 * (j - k) + 1] = pair.right;
+            in[2 * (j - k)] = dry[j].left;
+            in[2 * (j - k) + 1] = dry[j].right;
+            if constexpr (LAST) {
+                put_mid_side(r[j], {mid[j], m.side[j]});
+            } else {
+                dry[j] = pair;
+                const MidSide ms = mid_side({.left = pair.left, .right = pair.right, .stereo = r[j].stereo});
+                mid[j] = ms.mid;
+                m.side[j] = ms.side;
+            }
+        }
+        add(out, in);
+    }
+}
+
+// hand_on for the section at a group's position `last` or not, with the sums where they are read.
+void hand_on(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m, RunStatsLanes& lanes,
+             bool last, bool sums) noexcept {
+    if (last)
+        return sums ? hand_on<true, true>(run, from, n, m, lanes)
+                    : hand_on<true, false>(run, from, n, m, lanes);
+    return sums ? hand_on<false, true>(run, from, n, m, lanes)
+                : hand_on<false, false>(run, from, n, m, lanes);
+}
+
+// What a group's sections keep for the frame over the run, beyond their input and output peaks.
+struct GroupPeaks {
+    CleanupPeaks cleanup;
+    DynamicsPeaks dynamics;
+};
+
+// A section's designs and per-block values, at the chunk's first sample.
+void mono_refresh(ChainEngine& e, SectionId id, const Settings& s) noexcept {
+    if (id == section::CLEANUP) cleanup_refresh(e.cleanup, s);
+    if (id == section::EQ) eq_section_refresh(e.eq, s, e.linear_eq_active);
+    if (id == section::DYNAMICS) dynamics_refresh(e.dynamics, s);
+}
+
+// One section over the n mids of a slice, in place but for the EQ's, which go into the other row.
+// The section's input and output peaks in the frame are raised on the way.
+void mono_slice(ChainEngine& e, SectionId id, const Settings& s, MidSideSlice& m, std::size_t n,
+                GroupPeaks& p) noexcept {
+    Frame& a = e.peak_frame;
+    const std::span<float> mid(m.mid(), n);
+    if (id == section::EQ) {
+        record_eq_input(e, mid);
+        m.at ^= 1;
+        eq_process_run(e.eq.iir, s, mid, {m.mid(), n});
+        return;
+    }
+    const bool cleanup = id == section::CLEANUP;
+    const std::size_t in_at = cleanup ? frame_at::CLEANUP_IN : frame_at::DYNAMICS_IN;
+    const std::size_t out_at = cleanup ? frame_at::CLEANUP_OUT : frame_at::DYNAMICS_OUT;
+    a[in_at] = span_peak(a[in_at], mid);
+    if (cleanup) {
+        cleanup_process_run(e.cleanup, s, mid, p.cleanup);
+    } else {
+        dynamics_process_run(e.dynamics, s, mid, p.dynamics);
+    }
+    a[out_at] = span_peak(a[out_at], mid);
+}
+
+// A section's meters of the whole run into the frame.
+void mono_finish(ChainEngine& e, SectionId id, const Settings& s, const GroupPeaks& p) noexcept {
+    Frame& a = e.peak_frame;
+    if (id == section::CLEANUP) {
+        if (s.clean_on) {
+            a[frame_at::GATE_GAIN] = std::min(a[frame_at::GATE_GAIN], p.cleanup.gate_gain);
+            peak(a[frame_at::BREATH_DB], p.cleanup.breath_db);
+            peak(a[frame_at::CLICK_CHANGE], p.cleanup.click_change);
+        }
+        a[frame_at::LEVELER_DB] = s.clean_on ? e.cleanup.meters.leveler_db : 0.0f;
+    }
+    if (id == section::DYNAMICS) {
+        // The block values hold the largest reduction of the chunk so far; a frame is shorter.
+        const DynamicsPeaks& d = p.dynamics;
+        if (s.dyn_on) {
+            peak(a[frame_at::COMP1_GR], d.comp1);
+            if (s.comp2_on) peak(a[frame_at::COMP2_GR], d.comp2);
+            if (s.mb_on && !s.mb_compare)
+                for (std::size_t b = 0; b < 3; ++b) peak(a[frame_at::MULTIBAND_GR + b], d.multiband[b]);
+        }
+        if (s.ds_on) peak(a[frame_at::DEESS_GR], d.deess);
+    }
+}
+
+void run_eq_linear(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
+    for (std::size_t k = 0; k < run.records.size(); ++k) {
+        eq_step(e, run.records[k], ctx.settings);
+        run.dry[k] = e.eq.dry;
+    }
+    e.latent_dry.reset();
+}
+
+// A mono section alone over a run, its peak and sums handed to the common step.
+void run_mono_records(ChainEngine& e, SectionId id, const RecordRun& run,
+                      const SectionContext& ctx) noexcept {
+    if (id == section::EQ && !joins_mono_group(e, id)) {
+        if (run.first == 0) mono_refresh(e, id, ctx.settings);
+        return run_eq_linear(e, run, ctx);
+    }
+    RunStats stats;
+    dispatch_mono_group(e, {&id, 1}, run, ctx.settings, {&stats, 1});
+    e.run_stats = stats;
+}
+
+}  // namespace
+
+bool joins_mono_group(const ChainEngine& e, SectionId id) noexcept {
+    // The EQ's linear-phase form mixes its output with a latent dry pair, sample by sample.
+    return id == section::CLEANUP || id == section::DYNAMICS ||
+           (id == section::EQ && !(e.linear_eq_active && e.eq.linear));
+}
+
+void dispatch_mono_group(ChainEngine& e, std::span<const SectionId> ids, const RecordRun& run,
+                         const Settings& s, std::span<RunStats> stats) noexcept {
+    if (run.first == 0)
+        for (const SectionId id : ids) mono_refresh(e, id, s);
+    // The sums count only with a recorder (add_run_stats).
+    const bool sums = e.take != nullptr;
+    GroupPeaks peaks;
+    std::array<RunStatsLanes, MONO_GROUP_MAX> lanes;
     MidSideSlice m;
     for (std::size_t from = 0; from < run.records.size(); from += SLICE) {
         const std::size_t n = std::min(SLICE, run.records.size() - from);
         gather(run, from, n, m);
-        const std::span<float> mid(m.mid.data(), n);
-        a[in_at] = span_peak(a[in_at], mid);
-        process(mid);
-        a[out_at] = span_peak(a[out_at], mid);
-        scatter(run, from, n, m.mid.data(), m.side.data());
+        for (std::size_t j = 0; j < ids.size(); ++j) {
+            mono_slice(e, ids[j], s, m, n, peaks);
+            hand_on(run, from, n, m, lanes[j], j + 1 == ids.size(), sums);
+        }
+    }
+    for (std::size_t j = 0; j < ids.size(); ++j) {
+        mono_finish(e, ids[j], s, peaks);
+        stats[j] = lanes[j].sums();
     }
 }
-
-void run_cleanup_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
-    const Settings& s = ctx.settings;
-    if (run.first == 0) cleanup_refresh(e.cleanup, s);
-    Frame& a = e.peak_frame;
-    CleanupPeaks peaks;
-    run_mid_in_place(run, a, frame_at::CLEANUP_IN, frame_at::CLEANUP_OUT,
-                     [&](std::span<float> mid) { cleanup_process_run(e.cleanup, s, mid, peaks); });
-    if (s.clean_on) {
-        a[frame_at::GATE_GAIN] = std::min(a[frame_at::GATE_GAIN], peaks.gate_gain);
-        peak(a[frame_at::BREATH_DB], peaks.breath_db);
-        peak(a[frame_at::CLICK_CHANGE], peaks.click_change);
-    }
-    a[frame_at::LEVELER_DB] = s.clean_on ? e.cleanup.meters.leveler_db : 0.0f;
-}
-
-void run_dynamics_records(ChainEngine& e, const RecordRun& run, const SectionContext& ctx) noexcept {
-    const Settings& s = ctx.settings;
-    if (run.first == 0) dynamics_refresh(e.dynamics, s);
-    Frame& a = e.peak_frame;
-    DynamicsPeaks peaks;
-    run_mid_in_place(run, a, frame_at::DYNAMICS_IN, frame_at::DYNAMICS_OUT,
-                     [&](std::span<float> mid) { dynamics_process_run(e.dynamics, s, mid, peaks); });
-    // The block values hold the largest reduction of the chunk so far; a frame is shorter.
-    if (s.dyn_on) {
-        peak(a[frame_at::COMP1_GR], peaks.comp1);
-        if (s.comp2_on) peak(a[frame_at::COMP2_GR], peaks.comp2);
-        if (s.mb_on && !s.mb_compare)
-            for (std::size_t b = 0; b < 3; ++b) peak(a[frame_at::MULTIBAND_GR + b], peaks.multiband[b]);
-    }
-    if (s.ds_on) peak(a[frame_at::DEESS_GR], peaks.deess);
-}
-
-}  // namespace
 
 void dispatch_section(ChainEngine& engine, SectionId id, SampleRecord& record,
                       const SectionContext& context) noexcept {
@@ -285,11 +401,9 @@ void dispatch_run(ChainEngine& e, SectionId id, const RecordRun& run, SectionCon
         case section::IMAGER:
             return run_imager_records(e, run, ctx);
         case section::CLEANUP:
-            return run_cleanup_records(e, run, ctx);
         case section::EQ:
-            return run_eq_records(e, run, ctx);
         case section::DYNAMICS:
-            return run_dynamics_records(e, run, ctx);
+            return run_mono_records(e, id, run, ctx);
         case section::DOUBLER:
         case section::DELAY:
         case section::REVERB:

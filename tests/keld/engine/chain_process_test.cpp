@@ -372,6 +372,93 @@ TEST(CommonStep, PositionsThatPassTheirRecordsGetWhatTheWalkFinds) {
     }
 }
 
+TEST(MonoGroup, GivesWhatEachSectionRecordByRecordGives) {
+    // Cleanup, EQ and dynamics one after another over a run share one gather of the mids and
+    // sides and one write-back. Over mono and stereo records side by side (a mono one with something
+    // else in its right lane), runs cut across the slices and at odd samples, the
+    // records, the frame, the dry pairs the run leaves (the last section's input) and each section's
+    // peak and sums must be what every section one record after another gives, bit for bit, in
+    // each build; the sums only where a recorder reads them.
+    struct Case {
+        const char* name;
+        std::array<SectionId, 3> ids;
+        bool recorder;
+    };
+    constexpr std::array cases{
+        Case{"stored order, recorder", {section::CLEANUP, section::EQ, section::DYNAMICS}, true},
+        Case{"stored order", {section::CLEANUP, section::EQ, section::DYNAMICS}, false},
+        Case{"turned, recorder", {section::DYNAMICS, section::CLEANUP, section::EQ}, true}};
+    constexpr std::size_t N = 700;
+    constexpr std::array<std::size_t, 5> cuts{0, 3, 150, 433, N};
+    std::vector<SampleRecord> input(N);
+    for (std::size_t i = 0; i < N; ++i) {
+        SampleRecord& r = input[i];
+        r.stereo = (i / 50) % 3 == 1;
+        r.left =
+            0.5f * std::sin(0.05f * static_cast<float>(i)) + 0.3f * std::sin(0.9f * static_cast<float>(i));
+        r.right = r.stereo ? 0.4f * std::cos(0.03f * static_cast<float>(i)) : 0.25f;
+    }
+    Settings s = wet();
+    s.clean_on = s.eq_on = s.dyn_on = s.ds_on = true;
+    s.gate_db = -30.0f;
+    s.eq[1] = {.on = true, .kind = 0, .freq = 3000.0f, .gain = 6.0f, .q = 1.0f};
+    s.comp_thresh = -30.0f;
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    const std::vector<float> side(N, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const InstructionSet set : test::kernel_builds()) {
+            SCOPED_TRACE(test::build_name(set));
+            const test::KernelBuild build(set);
+            const auto take_plain = take_recorder_new(), take_group = take_recorder_new();
+            ChainEngine plain = chain_engine_new(RATE, 0, 0), group = chain_engine_new(RATE, 0, 0);
+            if (c.recorder) {
+                plain.take = take_plain.get();
+                group.take = take_group.get();
+            }
+            std::vector<SampleRecord> want = input, got = input;
+            std::vector<StereoSample> want_dry(N), got_dry(N);
+            for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+                const std::size_t from = cuts[k], n = cuts[k + 1] - from;
+                SCOPED_TRACE(::testing::Message() << "run at " << from);
+                const RecordRun plain_run{.records = std::span(want).subspan(from, n),
+                                          .dry = std::span(want_dry).subspan(from, n),
+                                          .first = from,
+                                          .sidechain = side};
+                std::array<RunStats, 3> want_stats;
+                for (std::size_t j = 0; j < c.ids.size(); ++j) {
+                    keep_inputs(plain_run);
+                    for (std::size_t i = from; i < from + n; ++i)
+                        dispatch_section(plain, c.ids[j], want[i], SectionContext{.settings = s, .index = i});
+                    want_stats[j] = frame::run_stats_of(plain_run);
+                }
+                std::array<RunStats, 3> got_stats;
+                dispatch_mono_group(group, c.ids,
+                                    RecordRun{.records = std::span(got).subspan(from, n),
+                                              .dry = std::span(got_dry).subspan(from, n),
+                                              .first = from,
+                                              .sidechain = side},
+                                    s, got_stats);
+                for (std::size_t j = 0; j < c.ids.size(); ++j) {
+                    SCOPED_TRACE(::testing::Message() << "section " << int{c.ids[j]});
+                    EXPECT_EQ(bits(got_stats[j].peak), bits(want_stats[j].peak));
+                    if (!c.recorder) continue;
+                    EXPECT_EQ(bits(got_stats[j].in), bits(want_stats[j].in));
+                    EXPECT_EQ(bits(got_stats[j].change), bits(want_stats[j].change));
+                }
+            }
+            for (std::size_t i = 0; i < N; ++i) {
+                ASSERT_EQ(bits(got[i].left), bits(want[i].left)) << i;
+                ASSERT_EQ(bits(got[i].right), bits(want[i].right)) << i;
+                ASSERT_EQ(bits(got_dry[i].left), bits(want_dry[i].left)) << i;
+                ASSERT_EQ(bits(got_dry[i].right), bits(want_dry[i].right)) << i;
+            }
+            for (std::size_t k = 0; k < plain.peak_frame.size(); ++k)
+                EXPECT_EQ(bits(group.peak_frame[k]), bits(plain.peak_frame[k])) << "frame value " << k;
+        }
+    }
+}
+
 TEST(ChainProcess, MainEngineSumsToMonoCopyKeepsStereo) {
     ChainEngine main = chain_engine_new(RATE, 4, 0);  // a mode without oversampling latency
     ChainEngine copy = chain_engine_new(RATE, 4, 3);
