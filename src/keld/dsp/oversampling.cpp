@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "keld/dsp/dsp_constants.h"
 #include "keld/dsp/instruction_set.h"
@@ -79,6 +80,25 @@ void mac(Lanes& acc, float tap, const float* x) noexcept {
     for (std::size_t j = 0; j < LANES; ++j) acc[j] += tap * x[j];
 }
 
+// Eight lanes pass only into always-inline functions: the baseline build's calling convention
+// never sees them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The same in one Vec8: GCC keeps several of them in registers, where it spills arrays of Lanes.
+[[gnu::always_inline]] inline void mac(Vec8& acc, float tap, const float* x) noexcept {
+    Vec8 v;
+    std::memcpy(&v, x, sizeof v);
+    acc += splat8(tap) * v;
+}
+
+// `p`, which the optimiser can no longer tell equal to another pointer: the groups below read
+// overlapping samples (group g + 1's tap k + 8 is group g's tap k), and GCC, sharing those loads,
+// held them over the groups' other taps on the stack.
+[[gnu::always_inline]] inline const float* unshared(const float* p) noexcept {
+    asm("" : "+r"(p));
+    return p;
+}
+
 // Both interpolator branches for eight inputs side by side, each output summing its taps from k = 0
 // up as one at a time would. The branches read the same inputs, so each is loaded once for the
 // two; the sums stay in vector registers (two with AVX2, four without). Written out interleaved,
@@ -96,20 +116,38 @@ void mac(Lanes& acc, float tap, const float* x) noexcept {
     }
 }
 
-// Eight decimator outputs side by side, each summing taps[k] x the k-th newest 2x sample from k = 0
-// up as one at a time would: even k read the first samples of the pairs (`first`, the newest the
-// output's own), odd k the second samples of the pairs before (`second_before`), both newest first.
+// G groups of eight decimator outputs side by side, each summing taps[k] x the k-th newest 2x
+// sample from k = 0 up as one at a time would: even k read the first samples of the pairs
+// (`first`, the newest the output's own), odd k the second samples of the pairs before
+// (`second_before`), both newest first. Each sum waits on its own adds: the G chains run side by
+// side.
+template <std::size_t G>
 [[gnu::always_inline]] inline void down_lanes(const float* taps, const float* first,
                                               const float* second_before, float* out) noexcept {
-    Lanes acc{};
+    Vec8 acc[G] = {};
+    const float *at_first[G], *at_second[G];
+#pragma GCC unroll 4
+    for (std::size_t g = 0; g < G; ++g) {
+        at_first[g] = unshared(first + g * LANES);
+        at_second[g] = unshared(second_before + g * LANES);
+    }
 #pragma GCC unroll 16  // OS_HALF - 1
     for (std::size_t m = 0; m < OS_HALF - 1; ++m) {
-        mac(acc, taps[2 * m], first - m);
-        mac(acc, taps[2 * m + 1], second_before - m);
+#pragma GCC unroll 4
+        for (std::size_t g = 0; g < G; ++g) {
+            mac(acc[g], taps[2 * m], at_first[g] - m);
+            mac(acc[g], taps[2 * m + 1], at_second[g] - m);
+        }
     }
-    mac(acc, taps[OS_TAPS - 1], first - (OS_HALF - 1));
-    std::ranges::copy(acc, out);
+#pragma GCC unroll 4
+    for (std::size_t g = 0; g < G; ++g) {
+        mac(acc[g], taps[OS_TAPS - 1], at_first[g] - (OS_HALF - 1));
+        std::memcpy(out + g * LANES, &acc[g], sizeof acc[g]);
+    }
 }
+
+// Groups a trip of down_groups takes side by side.
+constexpr std::size_t DOWN_GROUPS = 4;
 
 // up_lanes over `groups` groups of eight inputs from `newest` on, in one call of a kernel's build.
 [[gnu::always_inline]] inline void up_groups(const Oversampler& os, const float* newest, float* y,
@@ -121,8 +159,11 @@ void mac(Lanes& acc, float tap, const float* x) noexcept {
 [[gnu::always_inline]] inline void down_groups(const float* taps, const float* first,
                                                const float* second_before, float* out,
                                                std::size_t groups) noexcept {
-    for (std::size_t g = 0; g < groups; ++g)
-        down_lanes(taps, first + g * LANES, second_before + g * LANES, out + g * LANES);
+    std::size_t g = 0;
+    for (; g + DOWN_GROUPS <= groups; g += DOWN_GROUPS)
+        down_lanes<DOWN_GROUPS>(taps, first + g * LANES, second_before + g * LANES, out + g * LANES);
+    for (; g < groups; ++g)
+        down_lanes<1>(taps, first + g * LANES, second_before + g * LANES, out + g * LANES);
 }
 
 // The same for one output.
