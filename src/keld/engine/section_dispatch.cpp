@@ -176,10 +176,14 @@ void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice&
 // records at a time, each lane the plain form's arithmetic; the rest one at a time.
 template <bool LAST, bool SUMS>
 void hand_on(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m,
-             RunStatsLanes& lanes) noexcept {
+             RunStatsLanes& run_lanes) noexcept {
     SampleRecord* const r = run.records.data() + from;
     StereoSample* const dry = run.dry.data() + from;
     float* const mid = m.mid();
+    float* const side = m.side.data();
+    const bool mono = m.mono;
+    // In registers: the stores below could reach the caller's lanes.
+    RunStatsLanes lanes = run_lanes;
     const auto add = [&](Vec4 out, Vec4 in) {
         if constexpr (SUMS) {
             lanes.add(out, in);
@@ -189,7 +193,7 @@ void hand_on(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice
     };
     std::size_t k = 0;
     for (; k + 4 <= n; k += 4) {
-        const Vec4 md = load4(mid + k), sd = load4(m.side.data() + k);
+        const Vec4 md = load4(mid + k), sd = load4(side + k);
         const Vec4 left = md + sd, right = md - sd;
         const PairQuad out = interleave4(left, right);
         if constexpr (SUMS) {
@@ -204,7 +208,7 @@ void hand_on(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice
             put_pairs4(&r[k], out);
         } else {
             store_pairs4(&dry[k], out);
-            if (m.mono || !any_stereo4(&r[k])) {
+            if (mono || !any_stereo4(&r[k])) {
                 store4(mid + k, left);
                 continue;
             }
@@ -212,29 +216,30 @@ void hand_on(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice
                 const MidSide ms =
                     mid_side({.left = left[j - k], .right = right[j - k], .stereo = r[j].stereo});
                 mid[j] = ms.mid;
-                m.side[j] = ms.side;
+                side[j] = ms.side;
             }
         }
     }
     for (; k < n; k += 2) {
         Vec4 out{}, in{};
         for (std::size_t j = k; j < std::min(k + 2, n); ++j) {
-            const StereoSample pair{mid[j] + m.side[j], mid[j] - m.side[j]};
+            const StereoSample pair{mid[j] + side[j], mid[j] - side[j]};
             out[2 * (j - k)] = pair.left;
             out[2 * (j - k) + 1] = pair.right;
             in[2 * (j - k)] = dry[j].left;
             in[2 * (j - k) + 1] = dry[j].right;
             if constexpr (LAST) {
-                put_mid_side(r[j], {mid[j], m.side[j]});
+                put_mid_side(r[j], {mid[j], side[j]});
             } else {
                 dry[j] = pair;
                 const MidSide ms = mid_side({.left = pair.left, .right = pair.right, .stereo = r[j].stereo});
                 mid[j] = ms.mid;
-                m.side[j] = ms.side;
+                side[j] = ms.side;
             }
         }
         add(out, in);
     }
+    run_lanes = lanes;
 }
 
 // hand_on for the section at a group's position `last` or not, with the sums where they are read.
