@@ -92,6 +92,8 @@ void input_taps(ChainEngine& e, const InputSlice& x, std::size_t n,
         for (std::size_t k = 0; k < n;) {
             const std::size_t at = pos % TAKE_SIDECHAIN_RING;
             const std::size_t len = std::min(n - k, TAKE_SIDECHAIN_RING - at);
+            // Four stores a trip: the loop's own count and jump were a third of each sample's work.
+#pragma GCC unroll 4
             for (std::size_t j = 0; j < len; ++j)
                 t.sidechain_ring[at + j].store((left[k + j] + right[k + j]) * 0.5f,
                                                std::memory_order_relaxed);
