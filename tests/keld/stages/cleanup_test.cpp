@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/kernel_builds.h"
+#include "support/same_samples.h"
 #include "support/test_constants.h"
 #include "test_signals.h"
 
@@ -236,13 +237,7 @@ TEST(Cleanup, RunsGiveWhatSampleBySampleGives) {
                 }
                 cleanup_process_run(runs, s, {got.data() + i, n}, peaks);
             }
-            for (std::size_t k = 0; k < in.size(); ++k) {
-                if (std::isnan(want[k])) {
-                    ASSERT_TRUE(std::isnan(got[k])) << k;
-                } else {
-                    ASSERT_EQ(got[k], want[k]) << k;
-                }
-            }
+            ASSERT_TRUE(test::same_samples(got, want));
             EXPECT_EQ(peaks.gate_gain, want_peaks.gate_gain);
             EXPECT_EQ(peaks.breath_db, want_peaks.breath_db);
             EXPECT_EQ(peaks.click_change, want_peaks.click_change);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/kernel_builds.h"
+#include "support/same_samples.h"
 #include "support/test_constants.h"
 #include "test_signals.h"
 
@@ -243,13 +244,7 @@ TEST(TwoBandDeEsser, PairRunsGiveWhatSampleBySampleGives) {
                 }
             }
             EXPECT_TRUE(quiet && loud);
-            for (std::size_t k = 0; k < in.size(); ++k) {
-                if (std::isnan(want[k])) {
-                    ASSERT_TRUE(std::isnan(got[k])) << k;
-                } else {
-                    ASSERT_EQ(got[k], want[k]) << k;
-                }
-            }
+            ASSERT_TRUE(test::same_samples(got, want));
         }
     }
 }
@@ -312,13 +307,7 @@ TEST(Dynamics, RunsGiveWhatSampleBySampleGives) {
                     ASSERT_EQ(peaks.multiband, want_peaks.multiband) << i;
                     ASSERT_EQ(peaks.deess, want_peaks.deess) << i;
                 }
-                for (std::size_t k = 0; k < in.size(); ++k) {
-                    if (std::isnan(want[k])) {
-                        ASSERT_TRUE(std::isnan(got[k])) << k;
-                    } else {
-                        ASSERT_EQ(got[k], want[k]) << k;
-                    }
-                }
+                ASSERT_TRUE(test::same_samples(got, want));
                 EXPECT_EQ(runs.meters.comp1_held, one.meters.comp1_held);
                 EXPECT_EQ(runs.meters.comp2_held, one.meters.comp2_held);
                 EXPECT_EQ(runs.meters.mb_block, one.meters.mb_block);

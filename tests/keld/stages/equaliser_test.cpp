@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "support/same_samples.h"
 #include "support/test_constants.h"
 #include "test_signals.h"
 
@@ -191,13 +192,7 @@ TEST(Equaliser, RunsGiveWhatSampleBySampleGives) {
             for (std::size_t k = i; k < i + n; ++k) want[k] = eq_process(one, s, in[k]);
             eq_process_run(runs, s, {in.data() + i, n}, {got.data() + i, n});
         }
-        for (std::size_t k = 0; k < in.size(); ++k) {
-            if (std::isnan(want[k])) {
-                ASSERT_TRUE(std::isnan(got[k])) << k;
-            } else {
-                ASSERT_EQ(got[k], want[k]) << k;
-            }
-        }
+        ASSERT_TRUE(test::same_samples(got, want));
         EXPECT_EQ(runs.dyn_applied, one.dyn_applied);
     }
 }
