@@ -136,6 +136,13 @@ float wheel_points() {
     return ImGui::GetIO().MouseWheel * platform::WHEEL_NOTCH_POINTS;
 }
 
+bool user_acting() {
+    const ImGuiIO& io = ImGui::GetIO();
+    return ImGui::IsAnyMouseDown() || io.MouseWheel != 0.0f ||
+           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+}
+
 std::string value_text(const ParamRef& param, float normalized, bool with_unit) {
     std::string text = param.param->normalized_to_text(normalized);
     const std::string_view unit = param.param->unit();

@@ -86,6 +86,10 @@ void column_space(float points);
 // This frame's vertical wheel in points, positive upward (smoothed and raw are the same).
 [[nodiscard]] float wheel_points();
 
+// Whether the user acts on the editor this frame: a button held, the wheel moved or Enter gone
+// down (a rule that follows an edit waits while it lasts). [editor-thread]
+[[nodiscard]] bool user_acting();
+
 // The parameter's text for a normalised value, with or without its unit.
 [[nodiscard]] std::string value_text(const ParamRef& param, float normalized, bool with_unit);
 

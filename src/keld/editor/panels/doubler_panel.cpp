@@ -68,14 +68,6 @@ bool mirror_on(const EditorState& state) {
     return on && *on;
 }
 
-// A button is held, the wheel moved or Enter went down this frame.
-bool user_acting() {
-    const ImGuiIO& io = ImGui::GetIO();
-    return ImGui::IsAnyMouseDown() || io.MouseWheel != 0.0f ||
-           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-}
-
 // [SECTION] The stage panel
 
 void stage_panel(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& p) {

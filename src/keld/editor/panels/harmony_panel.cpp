@@ -51,13 +51,6 @@ Rgba average(Rgba a, Rgba b) {
     return {mid(a.r, b.r), mid(a.g, b.g), mid(a.b, b.b), 255};
 }
 
-bool harmony_user_acting() {
-    const ImGuiIO& io = ImGui::GetIO();
-    return ImGui::IsAnyMouseDown() || io.MouseWheel != 0.0f ||
-           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-}
-
 bool harmony_mirror_on(const EditorState& state) {
     const auto on = instance_fields(state).harm_mirror.read();
     return on && *on;
@@ -232,8 +225,7 @@ void stage(const Ui& ui, HostSetter& setter, EditorState& state, float x2, float
         state.hint = std::string{"Mirror "} + (mirror ? "ON" : "OFF") + std::string{HARMONY_MIRROR_HINT_TAIL};
     if (r.clicked)
         if (auto w = instance_fields(state).harm_mirror.write()) *w = !mirror;
-    harmony_mirror_rule(setter, state, harmony_user_acting() || state.value_entry.text.has_value(),
-                        r.clicked);
+    harmony_mirror_rule(setter, state, user_acting() || state.value_entry.text.has_value(), r.clicked);
 }
 
 }  // namespace
