@@ -196,14 +196,16 @@ void stage(const Ui& ui, HostSetter& setter, EditorState& state, float x2, float
         if (on && pan && lev && back && fb && z)
             apply_stage_gesture(setter, state, *g, {*on, *pan, *lev, *back, *fb, *z});
     }
-    painter_fit_text(painter, x2 + 10, y1 - 12, {0, 1}, "drag: X = left / right \u00b7 Y = front / behind",
-                     HINT_FONT, theme[TEXT_DIM]);
-    painter_fit_text(
+    const FitRect drag_hint =
+        painter_fit_text(painter, x2 + 10, y1 - 12, {0, 1},
+                         "drag: X = left / right \u00b7 Y = front / behind", HINT_FONT, theme[TEXT_DIM]);
+    // The two hints share the line: the second is drawn smaller where the stage is too narrow for both.
+    draw_fit_text(
         painter, xr - 10, y1 - 12, {2, 1},
         three_d ? "scroll = louder / quieter \u00b7 right-click = off \u00b7 double-click = preset spot"
                 : "scroll on a dot = louder / quieter \u00b7 click = on \u00b7 right-click = off \u00b7 "
                   "double-click = preset spot",
-        HINT_FONT, theme[TEXT_DIM]);
+        HINT_FONT, theme[TEXT_DIM], xr - 10 - drag_hint.max_x - 12);
 
     if (const auto d3 = find_param(state, "harm3d"))
         headphones_3d_button(ui, setter, state, *d3, {x2 + 8, ys + 22, x2 + 82, ys + 42});
