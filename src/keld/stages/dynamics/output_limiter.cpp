@@ -225,21 +225,57 @@ using Lanes = std::array<float, LANES>;
     return i;
 }
 
+// rest_lanes for a limiter given each pair's peak: eight pairs whose peaks stay at or below the
+// threshold (a NaN does too, as in gain_step) swap with the delay and leave at `applied`,
+// unclipped. Does nothing and returns false when one goes over or the ring would wrap within them.
+[[gnu::always_inline]] inline bool rest_lanes_peaks(Cursor& c, float applied, float* left, float* right,
+                                                    const float* peaks, float* gains) noexcept {
+    if (c.delay_pos + LANES > c.lookahead) return false;
+    // As any_over, on peaks (a NaN is not over).
+    Lanes over;
+    for (std::size_t j = 0; j < LANES; ++j) over[j] = peaks[j] > c.threshold ? 1.0f : 0.0f;
+    for (std::size_t j = 0; j < LANES / 2; ++j) over[j] += over[j + LANES / 2];
+    if (over[0] + over[1] + over[2] + over[3] != 0.0f) return false;
+    // Through lanes: the ring and the run could overlap as far as the compiler knows.
+    Lanes il, ir, ol, or_;
+    std::copy_n(left, LANES, il.begin());
+    std::copy_n(right, LANES, ir.begin());
+    float* const ring_l = c.delay_l + c.delay_pos;
+    float* const ring_r = c.delay_r + c.delay_pos;
+    for (std::size_t j = 0; j < LANES; ++j) ol[j] = ring_l[j] * applied;
+    for (std::size_t j = 0; j < LANES; ++j) or_[j] = ring_r[j] * applied;
+    std::ranges::copy(il, ring_l);
+    std::ranges::copy(ir, ring_r);
+    std::ranges::copy(ol, left);
+    std::ranges::copy(or_, right);
+    std::fill_n(gains, LANES, applied);
+    c.delay_pos = c.delay_pos + LANES == c.lookahead ? 0 : c.delay_pos + LANES;
+    return true;
+}
+
 // rest_stretch for a limiter given each pair's peak, from `i` on while the peaks stay at or below
-// the threshold (a NaN does too, as in gain_step): the pairs leave the delay at the gain the
-// average gives, unclipped. Returns where it stopped.
+// the threshold: the pairs leave the delay at the gain the average gives, unclipped, eight side by
+// side where they can. Returns where it stopped.
 [[gnu::always_inline]] inline std::size_t rest_stretch_peaks(Cursor& c, std::span<float> left,
                                                              std::span<float> right,
                                                              std::span<const float> peaks,
                                                              std::span<float> gains, std::size_t i) noexcept {
     const std::size_t start = i;
     const float applied = rest_gain(c);
-    for (; i < left.size() && !(peaks[i] > c.threshold); ++i) {
+    while (i < left.size()) {
+        if (c.lookahead > 0 && i + LANES <= left.size() &&
+            rest_lanes_peaks(c, applied, &left[i], &right[i], &peaks[i], &gains[i])) {
+            i += LANES;
+            continue;
+        }
+        // One pair alone: near the ring's end or the run's, or one of the group goes over.
+        if (peaks[i] > c.threshold) break;
         const StereoSample d =
             c.lookahead > 0 ? delay_swap(c, {left[i], right[i]}) : StereoSample{left[i], right[i]};
         left[i] = d.left * applied;
         right[i] = d.right * applied;
         gains[i] = applied;
+        ++i;
     }
     rest_advance(c, i - start, applied);
     return i;
