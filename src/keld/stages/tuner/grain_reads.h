@@ -51,8 +51,9 @@ ReadAt read_at_far(double position) noexcept;
 inline constexpr std::size_t GRAIN_LANES = 8;  // grain samples windowed and interpolated side by side
 
 // A stretch of up to GRAIN_LANES grain samples: each one's offset from the mark, its read taps and
-// fraction.
-struct GrainLanes {
+// fraction. Aligned so that the AVX2 build writes and reads each array as one register: a load
+// that spans two narrower stores waits for them to reach the cache.
+struct alignas(sizeof(Vec8)) GrainLanes {
     std::array<float, GRAIN_LANES> off, t, q0, q1, q2, q3;
 };
 
@@ -76,6 +77,11 @@ inline constexpr std::size_t QUAD = 4;
 inline constexpr double WHOLE = 0x1.8p52;
 inline constexpr double NEAR = 0x1p51;
 
+// One of GrainLanes' arrays as a single store (a copy into it goes sixteen bytes at a time).
+[[gnu::always_inline]] inline void put_lanes(std::array<float, GRAIN_LANES>& to, Vec8 v) noexcept {
+    *reinterpret_cast<Vec8*>(to.data()) = v;
+}
+
 // Whether the read position of output time tt lies within 2^51 of 0 (and is finite). Each step of
 // a position's working out rounds monotonically, so a grain's positions lie between those of its
 // first and last samples. [thread-safe]
@@ -92,6 +98,7 @@ template <bool NEAR_KNOWN = false>
 [[gnu::always_inline]] inline bool grain_lanes(const float* ring, double first, double mark, double a,
                                                float formant, GrainLanes& l) noexcept {
     std::array<std::uint64_t, GRAIN_LANES> whole;
+    std::array<Vec4, GRAIN_LANES / QUAD> offs, ts;
     Longs near = ~Longs{};
     Longs steps = ~Longs{};  // lane k's floor is lane 0's plus k
     double floor0 = 0.0;
@@ -104,23 +111,27 @@ template <bool NEAR_KNOWN = false>
         const Doubles fl = rounded - (rounded > p ? Doubles{1.0, 1.0, 1.0, 1.0} : Doubles{});
         if (h == 0) floor0 = fl[0];
         steps &= fl == floor0 + static_cast<double>(h) + Doubles{0.0, 1.0, 2.0, 3.0};
-        const Vec4 t = __builtin_convertvector(p - fl, Vec4);
+        offs[h / QUAD] = off;
+        ts[h / QUAD] = __builtin_convertvector(p - fl, Vec4);
         const Longs bits = __builtin_bit_cast(Longs, fl + WHOLE);
-        for (std::size_t k = 0; k < QUAD; ++k) {
-            l.off[h + k] = off[k];
-            l.t[h + k] = t[k];
-            whole[h + k] = static_cast<std::uint64_t>(bits[k]);
-        }
+        for (std::size_t k = 0; k < QUAD; ++k) whole[h + k] = static_cast<std::uint64_t>(bits[k]);
     }
+    put_lanes(l.off, __builtin_shufflevector(offs[0], offs[1], 0, 1, 2, 3, 4, 5, 6, 7));
+    put_lanes(l.t, __builtin_shufflevector(ts[0], ts[1], 0, 1, 2, 3, 4, 5, 6, 7));
     if (!NEAR_KNOWN && !(near[0] & near[1] & near[2] & near[3])) return false;
     // At the formant factor 1 the reads mostly step by one sample: the four taps of the eight
     // lanes are then four overlapping runs of the ring, read whole.
     const auto k0 = static_cast<std::size_t>((whole[0] - 1) & TUNER_RING_MASK);
     if ((steps[0] & steps[1] & steps[2] & steps[3]) && k0 <= TUNER_RING - GRAIN_LANES - 3) {
-        std::memcpy(l.q0.data(), ring + k0, sizeof l.q0);
-        std::memcpy(l.q1.data(), ring + k0 + 1, sizeof l.q1);
-        std::memcpy(l.q2.data(), ring + k0 + 2, sizeof l.q2);
-        std::memcpy(l.q3.data(), ring + k0 + 3, sizeof l.q3);
+        const auto run = [&](std::size_t m) {
+            Vec8 v;
+            std::memcpy(&v, ring + k0 + m, sizeof v);
+            return v;
+        };
+        put_lanes(l.q0, run(0));
+        put_lanes(l.q1, run(1));
+        put_lanes(l.q2, run(2));
+        put_lanes(l.q3, run(3));
         return true;
     }
     for (std::size_t k = 0; k < GRAIN_LANES; ++k) {
