@@ -130,6 +130,21 @@ void write_stems(TuneState& t, std::size_t i) noexcept {
     }
 }
 
+// A resting bus's stem value over samples [index, index + n) of a lane; only what may differ from
+// it is written when it is +0.
+void fill_stem(TuneState& t, std::size_t lane, std::size_t index, std::size_t n, float v) noexcept {
+    std::size_t& dirty = t.stem_dirty[lane];
+    const std::span<float> x = std::span(t.stems->lanes[lane]);
+    if (std::bit_cast<std::uint32_t>(v) != 0) {
+        span_fill(x.subspan(index, n), v);
+        dirty = std::max(dirty, index + n);
+        t.stem_heard[lane] = true;
+    } else if (index < dirty) {
+        span_fill(x.subspan(index, std::min(n, dirty - index)), 0.0f);
+        if (index + n >= dirty) dirty = index;
+    }
+}
+
 void publish_pitch(ChainEngine& e, const TuneState& t, const TuneSettings& ts) noexcept {
     const TunerState& tuner = t.main;
     e.tuner_note = tuner.detected;
@@ -186,6 +201,7 @@ void tune_state_reset(TuneState& t) noexcept {
     t.stems_fresh = false;
     t.stem_heard = {};
     t.stem_silent = {};
+    t.stem_dirty = {};
     for (Biquad& f : t.colour) f.s1 = f.s2 = 0.0f;
     t.gain = t.edit_gain = 1.0f;
 }
@@ -217,9 +233,14 @@ bool harmony_stem_silent(const ChainEngine& e, std::size_t k, std::size_t c) noe
 void harmony_stems_finish(TuneState& t, std::size_t n) noexcept {
     if (!t.stems_fresh) return;
     t.stems_fresh = false;
-    for (std::size_t lane = 0; lane < t.stem_rings.size(); ++lane)
-        t.stem_silent[lane] = stem_delay_run(t.stem_rings[lane], std::span(t.stems->lanes[lane]).first(n),
-                                             t.stem_delay, !t.stem_heard[lane]);
+    for (std::size_t lane = 0; lane < t.stem_rings.size(); ++lane) {
+        const bool silent = stem_delay_run(t.stem_rings[lane], std::span(t.stems->lanes[lane]).first(n),
+                                           t.stem_delay, !t.stem_heard[lane]);
+        t.stem_silent[lane] = silent;
+        std::size_t& dirty = t.stem_dirty[lane];
+        if (!silent) dirty = std::max(dirty, n);
+        else if (dirty <= n) dirty = 0;
+    }
     t.stem_heard = {};
 }
 
@@ -341,11 +362,8 @@ void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s
         if (flags.bus) wet = std::max({wet, 0.0f, 0.0f});
         if (flags.stems) {
             for (std::size_t k = 0; k < HARMONY_VOICES; ++k) {
-                const StereoSample stem = t.harmony.stems[k];
-                span_fill(std::span(t.stems->lanes[2 * k]).subspan(index, n), stem.left);
-                span_fill(std::span(t.stems->lanes[2 * k + 1]).subspan(index, n), stem.right);
-                t.stem_heard[2 * k] |= std::bit_cast<std::uint32_t>(stem.left) != 0;
-                t.stem_heard[2 * k + 1] |= std::bit_cast<std::uint32_t>(stem.right) != 0;
+                fill_stem(t, 2 * k, index, n, t.harmony.stems[k].left);
+                fill_stem(t, 2 * k + 1, index, n, t.harmony.stems[k].right);
             }
         }
     } else {
@@ -357,7 +375,10 @@ void tune_out(ChainEngine& e, std::span<SampleRecord> records, const Settings& s
             if (flags.bus) wet = std::max({wet, std::fabs(h.bus.left), std::fabs(h.bus.right)});
             if (flags.stems) write_stems(t, index + k);
         }
-        if (flags.stems) t.stem_heard.fill(true);
+        if (flags.stems) {
+            t.stem_heard.fill(true);
+            for (std::size_t& dirty : t.stem_dirty) dirty = std::max(dirty, index + n);
+        }
     }
 
     delay_ring_delay(t.side, side, tuner.latency);

@@ -53,6 +53,9 @@ struct TuneState {
     bool stems_fresh = false;                            // the section wrote this chunk's stems
     std::array<bool, 2 * HARMONY_VOICES> stem_heard{};   // and wrote more than +0 into these
     std::array<bool, 2 * HARMONY_VOICES> stem_silent{};  // the last chunk's stems came out all +0
+    // Samples at the start of each lane that may hold more than +0: from there on it holds +0, and
+    // a resting bus's +0 need not be written again.
+    std::array<std::size_t, 2 * HARMONY_VOICES> stem_dirty{};
 };
 
 // Both tuners for the quality mode (tracking in mode 3), the harmony bus, the side rings and the
