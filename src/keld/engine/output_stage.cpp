@@ -27,6 +27,7 @@
 #include "keld/dsp/vec4.h"
 #include "keld/engine/chain_engine.h"
 #include "keld/engine/chain_latency.h"
+#include "keld/engine/frame_bands_body.h"
 #include "keld/records/match_eq_bands.h"
 
 namespace keld {
@@ -469,15 +470,21 @@ EnvelopeRun envelope_run_of(const OutputStage& o, const Settings& s, const PassV
             .compare_rests = !(s.cmp_ref > 1e-9f) && o.compare_gain == 1.0f};
 }
 
+// The envelopes' step for the mix's mono `m` and its power: |m| and |band| rise and fall at their
+// own speeds, the output power at one. Each carries a chain of its own from sample to sample.
+[[gnu::always_inline]] inline void envelope_follow(Vec4& env, Vec4& env_max, Biquad& band, Vec4 rise,
+                                                   Vec4 fall, float m, float power) noexcept {
+    constexpr Bits4 ENVELOPE_INPUT_BITS{MAGNITUDE_BITS, MAGNITUDE_BITS, ALL_BITS, ALL_BITS};
+    const Vec4 raw{m, biquad_process(band, m), power, 0.0f};
+    const Vec4 in = std::bit_cast<Vec4>(std::bit_cast<Bits4>(raw) & ENVELOPE_INPUT_BITS);
+    env = one_pole(env, in, in > env ? rise : fall);
+    env_max = env_max < env ? env : env_max;  // as std::max(largest, envelope)
+}
+
 // One pair of the mix and its mono: what goes to the host.
 [[gnu::always_inline]] inline StereoSample envelope_step(EnvelopeRun& e, const PassValues& v, float l,
                                                          float r, float m) noexcept {
-    // |m| and |band| rise and fall at their own speeds, the output power at one.
-    constexpr Bits4 ENVELOPE_INPUT_BITS{MAGNITUDE_BITS, MAGNITUDE_BITS, ALL_BITS, ALL_BITS};
-    const Vec4 raw{m, biquad_process(e.presence_band, m), 0.5f * (l * l + r * r), 0.0f};
-    const Vec4 in = std::bit_cast<Vec4>(std::bit_cast<Bits4>(raw) & ENVELOPE_INPUT_BITS);
-    e.env = one_pole(e.env, in, in > e.env ? e.rise : e.fall);
-    e.env_max = e.env_max < e.env ? e.env : e.env_max;  // as std::max(largest, envelope)
+    envelope_follow(e.env, e.env_max, e.presence_band, e.rise, e.fall, m, 0.5f * (l * l + r * r));
 
     if (!e.compare_rests) {
         const float out_power = e.env[std::size_t{OUT_POWER_LANE}];
@@ -589,13 +596,14 @@ constexpr std::size_t MIX_SLICE = 256;
 
 // The plain mix over `n` samples, each meeting the general loop's operations: the dry path, the
 // mix, its mono, the last guard and the peaks four samples at a time; then the level match's
-// powers, the presence band and the envelopes, whose chains run from sample to sample. The dry
-// ring takes a stretch of host input and gives the stretch's delayed pairs, in stretches short
-// enough that no write lands where a later sample of the stretch still reads. The AVX2 build does
-// the same operations per lane in fewer instructions (three-operand forms, no fused multiply-add).
+// powers and, with ENVELOPES, the presence band and the envelopes, whose chains run from sample to
+// sample (without, the bands' loop runs the envelopes beside its own chains). The dry ring takes a
+// stretch of host input and gives the stretch's delayed pairs, in stretches short enough that no
+// write lands where a later sample of the stretch still reads. The AVX2 build does the same
+// operations per lane in fewer instructions (three-operand forms, no fused multiply-add).
+template <bool ENVELOPES>
 [[gnu::always_inline]] inline void plain_mix_body(PlainMix& p, EnvelopeRun& e, float* host_l, float* host_r,
                                                   OutputLanes& lanes, std::size_t n) noexcept {
-    constexpr Bits4 ENVELOPE_INPUT_BITS{MAGNITUDE_BITS, MAGNITUDE_BITS, ALL_BITS, ALL_BITS};
     const std::uint64_t mask = p.mask, latency = p.latency;
     const std::size_t stretch = static_cast<std::size_t>(mask + 1 - latency);  // at least 1
     const Vec4 mix = Vec4{} + p.mix_gain, half = Vec4{} + 0.5f,
@@ -627,7 +635,7 @@ constexpr std::size_t MIX_SLICE = 256;
             store4(wet_l + k, l);
             store4(wet_r + k, r);
             store4(mono + k, (l + r) * half);
-            store4(&out_power[k], half * (l * l + r * r));
+            if constexpr (ENVELOPES) store4(&out_power[k], half * (l * l + r * r));
             // The last guard: a non-finite sample leaves as silence.
             const Vec4 out_l =
                 std::bit_cast<Vec4>(std::bit_cast<Bits4>(l) & std::bit_cast<Bits4>(magnitude(l) <= largest));
@@ -646,7 +654,7 @@ constexpr std::size_t MIX_SLICE = 256;
             wet_l[k] = l;
             wet_r[k] = r;
             mono[k] = (l + r) * 0.5f;
-            out_power[k] = 0.5f * (l * l + r * r);
+            if constexpr (ENVELOPES) out_power[k] = 0.5f * (l * l + r * r);
             const float out_l = std::fabs(l) <= std::numeric_limits<float>::max() ? l : 0.0f;
             const float out_r = std::fabs(r) <= std::numeric_limits<float>::max() ? r : 0.0f;
             peaks_l[0] = std::max(peaks_l[0], std::fabs(out_l));
@@ -664,10 +672,8 @@ constexpr std::size_t MIX_SLICE = 256;
                 ratio_powers = powers;
                 ratio_moved = true;
             }
-            const Vec4 raw{mono[k], biquad_process(band, mono[k]), out_power[k], 0.0f};
-            const Vec4 in = std::bit_cast<Vec4>(std::bit_cast<Bits4>(raw) & ENVELOPE_INPUT_BITS);
-            env = one_pole(env, in, in > env ? e.rise : e.fall);
-            env_max = env_max < env ? env : env_max;
+            if constexpr (ENVELOPES)
+                envelope_follow(env, env_max, band, e.rise, e.fall, mono[k], out_power[k]);
         }
         p.powers = powers;
         p.ratio_powers = ratio_powers;
@@ -682,7 +688,25 @@ constexpr std::size_t MIX_SLICE = 256;
     e.peaks = Vec4{peak_l, peak_r, 0.0f, 0.0f};
 }
 
-using PlainMixRun = Kernel<&plain_mix_body>;
+// The bands' loop with the plain mix's envelopes beside it, over a stretch of the mix.
+struct EnvelopeBeside {
+    Vec4 env, env_max, rise, fall;
+    Biquad band;
+    [[gnu::always_inline]] void operator()(float m, float l, float r) noexcept {
+        envelope_follow(env, env_max, band, rise, fall, m, 0.5f * (l * l + r * r));
+    }
+};
+
+[[gnu::always_inline]] inline void bands_envelope_body(FrameRecorder& f, LoudnessFeed& loudness,
+                                                       EnvelopeRun& e, const float* mono, const float* left,
+                                                       const float* right, std::size_t n) noexcept {
+    EnvelopeBeside beside{
+        .env = e.env, .env_max = e.env_max, .rise = e.rise, .fall = e.fall, .band = e.presence_band};
+    frame_bands_body(f, loudness, mono, left, right, n, beside);
+    e.env = beside.env;
+    e.env_max = beside.env_max;
+    e.presence_band = beside.band;
+}
 
 // Mix: the safety clip, the clipper and limiter meters, the level-matched dry/wet mix over the dry
 // path delayed by exactly the engine latency, the monitor mode and the vocal-bus duck and carve;
@@ -690,11 +714,13 @@ using PlainMixRun = Kernel<&plain_mix_body>;
 // enters the dry path and the output takes its place. The mix stays in lanes.left/right with its
 // mono in lanes.mono, and each sample's limiter reduction goes to lanes.reduction. The envelopes
 // share the mix's loop: each carries a chain of its own from sample to sample, and the two sets of
-// chains wait on their own latencies side by side.
-void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<float> host_l,
-             std::span<float> host_r, OutputLanes& lanes, BlockMeters& meters) noexcept {
+// chains wait on their own latencies side by side. When the output bands follow (`bands_follow`),
+// the plain mix leaves its envelopes in `env` for the bands' loop and returns true; otherwise `env`
+// comes back through the whole chunk.
+bool mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<float> host_l,
+             std::span<float> host_r, OutputLanes& lanes, BlockMeters& meters, EnvelopeRun& env,
+             bool bands_follow) noexcept {
     const std::size_t n = host_l.size();
-    EnvelopeRun env = envelope_run_of(o, s, v, meters);
     const bool lim_on = s.lim_on, bypass = s.bypass, lmatch = s.lmatch;
     const std::uint64_t mask = o.dry_mask, latency = v.latency;
     float* const ring_l = o.dry_l.data();
@@ -824,7 +850,8 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
             host_r[i] = out.right;
         }
     };
-    if (plain && monitor_of(s.out_mode) == Monitor::STEREO) {
+    const bool plain_stereo = plain && monitor_of(s.out_mode) == Monitor::STEREO;
+    if (plain_stereo) {
         PlainMix p{.ring_l = ring_l,
                    .ring_r = ring_r,
                    .mask = mask,
@@ -834,7 +861,10 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
                    .powers = powers,
                    .ratio_powers = ratio_powers,
                    .ratio_moved = ratio_moved};
-        PlainMixRun::run(p, env, host_l.data(), host_r.data(), lanes, n);
+        if (bands_follow)
+            Kernel<&plain_mix_body<false>>::run(p, env, host_l.data(), host_r.data(), lanes, n);
+        else
+            Kernel<&plain_mix_body<true>>::run(p, env, host_l.data(), host_r.data(), lanes, n);
         dry_pos = p.dry_pos;
         powers = p.powers;
         ratio_powers = p.ratio_powers;
@@ -842,7 +872,6 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     } else {
         with_monitor(monitor_of(s.out_mode), mix_loop);
     }
-    envelope_store(o, env, meters);
     o.dry_pos = dry_pos;
     o.mix_gain = mix_gain;
     o.dry_power = powers[DRY_LANE];
@@ -853,17 +882,20 @@ void mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     o.limiter_held_gr = held_gr;
     meters.clip_gr = clip_gr;
     bus.duck_gain = duck_gain;
+    return plain_stereo && bands_follow;
 }
 
 struct FrameTaps {
     TakeRecorder* take = nullptr;
     bool history = false, scope = false;
     std::int64_t selector = -1;
+    EnvelopeRun* envelopes = nullptr;  // the plain mix's envelopes, left to run beside the bands
 };
 
 // The loudness meter (on the mix, before the compare hold) and what goes to the live engine's
 // recorder: frame values, the five output bands, the scope tap and the output rings. Each frame is
-// published in the sample it completes, with the short-term loudness of that sample.
+// published in the sample it completes, with the short-term loudness of that sample. The envelopes
+// the plain mix left, if any, run in the bands' loop.
 void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std::span<const float> out_l,
                std::span<const float> out_r, const FrameTaps& f) noexcept {
     const std::size_t n = out_l.size();
@@ -891,8 +923,12 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
                     ? static_cast<std::size_t>(std::min<std::uint64_t>(to, i + frame_publish_left(e.frames)))
                     : to;
             if (take) {
-                frame_bands_run(e.frames, loudness, std::span(lanes.mono).subspan(i, end - i),
-                                mix_l.subspan(i - from, end - i), mix_r.subspan(i - from, end - i));
+                if (f.envelopes)
+                    Kernel<&bands_envelope_body>::run(e.frames, loudness, *f.envelopes, &lanes.mono[i],
+                                                      &mix_l[i - from], &mix_r[i - from], end - i);
+                else
+                    frame_bands_run(e.frames, loudness, std::span(lanes.mono).subspan(i, end - i),
+                                    mix_l.subspan(i - from, end - i), mix_r.subspan(i - from, end - i));
                 if (end == to) loudness_feed_end(e.loudness, loudness, to - from);
             }
             float rider_db = frame_b[frame_at::RIDER_DB], limiter_gr = frame_b[frame_at::LIMITER_GR];
@@ -1111,9 +1147,15 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     c.sum_l = sum_l;
     c.sum_r = sum_r;
     clip_and_limit(o, v, lanes, n);
-    mix_run(o, v, s, left, right, lanes, meters);
+    EnvelopeRun env = envelope_run_of(o, s, v, meters);
+    const bool envelopes_beside = mix_run(o, v, s, left, right, lanes, meters, env, take != nullptr);
     frame_run(e, s, lanes, left, right,
-              {.take = take, .history = history, .scope = scope, .selector = selector});
+              {.take = take,
+               .history = history,
+               .scope = scope,
+               .selector = selector,
+               .envelopes = envelopes_beside ? &env : nullptr});
+    envelope_store(o, env, meters);
 
     o.bus.reduction_db = -20.0f * std::log10(std::max(o.bus.duck_gain, 0.0001f)) - 0.5f * o.bus.carve_db;
     meters.bus_reduction_db = o.bus.reduction_db;

@@ -141,7 +141,8 @@ TEST(OutputPass, NonFiniteSectionOutputNeverReachesTheHostAndTheChainRecovers) {
 // step. A second engine in the same state but for each of those values one step short of its
 // target (which it reaches in the first sample, inside the snap distance) and the live analysis on
 // the output (which keeps the unit loop) takes the general path over the same block: the output,
-// the meters and the level ratio must come out the same, bit for bit.
+// the meters, the envelopes and the level ratio must come out the same, bit for bit, with the
+// recorder (whose output bands take the resting mix's envelopes into their loop) and without.
 TEST(OutputPass, MonitorModesShapeTheStereoMix) {
     // Each mode against the stereo mix of the same engine and input, with the limiter working: the
     // monitor acts after it, so a mode gives the stereo output's pair reshaped, to the bit.
@@ -215,64 +216,72 @@ TEST(OutputPass, RestingPathsGiveWhatTheGeneralPathGives) {
     constexpr std::size_t BLOCK = 1024,
                           WARM_BLOCKS = 8;  // the limiter, level match and meters with a history
     for (const InstructionSet set : test::kernel_builds())
-        for (const Case& c : cases) {
-            SCOPED_TRACE(fmt::format("{}, {}", c.name, test::build_name(set)));
-            const test::KernelBuild build(set);
-            Settings s = wet();
-            s.clip_on = c.clip;
-            s.lim_on = c.limiter;
-            s.true_peak = c.true_peak;
-            s.ceiling = -1.0f;
-            s.lim_release = 80.0f;
-            s.output_db = c.output_db;
-            s.out_pan = c.out_pan;
-            s.mix = c.mix;
-            s.lmatch = c.lmatch;
-            ChainEngine rest = chain_engine_new(RATE, c.mode, 0), general = chain_engine_new(RATE, c.mode, 0);
-            const auto rest_take = take_recorder_new(), general_take = take_recorder_new();
-            rest.take = rest_take.get();
-            general.take = general_take.get();
-            const auto process = [&](ChainEngine& e, std::uint32_t seed) {
-                auto l = noise(BLOCK, c.level, seed), r = noise(BLOCK, 0.7f * c.level, seed + 1000);
-                chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
-                return std::array{l, r};
-            };
-            for (std::uint32_t block = 0; block < WARM_BLOCKS; ++block) {
-                process(rest, block);
-                process(general, block);
-            }
-            // At rest, as a glide that reached its target leaves them (a glide from far off can stall a
-            // rounding step short of the snap distance, so the warm-up does not settle them all).
-            for (OutputStage* o : {&rest.output, &general.output}) {
-                o->output_gain = db_to_gain(s.output_db);
-                o->loud_gain = o->compare_gain = 1.0f;
-                o->center.gain_l = o->center.target_l;
-                o->center.gain_r = o->center.target_r;
-                o->balance = s.out_pan;
-                o->mix_gain = s.mix;
-            }
-            const OutputStage& o = rest.output;
-            OutputStage& g = general.output;
-            for (float* v : {&g.output_gain, &g.loud_gain, &g.center.gain_l, &g.center.gain_r, &g.mix_gain,
-                             &g.compare_gain})
-                *v = std::nextafter(*v, 0.0f);
-            g.balance = std::nextafter(g.balance, 1.0f);
-            general_take->analysis_source.store(analysis_source::OUTPUT);
+        for (const Case& c : cases)
+            for (const bool recorder : {true, false}) {
+                SCOPED_TRACE(
+                    fmt::format("{}, {}{}", c.name, test::build_name(set), recorder ? "" : ", no recorder"));
+                const test::KernelBuild build(set);
+                Settings s = wet();
+                s.clip_on = c.clip;
+                s.lim_on = c.limiter;
+                s.true_peak = c.true_peak;
+                s.ceiling = -1.0f;
+                s.lim_release = 80.0f;
+                s.output_db = c.output_db;
+                s.out_pan = c.out_pan;
+                s.mix = c.mix;
+                s.lmatch = c.lmatch;
+                ChainEngine rest = chain_engine_new(RATE, c.mode, 0),
+                            general = chain_engine_new(RATE, c.mode, 0);
+                const auto rest_take = take_recorder_new(), general_take = take_recorder_new();
+                rest.take = recorder ? rest_take.get() : nullptr;
+                general.take = general_take.get();
+                const auto process = [&](ChainEngine& e, std::uint32_t seed) {
+                    auto l = noise(BLOCK, c.level, seed), r = noise(BLOCK, 0.7f * c.level, seed + 1000);
+                    chain_process(e, l, r, std::nullopt, s, 120.0, std::nullopt);
+                    return std::array{l, r};
+                };
+                for (std::uint32_t block = 0; block < WARM_BLOCKS; ++block) {
+                    process(rest, block);
+                    process(general, block);
+                }
+                // At rest, as a glide that reached its target leaves them (a glide from far off can stall a
+                // rounding step short of the snap distance, so the warm-up does not settle them all).
+                for (OutputStage* o : {&rest.output, &general.output}) {
+                    o->output_gain = db_to_gain(s.output_db);
+                    o->loud_gain = o->compare_gain = 1.0f;
+                    o->center.gain_l = o->center.target_l;
+                    o->center.gain_r = o->center.target_r;
+                    o->balance = s.out_pan;
+                    o->mix_gain = s.mix;
+                }
+                const OutputStage& o = rest.output;
+                OutputStage& g = general.output;
+                for (float* v : {&g.output_gain, &g.loud_gain, &g.center.gain_l, &g.center.gain_r,
+                                 &g.mix_gain, &g.compare_gain})
+                    *v = std::nextafter(*v, 0.0f);
+                g.balance = std::nextafter(g.balance, 1.0f);
+                general_take->analysis_source.store(analysis_source::OUTPUT);
 
-            const auto want = process(rest, WARM_BLOCKS), got = process(general, WARM_BLOCKS);
-            EXPECT_EQ(test::first_difference(got[0], want[0]), std::nullopt) << "left";
-            EXPECT_EQ(test::first_difference(got[1], want[1]), std::nullopt) << "right";
-            EXPECT_EQ(general.meters.output_peaks, rest.meters.output_peaks);
-            EXPECT_EQ(general.meters.limiter_gr, rest.meters.limiter_gr);
-            EXPECT_EQ(general.meters.clip_gr, rest.meters.clip_gr);
-            EXPECT_EQ(g.level_ratio, o.level_ratio);
-            EXPECT_EQ(g.center.power_l, o.center.power_l) << "the energies the centring reads";
-            EXPECT_EQ(g.center.power_r, o.center.power_r);
-            if (c.level > 1.0f) {
-                EXPECT_GT(std::max(rest.meters.limiter_gr, rest.meters.clip_gr), 1.0f)
-                    << "the overload is taken";
+                const auto want = process(rest, WARM_BLOCKS), got = process(general, WARM_BLOCKS);
+                EXPECT_EQ(test::first_difference(got[0], want[0]), std::nullopt) << "left";
+                EXPECT_EQ(test::first_difference(got[1], want[1]), std::nullopt) << "right";
+                EXPECT_EQ(general.meters.output_peaks, rest.meters.output_peaks);
+                EXPECT_EQ(general.meters.limiter_gr, rest.meters.limiter_gr);
+                EXPECT_EQ(general.meters.clip_gr, rest.meters.clip_gr);
+                EXPECT_EQ(g.level_ratio, o.level_ratio);
+                EXPECT_EQ(general.meters.lead_level, rest.meters.lead_level) << "the envelopes";
+                EXPECT_EQ(general.meters.lead_presence, rest.meters.lead_presence);
+                EXPECT_EQ(general.meters.output_power, rest.meters.output_power);
+                EXPECT_EQ(g.lead.level, o.lead.level);
+                EXPECT_EQ(g.lead.presence, o.lead.presence);
+                EXPECT_EQ(g.center.power_l, o.center.power_l) << "the energies the centring reads";
+                EXPECT_EQ(g.center.power_r, o.center.power_r);
+                if (c.level > 1.0f) {
+                    EXPECT_GT(std::max(rest.meters.limiter_gr, rest.meters.clip_gr), 1.0f)
+                        << "the overload is taken";
+                }
             }
-        }
 }
 
 }  // namespace
