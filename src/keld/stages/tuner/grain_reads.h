@@ -67,6 +67,10 @@ bool grain_lanes_read(const float* ring, double first, double mark, double a, fl
 // grain_lanes_read's body, for the kernels that inline it.
 namespace grain_detail {
 
+// Always inlined, so the baseline build's calling convention never sees the eight lanes of a Vec8.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
 using Longs = std::int64_t __attribute__((vector_size(4 * sizeof(double))));
 inline constexpr std::size_t QUAD = 4;
@@ -140,6 +144,8 @@ template <bool NEAR_KNOWN = false>
     }
     return true;
 }
+
+#pragma GCC diagnostic pop
 
 }  // namespace grain_detail
 
