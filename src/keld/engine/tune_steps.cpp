@@ -238,8 +238,12 @@ void harmony_stems_finish(TuneState& t, std::size_t n) noexcept {
                                            t.stem_delay, !t.stem_heard[lane]);
         t.stem_silent[lane] = silent;
         std::size_t& dirty = t.stem_dirty[lane];
-        if (!silent) dirty = std::max(dirty, n);
-        else if (dirty <= n) dirty = 0;
+        // The delay's output replaced the lane up to n.
+        if (!silent) {
+            dirty = std::max(dirty, n);
+        } else if (dirty <= n) {
+            dirty = 0;
+        }
     }
     t.stem_heard = {};
 }
