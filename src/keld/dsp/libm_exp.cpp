@@ -5,7 +5,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "keld/dsp/instruction_set.h"
 
@@ -99,9 +101,9 @@ bool exp_run_vectorised() noexcept {
     return VECTOR_FORM;
 }
 
-void exp_run(const float* in, float* out, std::size_t n) noexcept {
-    if (VECTOR_FORM && kernel_set() == InstructionSet::AVX2) return exp_run_fma(in, out, n);
-    for (std::size_t k = 0; k < n; ++k) out[k] = in[k] == 0.0f ? 1.0f : std::exp(in[k]);
+void exp_run(std::span<float> x) noexcept {
+    if (VECTOR_FORM && kernel_set() == InstructionSet::AVX2) return exp_run_fma(x.data(), x.data(), x.size());
+    for (float& v : x) v = v == 0.0f ? 1.0f : std::exp(v);
 }
 
 }  // namespace keld

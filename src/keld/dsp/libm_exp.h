@@ -7,13 +7,13 @@
 // where a check at load found it giving what std::exp gives; elsewhere, and in the baseline
 // kernel build, std::exp runs a value at a time.
 
-#include <cstddef>
+#include <span>
 
 namespace keld {
 
-// out[k] = std::exp(in[k]) for k < n, bit for bit; `in` and `out` may be the same. An argument of
-// +-0 gives 1 without a call. [thread-safe]
-void exp_run(const float* in, float* out, std::size_t n) noexcept;
+// Each x[k] in place of std::exp(x[k]), bit for bit. An argument of +-0 gives 1 without a call.
+// [thread-safe]
+void exp_run(std::span<float> x) noexcept;
 
 // Whether exp_run takes four at a time in the AVX2 kernel build on this machine. [thread-safe]
 bool exp_run_vectorised() noexcept;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "support/kernel_builds.h"
@@ -17,11 +18,9 @@ namespace {
 // none. Runs of 4093 (a prime) leave a partial vector at each run's end.
 void expect_as_std_exp(const std::vector<float>& x) {
     constexpr std::size_t RUN = 4093;
-    std::vector<float> y(x.size());
-    for (std::size_t from = 0; from < x.size(); from += RUN) {
-        const std::size_t n = std::min(RUN, x.size() - from);
-        exp_run(x.data() + from, y.data() + from, n);
-    }
+    std::vector<float> y = x;
+    for (std::size_t from = 0; from < y.size(); from += RUN)
+        exp_run(std::span(y).subspan(from, std::min(RUN, y.size() - from)));
     for (std::size_t k = 0; k < x.size(); ++k) {
         const float want = std::exp(x[k]);
         if (std::isnan(want)) {
@@ -56,13 +55,6 @@ TEST(LibmExp, GivesStdExpBitForBitInEachBuild) {
         const test::KernelBuild build(set);
         expect_as_std_exp(x);
     }
-}
-
-TEST(LibmExp, RunsInPlace) {
-    std::vector<float> x{-3.5f, 0.0f, -0.125f, 1.0f, -12.0f, 2.5f, -0.001f};
-    const std::vector<float> before = x;
-    exp_run(x.data(), x.data(), x.size());
-    for (std::size_t k = 0; k < x.size(); ++k) EXPECT_EQ(x[k], std::exp(before[k])) << before[k];
 }
 
 }  // namespace

@@ -332,7 +332,7 @@ template <std::uint64_t kind>
             std::size_t j = 0;
             for (; j + VEC4_LANES <= n; j += VEC4_LANES) store4(&gains[j], -load4(&gr[j]) * DB_TO_GAIN);
             for (; j < n; ++j) gains[j] = -gr[j] * DB_TO_GAIN;
-            exp_run(gains.data(), gains.data(), n);
+            exp_run({gains.data(), n});
             for (; k + VEC4_LANES <= n; k += VEC4_LANES) {
                 const Vec4 x = load4(&in[from + k]);
                 Vec4 y = load4(&gr[k]) != 0.0f ? x * load4(&gains[k]) : x;

@@ -170,10 +170,10 @@ constexpr std::size_t PAIR_SLICE = 256;
     }
     // The outputs last, band_output's operations four side by side, with the exponentials of the
     // run taken first (exp_run: std::exp's bits, four at a time).
-    std::array<float, PAIR_SLICE> cuts{};  // cleared: GCC cannot see that exp_run reads only the n set
+    std::array<float, PAIR_SLICE> cuts;
     for (k = 0; k + VEC4_LANES <= n; k += VEC4_LANES) store4(&cuts[k], -load4(&gains[k]) * DB_TO_GAIN);
     for (; k < n; ++k) cuts[k] = -gains[k] * DB_TO_GAIN;
-    exp_run(cuts.data(), cuts.data(), n);
+    exp_run({cuts.data(), n});
     for (k = 0; k + VEC4_LANES <= n; k += VEC4_LANES) {
         const Vec4 g = load4(&gains[k]), high = load4(&highs[k]);
         store4(&y[k], load4(&lows[k]) + (g == 0.0f ? high : high * load4(&cuts[k])));
