@@ -129,16 +129,26 @@ CompDesign compressor_design(Compressor& c, const CompParams& p, std::uint64_t k
 
 namespace {
 
-// What the detector of a kind hears from x: the input, high-passed when `sc_hpf` is above 1 Hz.
-// Advances the side-chain filter.
-[[gnu::always_inline]] inline float detector_input(Compressor& c, float x, float sc_hpf) noexcept {
-    if (!(sc_hpf > 1.0f)) return x;
+// The side-chain high-pass for `sc_hpf` (above 1 Hz), redesigned only when it moved.
+void side_chain_design(Compressor& c, float sc_hpf) noexcept {
     if (std::fabs(sc_hpf - c.sc_freq) > 0.5f) {
         c.sc_freq = sc_hpf;
         c.hp_coef = one_pole_corner_coef(sc_hpf, c.rate);
     }
-    c.hp_state = c.hp_coef * c.hp_state + (1.0f - c.hp_coef) * x;
-    return x - c.hp_state;
+}
+
+// One sample through the side-chain high-pass of coefficient `coef`.
+[[gnu::always_inline]] inline float side_chain_step(float coef, float& state, float x) noexcept {
+    state = coef * state + (1.0f - coef) * x;
+    return x - state;
+}
+
+// What the detector of a kind hears from x: the input, high-passed when `sc_hpf` is above 1 Hz.
+// Advances the side-chain filter.
+[[gnu::always_inline]] inline float detector_input(Compressor& c, float x, float sc_hpf) noexcept {
+    if (!(sc_hpf > 1.0f)) return x;
+    side_chain_design(c, sc_hpf);
+    return side_chain_step(c.hp_coef, c.hp_state, x);
 }
 
 // "Clean" detects the mean square over 8 ms.
@@ -149,9 +159,10 @@ void clean_rms_coef(Compressor& c) noexcept {
     }
 }
 
-float mean_square_step(Compressor& c, float det) noexcept {
-    c.mean_square += (det * det - c.mean_square) * c.rms.coef;
-    return std::max(c.mean_square, 1e-12f);
+// One sample into the mean square `ms`; the power the detector reads.
+[[gnu::always_inline]] inline float mean_square_step(float& ms, float coef, float det) noexcept {
+    ms += (det * det - ms) * coef;
+    return std::max(ms, 1e-12f);
 }
 
 // The detector's level in dB of a sample, and the state it advances; "Feedback" reads its last
@@ -161,7 +172,7 @@ template <std::uint64_t kind>
     const float det = detector_input(c, x, sc_hpf);
     if (kind == COMP_CLEAN) {
         clean_rms_coef(c);
-        return fast_power_to_db(mean_square_step(c, det)) + 3.0f;
+        return fast_power_to_db(mean_square_step(c.mean_square, c.rms.coef, det)) + 3.0f;
     }
     return kind == COMP_FEEDBACK ? 0.0f : level_db(det);
 }
@@ -177,8 +188,16 @@ template <std::uint64_t kind>
 [[gnu::always_inline]] inline void detector_levels(Compressor& c, std::span<const float> x, float sc_hpf,
                                                    SliceLevels& level) noexcept {
     constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffff;  // all but the sign
+    // The filters' states in locals, which `x` cannot alias, so that they stay in registers; the
+    // side-chain's design is the same for the whole slice, looked at once.
+    const bool filtered = sc_hpf > 1.0f;
+    if (filtered) side_chain_design(c, sc_hpf);
+    const float hp_coef = c.hp_coef;
+    float hp = c.hp_state;
+    const auto input = [&](float v) { return filtered ? side_chain_step(hp_coef, hp, v) : v; };
     if (kind == COMP_FEEDBACK) {
-        for (const float v : x) detector_input(c, v, sc_hpf);
+        for (const float v : x) input(v);
+        c.hp_state = hp;
         return;
     }
     const std::size_t n = x.size();
@@ -186,12 +205,16 @@ template <std::uint64_t kind>
     const float* from = level.data();
     if (kind == COMP_CLEAN) {
         clean_rms_coef(c);
-        for (std::size_t k = 0; k < n; ++k) level[k] = mean_square_step(c, detector_input(c, x[k], sc_hpf));
-    } else if (sc_hpf > 1.0f) {
-        for (std::size_t k = 0; k < n; ++k) level[k] = detector_input(c, x[k], sc_hpf);
+        const float rms_coef = c.rms.coef;
+        float ms = c.mean_square;
+        for (std::size_t k = 0; k < n; ++k) level[k] = mean_square_step(ms, rms_coef, input(x[k]));
+        c.mean_square = ms;
+    } else if (filtered) {
+        for (std::size_t k = 0; k < n; ++k) level[k] = input(x[k]);
     } else {
         from = x.data();
     }
+    c.hp_state = hp;
     const std::size_t whole = n - n % VEC4_LANES;
     if (whole < n) {  // the last, partial vector is read from `level`, padded with 1
         std::copy(from + whole, from + n, level.begin() + static_cast<std::ptrdiff_t>(whole));
