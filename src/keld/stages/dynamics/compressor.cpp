@@ -181,57 +181,71 @@ template <std::uint64_t kind>
 // vectors, the tail's padding lanes never read.
 constexpr std::size_t LEVEL_SLICE = 256;
 using SliceLevels = std::array<float, LEVEL_SLICE + VEC4_LANES>;
+// Where the envelope's loop runs the detector's filters too, they run this many samples (whole
+// vectors) ahead of it.
+constexpr std::size_t LEVEL_CHUNK = 16;
 
-// detector_level over `x` (at most LEVEL_SLICE) into `level`, bit for bit: the filters that feed
-// one sample into the next run first, then the magnitudes and logarithms four samples side by side.
+// The detector's filters that feed one sample into the next, over a slice: the side-chain
+// high-pass when `sc_hpf` is above 1 Hz, and for "Clean" the mean square. Their states in locals,
+// which the input cannot alias, so that they stay in registers; the side-chain's design is the same
+// for the whole slice, looked at once.
 template <std::uint64_t kind>
-[[gnu::always_inline]] inline void detector_levels(Compressor& c, std::span<const float> x, float sc_hpf,
-                                                   SliceLevels& level) noexcept {
+struct DetectorFilters {
+    bool filtered;
+    float hp_coef, hp, rms_coef, ms;
+
+    DetectorFilters(Compressor& c, float sc_hpf) noexcept : filtered(sc_hpf > 1.0f) {
+        if (filtered) side_chain_design(c, sc_hpf);
+        if (kind == COMP_CLEAN) clean_rms_coef(c);
+        hp_coef = c.hp_coef, hp = c.hp_state, rms_coef = c.rms.coef, ms = c.mean_square;
+    }
+    // Whether a level reads what they give rather than the input itself.
+    bool act() const noexcept { return kind == COMP_CLEAN || filtered; }
+    // What a sample's logarithm reads: detector_input, and for "Clean" the mean square it feeds.
+    [[gnu::always_inline]] float operator()(float x) noexcept {
+        const float det = filtered ? side_chain_step(hp_coef, hp, x) : x;
+        return kind == COMP_CLEAN ? mean_square_step(ms, rms_coef, det) : det;
+    }
+    void store(Compressor& c) const noexcept { c.hp_state = hp, c.mean_square = ms; }
+};
+
+// The levels in dB of the n values at `from` into `level`, which has room for whole vectors and
+// may be `from`: four side by side, each lane detector_level's operations.
+template <std::uint64_t kind>
+[[gnu::always_inline]] inline void log_levels(const float* from, float* level, std::size_t n) noexcept {
     constexpr std::uint32_t MAGNITUDE_BITS = 0x7fffffff;  // all but the sign
-    // The filters' states in locals, which `x` cannot alias, so that they stay in registers; the
-    // side-chain's design is the same for the whole slice, looked at once.
-    const bool filtered = sc_hpf > 1.0f;
-    if (filtered) side_chain_design(c, sc_hpf);
-    const float hp_coef = c.hp_coef;
-    float hp = c.hp_state;
-    const auto input = [&](float v) { return filtered ? side_chain_step(hp_coef, hp, v) : v; };
-    if (kind == COMP_FEEDBACK) {
-        for (const float v : x) input(v);
-        c.hp_state = hp;
-        return;
-    }
-    const std::size_t n = x.size();
-    // What the logarithms read: the filtered detector in `level`, or else the input itself.
-    const float* from = level.data();
-    if (kind == COMP_CLEAN) {
-        clean_rms_coef(c);
-        const float rms_coef = c.rms.coef;
-        float ms = c.mean_square;
-        for (std::size_t k = 0; k < n; ++k) level[k] = mean_square_step(ms, rms_coef, input(x[k]));
-        c.mean_square = ms;
-    } else if (filtered) {
-        for (std::size_t k = 0; k < n; ++k) level[k] = input(x[k]);
-    } else {
-        from = x.data();
-    }
-    c.hp_state = hp;
     const std::size_t whole = n - n % VEC4_LANES;
     if (whole < n) {  // the last, partial vector is read from `level`, padded with 1
-        std::copy(from + whole, from + n, level.begin() + static_cast<std::ptrdiff_t>(whole));
-        std::fill(level.begin() + static_cast<std::ptrdiff_t>(n),
-                  level.begin() + static_cast<std::ptrdiff_t>(whole + VEC4_LANES), 1.0f);
+        if (from != level) std::copy(from + whole, from + n, level + whole);
+        std::fill(level + n, level + whole + VEC4_LANES, 1.0f);
     }
     for (std::size_t k = 0; k < n; k += VEC4_LANES) {
         Vec4 v;
-        std::memcpy(&v, (k < whole ? from : level.data()) + k, sizeof v);
+        std::memcpy(&v, (k < whole ? from : level) + k, sizeof v);
         if (kind == COMP_CLEAN) {
             v = fast_power_to_db(v) + 3.0f;
         } else {
             v = std::bit_cast<Vec4>(std::bit_cast<Bits4>(v) & MAGNITUDE_BITS);
             v = fast_amp_to_db(v < 1e-9f ? 1e-9f : v);  // std::max's choice, a NaN included
         }
-        std::memcpy(level.data() + k, &v, sizeof v);
+        std::memcpy(level + k, &v, sizeof v);
     }
+}
+
+// detector_level over `x` (at most LEVEL_SLICE) into `level`, bit for bit: the filters first,
+// then the magnitudes and logarithms four samples side by side.
+template <std::uint64_t kind>
+[[gnu::always_inline]] inline void detector_levels(Compressor& c, std::span<const float> x, float sc_hpf,
+                                                   SliceLevels& level) noexcept {
+    DetectorFilters<kind> filters(c, sc_hpf);
+    if (kind == COMP_FEEDBACK) {
+        for (const float v : x) filters(v);
+        return filters.store(c);
+    }
+    if (!filters.act()) return log_levels<kind>(x.data(), level.data(), x.size());
+    for (std::size_t k = 0; k < x.size(); ++k) level[k] = filters(x[k]);
+    filters.store(c);
+    log_levels<kind>(level.data(), level.data(), x.size());
 }
 
 // The envelope of a sample and the gain computer's slope there.
@@ -322,11 +336,11 @@ float run_kind(Compressor& c, float x, const CompDesign& d, float sc_hpf) noexce
     return gain_step<kind>(c, x, detector_level<kind>(c, x, sc_hpf), d);
 }
 
-// The detector levels of a slice come first, then the envelope and gain sample by sample in a
-// copy of the state that nothing else sees, so that it stays in registers. After a reset the
-// levels of the rest of the slice are taken again from the new state. Built for the baseline and
-// for AVX2, which does the same operations per lane in fewer instructions (three-operand forms,
-// no fused multiply-add).
+// The envelope and gain sample by sample in a copy of the state that nothing else sees, so that it
+// stays in registers, from the detector levels of the slice, taken first or a chunk ahead in the
+// envelope's loop. After a reset the rest of the slice starts again from the new state. Built for
+// the baseline and for AVX2, which does the same operations per lane in fewer instructions
+// (three-operand forms, no fused multiply-add).
 template <std::uint64_t kind>
 [[gnu::always_inline]] inline void run_kind_span(Compressor& c, std::span<const float> in,
                                                  std::span<float> out, const CompDesign& design, float sc_hpf,
@@ -336,7 +350,6 @@ template <std::uint64_t kind>
     SliceLevels level;
     for (std::size_t from = 0; from < in.size();) {
         const std::size_t n = std::min(LEVEL_SLICE, in.size() - from);
-        detector_levels<kind>(c, in.subspan(from, n), sc_hpf, level);
         Compressor st = c;
         std::size_t k = 0;
         if constexpr (REDUCTIONS_FIRST<kind>) {
@@ -344,9 +357,34 @@ template <std::uint64_t kind>
             // then the outputs, gain_step's operations on each sample's reduction.
             std::array<float, LEVEL_SLICE> gr;
             const float before = peak;
-            for (std::size_t j = 0; j < n; ++j) {
+            const auto reduction = [&](std::size_t j) {
                 gr[j] = knee_reduction(d, envelope_step<kind>(st, level[j], d));
                 peak = std::max(peak, gr[j]);
+            };
+            DetectorFilters<kind> filters(st, sc_hpf);
+            if (filters.act()) {
+                // The filters a chunk ahead, in the envelope's loop, so that their chains from
+                // sample to sample and the envelope's run side by side; each chunk's logarithms
+                // in between.
+                const auto filter = [&](std::size_t j) { level[j] = filters(in[from + j]); };
+                const std::size_t first = std::min(LEVEL_CHUNK, n);
+                for (std::size_t j = 0; j < first; ++j) filter(j);
+                log_levels<kind>(level.data(), level.data(), first);
+                for (std::size_t a = 0; a < n;) {
+                    const std::size_t b = std::min(a + LEVEL_CHUNK, n), next = std::min(b + LEVEL_CHUNK, n);
+                    std::size_t j = 0;
+                    for (; b + j < next; ++j) {
+                        filter(b + j);
+                        reduction(a + j);
+                    }
+                    for (; a + j < b; ++j) reduction(a + j);
+                    log_levels<kind>(level.data() + b, level.data() + b, next - b);
+                    a = b;
+                }
+                filters.store(st);
+            } else {
+                log_levels<kind>(in.data() + from, level.data(), n);
+                for (std::size_t j = 0; j < n; ++j) reduction(j);
             }
             if (n > 0) st.gain_reduction = gr[n - 1];
             // reduced's gains, the exponentials of the run taken first (exp_run: std::exp's
@@ -381,6 +419,7 @@ template <std::uint64_t kind>
                 ++k;
             }
         } else {
+            detector_levels<kind>(st, in.subspan(from, n), sc_hpf, level);
             while (k < n) {
                 const float y = gain_step<kind>(st, in[from + k], level[k], d);
                 const bool reset = !std::isfinite(y);
