@@ -22,6 +22,7 @@
 #include "keld/dsp/span_mix.h"
 #include "keld/dsp/vec4.h"
 #include "keld/stages/tuner/grain_reads.h"
+#include "keld/stages/tuner/lag_sums.h"
 #include "keld/stages/tuner/scale_notes.h"
 
 namespace keld {
@@ -40,7 +41,6 @@ constexpr float MAX_FORMANT = 1.45f;
 constexpr float QUIET_GAIN = 0.0001f;   // voices at or below it are not rendered
 constexpr std::uint64_t HELD_HOPS = 2;  // unvoiced hops a voiced state survives
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
-constexpr std::size_t LAG_LANES = 32;  // lags summed side by side in the difference function
 
 std::size_t ring_at(std::uint64_t i) noexcept {
     return static_cast<std::size_t>(i & TUNER_RING_MASK);
@@ -115,36 +115,6 @@ struct Difference {
     float sum = 0.0f;         // running sum of the raw differences of lags 1 .. ready
 };
 
-// Sums over i < window of (f[i] - f[i + tau + k])^2 for the LAG_LANES lags tau + k, each in the
-// order of i. Side by side the lags run in vector registers; out of line (each build is a function
-// of its own), the compiler knows `f` cannot point into the sums and vectorises without a run-time
-// alias check. The AVX2 build takes eight lanes per instruction with the same operations per lane
-// (no fused multiply-add), so both builds give the same sums; 32 lags keep four of its additions
-// in flight, where 16 kept two waiting on each other.
-[[gnu::always_inline]] inline std::array<float, LAG_LANES> lag_sums(const float* f, std::uint64_t window,
-                                                                    std::uint64_t tau) noexcept {
-    std::array<float, LAG_LANES> sums{};
-    const auto add = [&](const float* g, float fi) {
-#pragma GCC unroll 32
-        for (std::size_t k = 0; k < LAG_LANES; ++k) {
-            const float e = fi - g[k];
-            sums[k] += e * e;
-        }
-    };
-    // Two samples a step, the most that keeps the AVX2 build's sums and terms in registers. The
-    // empty asm hides that a step's reads are those of steps before moved on by eight: GCC would
-    // carry them from step to step and spill them.
-    std::uint64_t i = 0;
-    for (; i + 1 < window; i += 2) {
-        const float* g = f + i + tau;
-        asm("" : "+r"(g));
-        add(g, f[i]);
-        add(g + 1, f[i + 1]);
-    }
-    for (; i < window; ++i) add(f + i + tau, f[i]);
-    return sums;
-}
-
 // Sum of squares of f[0 .. n). It only gates the search, so it runs in ENERGY_LANES lanes, added
 // in order at the end.
 constexpr std::size_t ENERGY_LANES = 8;
@@ -199,7 +169,7 @@ std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uin
         slot_hop = slot_hop + 1 == t.chunks ? 0 : slot_hop + 1;
         float* kept = &t.chunk_sums[slot * LAG_LANES];
         if (t.chunk_ids[slot] != id + 1) {
-            const std::array<float, LAG_LANES> part = Kernel<lag_sums>::run(f + k * t.chunk, t.chunk, tau);
+            const std::array<float, LAG_LANES> part = lag_sums(f + k * t.chunk, t.chunk, tau);
             std::ranges::copy(part, kept);
             t.chunk_ids[slot] = id + 1;
         }
@@ -207,7 +177,7 @@ std::array<float, LAG_LANES> group_sums(TunerState& t, std::uint64_t g, std::uin
     }
     const std::uint64_t done = t.chunks * t.chunk;
     if (done < t.window) {
-        const std::array<float, LAG_LANES> rest = Kernel<lag_sums>::run(f + done, t.window - done, tau);
+        const std::array<float, LAG_LANES> rest = lag_sums(f + done, t.window - done, tau);
         add(rest.data());
     }
     std::array<float, LAG_LANES> sums;
