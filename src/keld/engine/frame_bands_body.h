@@ -65,7 +65,7 @@ struct WeightingLanes {
 // frame_bands_run's loop, for a kernel built for the baseline and for AVX2: the two chains side by
 // side keep more values alive than the baseline's two-operand forms hold without copies, which the
 // AVX2 build's three-operand forms do not need (the same operations per lane, no fused
-// multiply-add). `beside(mono[i], left[i], right[i])` runs in the same loop for each sample in
+// multiply-add). `beside(i, mono[i], left[i], right[i])` runs in the same loop for each sample in
 // order: a caller's own chains wait on their latencies beside these. [audio-thread]
 template <class Beside>
 [[gnu::always_inline]] inline void frame_bands_body(FrameRecorder& f, LoudnessFeed& loudness,
@@ -104,12 +104,12 @@ template <class Beside>
         top_peak = std::max(top_peak, std::fabs(x - s1[3]));
     };
     bands(mono[0]);
-    beside(mono[0], left[0], right[0]);
+    beside(std::size_t{0}, mono[0], left[0], right[0]);
     for (std::size_t i = 1; i < n; ++i) {
         y = weighting_step(w, Vec4{left[i], right[i], y[0], y[1]});
         weighting_sum(sum, y);
         bands(mono[i]);
-        beside(mono[i], left[i], right[i]);
+        beside(i, mono[i], left[i], right[i]);
     }
     // The last pair through the high-pass alone.
     const WeightingLanes end = w;

@@ -123,7 +123,7 @@ namespace {
 // The bands and the meter with nothing beside them.
 [[gnu::always_inline]] inline void bands_body(FrameRecorder& f, LoudnessFeed& loudness, const float* mono,
                                               const float* left, const float* right, std::size_t n) noexcept {
-    frame_bands_body(f, loudness, mono, left, right, n, [](float, float, float) {});
+    frame_bands_body(f, loudness, mono, left, right, n, [](std::size_t, float, float, float) {});
 }
 
 }  // namespace

@@ -413,9 +413,9 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
     if (o.oversampled) {
         // The decimator and the points between the samples it leaves can go over what the
         // limiter held: the guard holds the true peak (and only delays on the other paths).
-        const std::span<float> guard_gain = std::span(lanes.guard_gain).first(n);
-        true_peak_guard_run(o.guard, v.clip, v.true_peak_path, left, right, std::span(lanes.peak).first(n),
-                            guard_gain);
+        const std::span<float> guard_gain = std::span(lanes.scratch_b).first(n);
+        true_peak_guard_run(o.guard, v.clip, v.true_peak_path, left, right,
+                            std::span(lanes.scratch_a).first(n), guard_gain);
         if (v.true_peak_path) span_multiply(gains, guard_gain);
         return;
     }
@@ -522,6 +522,32 @@ void envelope_store(OutputStage& o, const EnvelopeRun& e, BlockMeters& meters) n
 // The lanes of the level match's power one-poles.
 constexpr std::size_t DRY_LANE = 0, WET_LANE = 1;
 
+// The level match as a chunk carries it: the powers and, where the ratio is worked out once at the
+// end, the powers that last set it.
+struct LevelMatchRun {
+    Vec4 powers;
+    Vec4 ratio_powers{};
+    bool ratio_moved = false;
+    float level_ratio;
+};
+
+// The powers' step for a dry and a wet power, the ratio left for the end.
+[[gnu::always_inline]] inline void level_match_follow(Vec4& powers, Vec4& ratio_powers, bool& ratio_moved,
+                                                      float dry, float wet) noexcept {
+    powers = one_pole(powers, Vec4{dry, wet, 0.0f, 0.0f}, Vec4{} + MATCH_RATE);
+    if (powers[DRY_LANE] > 1e-7f) {
+        ratio_powers = powers;
+        ratio_moved = true;
+    }
+}
+
+void level_match_store(OutputStage& o, const LevelMatchRun& m) noexcept {
+    o.dry_power = m.powers[DRY_LANE];
+    o.wet_power = m.powers[WET_LANE];
+    o.level_ratio =
+        m.ratio_moved ? level_ratio_of(m.ratio_powers[WET_LANE], m.ratio_powers[DRY_LANE]) : m.level_ratio;
+}
+
 // The monitor modes by what they do to a pair.
 enum class Monitor { STEREO, MONO, LEFT, RIGHT, SIDE };
 
@@ -595,13 +621,14 @@ constexpr std::size_t MIX_SLICE = 256;
 }
 
 // The plain mix over `n` samples, each meeting the general loop's operations: the dry path, the
-// mix, its mono, the last guard and the peaks four samples at a time; then the level match's
-// powers and, with ENVELOPES, the presence band and the envelopes, whose chains run from sample to
-// sample (without, the bands' loop runs the envelopes beside its own chains). The dry ring takes a
-// stretch of host input and gives the stretch's delayed pairs, in stretches short enough that no
-// write lands where a later sample of the stretch still reads. The AVX2 build does the same
-// operations per lane in fewer instructions (three-operand forms, no fused multiply-add).
-template <bool ENVELOPES>
+// mix, its mono, the last guard and the peaks four samples at a time; then, with CHAINS, the level
+// match's powers, the presence band and the envelopes, whose chains run from sample to sample.
+// Without, the dry and wet powers go to lanes.scratch_a and lanes.scratch_b, and the bands' loop
+// runs the chains beside its own. The dry ring takes a stretch of host input and gives the
+// stretch's delayed pairs, in stretches short enough that no write lands where a later sample of
+// the stretch still reads. The AVX2 build does the same operations per lane in fewer instructions
+// (three-operand forms, no fused multiply-add).
+template <bool CHAINS>
 [[gnu::always_inline]] inline void plain_mix_body(PlainMix& p, EnvelopeRun& e, float* host_l, float* host_r,
                                                   OutputLanes& lanes, std::size_t n) noexcept {
     const std::uint64_t mask = p.mask, latency = p.latency;
@@ -625,17 +652,19 @@ template <bool ENVELOPES>
         float* const wet_l = lanes.left.data() + from;
         float* const wet_r = lanes.right.data() + from;
         float* const mono = lanes.mono.data() + from;
+        float* const dry_power = CHAINS ? dry_l.data() : lanes.scratch_a.data() + from;
+        float* const wet_power = CHAINS ? dry_r.data() : lanes.scratch_b.data() + from;
         std::size_t k = 0;
         for (; k + VEC4_LANES <= m; k += VEC4_LANES) {
             const Vec4 dl = load4(&dry_l[k]), dr = load4(&dry_r[k]);
             const Vec4 wl = load4(wet_l + k), wr = load4(wet_r + k);
-            store4(&dry_l[k], half * (dl * dl + dr * dr));
-            store4(&dry_r[k], half * (wl * wl + wr * wr));
+            store4(dry_power + k, half * (dl * dl + dr * dr));
+            store4(wet_power + k, half * (wl * wl + wr * wr));
             const Vec4 l = dl + (wl - dl) * mix, r = dr + (wr - dr) * mix;
             store4(wet_l + k, l);
             store4(wet_r + k, r);
             store4(mono + k, (l + r) * half);
-            if constexpr (ENVELOPES) store4(&out_power[k], half * (l * l + r * r));
+            if constexpr (CHAINS) store4(&out_power[k], half * (l * l + r * r));
             // The last guard: a non-finite sample leaves as silence.
             const Vec4 out_l =
                 std::bit_cast<Vec4>(std::bit_cast<Bits4>(l) & std::bit_cast<Bits4>(magnitude(l) <= largest));
@@ -648,13 +677,13 @@ template <bool ENVELOPES>
         }
         for (; k < m; ++k) {
             const float dl = dry_l[k], dr = dry_r[k], wl = wet_l[k], wr = wet_r[k];
-            dry_l[k] = 0.5f * (dl * dl + dr * dr);
-            dry_r[k] = 0.5f * (wl * wl + wr * wr);
+            dry_power[k] = 0.5f * (dl * dl + dr * dr);
+            wet_power[k] = 0.5f * (wl * wl + wr * wr);
             const float l = dl + (wl - dl) * p.mix_gain, r = dr + (wr - dr) * p.mix_gain;
             wet_l[k] = l;
             wet_r[k] = r;
             mono[k] = (l + r) * 0.5f;
-            if constexpr (ENVELOPES) out_power[k] = 0.5f * (l * l + r * r);
+            if constexpr (CHAINS) out_power[k] = 0.5f * (l * l + r * r);
             const float out_l = std::fabs(l) <= std::numeric_limits<float>::max() ? l : 0.0f;
             const float out_r = std::fabs(r) <= std::numeric_limits<float>::max() ? r : 0.0f;
             peaks_l[0] = std::max(peaks_l[0], std::fabs(out_l));
@@ -662,18 +691,14 @@ template <bool ENVELOPES>
             host_l[from + k] = out_l;
             host_r[from + k] = out_r;
         }
+        if constexpr (!CHAINS) continue;
         // The chains, as envelope_step and the general loop run them.
         Vec4 powers = p.powers, ratio_powers = p.ratio_powers, env = e.env, env_max = e.env_max;
         bool ratio_moved = p.ratio_moved;
         Biquad band = e.presence_band;
         for (k = 0; k < m; ++k) {
-            powers = one_pole(powers, Vec4{dry_l[k], dry_r[k], 0.0f, 0.0f}, Vec4{} + MATCH_RATE);
-            if (powers[DRY_LANE] > 1e-7f) {
-                ratio_powers = powers;
-                ratio_moved = true;
-            }
-            if constexpr (ENVELOPES)
-                envelope_follow(env, env_max, band, e.rise, e.fall, mono[k], out_power[k]);
+            level_match_follow(powers, ratio_powers, ratio_moved, dry_power[k], wet_power[k]);
+            envelope_follow(env, env_max, band, e.rise, e.fall, mono[k], out_power[k]);
         }
         p.powers = powers;
         p.ratio_powers = ratio_powers;
@@ -688,21 +713,47 @@ template <bool ENVELOPES>
     e.peaks = Vec4{peak_l, peak_r, 0.0f, 0.0f};
 }
 
-// The bands' loop with the plain mix's envelopes beside it, over a stretch of the mix.
-struct EnvelopeBeside {
-    Vec4 env, env_max, rise, fall;
+// What the plain mix leaves to the bands' loop: its level match and envelopes.
+struct MixChains {
+    LevelMatchRun* match;
+    EnvelopeRun* envelopes;
+};
+
+// The plain mix's chains as locals of the bands' loop: the samples cannot alias them there.
+struct ChainsBeside {
+    Vec4 powers, ratio_powers, env, env_max, rise, fall;
+    bool ratio_moved;
     Biquad band;
-    [[gnu::always_inline]] void operator()(float m, float l, float r) noexcept {
+    const float* dry_power;
+    const float* wet_power;
+    [[gnu::always_inline]] void operator()(std::size_t i, float m, float l, float r) noexcept {
+        level_match_follow(powers, ratio_powers, ratio_moved, dry_power[i], wet_power[i]);
         envelope_follow(env, env_max, band, rise, fall, m, 0.5f * (l * l + r * r));
     }
 };
 
-[[gnu::always_inline]] inline void bands_envelope_body(FrameRecorder& f, LoudnessFeed& loudness,
-                                                       EnvelopeRun& e, const float* mono, const float* left,
-                                                       const float* right, std::size_t n) noexcept {
-    EnvelopeBeside beside{
-        .env = e.env, .env_max = e.env_max, .rise = e.rise, .fall = e.fall, .band = e.presence_band};
+// The bands' loop over a stretch of the mix with the plain mix's chains beside it; `dry_power` and
+// `wet_power` are the stretch's, as the plain mix left them.
+[[gnu::always_inline]] inline void bands_chains_body(FrameRecorder& f, LoudnessFeed& loudness, MixChains c,
+                                                     const float* dry_power, const float* wet_power,
+                                                     const float* mono, const float* left, const float* right,
+                                                     std::size_t n) noexcept {
+    LevelMatchRun& match = *c.match;
+    EnvelopeRun& e = *c.envelopes;
+    ChainsBeside beside{.powers = match.powers,
+                        .ratio_powers = match.ratio_powers,
+                        .env = e.env,
+                        .env_max = e.env_max,
+                        .rise = e.rise,
+                        .fall = e.fall,
+                        .ratio_moved = match.ratio_moved,
+                        .band = e.presence_band,
+                        .dry_power = dry_power,
+                        .wet_power = wet_power};
     frame_bands_body(f, loudness, mono, left, right, n, beside);
+    match.powers = beside.powers;
+    match.ratio_powers = beside.ratio_powers;
+    match.ratio_moved = beside.ratio_moved;
     e.env = beside.env;
     e.env_max = beside.env_max;
     e.presence_band = beside.band;
@@ -715,11 +766,11 @@ struct EnvelopeBeside {
 // mono in lanes.mono, and each sample's limiter reduction goes to lanes.reduction. The envelopes
 // share the mix's loop: each carries a chain of its own from sample to sample, and the two sets of
 // chains wait on their own latencies side by side. When the output bands follow (`bands_follow`),
-// the plain mix leaves its envelopes in `env` for the bands' loop and returns true; otherwise `env`
-// comes back through the whole chunk.
+// the plain mix leaves its level match in `match` and its envelopes in `env` for the bands' loop
+// and returns true; otherwise both come back through the whole chunk.
 bool mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<float> host_l,
-             std::span<float> host_r, OutputLanes& lanes, BlockMeters& meters, EnvelopeRun& env,
-             bool bands_follow) noexcept {
+             std::span<float> host_r, OutputLanes& lanes, BlockMeters& meters, LevelMatchRun& match,
+             EnvelopeRun& env, bool bands_follow) noexcept {
     const std::size_t n = host_l.size();
     const bool lim_on = s.lim_on, bypass = s.bypass, lmatch = s.lmatch;
     const std::uint64_t mask = o.dry_mask, latency = v.latency;
@@ -727,8 +778,8 @@ bool mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     float* const ring_r = o.dry_r.data();
     std::uint64_t dry_pos = o.dry_pos;
     float mix_gain = o.mix_gain;
-    Vec4 powers{o.dry_power, o.wet_power, 0.0f, 0.0f};
-    float level_ratio = o.level_ratio;
+    Vec4 powers = match.powers;
+    float level_ratio = match.level_ratio;
     float limiter_gr = meters.limiter_gr, held_gr = o.limiter_held_gr, clip_gr = meters.clip_gr;
     BusLink& bus = o.bus;
     const float duck_target = bus.duck_target;
@@ -744,8 +795,8 @@ bool mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     // while the mix rests fully wet. Without the level match, or so, nothing reads the ratio during
     // the block: the powers that last set it are kept and it is worked out once at the end.
     const bool ratio_each = lmatch && (mix_glides || mix_gain != 1.0f);
-    Vec4 ratio_powers{};
-    bool ratio_moved = false;
+    Vec4 ratio_powers = match.ratio_powers;
+    bool ratio_moved = match.ratio_moved;
     // Finite samples this close to zero pass the safety clip unchanged.
     const float calm = v.clip.limiter_on ? LIMIT_THRESHOLD * v.clip.clip_ceiling : UNLIMITED_CLAMP;
     // What reads only the clipper's and the limiter's lanes goes over them first: the safety clip
@@ -874,10 +925,10 @@ bool mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
     }
     o.dry_pos = dry_pos;
     o.mix_gain = mix_gain;
-    o.dry_power = powers[DRY_LANE];
-    o.wet_power = powers[WET_LANE];
-    o.level_ratio =
-        ratio_moved ? level_ratio_of(ratio_powers[WET_LANE], ratio_powers[DRY_LANE]) : level_ratio;
+    match = {.powers = powers,
+             .ratio_powers = ratio_powers,
+             .ratio_moved = ratio_moved,
+             .level_ratio = level_ratio};
     meters.limiter_gr = limiter_gr;
     o.limiter_held_gr = held_gr;
     meters.clip_gr = clip_gr;
@@ -889,12 +940,12 @@ struct FrameTaps {
     TakeRecorder* take = nullptr;
     bool history = false, scope = false;
     std::int64_t selector = -1;
-    EnvelopeRun* envelopes = nullptr;  // the plain mix's envelopes, left to run beside the bands
+    std::optional<MixChains> chains;  // the plain mix's, left to run beside the bands
 };
 
 // The loudness meter (on the mix, before the compare hold) and what goes to the live engine's
 // recorder: frame values, the five output bands, the scope tap and the output rings. Each frame is
-// published in the sample it completes, with the short-term loudness of that sample. The envelopes
+// published in the sample it completes, with the short-term loudness of that sample. The chains
 // the plain mix left, if any, run in the bands' loop.
 void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std::span<const float> out_l,
                std::span<const float> out_r, const FrameTaps& f) noexcept {
@@ -923,9 +974,10 @@ void frame_run(ChainEngine& e, const Settings& s, const OutputLanes& lanes, std:
                     ? static_cast<std::size_t>(std::min<std::uint64_t>(to, i + frame_publish_left(e.frames)))
                     : to;
             if (take) {
-                if (f.envelopes)
-                    Kernel<&bands_envelope_body>::run(e.frames, loudness, *f.envelopes, &lanes.mono[i],
-                                                      &mix_l[i - from], &mix_r[i - from], end - i);
+                if (f.chains)
+                    Kernel<&bands_chains_body>::run(e.frames, loudness, *f.chains, &lanes.scratch_a[i],
+                                                    &lanes.scratch_b[i], &lanes.mono[i], &mix_l[i - from],
+                                                    &mix_r[i - from], end - i);
                 else
                     frame_bands_run(e.frames, loudness, std::span(lanes.mono).subspan(i, end - i),
                                     mix_l.subspan(i - from, end - i), mix_r.subspan(i - from, end - i));
@@ -1147,14 +1199,16 @@ void output_pass(ChainEngine& e, std::span<float> left, std::span<float> right, 
     c.sum_l = sum_l;
     c.sum_r = sum_r;
     clip_and_limit(o, v, lanes, n);
+    LevelMatchRun match{.powers = Vec4{o.dry_power, o.wet_power, 0.0f, 0.0f}, .level_ratio = o.level_ratio};
     EnvelopeRun env = envelope_run_of(o, s, v, meters);
-    const bool envelopes_beside = mix_run(o, v, s, left, right, lanes, meters, env, take != nullptr);
+    const bool chains_beside = mix_run(o, v, s, left, right, lanes, meters, match, env, take != nullptr);
     frame_run(e, s, lanes, left, right,
               {.take = take,
                .history = history,
                .scope = scope,
                .selector = selector,
-               .envelopes = envelopes_beside ? &env : nullptr});
+               .chains = chains_beside ? std::optional(MixChains{&match, &env}) : std::nullopt});
+    level_match_store(o, match);
     envelope_store(o, env, meters);
 
     o.bus.reduction_db = -20.0f * std::log10(std::max(o.bus.duck_gain, 0.0001f)) - 0.5f * o.bus.carve_db;

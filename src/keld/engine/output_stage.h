@@ -110,7 +110,9 @@ struct OutputLanes {
     Lane<float> gain{}, clip_cell{};
     Lane<float> reduction{}, mono{};  // limiter reduction in dB; the mix's mono
     Lane<float> rider_db{};
-    Lane<float> peak{}, guard_gain{};  // the true-peak guard's peaks and gains
+    // Scratch of two steps in turn: the true-peak guard's peaks and gains, then the resting mix's
+    // dry and wet powers for the level match run beside the output bands.
+    Lane<float> scratch_a{}, scratch_b{};
 };
 
 struct OutputStage {

@@ -270,6 +270,8 @@ TEST(OutputPass, RestingPathsGiveWhatTheGeneralPathGives) {
                 EXPECT_EQ(general.meters.limiter_gr, rest.meters.limiter_gr);
                 EXPECT_EQ(general.meters.clip_gr, rest.meters.clip_gr);
                 EXPECT_EQ(g.level_ratio, o.level_ratio);
+                EXPECT_EQ(g.dry_power, o.dry_power) << "the level match";
+                EXPECT_EQ(g.wet_power, o.wet_power);
                 EXPECT_EQ(general.meters.lead_level, rest.meters.lead_level) << "the envelopes";
                 EXPECT_EQ(general.meters.lead_presence, rest.meters.lead_presence);
                 EXPECT_EQ(general.meters.output_power, rest.meters.output_power);
