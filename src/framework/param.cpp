@@ -153,7 +153,8 @@ Param::Param(Param&& other) noexcept
       default_plain_(other.default_plain_),
       unmodulated_(other.unmodulated_.load()),
       offset_(other.offset_.load()),
-      plain_(other.plain_.load()) {
+      plain_(other.plain_.load()),
+      changes_(other.changes_) {
     const std::lock_guard lock{other.name_mutex_};
     name_ = std::move(other.name_);
 }
@@ -214,20 +215,25 @@ void Param::store_unmodulated(float plain, float normalized) noexcept {
 }
 
 void Param::refresh_plain() noexcept {
+    bool changed = false;
     for (;;) {
         const std::uint64_t pair = unmodulated_.load(std::memory_order_acquire);
         const float offset = offset_.load(std::memory_order_acquire);
         // Unmodulated, the value is the plain value as given: mapping it there and back could
         // move it by an ulp.
-        plain_.store(
-            offset == 0.0f ? plain_of(pair) : normalized_to_plain(clamp01(normalized_of(pair) + offset)),
-            std::memory_order_release);
+        const float now =
+            offset == 0.0f ? plain_of(pair) : normalized_to_plain(clamp01(normalized_of(pair) + offset));
+        // Compared as bits, and with what was there, not with what this call meant to replace:
+        // of racing setters, whichever changes the value counts it.
+        const float was = plain_.exchange(now, std::memory_order_acq_rel);
+        changed |= std::bit_cast<std::uint32_t>(was) != std::bit_cast<std::uint32_t>(now);
         // Another setter may have stored between our loads and our store: its own refresh may
         // have finished before ours overwrote it, so check and redo.
         if (pair == unmodulated_.load(std::memory_order_acquire) &&
             offset == offset_.load(std::memory_order_acquire))
-            return;
+            break;
     }
+    if (changed && changes_ != nullptr) changes_->add();
 }
 
 // [SECTION] FloatParam

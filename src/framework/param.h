@@ -93,6 +93,19 @@ enum class ParamKind : std::uint8_t { Float, Int, Bool };
 
 // [SECTION] Param (common base)
 
+// Counts the changes of the current plain values of the parameters that report to it (see
+// `Param::report_changes_to`). A reader that loads the count, then reads the values, and later
+// finds the count unchanged knows that none of those values has changed since. [thread-safe]
+class ParamChanges {
+  public:
+    [[nodiscard]] std::uint64_t count() const noexcept { return count_.load(std::memory_order_acquire); }
+    // After the new value is stored: whoever sees the new count reads the new value.
+    void add() noexcept { count_.fetch_add(1, std::memory_order_release); }
+
+  private:
+    std::atomic<std::uint64_t> count_{0};
+};
+
 // What every parameter kind offers the host adapter, the editor and the audio thread.
 // Parameters are owned by the plug-in's parameter struct and never move after the framework
 // has been handed their addresses.
@@ -136,6 +149,11 @@ class Param {
     // Sets the normalised modulation offset added to the unmodulated value; NaN counts as 0.
     // [thread-safe]
     void set_modulation_offset(float offset) noexcept;
+
+    // Every later change of the current plain value, by any setter, adds one to `changes`, which
+    // must outlive the parameter. Set before the parameter is shared. [main-thread]
+    void report_changes_to(ParamChanges* changes) noexcept { changes_ = changes; }
+    [[nodiscard]] const ParamChanges* changes() const noexcept { return changes_; }
 
     // The normalised value snapped as the kind snaps it (step, integer, bool). [thread-safe]
     [[nodiscard]] virtual float snap_normalized(float normalized) const noexcept = 0;
@@ -185,6 +203,7 @@ class Param {
     static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
     std::atomic<float> offset_{0.0f};
     std::atomic<float> plain_{0.0f};
+    ParamChanges* changes_ = nullptr;
 };
 
 // [SECTION] FloatParam, IntParam, BoolParam

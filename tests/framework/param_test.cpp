@@ -331,6 +331,38 @@ TEST(Param, PlainValueStaysExactlyAsGiven) {
     EXPECT_TRUE(flag.value());
 }
 
+// The count moves with the current plain value, whichever setter moves it, and only then: a
+// write of the value already there, or an offset the clamp swallows, leaves it alone.
+TEST(Param, ChangesAreCountedWhenTheCurrentValueMoves) {
+    fw::FloatParam p{{.default_value = 0, .range = FloatRange::linear(-10, 10)}};
+    fw::ParamChanges changes;
+    p.report_changes_to(&changes);
+    struct Case {
+        const char* name;
+        void (*write)(fw::Param&);
+        std::uint64_t counted;
+    };
+    const std::array cases{
+        Case{"plain setter", [](fw::Param& q) { q.set_plain(2.0f); }, 1},
+        Case{"the same plain value", [](fw::Param& q) { q.set_plain(2.0f); }, 0},
+        Case{"normalised setter", [](fw::Param& q) { q.set_normalized(0.9f); }, 1},
+        Case{"the same normalised value", [](fw::Param& q) { q.set_normalized(0.9f); }, 0},
+        Case{"modulation offset", [](fw::Param& q) { q.set_modulation_offset(0.5f); }, 1},
+        Case{"an offset past the clamp", [](fw::Param& q) { q.set_modulation_offset(0.7f); }, 0},
+        Case{"offset back to 0", [](fw::Param& q) { q.set_modulation_offset(0.0f); }, 1},
+        Case{"NaN, ignored", [](fw::Param& q) { q.set_plain(std::numeric_limits<float>::quiet_NaN()); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = changes.count();
+        c.write(p);
+        EXPECT_EQ(changes.count() - before, c.counted);
+    }
+    fw::FloatParam moved{std::move(p)};
+    moved.set_plain(-3.0f);
+    EXPECT_EQ(changes.count(), 5u) << "a moved parameter reports to the same count";
+}
+
 // Two threads, one setting the value and one the offset: the cached plain value must end
 // equal to what the stored pair gives.
 TEST(Param, CachedPlainValueSurvivesRacingSetters) {

@@ -58,7 +58,9 @@ KeldParams::KeldParams(const KeldParamsInit& init)
       taps(make_elements<TAP_COUNT>(tap_new)),
       eq_bands(make_elements<EQ_BAND_COUNT>(eq_band_new)),
       notes(make_elements<NOTE_COUNT>(note_new)),
-      fields(init.persisted) {}
+      fields(init.persisted) {
+    for (const fw::ParamEntry& e : param_map(*this)) e.param->report_changes_to(&changes);
+}
 
 std::shared_ptr<KeldParams> keld_params_new(const KeldParamsInit& init, bool skip_copies) {
     auto params = std::make_shared<KeldParams>(init);

@@ -36,6 +36,9 @@ struct KeldParams {
     KeldParams(const KeldParams&) = delete;
     KeldParams& operator=(const KeldParams&) = delete;
 
+    // Counts the changes of this set's own parameters (not of its section copies, which count
+    // their own): a settings snapshot is walked again only after one.
+    fw::ParamChanges changes;
     std::vector<TopLevelParam> top_level;  // host order, "in" .. "xhigh"
     std::array<SlotParams, RACK_SLOT_COUNT> rack_slots;
     SectionCopies section_copies;

@@ -53,6 +53,10 @@ std::expected<ParamHandles, std::string> ParamHandles::resolve(std::span<const f
         return std::unexpected(
             fmt::format("settings snapshot: parameter map lacks {}", fmt::join(missing, ", ")));
     }
+    const fw::ParamChanges* changes = handles.params_[0] ? handles.params_[0]->changes() : nullptr;
+    const bool one_count = std::ranges::all_of(
+        handles.params_, [&](const fw::Param* p) { return p != nullptr && p->changes() == changes; });
+    handles.changes_ = one_count ? changes : nullptr;
     return handles;
 }
 

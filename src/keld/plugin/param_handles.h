@@ -81,9 +81,13 @@ class ParamHandles {
         const std::int32_t v = integer(s);
         return v < lo ? lo : (v > hi ? hi : v);
     }
+    // The count every handle's parameter reports its changes to; null when they do not all
+    // report to one. [thread-safe]
+    [[nodiscard]] const fw::ParamChanges* changes() const noexcept { return changes_; }
 
   private:
     std::array<const fw::Param*, SNAPSHOT_PARAM_COUNT> params_{};
+    const fw::ParamChanges* changes_ = nullptr;
 };
 
 }  // namespace keld

@@ -216,4 +216,31 @@ Settings build_settings(SnapshotSource& src) noexcept {
     return s;
 }
 
+namespace {
+
+template <typename T>
+std::uint64_t generation_of(const fw::Persisted<T>* field) noexcept {
+    return field != nullptr ? field->generation() : 0;
+}
+
+}  // namespace
+
+const Settings& kept_settings(SnapshotSource& src) noexcept {
+    // Loaded before the walk reads anything: a change made during the walk is walked again next time.
+    const fw::ParamChanges* changes = src.params.changes();
+    const SnapshotFields& f = src.fields;
+    const SnapshotStamp now{.params = changes != nullptr ? changes->count() : 0,
+                            .fields = {generation_of(f.section_opts), generation_of(f.place_off),
+                                       generation_of(f.pad_cfg), generation_of(f.arp_grid)}};
+    if (changes != nullptr && src.kept_at == now) return src.kept;
+    src.read_missed = false;
+    src.kept = build_settings(src);
+    // A field read past its busy lock still holds the old value, though its generation may be new.
+    if (changes != nullptr && !src.read_missed)
+        src.kept_at = now;
+    else
+        src.kept_at.reset();
+    return src.kept;
+}
+
 }  // namespace keld

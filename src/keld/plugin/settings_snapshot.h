@@ -27,4 +27,10 @@ inline BehindFront behind_front(bool back, float front_back) noexcept {
 // Never waits, never allocates. [audio-thread, or the take render worker with its own source]
 Settings build_settings(SnapshotSource& src) noexcept;
 
+// The record build_settings(src) gives now, walked only when the source's parameters or one of
+// the four fields have changed since the walk kept in `src` (or a read of that walk found its lock
+// busy); a source whose parameters share no change count walks every time. Never waits, never
+// allocates. [the thread that owns `src`]
+const Settings& kept_settings(SnapshotSource& src) noexcept;
+
 }  // namespace keld

@@ -79,11 +79,15 @@ void convert(std::uint8_t v, std::uint8_t& out) noexcept {
     out = v;
 }
 
-// One try of the read lock; the memory changes only when the field was read.
+// One try of the read lock; the memory changes only when the field was read. A busy or broken
+// lock is noted in the source.
 template <typename T, typename Out>
-void try_refresh(const fw::Persisted<T>* field, Out&& memory) noexcept {
+void try_refresh(SnapshotSource& src, const fw::Persisted<T>* field, Out&& memory) noexcept {
     if (field == nullptr) return;
-    if (const auto reader = field->try_read()) convert(*reader, memory);
+    if (const auto reader = field->try_read())
+        convert(*reader, memory);
+    else
+        src.read_missed = true;
 }
 
 // Waiting read for the seeding on the main thread.
@@ -129,27 +133,27 @@ std::expected<SnapshotSource, std::string> snapshot_source_of(KeldParams& params
 }
 
 const std::array<CopyOpt, SECTION_COUNT>& read_stage_opts(SnapshotSource& src) noexcept {
-    try_refresh(src.fields.section_opts, src.memory.stage_opts);
+    try_refresh(src, src.fields.section_opts, src.memory.stage_opts);
     return src.memory.stage_opts;
 }
 
 std::uint32_t read_place_off(SnapshotSource& src) noexcept {
-    try_refresh(src.fields.place_off, src.memory.place_off);
+    try_refresh(src, src.fields.place_off, src.memory.place_off);
     return src.memory.place_off;
 }
 
 const std::array<PadFx, PAD_COUNT>& read_pad_fx(SnapshotSource& src) noexcept {
-    try_refresh(src.fields.pad_cfg, PadRead{src.pad_defaults, src.memory.pad_fx});
+    try_refresh(src, src.fields.pad_cfg, PadRead{src.pad_defaults, src.memory.pad_fx});
     return src.memory.pad_fx;
 }
 
 const std::array<ArpStep, ARP_STEP_COUNT>& read_arp_steps(SnapshotSource& src) noexcept {
-    try_refresh(src.fields.arp_grid, src.memory.arp_steps);
+    try_refresh(src, src.fields.arp_grid, src.memory.arp_steps);
     return src.memory.arp_steps;
 }
 
 std::uint8_t read_capture_at(SnapshotSource& src) noexcept {
-    try_refresh(src.fields.pe_capture_at, src.memory.capture_at);
+    try_refresh(src, src.fields.pe_capture_at, src.memory.capture_at);
     return src.memory.capture_at;
 }
 

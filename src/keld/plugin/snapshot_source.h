@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "keld/plugin/snapshot_fields.h"
 #include "keld/records/copy_opt.h"
 #include "keld/records/section_order.h"
+#include "keld/records/settings.h"
 #include "keld/records/stage_settings.h"
 
 namespace keld {
@@ -39,11 +41,23 @@ struct SnapshotMemory {
     std::uint8_t capture_at = CAPTURE_RAW_INPUT;      // "pe-capture-at" as stored
 };
 
+// What a walk of the field tables read: the parameters' change count and the generations of
+// "section-opts", "place-off", "pad-cfg" and "arp-grid", each loaded before the walk.
+struct SnapshotStamp {
+    std::uint64_t params = 0;
+    std::array<std::uint64_t, 4> fields{};
+    bool operator==(const SnapshotStamp&) const = default;
+};
+
 struct SnapshotSource {
     ParamHandles params;
     SnapshotFields fields;
     std::array<PadFx, PAD_COUNT> pad_defaults{};  // what a pad without a "pad-cfg" entry plays
     SnapshotMemory memory;
+    bool read_missed = false;  // a reader found its field's lock busy or broken since this was cleared
+    // The last walk's record and what it read; no stamp while the next snapshot must walk again.
+    std::optional<SnapshotStamp> kept_at;
+    Settings kept{};
 };
 
 struct KeldParams;
@@ -62,7 +76,8 @@ std::expected<SnapshotSource, std::string> snapshot_source_of(KeldParams& params
 
 // Each reader tries the field's read lock once: when it gets it, it reads the field (range-checked
 // as described on each record) into the memory; when the lock is busy or broken it leaves the memory
-// as it was. It returns the memory's value. Never waits, never allocates. [audio-thread]
+// as it was and sets `read_missed`. It returns the memory's value. Never waits, never allocates.
+// [audio-thread]
 const std::array<CopyOpt, SECTION_COUNT>& read_stage_opts(SnapshotSource& src) noexcept;
 std::uint32_t read_place_off(SnapshotSource& src) noexcept;
 const std::array<PadFx, PAD_COUNT>& read_pad_fx(SnapshotSource& src) noexcept;

@@ -76,7 +76,7 @@ void apply_sync_times(const ParamHandles& params, const MsSyncSlots& slots, doub
 Settings settings_with_sync_times(SnapshotSource& src,
                                   std::span<const std::uint8_t, ORDER_LENGTH> stored_order,
                                   const MsSyncSlots& slots, double tempo) noexcept {
-    Settings s = build_settings(src);
+    Settings s = kept_settings(src);
     s.order = normalize_order(stored_order);
     apply_sync_times(src.params, slots, tempo, s);
     s.capture_at = capture_at(s.order, read_capture_at(src));

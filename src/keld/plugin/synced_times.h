@@ -24,7 +24,7 @@ std::uint8_t capture_at(const ChainOrder& order, std::uint8_t stored) noexcept;
 void apply_sync_times(const ParamHandles& params, const MsSyncSlots& slots, double tempo,
                       Settings& s) noexcept;
 
-// `build_settings`, then the synced times and rates, the normalised live order from the 13 stored
+// `kept_settings`, then the synced times and rates, the normalised live order from the 13 stored
 // order bytes, and the capture position from "pe-capture-at". The capture field is read with one
 // try of its lock; while the editor writes it, the value last read is used: the same value a read
 // just before the editor's write would have seen, so the snapshot never waits. [audio-thread]

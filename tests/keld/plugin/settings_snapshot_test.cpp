@@ -8,13 +8,16 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "keld/plugin/field_walk.h"
 #include "keld/plugin/note_map.h"
 #include "keld/plugin/param_handles.h"
+#include "keld/plugin/settings_dump.h"
 #include "snapshot_fixture.h"
 #include "support/alloc_counter.h"
 #include "support/test_constants.h"
@@ -453,6 +456,67 @@ TEST_F(SettingsSnapshot, ABrokenFieldKeepsTheLastCopyRead) {
     EXPECT_TRUE(build_settings(src()).stage_opts[1].invert);
 }
 
+// The kept record is the one a walk gives after every kind of change: each setter, the
+// modulation offset included, on parameters drawn at random; a write of the value a parameter
+// already has; each of the four fields the walk reads; and a field changed just before a walk
+// that found its lock held (its generation is already new, its value not yet read).
+TEST_F(SettingsSnapshot, TheKeptRecordIsWhatAWalkGivesAfterEveryChange) {
+    const fw::ParamList map = param_map(params());
+    auto fresh = snapshot_source_of(params());
+    ASSERT_TRUE(fresh.has_value());
+    std::mt19937 rng{17};
+    const auto below = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    const auto unit = [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng); };
+    const auto any_param = [&]() -> fw::Param& { return *map[below(map.size())].param; };
+    const auto pads = [&] {
+        PadConfigList list(below(PAD_COUNT + 2));
+        for (PadConfig& p : list) p = PadConfig{.effect = below(12), .a = unit(), .b = unit(), .mix = unit()};
+        return list;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::array<Step, 9> steps{{
+        {"normalised setter", [&] { any_param().set_normalized(unit()); }},
+        {"plain setter",
+         [&] {
+             fw::Param& p = any_param();
+             p.set_plain(p.normalized_to_plain(unit()));
+         }},
+        {"modulation offset", [&] { any_param().set_modulation_offset(unit() - 0.5f); }},
+        {"the value it has",
+         [&] {
+             fw::Param& p = any_param();
+             p.set_normalized(p.unmodulated_normalized());
+         }},
+        {"section-opts",
+         [&] {
+             *fields().section_opts.write() = {{below(SECTION_COUNT), CopyOpt{.level = unit()}}};
+         }},
+        {"place-off", [&] { *fields().place_off.write() = static_cast<std::uint32_t>(rng()); }},
+        {"pad-cfg", [&] { *fields().pad_cfg.write() = pads(); }},
+        {"arp-grid", [&] { *fields().arp_grid.write() = ArpGrid(below(40), ArpStep{.vel = unit()}); }},
+        {"pad-cfg, then a walk past its held lock",
+         [&] {
+             *fields().pad_cfg.write() = pads();
+             const auto held = fields().pad_cfg.lock().try_write();  // held without a change
+             ASSERT_TRUE(held);
+             kept_settings(src());
+         }},
+    }};
+    for (int i = 0; i < 600; ++i) {
+        const Step& step = steps[below(steps.size())];
+        SCOPED_TRACE(fmt::format("step {}: {}", i, step.name));
+        step.run();
+        const Settings& kept = kept_settings(src());
+        ASSERT_EQ(settings_dump(kept), settings_dump(build_settings(*fresh)));
+        EXPECT_TRUE(src().kept_at.has_value()) << "with every lock free, the next snapshot keeps it";
+    }
+}
+
 TEST_F(SettingsSnapshot, BuildingOneSnapshotAllocatesNothing) {
     *fields().pad_cfg.write() = build_pad_defaults(0, 8);
     *fields().section_opts.write() = {{2, CopyOpt{}}};
@@ -460,6 +524,8 @@ TEST_F(SettingsSnapshot, BuildingOneSnapshotAllocatesNothing) {
     {
         test::AllocationCounter counter;
         s = build_settings(src());
+        s = kept_settings(src());  // walked
+        s = kept_settings(src());  // kept
         EXPECT_EQ(counter.count(), 0u);
     }
     EXPECT_TRUE(s.space_on);
