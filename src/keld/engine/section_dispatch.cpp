@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "keld/dsp/instruction_set.h"
 #include "keld/dsp/span_peak.h"
 #include "keld/dsp/vec4.h"
 #include "keld/engine/arp_steps.h"
@@ -140,8 +141,10 @@ struct MidSideSlice {
 
 // Records from .. from + n: each pair into the dry signal, its mid and side into `m`. Four mono
 // records at a time, their pairs side by side (mid_side gives a mono record's left and +0); four
-// with a stereo one among them, and the rest, a record at a time, the plain form.
-void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m) noexcept {
+// with a stereo one among them, and the rest, a record at a time, the plain form. Built for the
+// baseline and for AVX2, which does the same operations in fewer instructions (three-operand forms).
+[[gnu::always_inline]] inline void gather(const RecordRun& run, std::size_t from, std::size_t n,
+                                          MidSideSlice& m) noexcept {
     static_assert(sizeof(StereoSample) == 2 * sizeof(float));
     const SampleRecord* const r = run.records.data() + from;
     StereoSample* const dry = run.dry.data() + from;
@@ -175,8 +178,8 @@ void gather(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice&
 // `m` its mids and sides (mid_side: a mono record's mid is its left and its side stays +0). Four
 // records at a time, each lane the plain form's arithmetic; the rest one at a time.
 template <bool LAST, bool SUMS>
-void hand_on(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m,
-             RunStatsLanes& run_lanes) noexcept {
+[[gnu::always_inline]] inline void hand_on(const RecordRun& run, std::size_t from, std::size_t n,
+                                           MidSideSlice& m, RunStatsLanes& run_lanes) noexcept {
     SampleRecord* const r = run.records.data() + from;
     StereoSample* const dry = run.dry.data() + from;
     float* const mid = m.mid();
@@ -243,8 +246,10 @@ void hand_on(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice
 }
 
 // hand_on for the section at a group's position `last` or not, with the sums where they are read.
-void hand_on(const RecordRun& run, std::size_t from, std::size_t n, MidSideSlice& m, RunStatsLanes& lanes,
-             bool last, bool sums) noexcept {
+// Built for the baseline and for AVX2, as gather is.
+[[gnu::always_inline]] inline void section_hand_on(const RecordRun& run, std::size_t from, std::size_t n,
+                                                   MidSideSlice& m, RunStatsLanes& lanes, bool last,
+                                                   bool sums) noexcept {
     if (last)
         return sums ? hand_on<true, true>(run, from, n, m, lanes)
                     : hand_on<true, false>(run, from, n, m, lanes);
@@ -352,10 +357,10 @@ void dispatch_mono_group(ChainEngine& e, std::span<const SectionId> ids, const R
     MidSideSlice m;
     for (std::size_t from = 0; from < run.records.size(); from += SLICE) {
         const std::size_t n = std::min(SLICE, run.records.size() - from);
-        gather(run, from, n, m);
+        Kernel<gather>::run(run, from, n, m);
         for (std::size_t j = 0; j < ids.size(); ++j) {
             mono_slice(e, ids[j], s, m, n, peaks);
-            hand_on(run, from, n, m, lanes[j], j + 1 == ids.size(), sums);
+            Kernel<section_hand_on>::run(run, from, n, m, lanes[j], j + 1 == ids.size(), sums);
         }
     }
     for (std::size_t j = 0; j < ids.size(); ++j) {
