@@ -113,18 +113,24 @@ constexpr std::size_t GROUP = 16;
 // Rounding room: a point's sum of WIDTH products strays from its exact value by far less.
 constexpr float SUM_ROOM = 1.001f;
 
-// The largest sample magnitude whose windows cannot reach the limiter's threshold at any point:
-// a point's magnitude stays within the window's largest magnitude times the point's sum of tap
-// magnitudes. The limiter takes any peak at or below its threshold as unity gain, so such windows
-// need not be read. [audio-thread]
-float quiet_level(const TruePeakGuard& g, const ClipSettings& cs) noexcept {
+// How far a point's magnitude can go above the window's largest magnitude: the largest of the
+// points' sums of tap magnitudes.
+float reach_of(const TruePeakGuard& g) noexcept {
     float reach = 0.0f;
     for (std::size_t k = 0; k < TRUE_PEAK_POINTS; ++k) {
         float sum = 0.0f;
         for (std::size_t j = 0; j < WIDTH; ++j) sum += std::fabs(g.taps[j][k]);
         reach = std::max(reach, sum);
     }
-    return LIMIT_THRESHOLD * db_to_gain(cs.ceiling_db) / (reach * SUM_ROOM);
+    return reach;
+}
+
+// The largest sample magnitude whose windows cannot reach the limiter's threshold at any point:
+// a point's magnitude stays within the window's largest magnitude times the guard's reach. The
+// limiter takes any peak at or below its threshold as unity gain, so such windows need not be
+// read. [audio-thread]
+float quiet_level(const TruePeakGuard& g, const ClipSettings& cs) noexcept {
+    return LIMIT_THRESHOLD * db_to_gain(cs.ceiling_db) / (g.reach * SUM_ROOM);
 }
 
 // Whether every sample of both windows is at or below `quiet` (a NaN is not), four pairs side by
@@ -164,6 +170,8 @@ TruePeakGuard true_peak_guard_new(float rate) {
         // Each point passes DC at exactly unity.
         for (std::size_t j = 0; j < WIDTH; ++j) g.taps[j][k] = static_cast<float>(h[j] / sum);
     }
+    // The taps never change: their reach is worked out once, not per run.
+    g.reach = reach_of(g);
     g.limiter = limiter_new(rate, lookahead_of(rate));
     true_peak_guard_reset(g);
     return g;

@@ -22,6 +22,7 @@ struct TruePeakGuard {
     // Kaiser-windowed sinc per point: taps[m][k] weighs the sample m - HALF + 1 places from the
     // interval's start for point k / POINTS (flat within 0.05 dB up to 0.45 of the rate).
     std::array<std::array<float, TRUE_PEAK_POINTS>, 2 * TRUE_PEAK_HALF> taps{};
+    float reach = 0.0f;  // the largest sum of tap magnitudes over the points
     // The newest 2 x HALF samples per channel, stored twice so that they are always contiguous
     // from `pos` (oldest first).
     std::array<float, 4 * TRUE_PEAK_HALF> ring_l{}, ring_r{};
