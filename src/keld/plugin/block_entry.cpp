@@ -106,9 +106,15 @@ bool hand_over_poisoned(const ChainEngine& e, std::size_t n) noexcept {
            !span_finite(std::span(e.aux->right).first(last));
 }
 
+// Silence in every auxiliary output, for a block the engine does not run.
+void silence_stems(const fw::AuxBuffers& aux) noexcept {
+    for (const fw::Buffer& out : aux.outputs)
+        for (std::size_t c = 0; c < out.channel_count(); ++c) fill_zero(out.channel(c));
+}
+
 // The stems of the engine's last call (at most one chunk) into the auxiliary outputs at
 // [offset, offset + length): the seven harmony voices, then the arpeggiator's pair; any further
-// output keeps silence. A channel written only zeros over the whole call is reported silent.
+// output gets silence. A channel written only zeros over the whole call is reported silent.
 void write_stems(const ChainEngine& e, const fw::AuxBuffers& aux, std::uint32_t offset,
                  std::uint32_t length) noexcept {
     for (std::size_t i = 0; i < aux.outputs.size(); ++i) {
@@ -348,11 +354,12 @@ void KeldPlugin::run_engine(const fw::Buffer& main, const fw::AuxBuffers& aux,
                             std::optional<Sidechain> sidechain, double tempo,
                             std::optional<double> position) noexcept {
     const std::uint32_t n = main.frames;
-    if (main.channel_count() == 0) return;
+    if (main.channel_count() == 0) return silence_stems(aux);
     if (main.channel_count() == 1) {
         // The right half of a one-channel block is a scratch copy, discarded afterwards.
         const auto left = main.channel(0);
-        if (n > mono_scratch_.size()) return;  // longer than the host announced: left as given
+        // Longer than the host announced: the main buffer is left as given.
+        if (n > mono_scratch_.size()) return silence_stems(aux);
         const std::span<float> right(mono_scratch_.data(), n);
         std::copy(left.begin(), left.end(), right.begin());
         engine_call(left, right, aux, 0, sidechain, tempo, position);
@@ -458,9 +465,11 @@ fw::ProcessStatus KeldPlugin::process(const fw::Buffer& main, const fw::AuxBuffe
                                       fw::ProcessContext& context) noexcept {
     const std::uint32_t n = main.frames;
     check_quality_mode(context.latency);
-    for (const fw::Buffer& out : aux.outputs)
-        for (std::size_t c = 0; c < out.channel_count(); ++c) fill_zero(out.channel(c));
-    if (!engine_) return fw::ProcessStatus::normal();
+    // The engine's calls write every stem over the whole block; a block without them, silence.
+    if (!engine_) {
+        silence_stems(aux);
+        return fw::ProcessStatus::normal();
+    }
     SharedState& sh = *shared_;
     constexpr auto relaxed = std::memory_order_relaxed;
 
