@@ -271,7 +271,13 @@ inline void start_records(ChainEngine& e, const Settings& s, const BlockValues& 
     const float pitch = tuner_pitch(e);
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < n; ++k) record_start(b, from + k, input[k], stereo, pitch, records[k]);
-    if (b.has_position) {
+    if (b.has_position && b.grid_delay_aligned_beats == b.grid_delay_beats) {
+        // No latency between the two sections' inputs: one walk gives both steps.
+        grid_steps_run(b, b.grid_delay_beats, from, n, [&](std::size_t k, std::int32_t v) {
+            records[k].step = v;
+            records[k].step_aligned = v;
+        });
+    } else if (b.has_position) {
         grid_steps_run(b, b.grid_delay_beats, from, n,
                        [&](std::size_t k, std::int32_t v) { records[k].step = v; });
         grid_steps_run(b, b.grid_delay_aligned_beats, from, n,
