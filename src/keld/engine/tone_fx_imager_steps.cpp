@@ -77,10 +77,23 @@ float side_of(const SampleRecord& r) noexcept {
 // rings: only those stay in a ring.
 void push_mid_side_run(DelayRing& mids, DelayRing& sides, std::span<const SampleRecord> records) noexcept {
     const std::size_t n = records.size();
-    for (std::size_t k = n - std::min<std::size_t>(n, mids.mask + 1); k < n; ++k)
-        mids.buffer[(mids.pos + 1 + k) & mids.mask] = mid_of(records[k]);
-    for (std::size_t k = n - std::min<std::size_t>(n, sides.mask + 1); k < n; ++k)
-        sides.buffer[(sides.pos + 1 + k) & sides.mask] = side_of(records[k]);
+    if (mids.mask == sides.mask) {
+        // Rings of one length take the same records: one walk over them, the two stores side by
+        // side (the records are read once, and neither ring's stores wait on the other's).
+        float* const mid = mids.buffer.data();
+        float* const side = sides.buffer.data();
+        const std::uint64_t mask = mids.mask, mid_at = mids.pos + 1, side_at = sides.pos + 1;
+        for (std::size_t k = n - std::min<std::size_t>(n, mask + 1); k < n; ++k) {
+            const SampleRecord& r = records[k];
+            mid[(mid_at + k) & mask] = mid_of(r);
+            side[(side_at + k) & mask] = side_of(r);
+        }
+    } else {
+        for (std::size_t k = n - std::min<std::size_t>(n, mids.mask + 1); k < n; ++k)
+            mids.buffer[(mids.pos + 1 + k) & mids.mask] = mid_of(records[k]);
+        for (std::size_t k = n - std::min<std::size_t>(n, sides.mask + 1); k < n; ++k)
+            sides.buffer[(sides.pos + 1 + k) & sides.mask] = side_of(records[k]);
+    }
     mids.pos = (mids.pos + n) & mids.mask;
     sides.pos = (sides.pos + n) & sides.mask;
 }
