@@ -365,9 +365,9 @@ struct PassValues {
 };
 
 // Clipper and limiter over the chunk's pairs in `lanes`, written back there, with each sample's
-// smallest clipper ratio and the limiter's gain after it. Oversampled, the pairs (there at twice
-// their level) go up, through the clipper and the limiter at twice the rate, and down, each as one
-// run.
+// smallest clipper ratio (with the clipper on) and the limiter's gain after it. Oversampled, the
+// pairs (there at twice their level) go up, through the clipper and the limiter at twice the rate,
+// and down, each as one run.
 void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std::size_t n) noexcept {
     const std::span<float> left = std::span(lanes.left).first(n), right = std::span(lanes.right).first(n);
     const std::span<float> cells = std::span(lanes.clip_cell).first(n),
@@ -383,20 +383,8 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
         if (v.clip.clip_on) {
             clip_run(v.clip, up_l, up_r, up_cell);
             for (std::size_t i = 0; i < n; ++i) cells[i] = std::min(up_cell[2 * i], up_cell[2 * i + 1]);
-        } else {
-            span_fill(cells, 1.0f);
         }
         limiter_run(o.limiter_2x, v.clip, up_l, up_r, up_gain);
-        // The limiter's gain after each pair is its gain after the second of the two it became.
-        std::size_t i = 0;
-        for (; i + VEC4_LANES <= n; i += VEC4_LANES) {
-            Vec4 first, second;
-            std::memcpy(&first, &up_gain[2 * i], sizeof first);
-            std::memcpy(&second, &up_gain[2 * i + VEC4_LANES], sizeof second);
-            const Vec4 after = __builtin_shufflevector(first, second, 1, 3, 5, 7);
-            std::memcpy(&gains[i], &after, sizeof after);
-        }
-        for (; i < n; ++i) gains[i] = up_gain[2 * i + 1];
         os_downsample_run(o.os[0], up_l, left, work);
         os_downsample_run(o.os[1], up_r, right, work);
     } else if (o.oversampled) {
@@ -416,7 +404,29 @@ void clip_and_limit(OutputStage& o, const PassValues& v, OutputLanes& lanes, std
         const std::span<float> guard_gain = std::span(lanes.scratch_b).first(n);
         true_peak_guard_run(o.guard, v.clip, v.true_peak_path, left, right,
                             std::span(lanes.scratch_a).first(n), guard_gain);
-        if (v.true_peak_path) span_multiply(gains, guard_gain);
+        if (!v.oversampled_path) return;
+        // The limiter's gain after each pair is its gain after the second of the two it became, on
+        // the true-peak path times the guard's: one pass for both.
+        const std::span<const float> up_gain = std::span(lanes.up_gain).first(2 * n);
+        const auto pair_gains = [&](auto guarded) {
+            std::size_t i = 0;
+            for (; i + VEC4_LANES <= n; i += VEC4_LANES) {
+                Vec4 first, second;
+                std::memcpy(&first, &up_gain[2 * i], sizeof first);
+                std::memcpy(&second, &up_gain[2 * i + VEC4_LANES], sizeof second);
+                Vec4 after = __builtin_shufflevector(first, second, 1, 3, 5, 7);
+                if constexpr (decltype(guarded)::value) after = after * load4(&guard_gain[i]);
+                std::memcpy(&gains[i], &after, sizeof after);
+            }
+            for (; i < n; ++i) {
+                gains[i] = up_gain[2 * i + 1];
+                if constexpr (decltype(guarded)::value) gains[i] = gains[i] * guard_gain[i];
+            }
+        };
+        if (v.true_peak_path)
+            pair_gains(std::true_type{});
+        else
+            pair_gains(std::false_type{});
         return;
     }
     clip_run(v.clip, left, right, cells);
@@ -814,8 +824,8 @@ bool mix_run(OutputStage& o, const PassValues& v, const Settings& s, std::span<f
             held_gr = std::max(held_gr, reduction);
             lanes.reduction[i] = reduction;
         }
-        if (const float clip_cell = lanes.clip_cell[i]; clip_on && clip_cell < UNITY)
-            clip_gr = std::max(clip_gr, -20.0f * std::log10(std::max(clip_cell, 1e-9f)));
+        if (clip_on && lanes.clip_cell[i] < UNITY)
+            clip_gr = std::max(clip_gr, -20.0f * std::log10(std::max(lanes.clip_cell[i], 1e-9f)));
     };
     // Four samples are looked at side by side first: those within the clip's knee, with the limiter
     // at rest and no clipper, need nothing but a reduction of 0 (which raises no largest above 0).

@@ -107,7 +107,7 @@ struct OutputLanes {
     Lane<float> left{}, right{};
     std::array<float, 2 * MAX_CHUNK> up_l{}, up_r{}, up_cell{}, up_gain{};
     std::array<float, 2 * MAX_CHUNK + OS_TAPS> work{};
-    Lane<float> gain{}, clip_cell{};
+    Lane<float> gain{}, clip_cell{};  // the clip ratios hold only with the clipper on
     Lane<float> reduction{}, mono{};  // limiter reduction in dB; the mix's mono
     Lane<float> rider_db{};
     // Scratch of two steps in turn: the true-peak guard's peaks and gains, then the resting mix's
