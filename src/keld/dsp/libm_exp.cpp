@@ -43,9 +43,13 @@ constexpr std::int32_t FAST_TOP_MAX = 0x42a;
     kd = _mm256_sub_pd(kd, shift);
     const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
     const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x((1 << TABLE_BITS) - 1));
-    const __m256i t =
-        _mm256_add_epi64(_mm256_i64gather_epi64(reinterpret_cast<const long long*>(TABLE.data()), index, 8),
-                         _mm256_slli_epi64(ki, 52 - TABLE_BITS));
+    // The table's four entries by four loads: a gather of them took a fifth longer a value.
+    const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+    const auto entry = [](long long i) { return static_cast<long long>(TABLE[static_cast<std::size_t>(i)]); };
+    const __m256i looked_up =
+        _mm256_set_epi64x(entry(_mm_extract_epi64(high, 1)), entry(_mm_cvtsi128_si64(high)),
+                          entry(_mm_extract_epi64(low, 1)), entry(_mm_cvtsi128_si64(low)));
+    const __m256i t = _mm256_add_epi64(looked_up, _mm256_slli_epi64(ki, 52 - TABLE_BITS));
     const __m256d z = _mm256_fmadd_pd(_mm256_set1_pd(std::bit_cast<double>(C0)), r,
                                       _mm256_set1_pd(std::bit_cast<double>(C1)));
     const __m256d r2 = _mm256_mul_pd(r, r);
