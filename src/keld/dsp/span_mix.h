@@ -94,9 +94,11 @@ inline bool span_finite(std::span<const float> x) noexcept {
 }
 
 // Sets each infinite or NaN sample of `x` to 0, every other sample left bit for bit; true when
-// there was one. [thread-safe]
+// there was one. A finite span is only read: it is looked over before any sample is written.
+// [thread-safe]
 inline bool span_silence_non_finite(std::span<float> x) noexcept {
     using namespace span_mix_detail;
+    if (span_finite(x)) return false;
     std::size_t k = 0;
     Bits4 found_bits{};
     for (; k + VEC4_LANES <= x.size(); k += VEC4_LANES) {
