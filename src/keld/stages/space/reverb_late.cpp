@@ -1,7 +1,6 @@
 #include "keld/stages/space/reverb_late.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,9 +20,11 @@ constexpr float STEREO_SPREAD = 23.0f;
 constexpr float LENGTH_RATE = 44100.0f;
 constexpr float ALLPASS_GAIN = 0.5f;
 constexpr std::size_t SIDE_COMBS = COMB_LINES / 2, SIDE_ALLPASSES = ALLPASS_LINES / 2;
-// Planes start a cache line apart more than their rings: the writes of one sample, at the same
-// place in every plane, would otherwise all fall into one set of the first-level cache.
-constexpr std::uint32_t PLANE_PAD = 64 / sizeof(float);
+// Samples of a line that load and store at once.
+constexpr std::size_t GROUP = 8;
+// The longest stretch taken at once, and the room each plane keeps after its capacity: a stretch
+// that runs past a line's end goes on there, so that its groups load and store whole.
+constexpr std::uint32_t SPILL = 64;
 
 std::uint32_t scaled_length(float samples_at_44k, float rate) noexcept {
     return std::max<std::uint32_t>(
@@ -35,41 +36,38 @@ std::uint32_t resized(std::uint32_t base, float factor, std::uint32_t capacity) 
     return std::clamp<std::uint32_t>(n, 1, capacity);
 }
 
-// Rows of a ring whose longest line, `base` stretched by `factor`, fits.
-std::uint32_t rows_for(std::uint32_t base, float factor) noexcept {
-    return std::bit_ceil(resized(base, factor, std::numeric_limits<std::uint32_t>::max()));
-}
+// The combs or the all-passes around a stretch of `done` samples, at most SPILL and the shortest
+// line's length (so that the stretch passes a line's end at most once, and never reaches the start
+// it passes on to). spill(), before it: each line the stretch takes past its end gets the samples of
+// its start that the stretch will read, a lap old, after its end. fold(), after it: what the
+// stretch wrote there goes to the line's start, and every line moves on.
+template <std::size_t LINES>
+struct LineFamily {
+    float* planes;
+    std::uint32_t plane;
+    const std::array<std::uint32_t, LINES>& length;
+    std::array<std::uint32_t, LINES>& pos;
 
-// A line of `length` in a ring of `rows` whose write is at `row`: where its read stands from the
-// write, and how many samples that holds.
-struct LineRead {
-    std::ptrdiff_t from;
-    std::uint32_t holds;
+    void spill(std::uint32_t done) const noexcept {
+        for (std::size_t k = 0; k < LINES; ++k) {
+            float* const line = planes + k * plane;
+            if (pos[k] + done > length[k])
+                std::memcpy(line + length[k], line, (pos[k] + done - length[k]) * sizeof(float));
+        }
+    }
+
+    void fold(std::uint32_t done) const noexcept {
+        for (std::size_t k = 0; k < LINES; ++k) {
+            float* const line = planes + k * plane;
+            std::uint32_t at = pos[k] + done;
+            if (at >= length[k]) {
+                at -= length[k];
+                std::memcpy(line, line + length[k], at * sizeof(float));
+            }
+            pos[k] = at;
+        }
+    }
 };
-
-LineRead line_read(std::uint32_t row, std::uint32_t rows, std::uint32_t length) noexcept {
-    const auto back = static_cast<std::ptrdiff_t>(length);
-    // Read behind the write in the same lap until the write wraps; else in the lap before, until
-    // the write reaches `length` and the read wraps to the first row.
-    if (row >= length) return {-back, rows - row};
-    return {static_cast<std::ptrdiff_t>(rows) - back, length - row};
-}
-
-// The reads' distances for the rows now written, and how long they hold.
-void place_reads(ReverbLate& late) noexcept {
-    std::uint32_t steady = std::numeric_limits<std::uint32_t>::max();
-    for (std::size_t k = 0; k < COMB_LINES; ++k) {
-        const LineRead r = line_read(late.comb_row, late.comb_rows, late.comb_length[k]);
-        late.comb_read[k] = late.comb_write[k] + r.from;
-        steady = std::min(steady, r.holds);
-    }
-    for (std::size_t a = 0; a < ALLPASS_LINES; ++a) {
-        const LineRead r = line_read(late.allpass_row, late.allpass_rows, late.allpass_length[a]);
-        late.allpass_read[a] = late.allpass_write[a] + r.from;
-        steady = std::min(steady, r.holds);
-    }
-    late.steady = steady;
-}
 
 // [SECTION] The kernel
 // Its loops carry `#pragma GCC unroll`: kept as loops at -O2, their arrays of vectors would go
@@ -78,7 +76,6 @@ void place_reads(ReverbLate& late) noexcept {
 // Every function that takes or returns eight lanes is inlined, so the baseline build's calling
 // convention never sees them.
 #pragma GCC diagnostic ignored "-Wpsabi"
-constexpr std::size_t GROUP = 8;
 
 // W samples of one line, W = 1 or GROUP.
 template <std::size_t W>
@@ -144,15 +141,13 @@ template <std::size_t W>
     }
 }
 
-// Where one side's lines read and write: entries from `combs` and `allpasses`, the first planes'
-// writes.
+// Where one side's lines read and write: each line's position, in entries from `combs` or
+// `allpasses`.
 struct SideLines {
     float* combs;
     float* allpasses;
-    const std::ptrdiff_t* comb_read;
-    const std::ptrdiff_t* comb_write;
-    const std::ptrdiff_t* allpass_read;
-    const std::ptrdiff_t* allpass_write;
+    const std::ptrdiff_t* comb_at;
+    const std::ptrdiff_t* allpass_at;
 };
 
 struct CombGains {
@@ -166,12 +161,12 @@ struct CombGains {
 template <std::size_t W>
 [[gnu::always_inline]] inline Samples<W> side_group(const SideLines& s, std::size_t at, const float* x,
                                                     Vec8& st, CombGains c) noexcept {
-    // The group's first row in the first planes, so that each line's entry is one offset from it.
+    // Moved on by the group's offset, so that each line's entry is one offset from it.
     float* const combs = s.combs + at;
     float* const allpasses = s.allpasses + at;
     std::array<Samples<W>, GROUP> o;
 #pragma GCC unroll 8
-    for (std::size_t k = 0; k < SIDE_COMBS; ++k) o[k] = load<W>(combs + s.comb_read[k]);
+    for (std::size_t k = 0; k < SIDE_COMBS; ++k) o[k] = load<W>(combs + s.comb_at[k]);
     Samples<W> v = 0.0f + o[0];
 #pragma GCC unroll 8
     for (std::size_t k = 1; k < SIDE_COMBS; ++k) v += o[k];
@@ -184,12 +179,12 @@ template <std::size_t W>
     }
     o = along<W>(step);
 #pragma GCC unroll 8
-    for (std::size_t k = 0; k < SIDE_COMBS; ++k) store<W>(combs + s.comb_write[k], o[k]);
+    for (std::size_t k = 0; k < SIDE_COMBS; ++k) store<W>(combs + s.comb_at[k], o[k]);
 
 #pragma GCC unroll 8
     for (std::size_t a = 0; a < SIDE_ALLPASSES; ++a) {
-        const Samples<W> b = load<W>(allpasses + s.allpass_read[a]);
-        store<W>(allpasses + s.allpass_write[a], ALLPASS_GAIN * b + v);
+        const Samples<W> b = load<W>(allpasses + s.allpass_at[a]);
+        store<W>(allpasses + s.allpass_at[a], ALLPASS_GAIN * b + v);
         v = b - v;
     }
     return v;
@@ -213,14 +208,27 @@ template <std::size_t W>
     }
 }
 
-// Both sides' lines at the rows now written.
-std::array<SideLines, 2> side_lines(ReverbLate& late) noexcept {
-    float* combs = late.combs.data() + late.comb_row;
-    float* allpasses = late.allpasses.data() + late.allpass_row;
-    return {{{combs, allpasses, late.comb_read.data(), late.comb_write.data(), late.allpass_read.data(),
-              late.allpass_write.data()},
-             {combs, allpasses, late.comb_read.data() + SIDE_COMBS, late.comb_write.data() + SIDE_COMBS,
-              late.allpass_read.data() + SIDE_ALLPASSES, late.allpass_write.data() + SIDE_ALLPASSES}}};
+// Each line's position as an entry from the start of its buffer.
+struct LineEntries {
+    std::array<std::ptrdiff_t, COMB_LINES> comb;
+    std::array<std::ptrdiff_t, ALLPASS_LINES> allpass;
+};
+
+LineEntries line_entries(const ReverbLate& late) noexcept {
+    LineEntries e;
+    for (std::size_t k = 0; k < COMB_LINES; ++k)
+        e.comb[k] = static_cast<std::ptrdiff_t>(k * late.comb_plane + late.comb_pos[k]);
+    for (std::size_t a = 0; a < ALLPASS_LINES; ++a)
+        e.allpass[a] = static_cast<std::ptrdiff_t>(a * late.allpass_plane + late.allpass_pos[a]);
+    return e;
+}
+
+// Both sides' lines where they stand.
+std::array<SideLines, 2> side_lines(ReverbLate& late, const LineEntries& e) noexcept {
+    float* combs = late.combs.data();
+    float* allpasses = late.allpasses.data();
+    return {{{combs, allpasses, e.comb.data(), e.allpass.data()},
+             {combs, allpasses, e.comb.data() + SIDE_COMBS, e.allpass.data() + SIDE_ALLPASSES}}};
 }
 
 }  // namespace
@@ -235,16 +243,13 @@ ReverbLate reverb_late_new(float rate, float largest_comb_size, float largest_al
         late.allpass_base[k] = scaled_length(ALLPASS_LENGTHS[k], rate);
         late.allpass_base[k + SIDE_ALLPASSES] = scaled_length(ALLPASS_LENGTHS[k] + STEREO_SPREAD, rate);
     }
-    late.comb_rows = rows_for(std::ranges::max(late.comb_base), largest_comb_size);
-    late.allpass_rows = rows_for(std::ranges::max(late.allpass_base), largest_allpass_size);
-    late.comb_plane = late.comb_rows + PLANE_PAD;
-    late.allpass_plane = late.allpass_rows + PLANE_PAD;
+    constexpr std::uint32_t UNBOUNDED = std::numeric_limits<std::uint32_t>::max();
+    late.comb_capacity = resized(std::ranges::max(late.comb_base), largest_comb_size, UNBOUNDED);
+    late.allpass_capacity = resized(std::ranges::max(late.allpass_base), largest_allpass_size, UNBOUNDED);
+    late.comb_plane = late.comb_capacity + SPILL;
+    late.allpass_plane = late.allpass_capacity + SPILL;
     late.combs.assign(std::size_t{late.comb_plane} * COMB_LINES, 0.0f);
-    for (std::size_t k = 0; k < COMB_LINES; ++k)
-        late.comb_write[k] = static_cast<std::ptrdiff_t>(k * late.comb_plane);
     late.allpasses.assign(std::size_t{late.allpass_plane} * ALLPASS_LINES, 0.0f);
-    for (std::size_t a = 0; a < ALLPASS_LINES; ++a)
-        late.allpass_write[a] = static_cast<std::ptrdiff_t>(a * late.allpass_plane);
     reverb_late_resize(late, 1.0f, 1.0f);
     return late;
 }
@@ -253,47 +258,51 @@ void reverb_late_clear(ReverbLate& late) noexcept {
     std::ranges::fill(late.combs, 0.0f);
     std::ranges::fill(late.allpasses, 0.0f);
     late.store.fill(0.0f);
-    late.comb_row = late.allpass_row = 0;
-    late.steady = 0;
+    late.comb_pos.fill(0);
+    late.allpass_pos.fill(0);
 }
 
 void reverb_late_resize(ReverbLate& late, float comb_size, float allpass_size) noexcept {
     for (std::size_t k = 0; k < COMB_LINES; ++k)
-        late.comb_length[k] = resized(late.comb_base[k], comb_size, late.comb_rows);
+        late.comb_length[k] = resized(late.comb_base[k], comb_size, late.comb_capacity);
     for (std::size_t a = 0; a < ALLPASS_LINES; ++a)
-        late.allpass_length[a] = resized(late.allpass_base[a], allpass_size, late.allpass_rows);
+        late.allpass_length[a] = resized(late.allpass_base[a], allpass_size, late.allpass_capacity);
     late.shortest = std::min(std::ranges::min(late.comb_length), std::ranges::min(late.allpass_length));
     reverb_late_clear(late);
 }
 
 namespace {
 
-// Runs between wraps go GROUP samples at a time where the lines are at least that long, the rest
-// one sample at a time. The AVX2 build does the same operations per lane (no fused multiply-add):
-// both give the same sums.
+// Stretches no longer than the shortest line go GROUP samples at a time, the rest one sample at a
+// time. The AVX2 build does the same operations per lane (no fused multiply-add): both give the
+// same sums.
 [[gnu::always_inline]] inline void late_run(ReverbLate& late, const float* in_l, const float* in_r, float g,
                                             float d, StereoSample* out, std::size_t n) noexcept {
     const CombGains c{.g = g, .d = d, .keep = 1.0f - d};
+    const LineFamily<COMB_LINES> combs{late.combs.data(), late.comb_plane, late.comb_length, late.comb_pos};
+    const LineFamily<ALLPASS_LINES> allpasses{late.allpasses.data(), late.allpass_plane, late.allpass_length,
+                                              late.allpass_pos};
     std::array<Vec8, 2> st;
     std::memcpy(st.data(), late.store.data(), sizeof st);
     std::size_t i = 0;
     while (i < n) {
-        if (late.steady == 0) place_reads(late);
-        const std::size_t stretch = std::min<std::size_t>({n - i, late.steady, late.shortest});
-        const std::array<SideLines, 2> sides = side_lines(late);
+        const LineEntries entries = line_entries(late);
+        const std::array<SideLines, 2> sides = side_lines(late, entries);
+        const std::size_t stretch = std::min<std::size_t>({n - i, late.shortest, SPILL});
         // Whole groups, else one sample: a loop of single samples would keep each line's store
         // address and value on the stack.
         std::size_t done = 1;
         if (stretch >= GROUP) {
             done = stretch - stretch % GROUP;
+            combs.spill(static_cast<std::uint32_t>(done));
+            allpasses.spill(static_cast<std::uint32_t>(done));
             for (std::size_t at = 0; at < done; at += GROUP)
                 late_group<GROUP>(sides, at, in_l + i, in_r + i, st, c, out + i);
         } else {
             late_group<1>(sides, 0, in_l + i, in_r + i, st, c, out + i);
         }
-        late.comb_row = (late.comb_row + static_cast<std::uint32_t>(done)) & (late.comb_rows - 1);
-        late.allpass_row = (late.allpass_row + static_cast<std::uint32_t>(done)) & (late.allpass_rows - 1);
-        late.steady -= static_cast<std::uint32_t>(done);
+        combs.fold(static_cast<std::uint32_t>(done));
+        allpasses.fold(static_cast<std::uint32_t>(done));
         i += done;
     }
     std::memcpy(late.store.data(), st.data(), sizeof st);

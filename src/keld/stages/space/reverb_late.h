@@ -1,6 +1,6 @@
 #pragma once
 // The late part of a reverb tank: eight lowpass-feedback combs and four all-passes per side on the
-// classic line lengths, each line in its own plane of a ring, all planes written at one position.
+// classic line lengths, each line a ring of its own length.
 
 #include <array>
 #include <cstddef>
@@ -12,26 +12,24 @@
 namespace keld {
 
 // Comb line k is the left side's comb k and 8 + k the right's; all-pass line a the left's all-pass
-// a and 4 + a the right's. A run of samples no longer than the shortest line reads, in each plane,
-// only samples written before the run, next to each other: eight samples of a line load at once,
-// and the damping states of a side's combs run side by side, one sample at a time.
+// a and 4 + a the right's. Each line is a ring of exactly its length in its own plane, read and
+// written at one position: the sample read there is replaced at once, in the cache line the read
+// brought in. Eight samples of a line load at once, and the damping states of a side's combs run
+// side by side, one sample at a time.
 inline constexpr std::size_t COMB_LINES = 16;
 inline constexpr std::size_t ALLPASS_LINES = 8;
 
 struct ReverbLate {
-    std::vector<float> combs;                         // COMB_LINES planes, `comb_plane` floats apart
-    std::vector<float> allpasses;                     // ALLPASS_LINES planes, `allpass_plane` floats apart
-    std::uint32_t comb_rows = 1, allpass_rows = 1;    // ring length of a plane, a power of two
-    std::uint32_t comb_plane = 1, allpass_plane = 1;  // a plane's ring and a cache line of padding
-    std::uint32_t comb_row = 0, allpass_row = 0;      // where this sample writes, in every plane
-    std::uint32_t steady = 0;    // samples before a read or write wraps and the distances change
-    std::uint32_t shortest = 1;  // the shortest line's length: the longest run read at once
-    // Each line's read and write, in entries from the first plane's write: its plane's start, and
-    // for the read its distance from the write.
-    std::array<std::ptrdiff_t, COMB_LINES> comb_read{}, comb_write{};
-    std::array<std::ptrdiff_t, ALLPASS_LINES> allpass_read{}, allpass_write{};
+    std::vector<float> combs;      // COMB_LINES planes, `comb_plane` floats apart
+    std::vector<float> allpasses;  // ALLPASS_LINES planes, `allpass_plane` floats apart
+    std::uint32_t comb_capacity = 1, allpass_capacity = 1;  // the longest length a plane holds
+    std::uint32_t comb_plane = 1, allpass_plane = 1;        // a plane: its capacity, spill-over and padding
+    std::uint32_t shortest = 1;  // the shortest line's length: the longest stretch read at once
     std::array<std::uint32_t, COMB_LINES> comb_length{}, comb_base{};
     std::array<std::uint32_t, ALLPASS_LINES> allpass_length{}, allpass_base{};
+    // Where each line reads, then writes, its next sample.
+    std::array<std::uint32_t, COMB_LINES> comb_pos{};
+    std::array<std::uint32_t, ALLPASS_LINES> allpass_pos{};
     std::array<float, COMB_LINES> store{};  // the combs' damping states
 };
 
