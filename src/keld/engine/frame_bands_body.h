@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 #include "keld/dsp/vec4.h"
 #include "keld/engine/frame_history.h"
 #include "keld/engine/loudness_meter.h"
@@ -55,9 +57,12 @@ struct WeightingLanes {
     w.s2 = pick(w.s2, before.s2);
 }
 
-// A high-pass output pair into the block's sum, as loudness_feed adds it.
+// A high-pass output pair into the block's sum, as loudness_feed adds it: both squares in one
+// vector of two doubles.
 [[gnu::always_inline]] inline void weighting_sum(double& sum, Vec4 y) noexcept {
-    sum += static_cast<double>(y[2]) * y[2] + static_cast<double>(y[3]) * y[3];
+    const __m128d z = _mm_cvtps_pd(_mm_movehl_ps(y, y));
+    const __m128d squares = _mm_mul_pd(z, z);
+    sum += squares[0] + squares[1];
 }
 
 }  // namespace frame_bands_detail
@@ -97,8 +102,8 @@ template <class Beside>
     const auto bands = [&](float x) {
         s0 += (x - s0) * coef;
         s1 += (s0 - s1) * coef;
-        Vec4 band = s1 - __builtin_shufflevector(s1, s1, 0, 0, 1, 2);
-        band[0] = s1[0];  // the lowest band is its pair's output
+        // The lowest band is its pair's output, less an exact 0 (which leaves every value as it is).
+        const Vec4 band = s1 - __builtin_shufflevector(s1, Vec4{}, 4, 0, 1, 2);
         const Vec4 magnitude = std::bit_cast<Vec4>(std::bit_cast<Bits4>(band) & MAGNITUDE_BITS);
         peak = peak < magnitude ? magnitude : peak;  // as std::max(peak, |band|)
         top_peak = std::max(top_peak, std::fabs(x - s1[3]));
