@@ -14,25 +14,29 @@
 
 namespace keld {
 
+// The three flags side by side and the two beats last: 72 bytes, where each flag padded to a word
+// of its own and the beats to their alignment made 88, and every walk over a chunk's records read
+// and wrote the padding with them.
 struct SampleRecord {
     float left = 0.0f, right = 0.0f;
     bool stereo = false;                   // channels may differ; sections that widen the signal set it
+    bool space_active = false;             // a space section ran since the last other section
+    bool harmony_pending = false;          // harmony voices wait to be added
     float capture = 0.0f;                  // signal entering the take's tap section
     float mono_at_tap = 0.0f;              // signal leaving it
     float space_l = 0.0f, space_r = 0.0f;  // wet output of the current group of space sections
-    bool space_active = false;             // a space section ran since the last other section
     float space_send = 0.0f;
-    float duck_level = -1.0f;      // -1: not yet computed for this sample
-    bool harmony_pending = false;  // harmony voices wait to be added
+    float duck_level = -1.0f;  // -1: not yet computed for this sample
     float harmony_l = 0.0f, harmony_r = 0.0f;
-    double beat = 0.0;               // transport position of this sample, beats
-    double fx_beat = 0.0;            // position on the effects' beat clock
     std::int32_t step = -1;          // 1/16-beat grid step at the tune section's output, -1 none
     std::int32_t step_aligned = -1;  // the same at the pitch-edit section's input
     // The tuner's note as the sections read it here (MIDI number; NaN while unvoiced): as the tune
     // section published it for this sample once it has run, else as the sample started.
     float pitch = std::numeric_limits<float>::quiet_NaN();
+    double beat = 0.0;     // transport position of this sample, beats
+    double fx_beat = 0.0;  // position on the effects' beat clock
 };
+static_assert(sizeof(SampleRecord) == 72);
 
 // One record per sample of a chunk, for running the positions one after another over the chunk,
 // with what a position's run hands its common step.
