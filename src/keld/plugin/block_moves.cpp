@@ -136,11 +136,14 @@ void KeldPlugin::follow_lead(const MidiParamWriter& w) noexcept {
     block_ctx_.lead_tempo = {.active = lead.found && on(entry_.bustempo) && lead.tempo > 1.0f,
                              .bpm = lead.tempo};
 
+    // The own values only while following, which alone looks at them: twelve parameter objects,
+    // read every block, mostly missed the cache.
+    const bool following = backing && lead.found;
     FollowValues own{};
-    for (std::size_t i = 0; i < FOLLOW_VALUE_COUNT; ++i)
+    for (std::size_t i = 0; following && i < FOLLOW_VALUE_COUNT; ++i)
         own[i] = follow_indices_[i] ? param_list_[*follow_indices_[i]].param->unmodulated_normalized() : NAN;
-    const FollowResult to = follow_lead_sound(follow_state_, backing && lead.found,
-                                              plain(entry_.busfollow) / 100.0f, own, lead.follow_values);
+    const FollowResult to = follow_lead_sound(follow_state_, following, plain(entry_.busfollow) / 100.0f, own,
+                                              lead.follow_values);
     for (std::size_t i = 0; i < FOLLOW_VALUE_COUNT; ++i) {
         const auto at = follow_indices_[i];
         if (to[i] && at && !(*at < held_mask_.size() && held_mask_[*at] != 0)) w.set(*at, *to[i]);

@@ -34,7 +34,8 @@ struct FollowState {
     std::span<const ParamIndexEntry> index) noexcept;
 
 // The values to set this block (none: leave it). `own` holds NaN for a control without a
-// parameter; `amount` is "busfollow" / 100. The first enabled block only records. [audio-thread]
+// parameter; `amount` is "busfollow" / 100. The first enabled block only records; a disabled
+// call only ends the follow and never reads `own`. [audio-thread]
 [[nodiscard]] FollowResult follow_lead_sound(FollowState& state, bool enabled, float amount,
                                              const FollowValues& own, const FollowValues& lead) noexcept;
 
