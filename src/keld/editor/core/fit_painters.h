@@ -29,6 +29,10 @@ namespace keld {
     return static_cast<ImU32>(c.r) | static_cast<ImU32>(c.g) << 8 | static_cast<ImU32>(c.b) << 16 |
            static_cast<ImU32>(c.a) << 24;
 }
+// The colour at `alpha` instead of its own. [thread-safe]
+[[nodiscard]] constexpr ImU32 im_color(Rgba c, std::uint8_t alpha) noexcept {
+    return im_color(with_alpha(c, alpha));
+}
 
 // One-line text sizes in the editor's fonts: `size` points drawn at size x the font scale.
 class EditorTextMeasure final : public TextMeasure {

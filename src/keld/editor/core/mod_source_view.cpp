@@ -1,6 +1,7 @@
 #include "keld/editor/core/mod_source_view.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -110,6 +111,10 @@ Rgba mod_source_color(const Theme& theme, std::uint8_t source) noexcept {
 
 std::string_view mod_source_name(std::uint8_t source) noexcept {
     return source < MOD_SOURCE_COUNT ? MOD_SOURCES[source].name : "?";
+}
+
+float mod_source_live(const EditorState& state, std::uint8_t source) noexcept {
+    return state.shared->mod_source_values[source].load(std::memory_order_relaxed);
 }
 
 std::string route_tag(std::uint8_t source, float depth) {

@@ -23,6 +23,10 @@ struct EditorState;
 // The source's full name, "?" above 52. [thread-safe]
 [[nodiscard]] std::string_view mod_source_name(std::uint8_t source) noexcept;
 
+// The source's value as the audio thread last published it; `source` below MOD_SOURCE_COUNT.
+// [editor-thread]
+[[nodiscard]] float mod_source_live(const EditorState& state, std::uint8_t source) noexcept;
+
 // One route as a short text, d = depth x 100 rounded half away from zero: "Env +25%" (sign always
 // shown), bipolar "LFO 1 ±25%" or "LFO 1 -/+40%", and "? +10%" above 52. [thread-safe]
 [[nodiscard]] std::string route_tag(std::uint8_t source, float depth);

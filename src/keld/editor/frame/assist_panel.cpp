@@ -52,15 +52,12 @@ constexpr float BAR_HIT_MARGIN = 4.0f;
 const FitFont HEADING{FontFamily::Proportional, 12.5f};
 const FitFont SMALL{FontFamily::Proportional, 11.0f};
 
-void fill(const ControlRect& r, Rgba color, float radius) {
-    ImGui::GetWindowDrawList()->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(color), radius);
-}
 void outline(const ControlRect& r, Rgba color, float radius) {
     ImGui::GetWindowDrawList()->AddRect(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(color), radius, 0, 1.0f);
 }
 void card(const ControlRect& r, Rgba edge) {
     const Theme theme = current_palette();
-    fill(r, theme[SCREENS], 10.0f);
+    fill_rounded(r, theme[SCREENS], 10.0f);
     outline(r, with_alpha(edge, CARD_OUTLINE_ALPHA), 10.0f);
 }
 
@@ -95,9 +92,9 @@ void chat_log(const Ui& ui, EditorState& state, const AssistPageLayout& l) {
         const LogThumb before = log_thumb(track, view.height(), content, state.log_scroll);
         if (bar.dragged)
             state.log_scroll = log_drag_scroll(state.log_scroll, bar.dy, max_scroll, before.free_travel);
-        fill(track, with_alpha(theme[METER_TRACK], TRACK_ALPHA), 2.0f);
+        fill_rounded(track, with_alpha(theme[METER_TRACK], TRACK_ALPHA), 2.0f);
         const LogThumb thumb = log_thumb(track, view.height(), content, state.log_scroll);
-        fill({track.x0, thumb.top, track.x1, thumb.top + thumb.height}, theme[ACCENT_1], 2.0f);
+        fill_rounded({track.x0, thumb.top, track.x1, thumb.top + thumb.height}, theme[ACCENT_1], 2.0f);
     }
 
     if (lines.empty()) {
@@ -125,7 +122,7 @@ std::optional<std::string_view> chips(const Ui& ui, const AssistPageLayout& l) {
         const ControlRect& r = l.chips[k];
         const ControlResponse resp =
             learnable_control(ui, control_response(combine_id(base, text), r, Sense::Click), text);
-        fill(r, theme[resp.hovered ? HOVER : PANELS_RAISED], 10.0f);
+        fill_rounded(r, theme[resp.hovered ? HOVER : PANELS_RAISED], 10.0f);
         outline(r, with_alpha(theme[ACCENT_3], CHIP_OUTLINE_ALPHA), 10.0f);
         painter_fit_text(ui_painter(ui), r.cx(), r.cy(), {1, 1}, text, {FontFamily::Proportional, 11.5f},
                          theme[TEXT]);
@@ -158,11 +155,11 @@ void listen_card(const Ui& ui, EditorState& state, const AssistPageLayout& l,
         return;
     }
     const float seconds = listen_seconds(state);
-    fill(row, theme[METER_TRACK], 6.0f);
+    fill_rounded(row, theme[METER_TRACK], 6.0f);
     const float done = std::clamp(seconds / LISTEN_RUN_SECONDS, 0.0f, 1.0f);
     if (done > 0.0f)
-        fill({row.x0, row.y0, row.x0 + done * row.width(), row.y1},
-             with_alpha(theme[ACCENT_1], PROGRESS_ALPHA), 6.0f);
+        fill_rounded({row.x0, row.y0, row.x0 + done * row.width(), row.y1},
+                     with_alpha(theme[ACCENT_1], PROGRESS_ALPHA), 6.0f);
     painter_fit_text_owned(painter, row.cx(), row.cy(), {1, 1},
                            fmt::format("LISTENING\u2026 {:.0f} / {:.0f} s", seconds, LISTEN_RUN_SECONDS),
                            {FontFamily::Proportional, 12.0f}, theme[TEXT]);
@@ -247,7 +244,7 @@ void assist_panel(const Ui& ui, HostSetter& setter, EditorState& state, const Co
                   theme[TEXT_DIM], rect.width() - 280);
     if (plain_button(ui, l.close, "CLOSE")) state.assist_open = false;
 
-    fill(l.log_box, theme[SCREENS], 10.0f);
+    fill_rounded(l.log_box, theme[SCREENS], 10.0f);
     chat_log(ui, state, l);
 
     bool submit = false;

@@ -49,10 +49,6 @@ constexpr std::array<Zone, 3> ZONES{Zone{"MUD", 200, 500, ACCENT_2}, Zone{"HARSH
                                     Zone{"S", 5000, 10000, ACCENT_3}};
 constexpr std::array<float, 3> AXIS_HZ{100, 1000, 10000};
 
-void fill_rounded(const ControlRect& r, Rgba color, float radius) {
-    ImGui::GetWindowDrawList()->AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(color), radius);
-}
-
 void step_marker(const Painter& painter, float x, float y, std::string_view number, std::string_view title,
                  Rgba ring) {
     const Theme theme = current_palette();

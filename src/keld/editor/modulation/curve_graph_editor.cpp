@@ -304,7 +304,7 @@ std::optional<LiveMarker> live_marker(const EditorState& state, const Edited& it
             at, fmt::format("now {:+d}", static_cast<int>(std::lround((2.0f * curve_at(at) - 1.0f) * 100)))};
     }
     if (item.source >= MOD_SOURCE_COUNT) return std::nullopt;
-    float v = state.shared->mod_source_values[item.source].load(std::memory_order_relaxed);
+    float v = mod_source_live(state, item.source);
     if (!std::isfinite(v)) return std::nullopt;
     if (mod_source_is_bipolar(item.source)) v = (v + 1.0f) / 2.0f;
     const float x = std::clamp(v, 0.0f, 1.0f);

@@ -50,11 +50,6 @@ void text_field(const Ui& ui, const char* id, const char* hint, std::string& tex
     if (font != nullptr) ImGui::PopFont();
 }
 
-void dim_text(const Ui& ui, float x, float y, std::string_view text, float points) {
-    painter_fit_text(ui_painter(ui), x, y, {0, 1}, text, {FontFamily::Proportional, points},
-                     current_palette()[TEXT_DIM]);
-}
-
 // Text cut at `right` (clipped, not shrunk).
 void cut_text(const Ui& ui, float x, float y, float right, std::string_view text, float points, Rgba color) {
     ImDrawList& dl = *ImGui::GetWindowDrawList();
@@ -120,8 +115,8 @@ void factory_row(const Ui& ui, EditorState& state, const ControlRect& row, std::
 void factory_side(const Ui& ui, EditorState& state, const ControlRect& c, float split,
                   std::span<const std::string> favorites, Choices& out) {
     const Theme theme = current_palette();
-    dim_text(ui, c.x0 + 2, c.y0 + 8,
-             "FACTORY \u00b7 LOAD replaces your current modulation (sources and routings)", 10.5f);
+    mod_dim_text(ui, c.x0 + 2, c.y0 + 8,
+                 "FACTORY \u00b7 LOAD replaces your current modulation (sources and routings)", 10.5f);
     text_field(ui, "##modsearch", SEARCH_HINT, state.mod_preset_search, {c.x0, c.y0 + 20, split, c.y0 + 44},
                11.5f, v2(6, 4));
     state.mod_preset_category =
@@ -216,7 +211,7 @@ void mod_presets_tab(const Ui& ui, HostSetter& setter, EditorState& state, ModCo
     factory_side(ui, state, c, split, favorites, choices);
     if (choices.star) toggle_mod_preset_star(state, *choices.star);
 
-    dim_text(ui, user + 2, c.y0 + 8, "YOUR MODULATION PRESETS", 10.5f);
+    mod_dim_text(ui, user + 2, c.y0 + 8, "YOUR MODULATION PRESETS", 10.5f);
     text_field(ui, "##modpresetname", NAME_HINT, state.mod_preset_name,
                {user, c.y0 + 20, c.x1 - 100, c.y0 + 46}, 12.0f, v2(6, 5));
     const bool lit = !fw::trim_white_space(state.mod_preset_name).empty() && !work.routes.empty();

@@ -60,15 +60,6 @@ bool pointer_over(const ControlRect& rect) {
            rect.contains(ImGui::GetIO().MousePos);
 }
 
-float live_value(const EditorState& state, std::uint8_t source) {
-    return state.shared->mod_source_values[source].load(std::memory_order_relaxed);
-}
-
-void label(const Ui& ui, float x, float y, std::string_view text, float size) {
-    painter_fit_text(ui_painter(ui), x, y, {0, 1}, text, {FontFamily::Proportional, size},
-                     current_palette()[TEXT_DIM]);
-}
-
 void mini_wave(EditorState& state, const ControlRect& view, std::uint8_t lfo, const LfoDef& def, Rgba color) {
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
@@ -117,13 +108,14 @@ void lfo_source_card(const Ui& ui, EditorState& state, const ControlRect& card, 
     const std::uint8_t source = LFO_SOURCE_IDS[lfo];
     const Rgba color = mod_source_color(theme, source);
     LfoDef& def = work.lfo[lfo];
-    mod_source_card(ui, card, mod_source_name(source), color, live_value(state, source), true, route_count);
+    mod_source_card(ui, card, mod_source_name(source), color, mod_source_live(state, source), true,
+                    route_count);
 
     const float left = card.x0 + 10, width = card.width() - 20;
     mini_wave(state, {left, card.y0 + 40, left + width, card.y0 + 94}, lfo, def, color);
 
     float y = card.y0 + 102;
-    label(ui, left, y + 11, "SHAPE", 10.5f);
+    mod_dim_text(ui, left, y + 11, "SHAPE", 10.5f);
     const std::vector<std::string>& shapes = shape_names();
     const std::size_t position = shape_picker_position(def.shape);
     const IndexPick shape = index_picker(ui, {left + 0.28f * width, y, left + width - 50, y + 22},
@@ -143,7 +135,7 @@ void lfo_source_card(const Ui& ui, EditorState& state, const ControlRect& card, 
 
     y += 27;
     if (def.sync) {
-        label(ui, left, y + 11, "RATE", 10.5f);
+        mod_dim_text(ui, left, y + 11, "RATE", 10.5f);
         division_picker(ui, {left + 0.36f * width, y, left + width, y + 22}, def.div, color);
     } else {
         mod_value_row(ui, {left, y, left + width, y + 22}, "RATE", def.hz, 0.01f, 40, 0.02f, " Hz", 2);
@@ -178,7 +170,7 @@ void seq_source_card(const Ui& ui, EditorState& state, const ControlRect& card, 
     std::ranges::transform(title, title.begin(), [](char c) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     });
-    mod_source_card(ui, card, title, color, live_value(state, source), false, routes);
+    mod_source_card(ui, card, title, color, mod_source_live(state, source), false, routes);
 
     const ControlRect view{card.x0 + 10, card.y0 + 40, card.x1 - 120, card.y1 - 10};
     ImDrawList& dl = *ImGui::GetWindowDrawList();
@@ -202,7 +194,7 @@ void seq_source_card(const Ui& ui, EditorState& state, const ControlRect& card, 
     if (mini.clicked) state.pending_graph_request = SeqGraph{seq};
 
     const float x = card.x1 - 112;
-    label(ui, x, card.y0 + 51, "STEP", 10.0f);
+    mod_dim_text(ui, x, card.y0 + 51, "STEP", 10.0f);
     division_picker(ui, {card.x1 - 82, card.y0 + 40, card.x1 - 10, card.y0 + 62}, def.div, color);
     if (mod_source_chip(ui, {x, card.y0 + 70, x + 102, card.y0 + 94}, fmt::format("EDIT {} STEPS", steps),
                         true, color)

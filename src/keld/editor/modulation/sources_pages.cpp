@@ -36,15 +36,6 @@ std::size_t route_count(const ModConfig& work, std::span<const std::uint8_t> sou
         work.routes, [&](const ModRoute& r) { return std::ranges::find(sources, r.src) != sources.end(); }));
 }
 
-float source_live_value(const EditorState& state, std::uint8_t source) {
-    return state.shared->mod_source_values[source].load(std::memory_order_relaxed);
-}
-
-void sources_dim_text(const Ui& ui, float x, float y, std::string_view text, float size) {
-    painter_fit_text(ui_painter(ui), x, y, {0, 1}, text, {FontFamily::Proportional, size},
-                     current_palette()[TEXT_DIM]);
-}
-
 struct DragRow {
     const char* label;
     float ModConfig::*field;
@@ -72,7 +63,7 @@ ControlRect card_row(const ControlRect& card, std::size_t row) {
 void follower_card(const Ui& ui, EditorState& state, ModConfig& work, const ControlRect& card,
                    const FollowerCard& def) {
     const Rgba color = mod_source_color(current_palette(), def.sources.front());
-    mod_source_card(ui, card, def.title, color, source_live_value(state, def.live_source), def.centred,
+    mod_source_card(ui, card, def.title, color, mod_source_live(state, def.live_source), def.centred,
                     route_count(work, def.sources));
     mod_source_switch(ui, state, card, def.sources, work, color);
     for (std::size_t i = 0; i < def.rows.size(); ++i) {
@@ -82,7 +73,7 @@ void follower_card(const Ui& ui, EditorState& state, ModConfig& work, const Cont
     }
     if (def.note) {
         const ControlRect r = card_row(card, 3);
-        sources_dim_text(ui, r.x0, r.cy(), def.note, 10.0f);
+        mod_dim_text(ui, r.x0, r.cy(), def.note, 10.0f);
     }
 }
 
@@ -124,7 +115,7 @@ void random_rows(const Ui& ui, ModConfig& work, const ControlRect& card) {
     const ControlRect row2 = card_row(card, 1);
     if (work.rand_sync) {
         const std::vector<std::string>& names = division_names();
-        sources_dim_text(ui, row2.x0, row2.cy(), "EVERY", 10.5f);
+        mod_dim_text(ui, row2.x0, row2.cy(), "EVERY", 10.5f);
         const std::size_t current = std::min<std::size_t>(work.rand_div, names.size() - 1);
         const IndexPick pick =
             index_picker(ui, {row2.cx(), row2.y0, row2.x1, row2.y1}, names[current], names, current, color);
@@ -148,7 +139,7 @@ void pitch_rows(const Ui& ui, ModConfig& work, const ControlRect& card) {
         {{"LOW NOTE (0)", &ModConfig::pitch_lo}, {"HIGH NOTE (1)", &ModConfig::pitch_hi}}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ControlRect row = card_row(card, i);
-        sources_dim_text(ui, row.x0, row.cy(), rows[i].first, 10.5f);
+        mod_dim_text(ui, row.x0, row.cy(), rows[i].first, 10.5f);
         float& value = work.*rows[i].second;
         const float shown = std::isfinite(value) ? std::round(value) - 24 : 0;
         const auto current = static_cast<std::size_t>(std::clamp(shown, 0.0f, 72.0f));
@@ -172,7 +163,7 @@ void beat_status(const Ui& ui, const EditorState& state, const ControlRect& card
 
 // A 6-point live bar of a source over `track`, 0..1 from the left.
 void live_bar(const Ui& ui, const EditorState& state, const ControlRect& track, std::uint8_t source) {
-    mod_depth_bar(ui, track, std::clamp(source_live_value(state, source), 0.0f, 1.0f), false,
+    mod_depth_bar(ui, track, std::clamp(mod_source_live(state, source), 0.0f, 1.0f), false,
                   mod_source_color(current_palette(), source));
 }
 
@@ -181,14 +172,14 @@ void midi_rows(const Ui& ui, const EditorState& state, const ControlRect& card) 
     constexpr std::array<std::pair<const char*, std::uint8_t>, 2> bars{{{"VELOCITY", 15}, {"MOD WHEEL", 16}}};
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const ControlRect r = card_row(card, i);
-        sources_dim_text(ui, r.x0, r.cy(), bars[i].first, 10.5f);
+        mod_dim_text(ui, r.x0, r.cy(), bars[i].first, 10.5f);
         live_bar(ui, state, {r.cx(), r.cy() - 3, r.x1, r.cy() + 3}, bars[i].second);
     }
     const ControlRect r = card_row(card, 2);
-    sources_dim_text(ui, r.x0, r.cy(), "AFTERTOUCH / BEND", 10.5f);
+    mod_dim_text(ui, r.x0, r.cy(), "AFTERTOUCH / BEND", 10.5f);
     const float half = (r.x1 - r.cx()) / 2;
     live_bar(ui, state, {r.cx(), r.cy() - 3, r.cx() + half - 3, r.cy() + 3}, 17);
-    mod_depth_bar(ui, {r.cx() + half + 3, r.cy() - 3, r.x1, r.cy() + 3}, source_live_value(state, 18), true,
+    mod_depth_bar(ui, {r.cx() + half + 3, r.cy() - 3, r.x1, r.cy() + 3}, mod_source_live(state, 18), true,
                   mod_source_color(current_palette(), 15));
 }
 
@@ -215,7 +206,7 @@ void seq_grid(const Ui& ui, EditorState& state, ModConfig& work, const ControlRe
 }
 
 void midi_note(const Ui& ui, const ControlRect& c, float y) {
-    if (c.y1 > y) sources_dim_text(ui, c.x0, y, MIDI_NOTE, 10.5f);
+    if (c.y1 > y) mod_dim_text(ui, c.x0, y, MIDI_NOTE, 10.5f);
 }
 
 void page_1(const Ui& ui, EditorState& state, ModConfig& work, const ControlRect& c) {
@@ -256,13 +247,13 @@ void cc_card(const Ui& ui, EditorState& state, ModConfig& work, const ControlRec
         return out;
     }();
     const Rgba color = mod_source_color(current_palette(), CC_SOURCE_IDS[0]);
-    mod_source_card(ui, card, "MIDI CC 1-8", color, source_live_value(state, CC_SOURCE_IDS[0]), false,
+    mod_source_card(ui, card, "MIDI CC 1-8", color, mod_source_live(state, CC_SOURCE_IDS[0]), false,
                     route_count(work, CC_SOURCE_IDS));
     mod_source_switch(ui, state, card, CC_SOURCE_IDS, work, color);
     for (std::size_t l = 0; l < CC_SOURCE_IDS.size(); ++l) {
         const std::uint8_t source = CC_SOURCE_IDS[l];
         const float top = card.y0 + 42 + 29 * static_cast<float>(l);
-        sources_dim_text(ui, card.x0 + 10, top + 11, MOD_SOURCES[source].short_name, 10.5f);
+        mod_dim_text(ui, card.x0 + 10, top + 11, MOD_SOURCES[source].short_name, 10.5f);
         std::uint8_t* slot = cc_slot(work, l);
         const std::size_t current = slot ? std::min<std::size_t>(*slot, 127) : l + 70;
         const IndexPick pick = index_picker(ui, {card.x0 + 48, top, card.x0 + 158, top + 22},

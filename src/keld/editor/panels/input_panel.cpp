@@ -9,6 +9,7 @@
 
 #include "keld/editor/core/editor_state.h"
 #include "keld/editor/core/meter_levels.h"
+#include "keld/editor/core/param_change.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/level_meters.h"
 #include "keld/editor/panels/macros_header.h"
@@ -59,11 +60,6 @@ constexpr std::string_view MIC_HINT =
 constexpr std::string_view TARGET_HINT =
     "Capture target: vocal peaks between -12 and -6 dBFS (set mic preamp / Input gain so peaks land here)";
 
-float plain(const EditorState& state, std::string_view id) {
-    const auto p = state.param_list.find(id);
-    return p ? p->param->unmodulated_plain() : 0.0f;
-}
-
 }  // namespace
 
 void input_panel(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& r) {
@@ -78,9 +74,10 @@ void input_panel(const Ui& ui, HostSetter& setter, EditorState& state, const Con
     const double now = ImGui::GetTime();
     auto_gain_button(ui, setter, state, {r.x0 + 10, r.y0 + 134, r.x1 - 10, r.y0 + 158}, now);
 
-    const bool mic_on = plain(state, "micon") > 0.5f;
-    const std::string label = mic_button_label(mic_on, plain(state, "micfrom"), plain(state, "micfromdb"),
-                                               plain(state, "micto"), plain(state, "mictodb"));
+    const bool mic_on = param_plain(state, "micon") > 0.5f;
+    const std::string label =
+        mic_button_label(mic_on, param_plain(state, "micfrom"), param_plain(state, "micfromdb"),
+                         param_plain(state, "micto"), param_plain(state, "mictodb"));
     const ControlResponse mic = button_at(ui, {r.x0 + 10, r.y0 + 162, r.x1 - 10, r.y0 + 184}, label,
                                           mic_on || state.mic_modeler_open, theme[ACCENT_3]);
     if (mic.hovered) state.hint = MIC_HINT;

@@ -50,15 +50,10 @@ constexpr std::array<std::string_view, 2> DISPLAY_HINTS{
     "is "
     "exactly the same."};
 
-float instance_plain(const EditorState& state, std::string_view id) {
-    const auto p = state.param_list.find(id);
-    return p ? p->param->unmodulated_plain() : 0.0f;
-}
-
 // A switch button: drawn selected while on; a click is one gesture to the other state, no undo step.
 ControlResponse switch_button(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect,
                               std::string_view id, std::string_view on_label, std::string_view off_label) {
-    const bool on = instance_plain(state, id) > 0.5f;
+    const bool on = param_plain(state, id) > 0.5f;
     const ControlResponse r = button_at(ui, rect, on ? on_label : off_label, on, current_palette()[ACCENT_1]);
     if (r.clicked)
         if (const auto p = state.param_list.find(id)) set_param_normalized(setter, *p, on ? 0.0f : 1.0f);
@@ -73,7 +68,7 @@ void settings_panel(const Ui& ui, HostSetter& setter, EditorState& state, const 
     const float L = rect.x0, T = rect.y0;
 
     painter_fit_text(painter, L, T + 8, {0, 1}, "TUNER LATENCY", TITLE, theme[ACCENT_1]);
-    const float latmode = instance_plain(state, "latmode");
+    const float latmode = param_plain(state, "latmode");
     for (std::size_t i = 0; i < TUNER_MODES.size(); ++i) {
         const float x = L + 100 * static_cast<float>(i);
         const ControlResponse r = button_at(ui, {x, T + 20, x + 94, T + 20 + ROW_H}, TUNER_MODES[i].name,

@@ -23,10 +23,6 @@ constexpr std::string_view EMPTY_TEXT =
     "select and drag notes, draw pitch, mute, slice, change volume or listen.";
 constexpr float BREAK_SEMITONES = 4.0f;  // a pitch line breaks at a larger jump
 
-ImU32 col(Rgba c, std::uint8_t alpha) {
-    return im_color(with_alpha(c, alpha));
-}
-
 bool in_key(const NoteMap& key, int note) {
     return key[static_cast<std::size_t>(((note % 12) + 12) % 12)] == NOTE_SNAP;
 }
@@ -41,9 +37,10 @@ void draw_rows(const Painter& painter, const Theme& theme, const RollFrame& roll
         const float yc = note_y(roll.view, r, static_cast<float>(n));
         const float y0 = std::max(yc - row_height / 2, r.y0), y1 = std::min(yc + row_height / 2, r.y1);
         const bool key_row = in_key(key, n);
-        if (y1 > y0 && key_row) dl.AddRectFilled(v2(r.x0, y0), v2(r.x1, y1), col(theme[ACCENT_1], 10));
+        if (y1 > y0 && key_row) dl.AddRectFilled(v2(r.x0, y0), v2(r.x1, y1), im_color(theme[ACCENT_1], 10));
         if (yc + row_height / 2 <= r.y1 && yc + row_height / 2 >= r.y0)
-            dl.AddLine(v2(r.x0, yc + row_height / 2), v2(r.x1, yc + row_height / 2), col(theme[EDGES], 40));
+            dl.AddLine(v2(r.x0, yc + row_height / 2), v2(r.x1, yc + row_height / 2),
+                       im_color(theme[EDGES], 40));
         if (row_height > 9.0f && yc >= r.y0 + 5.0f && yc <= r.y1 - 5.0f)
             painter_fit_text_owned(painter, names.x0 + 4.0f, yc, {0, 1}, midi_note_name(n), NAME_FONT,
                                    key_row ? theme[TEXT] : theme[TEXT_DIM]);
@@ -60,7 +57,7 @@ void draw_beats(const Painter& painter, const Theme& theme, const RollFrame& rol
         const float x = beat_x(roll.view, r, beat);
         if (x < r.x0 || x > r.x1) continue;
         const bool bar = beat % 4 == 0;
-        dl.AddLine(v2(x, r.y0), v2(x, r.y1), col(theme[EDGES], bar ? 120 : 45));
+        dl.AddLine(v2(x, r.y0), v2(x, r.y1), im_color(theme[EDGES], bar ? 120 : 45));
         if (bar)
             painter_fit_text_display(painter, x + 3.0f, r.y0 + 8.0f, {0, 1}, beat / 4 + 1, LABEL_FONT,
                                      theme[TEXT_DIM]);
@@ -86,13 +83,14 @@ void draw_note(const Painter& painter, const Theme& theme, const RollFrame& roll
         static_cast<std::uint8_t>(muted  ? 25
                                   : gain ? static_cast<int>(std::clamp(4.0f * *gain + 90.0f, 40.0f, 200.0f))
                                          : 90);
-    dl.AddRectFilled(v2(b.x0, b.y0), v2(b.x1, b.y1), col(fill, alpha), 3.0f);
+    dl.AddRectFilled(v2(b.x0, b.y0), v2(b.x1, b.y1), im_color(fill, alpha), 3.0f);
     if (selected)
         dl.AddRect(v2(b.x0, b.y0), v2(b.x1, b.y1), im_color(theme[TEXT]), 3.0f, 0, 2.5f);
     else
-        dl.AddRect(v2(b.x0, b.y0), v2(b.x1, b.y1), muted ? col(fill, 110) : im_color(fill), 3.0f, 0, 1.0f);
+        dl.AddRect(v2(b.x0, b.y0), v2(b.x1, b.y1), muted ? im_color(fill, 110) : im_color(fill), 3.0f, 0,
+                   1.0f);
     if (muted) {
-        draw_hatch(dl, b, col(theme[TEXT_DIM], 120));
+        draw_hatch(dl, b, im_color(theme[TEXT_DIM], 120));
         if (b.width() > 12.0f)
             painter_fit_text(painter, b.x0 + 4.0f, b.cy(), {0, 1}, "M", SMALL_FONT, theme[TEXT]);
     } else if (gain && std::abs(*gain) >= 0.05f && b.width() > 34.0f) {
@@ -104,7 +102,7 @@ void draw_note(const Painter& painter, const Theme& theme, const RollFrame& roll
     if (std::abs(shift) >= 0.0005) {
         const float from = step_x(roll.view, roll.rect, static_cast<double>(n.first));
         dl.AddRectFilled(v2(std::min(from, b.x0), b.y1 + 1.0f), v2(std::max(from, b.x0), b.y1 + 3.0f),
-                         col(theme[TEXT_DIM], 90));
+                         im_color(theme[TEXT_DIM], 90));
         painter_fit_text_owned(painter, b.x0 + 2.0f, b.y1 + 6.0f, {0, 0},
                                fmt::format("{:+.0f} ms", shift * 1000.0), SMALL_FONT, theme[TEXT_DIM]);
     }
@@ -115,7 +113,7 @@ void draw_note(const Painter& painter, const Theme& theme, const RollFrame& roll
         const std::string badge = word_fx_badge(fx);
         const float w = std::max(6.2f * static_cast<float>(badge.size()) + 10.0f, std::min(b.width(), 40.0f));
         const float y0 = b.y0 - 15.0f;
-        dl.AddRectFilled(v2(b.x0, y0), v2(b.x0 + w, y0 + 13.0f), col(theme[HIGHLIGHT], 170), 3.0f);
+        dl.AddRectFilled(v2(b.x0, y0), v2(b.x0 + w, y0 + 13.0f), im_color(theme[HIGHLIGHT], 170), 3.0f);
         painter_fit_text(painter, b.x0 + 5.0f, y0 + 6.5f, {0, 1}, badge, NAME_FONT, theme[SCREENS]);
     }
 }
@@ -125,8 +123,8 @@ void draw_cuts(ImDrawList& dl, const Theme& theme, const RollFrame& roll, const 
     for (std::uint64_t s = steps.first; s <= steps.last; ++s) {
         if (cells.cut[s].load(std::memory_order_relaxed) == 0) continue;
         const float x = step_x(roll.view, roll.rect, static_cast<double>(s));
-        dl.AddLine(v2(x, roll.rect.y0), v2(x, roll.rect.y1), col(theme[HIGHLIGHT], 90));
-        dl.AddCircleFilled(v2(x, roll.rect.y0 + 3.0f), 2.5f, col(theme[HIGHLIGHT], 90));
+        dl.AddLine(v2(x, roll.rect.y0), v2(x, roll.rect.y1), im_color(theme[HIGHLIGHT], 90));
+        dl.AddCircleFilled(v2(x, roll.rect.y0 + 3.0f), 2.5f, im_color(theme[HIGHLIGHT], 90));
     }
 }
 
@@ -217,7 +215,7 @@ void draw_roll(const Painter& painter, const Theme& theme, const RollFrame& roll
     for (const NoteSegment& n : roll.notes)
         draw_note(painter, theme, roll, cells, n, is_selected(selection, n.first));
     draw_cuts(dl, theme, roll, cells);
-    draw_pitch_line(dl, roll, cells, false, col(theme[TEXT], 90), 1.0f);
+    draw_pitch_line(dl, roll, cells, false, im_color(theme[TEXT], 90), 1.0f);
     draw_pitch_line(dl, roll, cells, true, im_color(theme[ACCENT_2]), 2.0f);
     draw_playhead(dl, roll, heads.host, HOST_PLAYHEAD);
     draw_playhead(dl, roll, heads.preview, PREVIEW_PLAYHEAD);

@@ -45,10 +45,6 @@ void toast(EditorState& state, std::string text) {
     state.assist_log.push_back({false, std::move(text)});
 }
 
-ImU32 take_colour(Rgba c, std::uint8_t alpha) {
-    return im_color(with_alpha(c, alpha));
-}
-
 // Rows of the OUT menu: the section tabs in display order, PITCH EDIT left out.
 std::vector<std::uint8_t> output_rows(const EditorState& state) {
     std::vector<std::uint8_t> rows;
@@ -99,7 +95,7 @@ std::string out_hover(TakeOutput out) {
 void check_box(ImDrawList& dl, float x, float cy, bool ticked, bool faint, const Theme& theme) {
     const float y = cy - 6.5f;
     if (ticked)
-        dl.AddRectFilled(v2(x, y), v2(x + 13.0f, y + 13.0f), take_colour(theme[ACCENT_2], faint ? 90 : 220),
+        dl.AddRectFilled(v2(x, y), v2(x + 13.0f, y + 13.0f), im_color(theme[ACCENT_2], faint ? 90 : 220),
                          3.0f);
     dl.AddRect(v2(x, y), v2(x + 13.0f, y + 13.0f), im_color(theme[EDGES]), 3.0f, 0, 1.0f);
     if (ticked) {
@@ -208,7 +204,7 @@ void render_area(const Ui& ui, EditorState& state, const ControlRect& area, bool
         const float progress = std::min(sh.render_progress.load(std::memory_order_relaxed), 1000u) / 1000.0f;
         dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(theme[SCREENS]), 5.0f);
         dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x0 + area.width() * progress, area.y1),
-                         take_colour(theme[ACCENT_1], 120), 5.0f);
+                         im_color(theme[ACCENT_1], 120), 5.0f);
         painter_fit_text_owned(painter, area.cx(), area.cy(), {1, 1},
                                fmt::format("RENDERING {:.0f}%", progress * 100.0f), CAPTION, theme[TEXT]);
         if (r.hovered) state.hint = "Rendering the take. Click to cancel.";
@@ -232,8 +228,8 @@ void render_area(const Ui& ui, EditorState& state, const ControlRect& area, bool
     }
     const ControlResponse r = control_response(combine_id(area_id(), "wav_drag"), area, Sense::ClickAndDrag);
     const bool active = r.hovered || r.dragged;
-    dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1),
-                     take_colour(theme[ACCENT_2], active ? 150 : 90), 5.0f);
+    dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(theme[ACCENT_2], active ? 150 : 90),
+                     5.0f);
     dl.AddRect(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(theme[ACCENT_2]), 5.0f, 0, 1.0f);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 3; ++j)
@@ -260,7 +256,7 @@ void drag_midi(const Ui& ui, EditorState& state, const ControlRect& area, bool e
         dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(theme[PANELS_RAISED]), 6.0f);
     } else {
         dl.AddRectFilled(v2(area.x0, area.y0), v2(area.x1, area.y1),
-                         take_colour(theme[ACCENT_3], active ? 150 : 80), 6.0f);
+                         im_color(theme[ACCENT_3], active ? 150 : 80), 6.0f);
     }
     dl.AddRect(v2(area.x0, area.y0), v2(area.x1, area.y1), im_color(empty ? theme[EDGES] : theme[ACCENT_3]),
                6.0f, 0, 1.0f);
@@ -357,7 +353,7 @@ void take_panel(const Ui& ui, EditorState& state, const ControlRect& strip) {
     const auto rect = [&](float a, float b) {
         return ControlRect{x0 + a, strip.y0 + 3.0f, x0 + b, strip.y1 - 3.0f};
     };
-    dl.AddRectFilled(v2(strip.x0, strip.y0), v2(strip.x1, strip.y1), take_colour(theme[PANELS_RAISED], 160),
+    dl.AddRectFilled(v2(strip.x0, strip.y0), v2(strip.x1, strip.y1), im_color(theme[PANELS_RAISED], 160),
                      6.0f);
     painter_fit_text(painter, x0 + 8.0f, strip.cy(), {0, 1}, "TAKE", TAKE_FONT, theme[ACCENT_1]);
 

@@ -176,6 +176,11 @@ void draw_glow_text(const Painter& painter, float x, float y, FitAnchor anchor, 
     paint_text(painter, tx, ty, text, fitted, color);
 }
 
+void fill_rounded(const ControlRect& rect, Rgba color, float radius) {
+    ImGui::GetWindowDrawList()->AddRectFilled(v2(rect.x0, rect.y0), v2(rect.x1, rect.y1), im_color(color),
+                                              radius);
+}
+
 void draw_raised_panel(const Painter& painter, const ControlRect& rect, Rgba fill, std::uint8_t radius) {
     ImDrawList& dl = *painter.draw_list;
     const float r = radius;

@@ -2,9 +2,8 @@
 // Buttons, switches and painted decorations every panel uses besides the knobs and drag
 // controls: the round power switch of a bool parameter, the themed text button and its
 // position-keyed form, the small square arrow button, the chip button of the pickers and the
-// modulation pages, an accent heading, text with a soft glow and a raised panel. Colours come
-// from the current palette by slot.
-// [editor-thread], inside an ImGui window.
+// modulation pages, an accent heading, text with a soft glow, a filled rectangle and a raised panel. Colours
+// come from the current palette by slot. [editor-thread], inside an ImGui window.
 
 #include <cstdint>
 #include <string_view>
@@ -53,6 +52,8 @@ void accent_label(const Ui& ui, std::string_view text);
 // The text four times 1.5 points off to each side at alpha 40, then in the full colour.
 void draw_glow_text(const Painter& painter, float x, float y, FitAnchor anchor, std::string_view text,
                     const FitFont& font, Rgba color);
+// `rect` filled in the colour with corners of `radius`, in the current window's draw list.
+void fill_rounded(const ControlRect& rect, Rgba color, float radius);
 // A panel with a drop shadow 3 points down, an "Edges / lines" outline and a faint top highlight.
 void draw_raised_panel(const Painter& painter, const ControlRect& rect, Rgba fill, std::uint8_t radius);
 

@@ -64,10 +64,14 @@ bool mod_value_box(const Ui& /*ui*/, const ControlRect& rect, float& value, floa
     return value != before;
 }
 
+void mod_dim_text(const Ui& ui, float x, float y, std::string_view text, float points) {
+    painter_fit_text(ui_painter(ui), x, y, {0, 1}, text, {FontFamily::Proportional, points},
+                     current_palette()[TEXT_DIM]);
+}
+
 bool mod_value_row(const Ui& ui, const ControlRect& row, std::string_view label, float& value, float min,
                    float max, float speed, std::string_view suffix, int decimals) {
-    painter_fit_text(ui_painter(ui), row.x0, row.cy(), {0, 1}, label, {FontFamily::Proportional, 10.5f},
-                     current_palette()[TEXT_DIM]);
+    mod_dim_text(ui, row.x0, row.cy(), label, 10.5f);
     return mod_value_box(ui, {row.cx(), row.y0, row.x1, row.y1}, value, min, max, speed, suffix, decimals);
 }
 

@@ -22,6 +22,9 @@ struct ModConfig;
 ControlResponse mod_chip_button(const Ui& ui, EditorState& state, const ControlRect& rect,
                                 std::string_view caption, bool selected, Rgba color);
 
+// `text` from x, centred on y, `points` points in "Text (dim)".
+void mod_dim_text(const Ui& ui, float x, float y, std::string_view text, float points);
+
 // A drag box filling `rect`: `speed` per point of drag, kept in min..max, shown with `decimals`
 // and `suffix`; a double-click types a value. True when the value changed this frame.
 bool mod_value_box(const Ui& ui, const ControlRect& rect, float& value, float min, float max, float speed,
