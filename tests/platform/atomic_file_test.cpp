@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -17,10 +18,6 @@ namespace {
 
 class AtomicFile : public ::testing::Test {
   protected:
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     // Only the named files are left: no temporary file survives.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
@@ -36,11 +33,11 @@ TEST_F(AtomicFile, WritesCreatesFoldersAndReplaces) {
     const fs::path target = dir_ / "Quillmoor" / "ZT KELD" / "settings.json";
     const std::string binary{"a\0b\xFF\n", 5};
     ASSERT_TRUE(platform::write_file_atomic(target, binary));
-    EXPECT_EQ(slurp(target), binary);
+    EXPECT_EQ(test::file_bytes(target), binary);
 
     ::chmod(target.c_str(), 0600);
     ASSERT_TRUE(platform::write_file_atomic(target, "{}"));
-    EXPECT_EQ(slurp(target), "{}");
+    EXPECT_EQ(test::file_bytes(target), "{}");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 
@@ -66,7 +63,7 @@ TEST_F(AtomicFile, UnwritableFolderKeepsOldFile) {
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find(target.string()), std::string::npos) << result.error();
     EXPECT_NE(result.error().find("ermission denied"), std::string::npos) << result.error();
-    EXPECT_EQ(slurp(target), "old");
+    EXPECT_EQ(test::file_bytes(target), "old");
 }
 
 // A write that fails halfway (here: the file-size limit, which binds root too) must leave the old file
@@ -85,7 +82,7 @@ TEST_F(AtomicFile, FailedWriteKeepsOldFileAndCleansUp) {
     ::signal(SIGXFSZ, saved_handler);
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find(target.string()), std::string::npos) << result.error();
-    EXPECT_EQ(slurp(target), "old");
+    EXPECT_EQ(test::file_bytes(target), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"a.json"});
 }
 

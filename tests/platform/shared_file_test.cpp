@@ -13,6 +13,7 @@
 
 #include "platform/shared_file.h"
 #include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +21,6 @@ namespace {
 
 class SharedFile : public ::testing::Test {
   protected:
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     static void put(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
     fs::path file() const { return dir_ / "list.txt"; }
 
@@ -47,7 +44,7 @@ TEST_F(SharedFile, DamagedFilesAreKeptUnderFreeNamesThenOverTheOldest) {
             platform::rewrite_shared_file(file(), [](auto text) { return append(text, "a"); });
         ASSERT_TRUE(written) << written.error();
         EXPECT_EQ(written->kept_as, name(k));
-        EXPECT_EQ(slurp(file()), "a\n");
+        EXPECT_EQ(test::file_bytes(file()), "a\n");
     }
     // All names taken: the copy with the oldest time gives way, whatever its number.
     const auto now = fs::file_time_type::clock::now();
@@ -58,9 +55,9 @@ TEST_F(SharedFile, DamagedFilesAreKeptUnderFreeNamesThenOverTheOldest) {
     const auto written = platform::rewrite_shared_file(file(), [](auto text) { return append(text, "b"); });
     ASSERT_TRUE(written);
     EXPECT_EQ(written->kept_as, name(2));
-    EXPECT_EQ(slurp(name(2)), "!new");
-    EXPECT_EQ(slurp(name(0)), "!0");
-    EXPECT_EQ(slurp(name(4)), "!4");
+    EXPECT_EQ(test::file_bytes(name(2)), "!new");
+    EXPECT_EQ(test::file_bytes(name(0)), "!0");
+    EXPECT_EQ(test::file_bytes(name(4)), "!4");
 }
 
 TEST_F(SharedFile, ReadableFileIsChangedWhereItStands) {
@@ -68,7 +65,7 @@ TEST_F(SharedFile, ReadableFileIsChangedWhereItStands) {
     const auto written = platform::rewrite_shared_file(file(), [](auto text) { return append(text, "y"); });
     ASSERT_TRUE(written);
     EXPECT_FALSE(written->kept_as);
-    EXPECT_EQ(slurp(file()), "x\ny\n");
+    EXPECT_EQ(test::file_bytes(file()), "x\ny\n");
     EXPECT_FALSE(fs::exists(file().string() + ".bad"));
 }
 
@@ -84,7 +81,7 @@ TEST_F(SharedFile, OversizedFileIsLeftOrKeptAsAsked) {
     const auto kept = platform::rewrite_shared_file(file(), [](auto text) { return append(text, "y"); });
     ASSERT_TRUE(kept);
     EXPECT_EQ(fs::file_size(*kept->kept_as), platform::SHARED_FILE_MAX_BYTES + 1);
-    EXPECT_EQ(slurp(file()), "y\n");
+    EXPECT_EQ(test::file_bytes(file()), "y\n");
 }
 
 TEST_F(SharedFile, TwoThreadsAppendingAtOnceLoseNoLine) {
@@ -99,7 +96,7 @@ TEST_F(SharedFile, TwoThreadsAppendingAtOnceLoseNoLine) {
     a.join();
     b.join();
     std::set<std::string> lines;
-    std::istringstream in(slurp(file()));
+    std::istringstream in(test::file_bytes(file()));
     for (std::string line; std::getline(in, line);) lines.insert(line);
     EXPECT_EQ(lines.size(), 2u * LINES);
     for (const char who : {'a', 'b'})

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_user_folders.h"
+#include "support/test_files.h"
 
 #include <array>
 #include <fstream>
@@ -14,10 +15,7 @@ namespace {
 class ChainOnPresetFile : public ::testing::Test {
   protected:
     ChainOnPresetFile() { folders_.set("APPDATA", folders_.root() / "roaming"); }
-    static void put_file(std::string_view bytes) {
-        std::filesystem::create_directories(chain_on_preset_path().parent_path());
-        std::ofstream(chain_on_preset_path(), std::ios::binary) << bytes;
-    }
+    static void put_file(std::string_view bytes) { test::put_file(chain_on_preset_path(), bytes); }
     test::TempUserFolders folders_{"keld_chain_on_preset_test"};
 };
 

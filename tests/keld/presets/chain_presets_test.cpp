@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "keld/presets/chain_preset_file.h"
 #include "keld/presets/user_presets.h"
 #include "support/temp_user_folders.h"
+#include "support/test_files.h"
 
 namespace keld {
 namespace {
@@ -88,14 +87,6 @@ TEST(ChainPresetText, RecordForms) {
 
 class ChainPresetFile : public ::testing::Test {
   protected:
-    static void put_file(const std::filesystem::path& path, std::string_view bytes) {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string file_bytes(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     test::TempUserFolders folders_{"keld_chain_presets_test"};
 };
 
@@ -106,11 +97,11 @@ TEST_F(ChainPresetFile, LiesBesideTheUserPresetsAndStartsEmpty) {
 
 TEST_F(ChainPresetFile, EveryReadSeesTheFileAsItIsNow) {
     // Written by someone else between two reads, at the same size: the second read has the change.
-    put_file(chain_presets_path(), R"([{"name":"A"}])");
+    test::put_file(chain_presets_path(), R"([{"name":"A"}])");
     EXPECT_EQ(names(load_chain_presets()), std::vector<std::string>{"A"});
-    put_file(chain_presets_path(), R"([{"name":"B"}])");
+    test::put_file(chain_presets_path(), R"([{"name":"B"}])");
     EXPECT_EQ(names(load_chain_presets()), std::vector<std::string>{"B"});
-    put_file(chain_presets_path(), R"([{"name":"B"},])");
+    test::put_file(chain_presets_path(), R"([{"name":"B"},])");
     EXPECT_TRUE(load_chain_presets().empty());
     std::filesystem::remove(chain_presets_path());
     EXPECT_TRUE(load_chain_presets().empty());
@@ -142,27 +133,27 @@ TEST_F(ChainPresetFile, DeleteTakesTheRowShownOrElseTheName) {
 
 TEST_F(ChainPresetFile, AnUnreadableFileListsNothingAndIsKeptAsideBeforeTheNextWrite) {
     const std::string broken = R"([{"name":"A","name":"B"}])";
-    put_file(chain_presets_path(), broken);
+    test::put_file(chain_presets_path(), broken);
     EXPECT_TRUE(load_chain_presets().empty());
     const auto written = merge_chain_presets(std::vector{named("New")});
     ASSERT_TRUE(written) << written.error();
     ASSERT_TRUE(written->kept_as);
     EXPECT_EQ(written->kept_as->filename(), "chain_presets.json.bad");
-    EXPECT_EQ(file_bytes(*written->kept_as), broken);
+    EXPECT_EQ(test::file_bytes(*written->kept_as), broken);
     EXPECT_EQ(names(load_chain_presets()), std::vector<std::string>{"New"});
 }
 
 TEST_F(ChainPresetFile, AFailedWriteSaysWhyAndChangesNothing) {
     ASSERT_TRUE(save_chain_presets(std::vector{named("Kept")}));
     const std::filesystem::path file = chain_presets_path();
-    const std::string before = file_bytes(file);
+    const std::string before = test::file_bytes(file);
     // The folder's place taken by a file: nothing can be written inside it.
     folders_.set("HOME", folders_.root() / "blocked");
-    put_file(folders_.root() / "blocked" / ".config", "not a folder");
+    test::put_file(folders_.root() / "blocked" / ".config", "not a folder");
     const auto written = merge_chain_presets(std::vector{named("New")});
     ASSERT_FALSE(written);
     EXPECT_NE(written.error().find("chain_presets.json"), std::string::npos) << written.error();
-    EXPECT_EQ(file_bytes(file), before);
+    EXPECT_EQ(test::file_bytes(file), before);
 }
 
 }  // namespace

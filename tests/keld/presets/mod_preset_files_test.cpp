@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "keld/presets/classic_mod_presets.h"
@@ -12,20 +11,13 @@
 #include "keld/presets/mod_preset_filter.h"
 #include "keld/presets/user_settings.h"
 #include "support/temp_user_folders.h"
+#include "support/test_files.h"
 
 namespace keld {
 namespace {
 
 class ModPresetFiles : public ::testing::Test {
   protected:
-    static void put_file(const std::filesystem::path& path, std::string_view bytes) {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string file_bytes(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     static ModConfig routed(std::size_t n) {
         ModConfig config;
         for (std::size_t i = 0; i < n; ++i)
@@ -66,7 +58,7 @@ TEST_F(ModPresetFiles, ReadingTakesKeysInAnyOrderAndRefusesTheWholeFileForOneBad
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        put_file(mod_presets_path(), c.text);
+        test::put_file(mod_presets_path(), c.text);
         const auto list = read_user_mod_presets();
         ASSERT_EQ(list.size(), c.presets);
         if (c.presets == 1) {
@@ -76,7 +68,7 @@ TEST_F(ModPresetFiles, ReadingTakesKeysInAnyOrderAndRefusesTheWholeFileForOneBad
             EXPECT_TRUE(list[0].category.empty());
         }
     }
-    put_file(
+    test::put_file(
         mod_presets_path(),
         R"([{"name":"P","cfg":{"routes":[{"target":"air","src":0,"depth":0.1,"curve":[{"x":0.5,"y":1}]}]}}])");
     EXPECT_EQ(read_user_mod_presets().at(0).cfg.routes.at(0).curve,
@@ -100,7 +92,7 @@ TEST_F(ModPresetFiles, SaveTrimsDescribesReplacesAndSorts) {
     EXPECT_EQ(list[1].desc, "3 routings");  // the same name replaced, a different case kept
 
     // Pretty, two-space indent, keys in stored order.
-    const std::string text = file_bytes(mod_presets_path());
+    const std::string text = test::file_bytes(mod_presets_path());
     EXPECT_TRUE(
         text.starts_with("[\n  {\n    \"name\": \"Ab\",\n    \"desc\": \"2 routings\",\n    \"cfg\": {"))
         << text.substr(0, 120);
@@ -111,13 +103,13 @@ TEST_F(ModPresetFiles, SaveTrimsDescribesReplacesAndSorts) {
 
 TEST_F(ModPresetFiles, AnUnreadableFileIsKeptAsideBeforeTheNextSave) {
     const std::string broken = R"([{"name":"Lost"}])";
-    put_file(mod_presets_path(), broken);
+    test::put_file(mod_presets_path(), broken);
     EXPECT_TRUE(read_user_mod_presets().empty());
     const auto written = put_user_mod_preset(*user_mod_preset("New", routed(1)));
     ASSERT_TRUE(written) << written.error();
     ASSERT_TRUE(written->kept_as);
     EXPECT_EQ(written->kept_as->filename(), "mod_presets.json.bad");
-    EXPECT_EQ(file_bytes(*written->kept_as), broken);
+    EXPECT_EQ(test::file_bytes(*written->kept_as), broken);
     EXPECT_EQ(names(read_user_mod_presets()), std::vector<std::string>{"New"});
 }
 
@@ -125,7 +117,7 @@ TEST_F(ModPresetFiles, AFailedWriteSaysWhyAndChangesNothing) {
     ASSERT_TRUE(put_user_mod_preset(*user_mod_preset("Kept", routed(1))));
     // The folder's place taken by a file: nothing can be written inside it.
     folders_.set("HOME", folders_.root() / "blocked");
-    put_file(folders_.root() / "blocked" / ".config", "not a folder");
+    test::put_file(folders_.root() / "blocked" / ".config", "not a folder");
     const auto written = put_user_mod_preset(*user_mod_preset("New", routed(1)));
     ASSERT_FALSE(written);
     EXPECT_NE(written.error().find("mod_presets.json"), std::string::npos) << written.error();
@@ -141,7 +133,7 @@ TEST_F(ModPresetFiles, ASecondStarTakesItOff) {
     ASSERT_TRUE(written);
     EXPECT_EQ(written->list, (std::vector<std::string>{"A", "b", "Gone Preset"}));
     EXPECT_EQ(read_mod_favorites(), written->list);
-    EXPECT_EQ(file_bytes(mod_favorites_path()), "[\n  \"A\",\n  \"b\",\n  \"Gone Preset\"\n]");
+    EXPECT_EQ(test::file_bytes(mod_favorites_path()), "[\n  \"A\",\n  \"b\",\n  \"Gone Preset\"\n]");
     ASSERT_TRUE(toggle_mod_favorite("b"));
     EXPECT_EQ(read_mod_favorites(), (std::vector<std::string>{"A", "Gone Preset"}));
 }
@@ -173,7 +165,7 @@ TEST_F(ModPresetFiles, TheKeptListsFollowEveryChangeOfTheFiles) {
     EXPECT_EQ(names(refresh_mod_preset_files(cache).presets.items), std::vector<std::string>{"Aaa"});
 
     // Another program's edit in place, of the same size, right after the last write.
-    std::string text = file_bytes(mod_presets_path());
+    std::string text = test::file_bytes(mod_presets_path());
     text.replace(text.find("Aaa"), 3, "Bbb");
     std::ofstream(mod_presets_path(), std::ios::binary | std::ios::in | std::ios::out) << text;
     EXPECT_EQ(names(refresh_mod_preset_files(cache).presets.items), std::vector<std::string>{"Bbb"});

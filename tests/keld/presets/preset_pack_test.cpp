@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "support/temp_user_folders.h"
+#include "support/test_files.h"
 
 namespace keld {
 namespace {
-
-std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class PresetPack : public ::testing::Test {
   protected:
@@ -29,7 +23,7 @@ TEST_F(PresetPack, ExportWritesThePrettyFormUnderASafeName) {
     ASSERT_TRUE(path) << path.error();
     EXPECT_EQ(*path, packs_dir() / "a-b-c.ztkeld");
     // Ids in byte order ("Zed" before "air"), empty lists and maps inline, no final line break.
-    EXPECT_EQ(file_bytes(*path), R"({
+    EXPECT_EQ(test::file_bytes(*path), R"({
   "format": "ztkeld-pack-2",
   "name": "a/b:c",
   "presets": [

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "keld/presets/user_settings.h"
 #include "support/temp_user_folders.h"
+#include "support/test_files.h"
 
 namespace keld {
 namespace {
@@ -23,12 +22,7 @@ bool write_favorites(const std::vector<std::string>& names) {
 class UserFiles : public ::testing::Test {
   protected:
     static void put_file(std::string_view name, std::string_view bytes) {
-        std::filesystem::create_directories(user_data_dir());
-        std::ofstream(user_data_dir() / name, std::ios::binary) << bytes;
-    }
-    static std::string file_bytes(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
+        test::put_file(user_data_dir() / name, bytes);
     }
     test::TempUserFolders folders_{"keld_user_files_test"};
 };
@@ -62,7 +56,7 @@ TEST_F(UserFiles, SectionPresetsUpgradeByLevelAndSaveCompact) {
     for (const SectionPreset& p : read.list) EXPECT_EQ(p.ver, USER_VALUE_LEVEL) << p.name;
 
     ASSERT_TRUE(update_section_presets([&](std::vector<SectionPreset>& list) { list = read.list; }));
-    EXPECT_EQ(file_bytes(user_data_dir() / SECTION_PRESETS_FILE),
+    EXPECT_EQ(test::file_bytes(user_data_dir() / SECTION_PRESETS_FILE),
               R"([{"section":"RACK","name":"Old","values":[["rkk_3",0.4375],["x2_rkk_3",0.5]],"ver":49},)"
               R"({"section":"RACK","name":"Kept","values":[["rkk_3",0.5]],"ver":49},)"
               R"({"section":"DYNAMICS","name":"Ancient","values":[["thr",0.25]],"ver":49}])");
@@ -76,7 +70,7 @@ TEST_F(UserFiles, ArtistsRoundTripSortedWithEmptySceneSlots) {
         {"Alpha", {}, {}, USER_VALUE_LEVEL},
     };
     ASSERT_TRUE(write_artists(artists));
-    EXPECT_EQ(file_bytes(user_data_dir() / ARTISTS_FILE),
+    EXPECT_EQ(test::file_bytes(user_data_dir() / ARTISTS_FILE),
               R"([{"name":"beta","values":[["in",0.1]],"scenes":[null,[["out",1e-7]]],"ver":49},)"
               R"({"name":"Alpha","values":[],"scenes":[],"ver":49}])");
     const auto read = load_artists();
@@ -101,7 +95,7 @@ TEST_F(UserFiles, OneBadEntryEmptiesTheFileWhichIsKeptAtTheNextSave) {
         EXPECT_TRUE(read.list.empty());
         EXPECT_TRUE(read.problem);
         ASSERT_TRUE(write_artists(std::vector<Artist>{{"New", {}, {}, USER_VALUE_LEVEL}}));
-        EXPECT_EQ(file_bytes(user_data_dir() / "artists.json.bad"), c.bytes);
+        EXPECT_EQ(test::file_bytes(user_data_dir() / "artists.json.bad"), c.bytes);
         EXPECT_EQ(load_artists().list.size(), 1u);
     }
 }
@@ -123,7 +117,7 @@ TEST_F(UserFiles, ArtistValuesAndScenesUpgradeTogether) {
 TEST_F(UserFiles, FavoritesKeepOrderAndDuplicatesUnderCurrentNames) {
     EXPECT_TRUE(load_favorites().list.empty());
     ASSERT_TRUE(write_favorites(std::vector<std::string>{}));
-    EXPECT_EQ(file_bytes(user_data_dir() / FAVORITES_FILE), "[]");
+    EXPECT_EQ(test::file_bytes(user_data_dir() / FAVORITES_FILE), "[]");
     // A legacy factory name in other letter case comes back under its current name.
     put_file(FAVORITES_FILE,
              R"(["zeta","Orla Quennick Style","zeta","no such preset","orla quennick STYLE"])");

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_user_folders.h"
+#include "support/test_files.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "keld/presets/preset_list_order.h"
@@ -19,14 +19,7 @@ namespace {
 class UserPresetsFile : public ::testing::Test {
   protected:
     UserPresetsFile() { folders_.set("APPDATA", folders_.root() / "roaming"); }
-    static void put_file(std::string_view bytes) {
-        std::filesystem::create_directories(user_presets_path().parent_path());
-        std::ofstream(user_presets_path(), std::ios::binary) << bytes;
-    }
-    static std::string file_bytes(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static void put_file(std::string_view bytes) { test::put_file(user_presets_path(), bytes); }
     test::TempUserFolders folders_{"keld_user_presets_test"};
 };
 
@@ -147,13 +140,13 @@ TEST_F(UserPresetsFile, UnreadableFileReadsEmptyAndIsKeptAsideBeforeTheFirstWrit
     ASSERT_TRUE(written);
     const std::filesystem::path kept = user_presets_path().string() + ".bad";
     EXPECT_EQ(written->kept_as, kept);
-    EXPECT_EQ(file_bytes(kept), garbage);
+    EXPECT_EQ(test::file_bytes(kept), garbage);
     EXPECT_EQ(read_user_presets().presets, list);
 
     // A readable file is changed where it stands; the kept copy stays as it was.
     ASSERT_TRUE(update_user_presets([](std::vector<UserPreset>& presets) { presets.clear(); }));
-    EXPECT_EQ(file_bytes(user_presets_path()), "[]");
-    EXPECT_EQ(file_bytes(kept), garbage);
+    EXPECT_EQ(test::file_bytes(user_presets_path()), "[]");
+    EXPECT_EQ(test::file_bytes(kept), garbage);
 }
 
 TEST_F(UserPresetsFile, OversizedFileReadsEmptyAndIsKeptWhole) {

@@ -19,12 +19,6 @@ namespace keld {
 namespace {
 
 template <class T>
-std::vector<T> read_list(const fw::Persisted<std::vector<T>>& field) {
-    const auto reader = field.read();
-    return reader ? *reader : std::vector<T>{};
-}
-
-template <class T>
 void write_list(fw::Persisted<std::vector<T>>& field, const std::vector<T>& list) {
     if (auto writer = field.write()) *writer = list;
 }
@@ -47,10 +41,10 @@ ChainPreset capture_current_chain(const EditorState& state, std::string name) {
     chain.name = std::move(name);
     const ChainOrder order = current_chain_order(state);
     chain.order.assign(order.begin(), order.end());
-    chain.tabs = read_list(f.section_copies);
-    chain.at = read_list(f.section_copies_at);
-    chain.opts = read_list(f.section_copies_opts);
-    chain.names = read_list(f.section_copies_names);
+    chain.tabs = read_persisted_list(f.section_copies);
+    chain.at = read_persisted_list(f.section_copies_at);
+    chain.opts = read_persisted_list(f.section_copies_opts);
+    chain.names = read_persisted_list(f.section_copies_names);
     for (const auto& [kind, slot] : chain.tabs) {
         const CopyKindRow* row = copy_kind_row(kind);
         if (row == nullptr) continue;

@@ -4,13 +4,22 @@
 // ImGui here. [editor-thread] for everything below.
 
 #include <string>
+#include <vector>
 
+#include "framework/persisted.h"
 #include "keld/editor/core/param_ref.h"
 #include "keld/presets/chain_preset.h"
 
 namespace keld {
 
 struct EditorState;
+
+// The list a persisted field holds, read under its lock; empty when the lock is broken.
+template <class T>
+[[nodiscard]] std::vector<T> read_persisted_list(const fw::Persisted<std::vector<T>>& field) {
+    const auto reader = field.read();
+    return reader ? *reader : std::vector<T>{};
+}
 
 // The live order, the four copy lists (each read under its lock; a broken lock reads empty) and,
 // per copy, the plain value of every parameter of the copy's section ("x2_" .. "x5_"; slots

@@ -19,12 +19,6 @@ namespace keld {
 
 namespace {
 
-template <class T>
-std::vector<T> list_or_empty(const fw::Persisted<std::vector<T>>& field) {
-    const auto reader = field.read();
-    return reader ? *reader : std::vector<T>{};
-}
-
 // A whole number by the current rounding mode, which is to nearest with halves to even.
 long whole_percent(double share) {
     return std::lrint(share * 100.0);
@@ -79,11 +73,11 @@ ChainSide live_chain_side(const EditorState& state) {
             side.vals.push_back({entry.id, entry.ref.param->unmodulated_normalized()});
     const ChainOrder order = current_chain_order(state);
     side.order.assign(order.begin(), order.end());
-    side.tabs = list_or_empty(f.section_copies);
-    side.at = list_or_empty(f.section_copies_at);
-    side.opts = list_or_empty(f.section_copies_opts);
-    side.names = list_or_empty(f.section_copies_names);
-    side.sec_opts = list_or_empty(f.section_opts);
+    side.tabs = read_persisted_list(f.section_copies);
+    side.at = read_persisted_list(f.section_copies_at);
+    side.opts = read_persisted_list(f.section_copies_opts);
+    side.names = read_persisted_list(f.section_copies_names);
+    side.sec_opts = read_persisted_list(f.section_opts);
     return side;
 }
 

@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "keld/editor/perform/pad_sets.h"
 #include "keld/params/persisted_fields.h"
 #include "keld/stages/rack/perform_pads.h"
+#include "support/test_files.h"
 
 namespace keld {
 namespace {
@@ -37,18 +36,6 @@ class PadBoard : public test_editor::EditorFixture, public ::testing::Test {
     std::vector<PadConfig> stored() const { return *state_->params->fields.pad_cfg.read(); }
     std::string last_toast() const { return state_->assist_log.back().text; }
 };
-
-std::string file_bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put_file(const std::filesystem::path& p, std::string_view bytes) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> names_of(const std::vector<PadSet>& sets) {
     std::vector<std::string> names;
@@ -171,7 +158,7 @@ TEST(PadCatalogue, TellingKitsHoldTheirPadsInBoardOrder) {
 TEST_F(PadBoard, PadSetsRoundTripInTheirFileShape) {
     const std::vector<PadConfig> board = pad_kit_catalogue({})[12].pads;
     ASSERT_TRUE(put_pad_set("Live", board));
-    const std::string text = file_bytes(pad_sets_path());
+    const std::string text = test::file_bytes(pad_sets_path());
     EXPECT_TRUE(text.starts_with("[\n  [\n    \"Live\",\n    [\n      {\n        \"effect\": ")) << text;
     const std::size_t effect = text.find("\"effect\""), a = text.find("\"a\""), mix = text.find("\"mix\""),
                       name = text.find("\"name\""), color = text.find("\"color\"");
@@ -180,7 +167,7 @@ TEST_F(PadBoard, PadSetsRoundTripInTheirFileShape) {
 
     // Read as it comes: arrays of seven values, values out of range brought in; a set with a
     // pad lacking a field is dropped, the others stay.
-    put_file(pad_sets_path(), R"([
+    test::put_file(pad_sets_path(), R"([
       ["Arrays", [[9, 0.5, 0.5, 0.5, 1.0, "Jet", 1], [99, 2.0, -1.0, 0.5, 3.0, "", 13]]],
       ["Broken", [{"effect": 0, "a": 0.5, "b": 0.5, "c": 0.5, "mix": 1.0, "name": ""}]],
       ["Objects", [{"color": 2, "name": "x", "mix": 0.5, "c": 0.1, "b": 0.2, "a": 0.3, "effect": 4}]]
@@ -212,11 +199,11 @@ TEST_F(PadBoard, SaveSetNamesNumbersAndReplacesAtTheEnd) {
 
 TEST_F(PadBoard, AMalformedFileIsKeptAsideByteForByteBeforeASave) {
     const std::string broken = "[[\"Mine\", [{\"effect\": 0,]]]";
-    put_file(pad_sets_path(), broken);
+    test::put_file(pad_sets_path(), broken);
     EXPECT_TRUE(load_pad_sets().empty());
     save_pad_set(*state_, current_pads(*state_));
     const std::filesystem::path aside = pad_sets_path().string() + ".bad";
-    EXPECT_EQ(file_bytes(aside), broken);
+    EXPECT_EQ(test::file_bytes(aside), broken);
     EXPECT_EQ(last_toast(),
               "Pad set \"My Pads 1\" saved. The old pad_sets.json could not be read and was kept as "
               "pad_sets.json.bad.");
@@ -226,7 +213,7 @@ TEST_F(PadBoard, AMalformedFileIsKeptAsideByteForByteBeforeASave) {
 TEST_F(PadBoard, ASaveThatCannotWriteSaysSoInsteadOfSuccess) {
     // The user folder's place taken by a file: nothing can be made inside it.
     folders_.set("HOME", folders_.root() / "blocked");
-    put_file(folders_.root() / "blocked" / ".config", "not a folder");
+    test::put_file(folders_.root() / "blocked" / ".config", "not a folder");
     state_->pad_set_name = "New";
     save_pad_set(*state_, current_pads(*state_));
     EXPECT_TRUE(last_toast().starts_with("Pad set \"New\" was not saved: ")) << last_toast();
@@ -257,9 +244,9 @@ TEST_F(PadBoard, TheLoadSetListParsesTheFileOnlyWhenItChanged) {
     // Same size and modification time: the list is not parsed again.
     const std::filesystem::path file = pad_sets_path();
     const auto time = std::filesystem::last_write_time(file);
-    std::string text = file_bytes(file);
+    std::string text = test::file_bytes(file);
     text.replace(text.find("\"One\""), 5, "\"Two\"");
-    put_file(file, text);
+    test::put_file(file, text);
     std::filesystem::last_write_time(file, time);
     EXPECT_EQ(names_of(listed_pad_sets(*state_)), std::vector<std::string>{"One"});
     std::filesystem::last_write_time(file, time + std::chrono::seconds(2));

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "editor_fixture.h"
@@ -13,6 +12,7 @@
 #include "keld/presets/user_files.h"
 #include "keld/presets/user_presets.h"
 #include "keld/state/state_migration.h"
+#include "support/test_files.h"
 
 namespace keld::test_editor {
 namespace {
@@ -22,10 +22,6 @@ class SavedSounds : public EditorFixture, public ::testing::Test {
     PersistedFields& fields() { return state_->params->fields; }
     std::string current() { return *fields().preset_name.read(); }
     const std::string& last_line() { return state_->assist_log.back().text; }
-    static std::string file_bytes(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     // A pack file in the packs folder, written as text.
     static std::filesystem::path pack_file(const std::string& name, const Pack& pack) {
         std::filesystem::create_directories(packs_dir());

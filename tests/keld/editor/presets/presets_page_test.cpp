@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "controls_fixture.h"
 #include "keld/editor/presets/presets_page_layout.h"
 #include "keld/presets/factory_preset.h"
 #include "keld/presets/user_files.h"
 #include "keld/presets/user_settings.h"
+#include "support/test_files.h"
 
 namespace keld::test_editor {
 namespace {
@@ -70,10 +68,6 @@ class PresetsPage : public ControlsFixture, public ::testing::Test {
         draw(at);
     }
     std::string current() { return *state_->params->fields.preset_name.read(); }
-    static std::string file_bytes(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
 };
 
 TEST_F(PresetsPage, ARowClickLoadsThePresetAndThePageStaysOpen) {
@@ -97,14 +91,14 @@ TEST_F(PresetsPage, ARowClickLoadsThePresetAndThePageStaysOpen) {
 TEST_F(PresetsPage, StarWritesFavoritesAndTheFavoritesTabListsThem) {
     click(STAR0);
     ASSERT_EQ(state_->favorites, std::vector<std::string>{"Init"});
-    EXPECT_EQ(file_bytes(user_data_dir() / FAVORITES_FILE), "[\"Init\"]");
+    EXPECT_EQ(test::file_bytes(user_data_dir() / FAVORITES_FILE), "[\"Init\"]");
     EXPECT_EQ(undo_steps(), 0u);  // the star loads nothing
     state_->presets_tab = FAVORITES_TAB;
     draw(STAR0);
     EXPECT_EQ(state_->hint, "Favorite");
     click(STAR0);  // the Favorites tab's only row: starred off, gone
     EXPECT_TRUE(state_->favorites.empty());
-    EXPECT_EQ(file_bytes(user_data_dir() / FAVORITES_FILE), "[]");
+    EXPECT_EQ(test::file_bytes(user_data_dir() / FAVORITES_FILE), "[]");
 }
 
 TEST_F(PresetsPage, LikeOpensMoreLikeThisUntilShowAllOrATab) {
