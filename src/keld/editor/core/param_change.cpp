@@ -84,6 +84,18 @@ float param_modulated_plain(const EditorState& state, std::string_view id, float
     return ref ? ref->param->plain_value() : fallback;
 }
 
+bool param_switch_on(const ParamRef& param) {
+    return param.param->unmodulated_plain() > 0.5f;
+}
+
+bool param_switch_on(const std::optional<ParamRef>& param) {
+    return param && param_switch_on(*param);
+}
+
+bool param_switch_on(const EditorState& state, std::string_view id) {
+    return param_switch_on(find_param(state, id));
+}
+
 std::vector<std::vector<float>> panel_group_values(
     const EditorState& state, std::span<const std::span<const std::string_view>> groups) {
     std::vector<std::vector<float>> values;
@@ -103,6 +115,10 @@ void set_param_normalized(HostSetter& setter, const ParamRef& param, float value
 
 void set_param_plain(HostSetter& setter, const ParamRef& param, float plain) {
     send(setter, param, static_cast<float>(param.param->plain_to_normalized(plain)));
+}
+
+void set_param_plain_in_gesture(HostSetter& setter, const ParamRef& param, float plain) {
+    setter.set_normalized(param, static_cast<float>(param.param->plain_to_normalized(plain)));
 }
 
 void set_param_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain) {

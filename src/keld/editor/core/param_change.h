@@ -47,6 +47,12 @@ inline constexpr std::size_t ORDER_VALUE_COUNT = ORDER_LENGTH;  // 13
 [[nodiscard]] float param_modulated_plain(const EditorState& state, std::string_view id,
                                           float fallback = 0.0f);
 
+// Whether a switch parameter is on: its unmodulated plain value above 0.5. Absent (an optional
+// reference, or `id` as find_param finds it) is off.
+[[nodiscard]] bool param_switch_on(const ParamRef& param);
+[[nodiscard]] bool param_switch_on(const std::optional<ParamRef>& param);
+[[nodiscard]] bool param_switch_on(const EditorState& state, std::string_view id);
+
 // For each group of ids, the unmodulated normalised values of the parameters they name (as
 // find_param finds them; unknown ids left out), in the group's order; an empty group gives an
 // empty list. A panel keeps it to notice which of its groups changed.
@@ -58,6 +64,9 @@ inline constexpr std::size_t ORDER_VALUE_COUNT = ORDER_LENGTH;  // 13
 void set_param_normalized(HostSetter& setter, const ParamRef& param, float value);
 // One complete gesture setting the parameter to a plain value through its own mapping.
 void set_param_plain(HostSetter& setter, const ParamRef& param, float plain);
+// The parameter to a plain value through its own mapping inside a gesture the caller began and
+// ends (a drag); not clamped, not logged.
+void set_param_plain_in_gesture(HostSetter& setter, const ParamRef& param, float plain);
 // One complete gesture setting the parameter `id` names (as find_param finds it) to a plain value
 // through the parameter's own mapping; nothing for an unknown id.
 void set_param_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain);

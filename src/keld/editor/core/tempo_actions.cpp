@@ -15,19 +15,14 @@ float clamp_tempo(float bpm) noexcept {
     return std::clamp(bpm, MIN_OWN_TEMPO, MAX_OWN_TEMPO);
 }
 
-void set_plain(EditorState& state, HostSetter& setter, std::string_view id, float plain) {
-    if (const auto param = state.param_list.find(id))
-        set_param_normalized(setter, *param, static_cast<float>(param->param->plain_to_normalized(plain)));
-}
-
 float own_tempo(const EditorState& state) noexcept {
     const auto param = state.param_list.find("tmpbpm");
     return param ? param->param->unmodulated_plain() : UNTOUCHED_OWN_TEMPO;
 }
 
 void set_own_tempo_and_switch(EditorState& state, HostSetter& setter, float bpm) {
-    set_plain(state, setter, "tmpbpm", clamp_tempo(bpm));
-    set_plain(state, setter, "tmpown", 1.0f);
+    set_param_plain(setter, state, "tmpbpm", clamp_tempo(bpm));
+    set_param_plain(setter, state, "tmpown", 1.0f);
 }
 
 }  // namespace
@@ -67,14 +62,14 @@ float shown_tempo(const EditorState& state) noexcept {
 }
 
 void tempo_daw_click(EditorState& state, HostSetter& setter) {
-    set_plain(state, setter, "tmpown", 0.0f);
+    set_param_plain(setter, state, "tmpown", 0.0f);
 }
 
 void tempo_own_click(EditorState& state, HostSetter& setter) {
     if (!own_tempo_on(state))
         if (const auto first = tempo_before_own(own_tempo(state), host_tempo(state)))
-            set_plain(state, setter, "tmpbpm", *first);
-    set_plain(state, setter, "tmpown", 1.0f);
+            set_param_plain(setter, state, "tmpbpm", *first);
+    set_param_plain(setter, state, "tmpown", 1.0f);
 }
 
 void tempo_tap_click(EditorState& state, HostSetter& setter, double now) {

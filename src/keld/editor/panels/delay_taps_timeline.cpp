@@ -47,15 +47,11 @@ void draw_grid(const Painter& painter, const TapTimelineLayout& l, const Theme& 
     painter_fit_text(painter, b.x0, b.y1 + 9.0f, {0, 1}, "16ths", RULER_FONT, theme[TEXT_DIM]);
 }
 
-bool switch_on(const ParamRef& p) {
-    return p.param->unmodulated_plain() > 0.5f;
-}
-
 // The tap's on button at the lane's left end: a click (or its MIDI binding) flips it, one undo step.
 void tap_on_button(const Ui& ui, HostSetter& setter, EditorState& state, const Painter& painter,
                    std::size_t n, float left, float mid, Rgba colour, const Theme& theme) {
     const auto on = find_param(state, fmt::format("pon_{}", n + 1));
-    const bool lit = on && switch_on(*on);
+    const bool lit = on && param_switch_on(*on);
     ImDrawList& dl = *painter.draw_list;
     dl.AddCircleFilled(v2(left + 16.0f, mid), ON_RADIUS, im_color(lit ? colour : theme[PANELS_RAISED]));
     dl.AddCircle(v2(left + 16.0f, mid), ON_RADIUS, im_color(colour), 0, 1.0f);
@@ -103,7 +99,7 @@ void tap_lane(const Ui& ui, HostSetter& setter, EditorState& state, const Painte
     const auto time = find_param(state, fmt::format("ptime_{}", n + 1));
     if (!time) return;
     const auto on = find_param(state, fmt::format("pon_{}", n + 1));
-    const bool lit = on && switch_on(*on);
+    const bool lit = on && param_switch_on(*on);
     const float t = std::clamp(time->param->unmodulated_plain(), 0.0f, static_cast<float>(TAP_TIME_MAX));
     const float x = l.box.x0 + t / static_cast<float>(TAP_TIME_MAX) * l.box.width();
     ImDrawList& dl = *painter.draw_list;

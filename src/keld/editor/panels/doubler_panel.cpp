@@ -55,14 +55,6 @@ constexpr std::string_view MIRROR_HINT_TAIL =
     ": doubles 1 & 2 and 3 & 4 move as mirror images. Turning it on moves nothing; when you move one double, "
     "its partner follows: pan and detune opposite; same gain, delay, depth, front / back and height.";
 
-bool switch_on(const ParamRef& p) {
-    return p.param->unmodulated_plain() > 0.5f;
-}
-
-void set_plain(HostSetter& setter, const ParamRef& p, float plain) {
-    setter.set_normalized(p, static_cast<float>(p.param->plain_to_normalized(plain)));
-}
-
 bool mirror_on(const EditorState& state) {
     const auto on = instance_fields(state).dbl_mirror.read();
     return on && *on;
@@ -143,8 +135,8 @@ void map_dot(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t n
     }
     if (r.dragged && ImGui::IsMousePosValid() && wp > 0.0f) {
         const ImVec2 m = ImGui::GetIO().MousePos;
-        set_plain(setter, *del, std::clamp((m.x - plot_left) / wp * 100.0f, 0.0f, 100.0f));
-        set_plain(setter, *det, std::clamp((m.y - y0) / 80.0f * -100.0f, -100.0f, 100.0f));
+        set_param_plain_in_gesture(setter, *del, std::clamp((m.x - plot_left) / wp * 100.0f, 0.0f, 100.0f));
+        set_param_plain_in_gesture(setter, *det, std::clamp((m.y - y0) / 80.0f * -100.0f, -100.0f, 100.0f));
     }
     if (r.drag_stopped) {
         setter.end_set(*del);
@@ -210,7 +202,7 @@ void cut_handle(const Ui& ui, HostSetter& setter, EditorState& state, std::strin
     }
     if (r.dragged && ImGui::IsMousePosValid() && w3 > 0.0f) {
         const float t = std::clamp((ImGui::GetIO().MousePos.x - pl) / w3, 0.0f, 1.0f);
-        set_plain(setter, *cut, 20.0f * std::pow(1000.0f, t));
+        set_param_plain_in_gesture(setter, *cut, 20.0f * std::pow(1000.0f, t));
     }
     if (r.drag_stopped) setter.end_set(*cut);
 }
@@ -355,7 +347,7 @@ void on_cell(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t n
              const Theme& theme) {
     const auto on = find_numbered_param(state, "von", n);
     if (!on) return;
-    const bool lit = switch_on(*on);
+    const bool lit = param_switch_on(*on);
     const ControlResponse r = control_response(
         combine_id(combine_id(area_id(), "dblon"), static_cast<std::int32_t>(n)), rect, Sense::Click);
     midi_learn_button(ui, state, *on, r, rect);
@@ -385,7 +377,7 @@ void lock_cell(const Ui& ui, HostSetter& setter, EditorState& state, std::size_t
                const Theme& theme) {
     const auto lock = find_numbered_param(state, "vlock", n);
     if (!lock) return;
-    const bool locked = switch_on(*lock);
+    const bool locked = param_switch_on(*lock);
     const ControlResponse r = control_response(
         combine_id(combine_id(area_id(), "dbllock"), static_cast<std::int32_t>(n)), rect, Sense::Click);
     midi_learn_button(ui, state, *lock, r, rect);

@@ -20,11 +20,6 @@ constexpr FitFont LABEL_FONT{FontFamily::Proportional, 10.0f};
 constexpr const char* SHARED_NOTE =
     "VOCAL and BEAT can both be on. Delay and Reverb share these switches. Amount: DUCKING knob (";
 
-bool switch_on(const EditorState& state, std::string_view id) {
-    const auto ref = find_param(state, id);
-    return ref && ref->param->unmodulated_plain() > 0.5f;
-}
-
 std::optional<ParamRef> amount_param(const EditorState& state) {
     return find_param(state, state.selected_tab == REVERB_TAB ? "revduck" : "dlyduck");
 }
@@ -49,8 +44,8 @@ ControlResponse button_here(const Ui& ui, std::string_view id_text, float w, std
 }  // namespace
 
 DuckSources duck_sources(const EditorState& state) {
-    const bool off = switch_on(state, "duckoff"), sc = switch_on(state, "ducksc");
-    const bool both = switch_on(state, "duckboth");
+    const bool off = param_switch_on(state, "duckoff"), sc = param_switch_on(state, "ducksc");
+    const bool both = param_switch_on(state, "duckboth");
     return {!off && (!sc || both), !off && sc};
 }
 

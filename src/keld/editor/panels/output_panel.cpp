@@ -142,15 +142,10 @@ float knob_in(const Ui& ui, HostSetter& setter, EditorState& state, const Contro
     return rect.y0 + std::max(rect.height() - size.y, 0.0f) * 0.5f + size.y;
 }
 
-bool switch_on(const EditorState& state, std::string_view id) {
-    const auto p = state.param_list.find(id);
-    return p && p->param->unmodulated_plain() > 0.5f;
-}
-
 // One gesture, no undo step: the switch to its other state.
 void flip(HostSetter& setter, const EditorState& state, std::string_view id) {
     if (const auto p = state.param_list.find(id))
-        set_param_normalized(setter, *p, switch_on(state, id) ? 0.0f : 1.0f);
+        set_param_normalized(setter, *p, param_switch_on(state, id) ? 0.0f : 1.0f);
 }
 
 float load(const std::atomic<float>& cell) noexcept {
@@ -187,7 +182,7 @@ void auto_row(const Ui& ui, HostSetter& setter, EditorState& state, const Contro
     const Painter painter = ui_painter(ui);
     const SharedState& shared = *state.shared;
     const float a = std::round(0.36f * r.width());
-    const bool centre_on = switch_on(state, "aut_ctr"), loud_on = switch_on(state, "aut_on");
+    const bool centre_on = param_switch_on(state, "aut_ctr"), loud_on = param_switch_on(state, "aut_on");
     const ControlRect centre{r.x1 - a, r.y0, r.x1, r.y1};
     const ControlResponse c = button_at(ui, centre, "AUTO CENTER", centre_on, theme[ACCENT_1]);
     const float x1 = r.x0 + 0.6f * (r.x1 - a - 4 - r.x0);
@@ -263,7 +258,7 @@ void clip_row(const Ui& ui, HostSetter& setter, EditorState& state, float bx, fl
         ImGui::SetCursorScreenPos(v2(bx + 5, y0));
         (void)power_switch(ui, setter, state, *on);
     }
-    const bool on = switch_on(state, "clipon");
+    const bool on = param_switch_on(state, "clipon");
     const float cut = load(state.shared->clip_cut);
     const FitRect text =
         painter_fit_text(painter, bx + 32, y0 + 13, {0, 1}, "CLIP", {FontFamily::Proportional, 10.5f},
@@ -295,8 +290,8 @@ void limiter_box(const Ui& ui, HostSetter& setter, EditorState& state, const Con
     }
     painter_fit_text(painter, bx + 40, by + 17, {0, 1}, "LIMITER", {FontFamily::Proportional, 12.0f},
                      theme[TEXT]);
-    const ControlResponse tp =
-        button_at(ui, {bx + 100, by + 6, bx + 130, by + 28}, "TP", switch_on(state, "tp"), theme[ACCENT_1]);
+    const ControlResponse tp = button_at(ui, {bx + 100, by + 6, bx + 130, by + 28}, "TP",
+                                         param_switch_on(state, "tp"), theme[ACCENT_1]);
     if (tp.hovered) state.hint = TP_HINT;
     if (tp.clicked) flip(setter, state, "tp");
     painter_fit_text_owned(painter, bR - 8, by + 17, {2, 1}, limit_value_text(load(state.shared->limiter_gr)),

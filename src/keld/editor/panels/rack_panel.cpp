@@ -59,10 +59,6 @@ struct RackRequests {
     bool picker_opened = false;
 };
 
-bool param_on(const std::optional<ParamRef>& p) {
-    return p && p->param->unmodulated_plain() > 0.5f;
-}
-
 bool any_pressed() {
     for (ImGuiMouseButton b = 0; b < ImGuiMouseButton_COUNT; ++b)
         if (ImGui::IsMouseClicked(b)) return true;
@@ -218,7 +214,7 @@ void hold_stop_button(const Ui& ui, HostSetter& setter, EditorState& state, cons
                       std::string_view off, std::string_view on, std::string_view hint) {
     ImGui::BeginGroup();
     column_space(14.0f);
-    const bool lit = param_on(param);
+    const bool lit = param_switch_on(param);
     const ControlResponse r =
         button_at(ui, take_rect(64.0f, 40.0f), lit ? on : off, lit, current_palette()[HIGHLIGHT]);
     if (r.hovered) state.hint = hint;
@@ -291,7 +287,7 @@ void slot_card(const Ui& ui, HostSetter& setter, EditorState& state, const CardL
     const Theme theme = current_palette();
     const Rgba colour = theme[SLOT_ACCENTS[s]];
     const std::uint64_t kind = rack_slot_kind(state, s);
-    const bool on = param_on(find_param(state, rack_slot_id("rko", s)));
+    const bool on = param_switch_on(find_param(state, rack_slot_id("rko", s)));
     ImDrawList& dl = *ui_painter(ui).draw_list;
     dl.AddRectFilled(v2(c.z, c.v), v2(c.z + c.w, c.v + c.h), im_color(with_alpha(theme[SCREENS], 170)),
                      10.0f);

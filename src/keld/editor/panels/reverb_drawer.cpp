@@ -52,11 +52,6 @@ void knob_row(const Ui& ui, HostSetter& setter, EditorState& state, std::span<co
     }
 }
 
-bool is_on(const EditorState& state, std::string_view id) {
-    const auto param = find_param(state, id);
-    return param && param->param->unmodulated_plain() > 0.5f;
-}
-
 // One undo step, then the switch flipped.
 void toggle_switch(HostSetter& setter, EditorState& state, std::string_view id) {
     const auto param = find_param(state, id);
@@ -67,7 +62,7 @@ void toggle_switch(HostSetter& setter, EditorState& state, std::string_view id) 
 
 void follow_button(const Ui& ui, HostSetter& setter, EditorState& state, const ControlRect& rect,
                    std::string_view caption, std::string_view id, Rgba colour, std::string_view hint) {
-    const ControlResponse r = button_at(ui, rect, caption, is_on(state, id), colour);
+    const ControlResponse r = button_at(ui, rect, caption, param_switch_on(state, id), colour);
     if (r.hovered) state.hint = hint;
     if (r.clicked) toggle_switch(setter, state, id);
 }
@@ -110,7 +105,7 @@ void freeze_controls(const Ui& ui, HostSetter& setter, EditorState& state) {
     const Theme theme = current_palette();
     ImGui::BeginGroup();
     column_space(20.0f);
-    const bool frozen = is_on(state, "freeze");
+    const bool frozen = param_switch_on(state, "freeze");
     const ControlResponse freeze =
         button_at(ui, take_rect(FREEZE_W, FREEZE_H), frozen ? "FROZEN" : "FREEZE", frozen, theme[ACCENT_1]);
     if (freeze.hovered) state.hint = FREEZE_HINT;

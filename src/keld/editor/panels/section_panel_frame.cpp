@@ -73,10 +73,6 @@ ControlRect rect_at(float x, float y, float w, float h) noexcept {
     return {x, y, x + w, y + h};
 }
 
-bool is_on(const std::optional<ParamRef>& param) {
-    return param && param->param->unmodulated_plain() > 0.5f;
-}
-
 // The title of the instance drawn: the copy's own name in its copy view, "REVERB 2" for a copy
 // drawn elsewhere, else the tab title.
 std::string frame_title(const EditorState& state, const SectionTab& tab) {
@@ -144,7 +140,7 @@ void oversampling_button(const Ui& ui, HostSetter& setter, EditorState& state, s
             "(now {}). OFF = fastest. 2x = smoother highs. 4x = the cleanest drive and distortion, adds 8 "
             "samples "
             "of latency (the DAW lines it up)",
-            is_on(quality) ? "2x" : "OFF");
+            param_switch_on(quality) ? "2x" : "OFF");
     }
 }
 
@@ -266,7 +262,7 @@ void section_panel_frame(const Ui& ui, HostSetter& setter, EditorState& state, c
             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
         if (ImGui::BeginChild(id.c_str(), v2(body.width(), body.height()), false, BODY_FLAGS)) {
-            section_panel_body(ui, setter, state, is_on(on_off), frozen);
+            section_panel_body(ui, setter, state, param_switch_on(on_off), frozen);
             body_used = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
         }
         ImGui::EndChild();

@@ -87,10 +87,6 @@ void row_label(const Ui& ui, std::string_view text) {
     painter_fit_text(painter, r.x0, r.cy(), {0, 1}, text, THROW_LABEL_FONT, current_palette()[TEXT_DIM]);
 }
 
-bool is_on(const std::optional<ParamRef>& ref) {
-    return ref && ref->param->unmodulated_plain() > 0.5f;
-}
-
 void drag_value(const Ui& ui, HostSetter& setter, EditorState& state, std::string_view id, float width,
                 ThemeSlot accent) {
     const auto ref = find_param(state, id);
@@ -133,7 +129,7 @@ void throw_button(const Ui& ui, HostSetter& setter, EditorState& state) {
     if (state.midi_map_on) add_map_target(state, rect, *thr);
     note_touched_param(state, *thr, rect);
 
-    const bool on = is_on(thr);
+    const bool on = param_switch_on(thr);
     const Theme theme = current_palette();
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const Rgba fill = on ? theme[ACCENT_2] : r.hovered ? theme[HOVER] : theme[PANELS_RAISED];
@@ -148,7 +144,7 @@ void throw_button(const Ui& ui, HostSetter& setter, EditorState& state) {
     const bool was_held = memory.GetBool(held_key, false);
     if (held && !was_held) {
         set_param_plain(setter, *thr, 1.0f);
-        if (const auto mode = find_param(state, "thrmode"); mode && !is_on(mode))
+        if (const auto mode = find_param(state, "thrmode"); mode && !param_switch_on(mode))
             set_param_plain(setter, *mode, 1.0f);
     } else if (!held && was_held) {
         set_param_plain(setter, *thr, 0.0f);
@@ -162,7 +158,7 @@ void throw_button(const Ui& ui, HostSetter& setter, EditorState& state) {
 void echo_controls(const Ui& ui, HostSetter& setter, EditorState& state) {
     const Theme theme = current_palette();
     const auto ms = find_param(state, "echoms");
-    const bool in_ms = is_on(ms);
+    const bool in_ms = param_switch_on(ms);
     next_item();
     const ControlRect mode = take_rect(64.0f, ROW_HEIGHT);
     if (button_at(ui, mode, in_ms ? "ECHO ms" : "ECHO SYNC", in_ms, theme[ACCENT_1]).clicked && ms)
@@ -254,7 +250,7 @@ void throw_panel(const Ui& ui, HostSetter& setter, EditorState& state, const Con
     const auto athrow = find_param(state, "athrow");
     const auto mode = find_param(state, "thrmode");
     const std::int64_t a = athrow ? std::lround(athrow->param->unmodulated_plain()) : 0;
-    const bool hold_mode = is_on(mode);
+    const bool hold_mode = param_switch_on(mode);
 
     ImGuiStorage& memory = toolkit_memory();
     const ImGuiID open_key = combine_id(area_id(), "autothrow-open");

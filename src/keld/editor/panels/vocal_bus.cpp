@@ -144,11 +144,6 @@ void bus_follow_row(const Ui& ui, HostSetter& setter, EditorState& state, const 
         state.hint = help_of("Bus Follow Lead Sound");
 }
 
-void set_plain(HostSetter& setter, const EditorState& state, std::string_view id, float plain) {
-    if (const auto p = state.param_list.find(id))
-        set_param_normalized(setter, *p, static_cast<float>(p->param->plain_to_normalized(plain)));
-}
-
 // [SECTION] Popup
 
 struct BusPopup {
@@ -180,7 +175,7 @@ void vocal_bus_popup(const Ui& ui, HostSetter& setter, EditorState& state, const
         const ControlResponse r = button_at(ui, {x, y0 + 26, x + bw, y0 + 50}, ROLE_LABELS[role],
                                             p.role == role, role_color(theme, role));
         if (r.hovered) state.hint = ROLE_HINTS[role];
-        if (r.clicked) set_plain(setter, state, "busrole", role);
+        if (r.clicked) set_param_plain(setter, state, "busrole", role);
     }
 
     float list_y = y0 + 62;

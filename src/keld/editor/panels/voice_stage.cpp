@@ -29,18 +29,6 @@ constexpr FitFont LABEL_FONT{FontFamily::Proportional, 9.5f};
 constexpr FitFont DOT_FONT{FontFamily::Proportional, 9.0f};
 constexpr FitFont NOTE_FONT{FontFamily::Proportional, 9.0f};
 
-bool switch_on(const ParamRef& p) {
-    return p.param->unmodulated_plain() > 0.5f;
-}
-
-void set_plain(HostSetter& setter, const ParamRef& p, float plain) {
-    setter.set_normalized(p, static_cast<float>(p.param->plain_to_normalized(plain)));
-}
-
-void set_plain_gesture(HostSetter& setter, const ParamRef& p, float plain) {
-    set_param_normalized(setter, p, static_cast<float>(p.param->plain_to_normalized(plain)));
-}
-
 ImVec2 to_screen(const StageGeometry& g, float x, float y) {
     return v2(g.cx + x * g.scale_x, g.cy - y * g.scale_y);
 }
@@ -214,35 +202,35 @@ void apply_stage_gesture(HostSetter& setter, EditorState& state, const StageGest
                          const StageVoiceParams& voice) {
     if (gesture.secondary_clicked) {
         push_undo_step(state);
-        set_param_normalized(setter, voice.on, switch_on(voice.on) ? 0.0f : 1.0f);
+        set_param_normalized(setter, voice.on, param_switch_on(voice.on) ? 0.0f : 1.0f);
         return;
     }
     if (gesture.double_clicked) {
         push_undo_step(state);
         for (const ParamRef* p : {&voice.pan, &voice.height, &voice.front_back})
-            set_plain_gesture(setter, *p, preset_base_value(state, *p));
+            set_param_plain(setter, *p, preset_base_value(state, *p));
         const bool base_behind = preset_base_value(state, voice.behind) > 0.5f;
-        if (base_behind != switch_on(voice.behind))
+        if (base_behind != param_switch_on(voice.behind))
             set_param_normalized(setter, voice.behind, base_behind ? 1.0f : 0.0f);
         return;
     }
-    if (gesture.clicked && !switch_on(voice.on)) {
+    if (gesture.clicked && !param_switch_on(voice.on)) {
         push_undo_step(state);
         set_param_normalized(setter, voice.on, 1.0f);
     }
     if (gesture.wheel != 0.0f) {
         push_undo_step(state);
-        set_plain_gesture(setter, voice.level, voice.level.param->unmodulated_plain() + gesture.wheel);
+        set_param_plain(setter, voice.level, voice.level.param->unmodulated_plain() + gesture.wheel);
     }
     if (gesture.drag_started) {
         push_undo_step(state);
         for (const ParamRef* p : {&voice.pan, &voice.front_back, &voice.height}) setter.begin_set(*p);
-        if (switch_on(voice.behind)) set_param_normalized(setter, voice.behind, 0.0f);
+        if (param_switch_on(voice.behind)) set_param_normalized(setter, voice.behind, 0.0f);
     }
     if (gesture.drag_started || gesture.dragged || gesture.drag_stopped) {
-        set_plain(setter, voice.pan, std::round(100.0f * gesture.x));
-        set_plain(setter, voice.front_back, std::round(100.0f * gesture.y));
-        set_plain(setter, voice.height, std::round(100.0f * gesture.z));
+        set_param_plain_in_gesture(setter, voice.pan, std::round(100.0f * gesture.x));
+        set_param_plain_in_gesture(setter, voice.front_back, std::round(100.0f * gesture.y));
+        set_param_plain_in_gesture(setter, voice.height, std::round(100.0f * gesture.z));
     }
     if (gesture.drag_stopped)
         for (const ParamRef* p : {&voice.pan, &voice.front_back, &voice.height}) setter.end_set(*p);

@@ -38,12 +38,6 @@ float listed_normalized(const fw::Param& p, double plain) {
     return static_cast<float>(p.plain_to_normalized(static_cast<float>(v)));
 }
 
-void set_plain_by_id(HostSetter& setter, const EditorState& state, std::string_view id, double plain) {
-    if (const auto p = find_param(state, id))
-        set_param_normalized(setter, *p,
-                             static_cast<float>(p->param->plain_to_normalized(static_cast<float>(plain))));
-}
-
 void switch_section_on(HostSetter& setter, const EditorState& state, std::string_view title) {
     if (const auto on = find_param(state, section_switch_id(title))) set_param_normalized(setter, *on, 1.0f);
 }
@@ -72,7 +66,7 @@ void place_doubles(HostSetter& setter, const EditorState& state, std::span<const
         const SectionPresetPair* delay = find_param_value(values, fmt::format("vdel_{}", n));
         const float p = pan ? static_cast<float>(pan->value) / 100.0f : DOUBLER_DEFAULT_PANS[n - 1];
         const float d = delay ? static_cast<float>(delay->value) : DOUBLER_DEFAULT_DELAYS_MS[n - 1];
-        set_plain_by_id(setter, state, fmt::format("vfb_{}", n),
+        set_param_plain(setter, state, fmt::format("vfb_{}", n),
                         std::round(100.0f * doubler_front_back(p, d)));
         if (const auto back = find_param(state, fmt::format("vback_{}", n)))
             set_param_normalized(setter, *back, 0.0f);
