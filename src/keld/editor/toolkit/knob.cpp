@@ -37,7 +37,6 @@ constexpr float WHEEL_PER_POINT = 0.0015f;
 constexpr float WHEEL_THRESHOLD = 0.1f;
 constexpr float DIVISION_DRAG_PER_POINT = 0.06f;
 constexpr float DIVISION_WHEEL_PER_POINT = 0.03f;
-constexpr float LAST_DIVISION = 20.0f;
 constexpr std::int32_t FACE_RESET_DIVISION = 8;  // "1/16"
 constexpr float ARC_MIN_LENGTH = 0.002f;
 constexpr float CENTRED_DEFAULT_TOLERANCE = 0.01f;
@@ -187,7 +186,8 @@ void division_state(const Ui& ui, HostSetter& setter, EditorState& state, const 
     }
     if (r.dragged) {
         const float base = memory.GetFloat(acc_key, static_cast<float>(d));
-        const float acc = std::clamp(base + DIVISION_DRAG_PER_POINT * (r.dx - r.dy), 0.0f, LAST_DIVISION);
+        const float acc =
+            std::clamp(base + DIVISION_DRAG_PER_POINT * (r.dx - r.dy), 0.0f, LAST_SYNC_DIVISION);
         memory.SetFloat(acc_key, acc);
         k = std::round(acc);
     }
@@ -196,7 +196,7 @@ void division_state(const Ui& ui, HostSetter& setter, EditorState& state, const 
         const float rest = knob_drag_memory(r.id).value_or(0.0f) + DIVISION_WHEEL_PER_POINT * wheel;
         const float step = std::trunc(rest);
         memory.SetFloat(sacc_key, rest - step);
-        k = std::clamp(k + step, 0.0f, LAST_DIVISION);
+        k = std::clamp(k + step, 0.0f, LAST_SYNC_DIVISION);
     }
     if (r.double_clicked) {
         if (l.number.contains(ImGui::GetIO().MousePos)) {
@@ -241,7 +241,7 @@ void division_state(const Ui& ui, HostSetter& setter, EditorState& state, const 
     const float ms = division_ms(chosen, bpm);
     const bool out_of_range = ms < tp.min_ms - 0.01f || ms > tp.max_ms + 0.01f;
     const float shown_ms = std::clamp(ms, tp.min_ms, tp.max_ms);
-    const float f = k / LAST_DIVISION;
+    const float f = k / LAST_SYNC_DIVISION;
     const bool lit = r.hovered || r.dragged;
     Canvas cv = canvas();
     const ControlRect& b = l.rect;
@@ -249,7 +249,7 @@ void division_state(const Ui& ui, HostSetter& setter, EditorState& state, const 
     arc(cv, l.c, l.arc, 0.0f, 1.0f, theme[METER_TRACK], 4.0f * l.s);
     const Rgba tick = with_alpha(theme[TEXT_DIM], TICK_ALPHA);
     for (int i = 0; i <= 20; ++i) {
-        const float a = angle(static_cast<float>(i) / LAST_DIVISION);
+        const float a = angle(static_cast<float>(i) / LAST_SYNC_DIVISION);
         const ImVec2 u(std::cos(a), std::sin(a));
         const float r0 = l.face + 11.0f * l.s, r1 = l.face + 13.0f * l.s;
         cv.dl.AddLine(ImVec2(l.c.x + r0 * u.x, l.c.y + r0 * u.y), ImVec2(l.c.x + r1 * u.x, l.c.y + r1 * u.y),

@@ -41,6 +41,8 @@ inline constexpr std::array<TimeSyncParam, MS_SYNC_SLOT_COUNT> TIME_SYNC_PARAMS 
 // A note division a synced time takes: its name and length in beats (a quarter note is one).
 using SyncDivision = DivisionEntry;
 static_assert(SYNC_DIVISIONS.size() == 21);
+// The index of the last division: the top of the division knob's and control's range.
+inline constexpr float LAST_SYNC_DIVISION = static_cast<float>(SYNC_DIVISIONS.size() - 1);
 
 // The tempo the editor times divisions at: the one the audio thread last published, 120 BPM when
 // that is 1 or less. [editor-thread]

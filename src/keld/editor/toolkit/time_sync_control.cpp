@@ -17,7 +17,6 @@ namespace keld {
 namespace {
 
 constexpr float DIVISION_PER_POINT = 0.06f;
-constexpr float CONTROL_LAST_DIVISION = 20.0f;
 
 // The learn hook of a control this one handles whole; its right-click is the ms / sync switch,
 // not the menu.
@@ -54,7 +53,7 @@ bool sync_control(const Ui& ui, EditorState& state, const ParamRef& param, Rgba 
     if (r.dragged) {
         const float acc =
             std::clamp(memory.GetFloat(acc_key, static_cast<float>(d)) + (r.dx - r.dy) * DIVISION_PER_POINT,
-                       0.0f, CONTROL_LAST_DIVISION);
+                       0.0f, LAST_SYNC_DIVISION);
         memory.SetFloat(acc_key, acc);
         const auto h = static_cast<std::int32_t>(std::round(acc));
         if (h != d) {

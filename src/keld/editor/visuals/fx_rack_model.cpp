@@ -12,7 +12,6 @@ namespace keld {
 
 namespace {
 
-constexpr float SYNC_TEMPO_MIN = 30.0f, SYNC_TEMPO_MAX = 300.0f;
 constexpr float PHASER_DEPTH = 0.8f;
 constexpr float WAVE_MIN_DEPTH = 0.15f, WAVE_REACH = 0.45f;
 constexpr float HOLD_DECAY = 0.85f;
@@ -34,7 +33,8 @@ float fx_synced_rate(float tempo, float division) noexcept {
     const float d = std::isfinite(division) ? std::round(division) : 0.0f;
     const auto row =
         static_cast<std::size_t>(std::clamp(d, 0.0f, static_cast<float>(BAR_DIVISIONS.size() - 1)));
-    return std::clamp(tempo, SYNC_TEMPO_MIN, SYNC_TEMPO_MAX) / 60.0f / BAR_DIVISIONS[row].beats;
+    return std::clamp(tempo, static_cast<float>(SYNC_BPM_MIN), static_cast<float>(SYNC_BPM_MAX)) / 60.0f /
+           BAR_DIVISIONS[row].beats;
 }
 
 std::array<FxRow, FX_ROW_COUNT> whats_moving_rows(const EditorState& state, float tempo) {

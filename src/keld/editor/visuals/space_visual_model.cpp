@@ -17,7 +17,6 @@ namespace {
 
 constexpr float SLAP_S = 0.095f;
 constexpr float ECHO_MAX_S = 4.0f;
-constexpr float SPACE_SYNC_TEMPO_MIN = 30.0f, SPACE_SYNC_TEMPO_MAX = 300.0f;
 constexpr float WINDOW_ECHOES = 8.0f, WINDOW_MIN_S = 1.0f, WINDOW_MAX_S = 6.0f;
 constexpr std::size_t MAX_ECHOES = 63;
 constexpr float ECHO_FLOOR = 0.03f, AUDIBLE = 0.1f, FEEDBACK_FLOOR = 0.01f, MIN_GAIN_STEP = 0.0001f;
@@ -77,7 +76,8 @@ float echo_time_s(bool in_ms, float echo_ms, float division, float tempo) noexce
     const auto row = static_cast<std::size_t>(
         std::min(std::round(division), static_cast<float>(DELAY_DIVISIONS.size() - 1)));
     return std::min(
-        60.0f / std::clamp(tempo, SPACE_SYNC_TEMPO_MIN, SPACE_SYNC_TEMPO_MAX) * DELAY_DIVISIONS[row].beats,
+        60.0f / std::clamp(tempo, static_cast<float>(SYNC_BPM_MIN), static_cast<float>(SYNC_BPM_MAX)) *
+            DELAY_DIVISIONS[row].beats,
         ECHO_MAX_S);
 }
 
