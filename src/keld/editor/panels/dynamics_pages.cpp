@@ -17,6 +17,7 @@
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/dynamics_panel.h"
 #include "keld/editor/panels/dynamics_rules.h"
+#include "keld/editor/panels/dynamics_tab_look.h"
 #include "keld/editor/panels/listening_aids.h"
 #include "keld/editor/panels/panel_layout.h"
 #include "keld/editor/toolkit/buttons.h"
@@ -28,22 +29,13 @@ namespace keld {
 
 namespace {
 
-constexpr float PAGE_KNOB_SCALE = 0.86f;
-constexpr auto PAGE_VIEW_REPAINT = std::chrono::milliseconds(60);
 constexpr FitFont BAR_FONT{FontFamily::Proportional, 10.0f};
 constexpr FitFont RIDER_LABEL_FONT{FontFamily::Proportional, 9.5f};
 constexpr FitFont RIDER_VALUE_FONT{FontFamily::Proportional, 18.0f};
 constexpr FitFont SIDECHAIN_FONT{FontFamily::Proportional, 11.0f};
-constexpr FitFont PAGE_VIEW_TITLE_FONT{FontFamily::Proportional, 8.5f};
-constexpr FitFont PAGE_VIEW_FREQ_FONT{FontFamily::Proportional, 7.5f};
 
-struct PageKnob {
-    std::string_view id, caption;
-    ThemeSlot accent;
-};
-
-void page_knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const PageKnob& cell,
-                    float scale = PAGE_KNOB_SCALE) {
+void page_knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const DynamicsKnob& cell,
+                    float scale = DYNAMICS_KNOB_SCALE) {
     knob_cell(row, ui, setter, state, cell.id, cell.caption, cell.accent, scale);
 }
 
@@ -99,7 +91,7 @@ void multiband_band_column(const Ui& ui, HostSetter& setter, EditorState& state,
     accent_label(ui, BAND_NAMES[band]);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, ImGui::GetStyle().ItemSpacing.y));
     {
-        Row knobs(BAND_NAMES[band], knob_size(PAGE_KNOB_SCALE).y, true);
+        Row knobs(BAND_NAMES[band], knob_size(DYNAMICS_KNOB_SCALE).y, true);
         for (std::size_t k = 0; k < 3; ++k)
             page_knob_item(knobs, ui, setter, state,
                            {BAND_IDS[band][k], BAND_KNOB_CAPTIONS[k], BAND_ACCENTS[band]});
@@ -121,7 +113,7 @@ void multiband_page(const Ui& ui, HostSetter& setter, EditorState& state) {
         }
     }
     column_space(6.0f);
-    Row shared("mb_shared", knob_size(PAGE_KNOB_SCALE).y, true);
+    Row shared("mb_shared", knob_size(DYNAMICS_KNOB_SCALE).y, true);
     page_knob_item(shared, ui, setter, state, {"mbxl", "Low Split", ACCENT_1});
     page_knob_item(shared, ui, setter, state, {"mbxh", "High Split", ACCENT_2});
     shared.space(10.0f);
@@ -241,7 +233,7 @@ void smooth_view(const Ui& ui, EditorState& state) {
     const Painter painter = ui_painter(ui);
     ImDrawList& dl = *painter.draw_list;
     dl.AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(theme[SCREENS]), 6.0f);
-    painter_fit_text(painter, r.x0 + 8.0f, r.y0 + 9.0f, {0, 1}, "WHERE IT SMOOTHS", PAGE_VIEW_TITLE_FONT,
+    painter_fit_text(painter, r.x0 + 8.0f, r.y0 + 9.0f, {0, 1}, "WHERE IT SMOOTHS", DYNAMICS_VIEW_TITLE_FONT,
                      theme[TEXT_DIM]);
     std::array<float, SMOOTH_REGION_COUNT> hz{}, pull{};
     for (std::size_t i = 0; i < SMOOTH_REGION_COUNT; ++i) {
@@ -258,14 +250,14 @@ void smooth_view(const Ui& ui, EditorState& state) {
                          im_color(p > 0.5f ? theme[ACCENT_2] : theme[METER_TRACK]), 2.0f);
         if (i % 3 == 0 || i == SMOOTH_REGION_COUNT - 1)
             painter_fit_text_owned(painter, (fi + 0.5f) * k + e, r.y1 - 7.0f, {1, 1},
-                                   smooth_freq_label(hz[i]), PAGE_VIEW_FREQ_FONT, theme[TEXT_DIM]);
+                                   smooth_freq_label(hz[i]), DYNAMICS_VIEW_FREQ_FONT, theme[TEXT_DIM]);
     }
     const auto summary = smooth_summary(largest_cut(hz, pull));
     painter_fit_text_owned(painter, r.x1 - 8.0f, r.y0 + 9.0f, {2, 1},
-                           summary ? *summary : std::string{"nothing sticking out"}, PAGE_VIEW_TITLE_FONT,
+                           summary ? *summary : std::string{"nothing sticking out"}, DYNAMICS_VIEW_TITLE_FONT,
                            summary ? theme[ACCENT_2] : theme[TEXT_DIM]);
     if (resp.hovered) state.hint = SMOOTH_VIEW_HINT;
-    request_repaint(state, PAGE_VIEW_REPAINT);
+    request_repaint(state, DYNAMICS_VIEW_REPAINT);
 }
 
 }  // namespace
@@ -275,7 +267,7 @@ void smooth_page(const Ui& ui, HostSetter& setter, EditorState& state) {
                   "SMOOTH \u00b7 tames rings, harsh spots and boom as you sing \u00b7 no added latency");
     column_space(4.0f);
     {
-        Row row("smooth_knobs", knob_size(PAGE_KNOB_SCALE).y, true);
+        Row row("smooth_knobs", knob_size(DYNAMICS_KNOB_SCALE).y, true);
         row.item("modes", [&] { smooth_mode_buttons(ui, setter, state); });
         row.space(8.0f);
         page_knob_item(row, ui, setter, state, {"sm_amt", "Amount", ACCENT_2}, 0.95f);

@@ -16,6 +16,7 @@
 #include "keld/editor/core/undo_history.h"
 #include "keld/editor/core/vec2.h"
 #include "keld/editor/panels/dynamics_rules.h"
+#include "keld/editor/panels/dynamics_tab_look.h"
 #include "keld/editor/panels/panel_layout.h"
 #include "keld/editor/toolkit/buttons.h"
 #include "keld/editor/toolkit/knob.h"
@@ -26,19 +27,15 @@ namespace keld {
 
 namespace {
 
-constexpr float KNOB_SCALE = 0.86f;
 constexpr float PAGE_GAP = 6.0f;
 constexpr float PAGE_BUTTON_W = 120.0f, PAGE_BUTTON_STEP = 124.0f;
 constexpr float METER_W = 84.0f, METER_H = 70.0f;
 constexpr float TYPE_FIELD_W = 54.0f;
 constexpr float LISTEN_W = 84.0f, LISTEN_H = 24.0f, SMART_H = 22.0f;
 constexpr float VIEW_W = 150.0f, VIEW_H = 70.0f;
-constexpr auto VIEW_REPAINT = std::chrono::milliseconds(60);
 constexpr FitFont METER_LABEL_FONT{FontFamily::Proportional, 9.0f};
 constexpr FitFont METER_VALUE_FONT{FontFamily::Proportional, 15.0f};
 constexpr FitFont PAIRING_FONT{FontFamily::Proportional, 9.5f};
-constexpr FitFont VIEW_TITLE_FONT{FontFamily::Proportional, 8.5f};
-constexpr FitFont VIEW_FREQ_FONT{FontFamily::Proportional, 7.5f};
 
 constexpr std::string_view LISTEN_HINT =
     "Listen: hear only the S sounds being removed, so you can tune the frequency";
@@ -47,28 +44,24 @@ constexpr std::string_view SMART_HINT =
     "above the body of your voice, and only by as much as it does, so a whistling S is tamed without "
     "dulling the rest of the top end. No added latency.";
 
-struct KnobCell {
-    std::string_view id, caption;
-    ThemeSlot accent;
-};
-constexpr std::array<KnobCell, 6> COMP1_KNOBS{{{"thr", "Threshold", ACCENT_2},
-                                               {"ratio", "Ratio", ACCENT_2},
-                                               {"atk", "Attack", ACCENT_3},
-                                               {"rel", "Release", ACCENT_3},
-                                               {"mkup", "Makeup", ACCENT_1},
-                                               {"knee", "Knee", ACCENT_1}}};
-constexpr std::array<KnobCell, 6> COMP2_KNOBS{{{"thr2", "Threshold", ACCENT_2},
-                                               {"ratio2", "Ratio", ACCENT_2},
-                                               {"atk2", "Attack", ACCENT_3},
-                                               {"rel2", "Release", ACCENT_3},
-                                               {"mkup2", "Makeup", ACCENT_1},
-                                               {"knee2", "Knee", ACCENT_1}}};
+constexpr std::array<DynamicsKnob, 6> COMP1_KNOBS{{{"thr", "Threshold", ACCENT_2},
+                                                   {"ratio", "Ratio", ACCENT_2},
+                                                   {"atk", "Attack", ACCENT_3},
+                                                   {"rel", "Release", ACCENT_3},
+                                                   {"mkup", "Makeup", ACCENT_1},
+                                                   {"knee", "Knee", ACCENT_1}}};
+constexpr std::array<DynamicsKnob, 6> COMP2_KNOBS{{{"thr2", "Threshold", ACCENT_2},
+                                                   {"ratio2", "Ratio", ACCENT_2},
+                                                   {"atk2", "Attack", ACCENT_3},
+                                                   {"rel2", "Release", ACCENT_3},
+                                                   {"mkup2", "Makeup", ACCENT_1},
+                                                   {"knee2", "Knee", ACCENT_1}}};
 
-void knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const KnobCell& cell,
+void knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const DynamicsKnob& cell,
                std::string_view caption) {
-    knob_cell(row, ui, setter, state, cell.id, caption, cell.accent, KNOB_SCALE);
+    knob_cell(row, ui, setter, state, cell.id, caption, cell.accent, DYNAMICS_KNOB_SCALE);
 }
-void knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const KnobCell& cell) {
+void knob_item(Row& row, const Ui& ui, HostSetter& setter, EditorState& state, const DynamicsKnob& cell) {
     knob_item(row, ui, setter, state, cell, cell.caption);
 }
 
@@ -157,9 +150,9 @@ void comp1_header(const Ui& ui, HostSetter& setter, EditorState& state) {
 }
 
 void comp1_row(const Ui& ui, HostSetter& setter, EditorState& state) {
-    Row row("comp1_row", knob_size(KNOB_SCALE).y, true);
+    Row row("comp1_row", knob_size(DYNAMICS_KNOB_SCALE).y, true);
     row.item("header", [&] { comp1_header(ui, setter, state); });
-    for (const KnobCell& cell : COMP1_KNOBS) knob_item(row, ui, setter, state, cell);
+    for (const DynamicsKnob& cell : COMP1_KNOBS) knob_item(row, ui, setter, state, cell);
     row.space(PAGE_GAP);
     knob_item(row, ui, setter, state, {"schpf", "SC High-Pass", ACCENT_1});
     row.space(PAGE_GAP);
@@ -178,9 +171,9 @@ void comp2_header(const Ui& ui, HostSetter& setter, EditorState& state) {
 }
 
 void comp2_row(const Ui& ui, HostSetter& setter, EditorState& state) {
-    Row row("comp2_row", knob_size(KNOB_SCALE).y, true);
+    Row row("comp2_row", knob_size(DYNAMICS_KNOB_SCALE).y, true);
     row.item("header", [&] { comp2_header(ui, setter, state); });
-    for (const KnobCell& cell : COMP2_KNOBS) knob_item(row, ui, setter, state, cell);
+    for (const DynamicsKnob& cell : COMP2_KNOBS) knob_item(row, ui, setter, state, cell);
     row.space(PAGE_GAP);
     row.item("pairing", [&] {
         const std::string text =
@@ -244,7 +237,8 @@ void deesser_band_view(const Ui& ui, EditorState& state) {
     const Painter painter = ui_painter(ui);
     ImDrawList& dl = *painter.draw_list;
     dl.AddRectFilled(v2(r.x0, r.y0), v2(r.x1, r.y1), im_color(theme[SCREENS]), 6.0f);
-    painter_fit_text(painter, r.cx(), r.y0 + 9.0f, {1, 1}, "WHERE IT CUTS", VIEW_TITLE_FONT, theme[TEXT_DIM]);
+    painter_fit_text(painter, r.cx(), r.y0 + 9.0f, {1, 1}, "WHERE IT CUTS", DYNAMICS_VIEW_TITLE_FONT,
+                     theme[TEXT_DIM]);
     std::array<float, DYN_METER_COUNT> hz{}, cut{};
     const TakeRecorder& take = *state.shared->take;
     for (std::size_t i = 0; i < DYN_METER_COUNT; ++i) {
@@ -262,16 +256,16 @@ void deesser_band_view(const Ui& ui, EditorState& state) {
                          im_color(c > 0.5f ? theme[ACCENT_2] : theme[METER_TRACK]), 1.0f);
     }
     painter_fit_text_owned(painter, f0, r.y1 - 6.0f, {0, 1}, fmt::format("{:.1f}k", hz[0] / 1000.0f),
-                           VIEW_FREQ_FONT, theme[TEXT_DIM]);
+                           DYNAMICS_VIEW_FREQ_FONT, theme[TEXT_DIM]);
     painter_fit_text_owned(painter, r.x1 - 6.0f, r.y1 - 6.0f, {2, 1}, fmt::format("{:.1f}k", hz[7] / 1000.0f),
-                           VIEW_FREQ_FONT, theme[TEXT_DIM]);
+                           DYNAMICS_VIEW_FREQ_FONT, theme[TEXT_DIM]);
     if (resp.hovered) state.hint = deesser_view_hint(largest_cut(hz, cut));
-    request_repaint(state, VIEW_REPAINT);
+    request_repaint(state, DYNAMICS_VIEW_REPAINT);
 }
 
 void deesser_row(const Ui& ui, HostSetter& setter, EditorState& state) {
     const bool smart = param_plain(state, "dssmart") > 0.5f;
-    Row row("deesser_row", knob_size(KNOB_SCALE).y, true);
+    Row row("deesser_row", knob_size(DYNAMICS_KNOB_SCALE).y, true);
     row.item("header", [&] { deesser_header(ui, setter, state); });
     knob_item(row, ui, setter, state, {"deess", "Amount", ACCENT_2});
     knob_item(row, ui, setter, state, {"dsfreq", "Frequency", ACCENT_2}, smart ? "From" : "Frequency");
